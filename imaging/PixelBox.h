@@ -1,0 +1,36 @@
+#pragma once
+
+// A rectangle of four floats with inclusive edges that limits an image
+// operation. The marker (50000, 50000, -50000, -50000) and the all-zero box
+// are both empty; an empty or absent box means "the whole image".
+struct PixelBox
+{
+    float left = 50000.0f;
+    float top = 50000.0f;
+    float right = -50000.0f;
+    float bottom = -50000.0f;
+
+    PixelBox() = default;
+    PixelBox(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+
+    bool isEmpty() const;
+
+    // Clamps this box into other. An empty box becomes other and the result is
+    // true; otherwise the edges are clamped (a box wholly outside collapses onto
+    // the nearest edge rather than becoming empty) and the result is false.
+    bool clipTo(const PixelBox& other);
+
+    bool contains(float x, float y) const;
+
+    // Replaces this box by the smallest box of its own aspect ratio that covers
+    // other, centred on other.
+    void fitAspectAround(const PixelBox& other);
+
+    bool operator==(const PixelBox& o) const
+    {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const PixelBox& o) const { return !(*this == o); }
+};
+
+extern const PixelBox emptyPixelBox;

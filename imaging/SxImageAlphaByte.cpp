@@ -1,0 +1,99 @@
+#include "imaging/SxImageAlphaByte.h"
+
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageRgbaFloat.h"
+
+#include <cstring>
+
+void SxImageAlphaByte::reallocateZeroed(int32_t w, int32_t h)
+{
+    delete[] pixels;
+    pixels = nullptr;
+    width = w < 0 ? 0 : w;
+    height = h < 0 ? 0 : h;
+    if (width > 0 && height > 0)
+        pixels = new uint8_t[byteCount()]();
+}
+
+SxImageAlphaByte::SxImageAlphaByte()
+{
+    refCount = 1;
+}
+
+SxImageAlphaByte::SxImageAlphaByte(int32_t w, int32_t h)
+{
+    refCount = 1;
+    reallocateZeroed(w, h);
+}
+
+SxImageAlphaByte::SxImageAlphaByte(const SxImageAlphaByte& other) : SxSmartPtr()
+{
+    refCount = 1;
+    reallocateZeroed(other.width, other.height);
+    copyPixelsFrom(other);
+}
+
+SxImageAlphaByte::SxImageAlphaByte(const SxImageRgbaBytes& colour)
+{
+    refCount = 1;
+    setGreyFrom(colour);
+}
+
+SxImageAlphaByte::~SxImageAlphaByte()
+{
+    delete[] pixels;
+}
+
+void SxImageAlphaByte::copyPixelsFrom(const SxImageAlphaByte& source)
+{
+    if (pixels == nullptr || source.pixels == nullptr)
+        return;
+    if (source.width == width && source.height == height)
+    {
+        std::memcpy(pixels, source.pixels, byteCount());
+        return;
+    }
+    jassert(width >= source.width && height >= source.height);
+    for (int32_t y = 0; y < source.height; ++y)
+        std::memcpy(getRow(y), source.getRow(y), size_t(source.width));
+}
+
+void SxImageAlphaByte::setGreyFrom(const SxImageRgbaBytes& colour)
+{
+    reallocateZeroed(colour.width, colour.height);
+    if (pixels == nullptr || colour.pixels == nullptr)
+        return;
+    const size_t count = byteCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* p = colour.pixels + i * 4;
+        pixels[i] = uint8_t((int(p[1]) + int(p[2]) + int(p[3])) / 3);
+    }
+}
+
+void SxImageAlphaByte::copyAlphaFrom(const SxImageRgbaBytes& colour)
+{
+    reallocateZeroed(colour.width, colour.height);
+    if (pixels == nullptr || colour.pixels == nullptr)
+        return;
+    const size_t count = byteCount();
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = colour.pixels[i * 4];
+}
+
+void SxImageAlphaByte::setFromFloatGray(const FloatGrayImage& grey)
+{
+    if (pixels == nullptr || grey.pixels == nullptr)
+        return;
+    jassert(width >= grey.width && height >= grey.height);
+    for (int32_t y = 0; y < grey.height; ++y)
+    {
+        const float* in = grey.pixels + size_t(y) * size_t(grey.width);
+        uint8_t* out = getRow(y);
+        for (int32_t x = 0; x < grey.width; ++x)
+        {
+            const float v = in[x] * 255.0f;
+            out[x] = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : uint8_t(v));
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "imaging/PixelBox.h"
+#include "imaging/SxSmartPtr.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+class SxImageRgbaBytes;
+class SxPropertySet;
+struct FloatGrayImage;
+
+// One byte per pixel: masks, alpha and grey. Rows top to bottom, stride =
+// width. The image owns its bytes; a temporary view that borrows another
+// image's memory sets pixels to null before it is deleted.
+class SxImageAlphaByte : public SxSmartPtr
+{
+public:
+    SxImageAlphaByte();
+    SxImageAlphaByte(int32_t width, int32_t height);
+    SxImageAlphaByte(const SxImageAlphaByte& other);
+    explicit SxImageAlphaByte(const SxImageRgbaBytes& colour);
+    ~SxImageAlphaByte() override;
+
+    SxImageAlphaByte& operator=(const SxImageAlphaByte&) = delete;
+
+    // ---- Element access and conversions --------------------------------------
+    uint8_t* getRow(int32_t y) const { return pixels + size_t(y) * size_t(width); }
+    bool isInside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    size_t byteCount() const { return size_t(width) * size_t(height); }
+    void copyPixelsFrom(const SxImageAlphaByte& source);
+    void setGreyFrom(const SxImageRgbaBytes& colour);
+    void copyAlphaFrom(const SxImageRgbaBytes& colour);
+    void setFromFloatGray(const FloatGrayImage& grey);
+
+    // ---- Persistence ----------------------------------------------------------
+    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& key, bool plainForm) const;
+    static SxImageAlphaByte* loadFromPropertySet(const SxPropertySet& set, const juce::String& key, bool plainForm);
+
+    // ---- Alpha image operations ---------------------------------------------
+
+    // ---- Framework image bridge ------------------------------------------------
+
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+
+private:
+    void reallocateZeroed(int32_t w, int32_t h);
+};

@@ -1,0 +1,38 @@
+#include "platform/ApplicationIdentity.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+namespace
+{
+class TestIdentity final : public ApplicationIdentity
+{
+public:
+    juce::String getApplicationName() const override { return "ZovuviruTests"; }
+    juce::String getDataFolderName() const override { return "PennaroZovuviru"; }
+};
+} // namespace
+
+// Every test process gets its own XDG folders so that tests never touch the
+// user's settings, and they are removed at the end.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+
+    const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getChildFile("zovuviru-tests")
+                                .getNonexistentChildFile("run", {}, false);
+    root.createDirectory();
+    setenv("ZOV_TEST_ROOT", root.getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_CONFIG_HOME", root.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_DATA_HOME", root.getChildFile("data").getFullPathName().toRawUTF8(), 1);
+
+    static TestIdentity identity;
+    ApplicationIdentity::install(&identity);
+
+    const int result = RUN_ALL_TESTS();
+    root.deleteRecursively();
+    return result;
+}

@@ -45,7 +45,9 @@ target_include_directories(zov_juce INTERFACE
     $<TARGET_PROPERTY:zov_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(zov_juce INTERFACE
     $<TARGET_PROPERTY:zov_juce,COMPILE_DEFINITIONS>)
-target_link_libraries(zov_juce INTERFACE
-    $<TARGET_PROPERTY:zov_juce,LINK_LIBRARIES>)
+# Only the framework's flags and system libraries travel to users: linking
+# the module targets themselves would compile the framework into every target.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+target_link_libraries(zov_juce INTERFACE PkgConfig::FREETYPE rt)
 # The framework is not our code: its warnings are not ours to fix.
 target_compile_options(zov_juce PRIVATE -w)

@@ -1,6 +1,7 @@
 #include "imaging/PixelBox.h"
 
 #include <algorithm>
+#include <cstdint>
 
 const PixelBox emptyPixelBox{50000.0f, 50000.0f, -50000.0f, -50000.0f};
 
@@ -56,4 +57,29 @@ void PixelBox::fitAspectAround(const PixelBox& other)
     top = static_cast<float>(newTop);
     right = static_cast<float>(newLeft + w - 1.0);
     bottom = static_cast<float>(newTop + h - 1.0);
+}
+
+void fitAspectRectCentred(PixelBox& rect, const PixelBox& bounds)
+{
+    // 64-bit products: the sizes are image sizes, but their products need not
+    // fit 32 bits.
+    const int64_t w = int64_t(rect.right - rect.left);
+    const int64_t h = int64_t(rect.bottom - rect.top);
+    if (w == 0 || h == 0)
+        return;
+    const int64_t bw = int64_t(bounds.right - bounds.left);
+    const int64_t bh = int64_t(bounds.bottom - bounds.top);
+    int64_t fittedH = h * bw / w;
+    int64_t fittedW = bw;
+    if (bh < fittedH)
+    {
+        fittedH = bh;
+        fittedW = bh * w / h;
+    }
+    const int64_t left = (bw - fittedW) / 2;
+    const int64_t top = (bh - fittedH) / 2;
+    rect.left = float(left);
+    rect.top = float(top);
+    rect.right = float(left + fittedW);
+    rect.bottom = float(top + fittedH);
 }

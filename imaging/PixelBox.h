@@ -34,3 +34,10 @@ struct PixelBox
 };
 
 extern const PixelBox emptyPixelBox;
+
+// Scales rect to the largest size of its own aspect ratio that fits the size of
+// bounds and centres it in a box of that size at the origin (bounds' own left
+// and top are not added). Sizes are right - left and bottom - top truncated to
+// integers, with integer arithmetic throughout; a rect of zero width or height
+// is left unchanged.
+void fitAspectRectCentred(PixelBox& rect, const PixelBox& bounds);

@@ -97,3 +97,30 @@ void SxImageAlphaByte::setFromFloatGray(const FloatGrayImage& grey)
         }
     }
 }
+
+void SxImageAlphaByte::invert(const PixelBox* box)
+{
+    if (pixels == nullptr)
+        return;
+    int32_t left = 0, top = 0, right = width - 1, bottom = height - 1;
+    if (box != nullptr)
+    {
+        const PixelBox extent(0.0f, 0.0f, float(width - 1), float(height - 1));
+        PixelBox clipped = *box;
+        // Clipping collapses a box that misses the mask onto its nearest edge;
+        // such a box covers nothing here.
+        if (!clipped.clipTo(extent) && (box->right < extent.left || box->left > extent.right ||
+                                        box->bottom < extent.top || box->top > extent.bottom))
+            return;
+        left = static_cast<int32_t>(clipped.left);
+        top = static_cast<int32_t>(clipped.top);
+        right = static_cast<int32_t>(clipped.right);
+        bottom = static_cast<int32_t>(clipped.bottom);
+    }
+    for (int32_t y = top; y <= bottom; ++y)
+    {
+        uint8_t* row = getRow(y);
+        for (int32_t x = left; x <= right; ++x)
+            row[x] = uint8_t(255 - row[x]);
+    }
+}

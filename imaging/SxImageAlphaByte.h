@@ -39,6 +39,9 @@ public:
     static SxImageAlphaByte* loadFromPropertySet(const SxPropertySet& set, const juce::String& key, bool plainForm);
 
     // ---- Alpha image operations ---------------------------------------------
+    // Every byte b becomes 255 - b, in the whole mask or in the box clipped to
+    // it (edges inclusive). A box wholly outside the mask changes nothing.
+    void invert(const PixelBox* box = nullptr);
 
     // ---- Framework image bridge ------------------------------------------------
 

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "gpu/GLProgram.h"
+#include "gpu/GPUImageOutput.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+// A node that is both target and source: it renders its input texture through
+// one shader program into a framebuffer whose colour attachment is its own
+// output texture. Used as it stands it needs a fragment text
+// (initWithFragmentShader); concrete filters set themselves up in initialize.
+//
+// Order of use: construct; setUsesProgramCache if wanted; initialize; set
+// parameters; attach to a source; the source delivers size and frame; read
+// back; teardown; delete.
+class GPUImageFilter : public GPUImageOutput
+{
+public:
+    // The six ways the input is mapped onto the frame.
+    enum RotationMode
+    {
+        noRotation = 0,
+        rotateLeft = 1,
+        rotateRight = 2,
+        flipVertical = 3,
+        flipHorizontal = 4,
+        rotateRightFlipVertical = 5
+    };
+
+    GPUImageFilter() = default;
+    ~GPUImageFilter() override = default;
+
+    // The class's own name; the default program-cache key. Every filter class
+    // with its own shader texts states its own name.
+    virtual juce::String className() const { return "GPUImageFilter"; }
+
+    // ---- GPUImageInput
+    void newFrameReady() override;
+    void setInputTexture(GLuint texture, int index) override;
+    int nextAvailableTextureIndex() override { return 0; }
+    void setInputSize(GPUImageSize size, int index) override;
+    void setInputRotation(int mode, int index) override;
+    GPUImageSize maximumOutputSize() override { return {}; }
+    void endProcessing() override;
+    bool ignoresUpdates() override { return false; }
+
+    // ---- GPUImageOutput
+    void teardown() override;
+    const uint8_t* readOutputPixels(int& rowPitch) override;
+    void releaseOutputPixels() override;
+    bool readOutputIntoImage(SxImageRgbaBytes& image) override;
+
+    // ---- Set-up
+    // With kGPUImageDefaultVertexShaderString.
+    virtual bool initWithFragmentShader(const juce::String& fragmentSource);
+    // Creates the output texture and the program; false (logged) when the
+    // program does not compile or link.
+    virtual bool initWithShaders(const juce::String& vertexSource, const juce::String& fragmentSource);
+    // A program of its own, or the cached one when the use-cache flag is set.
+    virtual std::shared_ptr<GLProgram> createProgram(const juce::String& vertexSource,
+                                                     const juce::String& fragmentSource);
+    virtual bool linkProgramIfNeeded();
+    // Deletes a program of its own; a cached program stays alive and the
+    // filter keeps pointing at it.
+    virtual void releaseProgram();
+    // "position", then "inputTextureCoordinate"; subclasses add theirs after.
+    virtual void addAttributes();
+    // Size-dependent uniforms; called when the framebuffer is created.
+    virtual void setupForInputSize(GPUImageSize size);
+
+    virtual GPUImageSize rotatedSize(GPUImageSize size) const;
+    virtual GPUVec2 rotatedPoint(GPUVec2 point, int mode) const;
+
+    // ---- Framebuffer
+    virtual void recreateFramebuffer();
+    virtual GPUImageSize framebufferSize() const { return frameSizeValue; }
+    virtual void createFramebuffer(GPUImageSize size);
+    virtual void destroyFramebuffer();
+    virtual void bindFramebufferWithViewport();
+    virtual void bindFramebuffer();
+    // Takes over a framebuffer and texture made elsewhere as its own.
+    virtual void adoptFramebuffer(GLuint framebuffer, GLuint texture, GPUImageSize size);
+
+    // ---- Rendering
+    virtual void renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture);
+    virtual void informTargetsAboutNewFrame();
+    virtual GPUImageSize outputFrameSize() const { return frameSizeValue; }
+    virtual void setBackgroundColour(float r, float g, float b, float a);
+
+    // ---- Uniforms, stored by name and sent at the next upload; setting one
+    // again moves it to the end of its list.
+    virtual void setIntUniform(int value, const juce::String& name);
+    virtual void setFloatUniform(float value, const juce::String& name);
+    virtual void setVec2Uniform(GPUVec2 value, const juce::String& name);
+    // Ints, then floats, then pairs, each list in order.
+    virtual void uploadUniforms();
+
+    // The quad drawn for every frame, and the texture coordinates of a mode.
+    static const GLfloat* imageVertices();
+    static const GLfloat* textureCoordinatesForRotation(int mode);
+
+    // ---- Settings and state
+    void setUsesProgramCache(bool uses) { useCache = uses; }
+    bool usesProgramCache() const { return useCache; }
+    void setChecksCachedSource(bool checks) { checkSource = checks; }
+    void setProgramKey(const juce::String& key) { programKey = key; }
+    const juce::String& getProgramKey() const { return programKey; }
+    GLProgram* getProgram() const { return program.get(); }
+    GLuint inputTexture() const { return inputTextureHandle; }
+    GLuint framebuffer() const { return framebufferHandle; }
+    int rotationMode() const { return rotation; }
+    bool isReadingOutput() const { return readingOutput; }
+
+protected:
+    GLuint inputTextureHandle = 0;
+    GLuint framebufferHandle = 0;
+    std::shared_ptr<GLProgram> program;
+    int positionAttribute = -1;
+    int textureCoordinateAttribute = -1;
+    int inputTextureUniform = -1;
+    float backgroundColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int rotation = noRotation;
+    bool readingOutput = false;
+    bool useCache = false;
+    juce::String programKey;
+    bool checkSource = false;
+
+    std::vector<int> intUniforms;
+    juce::StringArray intUniformNames;
+    std::vector<float> floatUniforms;
+    juce::StringArray floatUniformNames;
+    std::vector<GPUVec2> vec2Uniforms;
+    juce::StringArray vec2UniformNames;
+
+    // The frame read back by readOutputPixels; one per filter, so that two
+    // filters may hold their frames at once.
+    std::vector<uint8_t> readBackBuffer;
+};

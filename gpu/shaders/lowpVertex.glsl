@@ -1,0 +1,4 @@
+attribute vec4 position;
+attribute vec2 inputTextureCoordinate;
+varying lowp vec2 textureCoordinate;
+void main() { gl_Position = position; textureCoordinate = inputTextureCoordinate; }

@@ -12,6 +12,11 @@
 // with nothing between them, in the order blendPrelude, contrastPrelude,
 // swizzlePrelude, body. They are built during static initialisation: take
 // them at run time, not from another static initialiser.
+//
+// Each file gpu/shaders/<name>.glsl is compiled in as ShaderSource::<name>
+// (generated header "ShaderSources.h"). A file named <name>.enc.glsl is
+// stored enciphered with the build's key; its user deciphers it at each
+// set-up with decipherText (shaderCipherKey(), ShaderSource::<name>).
 
 extern const juce::String swizzlePrelude;
 extern const juce::String contrastPrelude;

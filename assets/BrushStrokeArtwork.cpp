@@ -1,0 +1,397 @@
+#include "assets/BrushStrokeArtwork.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kPi = 3.14159265359f;
+
+// Stroke width along the stroke, 0..1 of the available half width.
+float widthProfile(const StrokeDescription& s, float t)
+{
+    if (t <= 0.0f || t >= 1.0f)
+        return 0.0f;
+    float w = 1.0f;
+    if (t < s.startLength)
+        w *= std::pow(std::sin(0.5f * kPi * t / s.startLength), s.startShape);
+    const float endStart = 1.0f - s.endLength;
+    if (t > endStart)
+    {
+        const float e = (1.0f - t) / s.endLength;
+        w *= s.endWidth + (1.0f - s.endWidth) * std::pow(e, s.endShape);
+    }
+    if (s.kind == StrokeKind::comma)
+    {
+        // A pressed head: wide in its first third, then a long pull.
+        const float head = std::exp(-std::pow((t - 0.2f) / 0.16f, 2.0f));
+        w *= 0.45f + 0.55f * head;
+    }
+    w *= 1.0f + 0.07f * smoothNoise1D(t * 4.0f, 4096, s.seed + 11u);
+    return std::max(0.0f, w);
+}
+
+// Centre line offset in units of the available half width.
+float centreOffset(const StrokeDescription& s, float t)
+{
+    const float arc = s.bend * (std::sin(kPi * t) - 0.6366f);
+    const float wave = s.sway * 0.5f * std::sin(2.0f * kPi * t + 0.7f);
+    return arc + wave;
+}
+
+void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& out)
+{
+    const float margin = std::max(3.0f, float(H) * 0.015f);
+    const float length = float(H) - 2.0f * margin;
+    const float halfMax = (float(W) - 2.0f * margin) * 0.5f;
+    const float swing = std::fabs(s.bend) * 0.37f + std::fabs(s.sway) * 0.5f;
+    const float halfAvail = halfMax / (1.0f + swing + s.edgeRoughness) * 0.93f;
+    const float bristleCount = float(std::max<size_t>(1, s.bristles.size()));
+
+    Plane paint(W, H);
+    std::vector<float> remaining(s.bristles.size());
+    std::vector<float> rowPaint(static_cast<size_t>(W));
+
+    for (int y = 0; y < H; ++y)
+    {
+        const float t = (float(y) + 0.5f - margin) / length;
+        const float w = widthProfile(s, t);
+        if (w <= 0.0f)
+            continue;
+        const float xc = float(W) * 0.5f + halfAvail * centreOffset(s, t);
+        const float half = halfAvail * w;
+        std::fill(rowPaint.begin(), rowPaint.end(), 0.0f);
+        for (size_t i = 0; i < s.bristles.size(); ++i)
+        {
+            const Bristle& b = s.bristles[i];
+            if (t > b.endT + 0.03f)
+                continue;
+            const float lift = 1.0f - smoothStep(b.endT - 0.03f, b.endT + 0.03f, t);
+            const float load = b.load * (1.0f - s.dryness * b.depletion * std::pow(t, 1.3f));
+            // Dry bristles skip: the track breaks where the paint runs thin.
+            const float skipNoise = 0.5f + 0.5f * smoothNoise1D(t * (9.0f + 7.0f * b.thickness), 4096, b.seed);
+            const float skip = smoothStep(skipNoise - 0.3f, skipNoise + 0.3f, load * 1.5f);
+            const float deposit = std::max(0.0f, load) * skip * lift;
+            if (deposit <= 0.001f)
+                continue;
+            const float wobble = halfAvail * 0.035f * smoothNoise1D(t * 5.0f + float(i) * 3.1f, 4096, b.seed + 7u);
+            const float x = xc + half * b.u + wobble;
+            const float sigma = std::max(0.75f, 2.0f * half / bristleCount * 0.6f * b.thickness);
+            const int x0 = std::max(0, int(x - 3.0f * sigma)), x1 = std::min(W - 1, int(x + 3.0f * sigma) + 1);
+            const float inv = 1.0f / (2.0f * sigma * sigma);
+            for (int px = x0; px <= x1; ++px)
+            {
+                const float d = float(px) + 0.5f - x;
+                rowPaint[size_t(px)] += deposit * std::exp(-d * d * inv);
+            }
+        }
+        for (int x = 0; x < W; ++x)
+            paint.at(x, y) = rowPaint[size_t(x)];
+    }
+
+    // Coverage from deposited paint, hair streaks, ragged edges and a dry
+    // grain that breaks up thin paint.
+    for (int y = 0; y < H; ++y)
+    {
+        const float t = (float(y) + 0.5f - margin) / length;
+        const float w = widthProfile(s, t);
+        const float xc = float(W) * 0.5f + halfAvail * centreOffset(s, t);
+        const float half = std::max(0.5f, halfAvail * w);
+        const float edgeL = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 18.0f, 4096, s.seed + 21u));
+        const float edgeR = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 18.0f, 4096, s.seed + 22u));
+        const float landing = t < s.startLength ? 1.0f - t / s.startLength : 0.0f;
+        const float gain = s.gain * (1.0f + 0.8f * landing);
+        const float thick = (1.0f - 0.45f * s.dryness * t) + 0.35f * landing;
+        const float opacityWave = 1.0f - 0.1f * (0.5f + 0.5f * smoothNoise1D(t * 3.0f, 4096, s.seed + 31u));
+        for (int x = 0; x < W; ++x)
+        {
+            const float p = paint.at(x, y);
+            if (p <= 0.0f || w <= 0.0f)
+                continue;
+            const float dx = float(x) + 0.5f - xc;
+            const float u = dx / half;
+            const float edge =
+                dx < 0.0f ? smoothStep(edgeL + 1.2f, edgeL - 1.2f, -dx) : smoothStep(edgeR + 1.2f, edgeR - 1.2f, dx);
+            // Fine hair streaks and dry breaks both run along the stroke.
+            const float hairNoise =
+                0.5f + 0.7f * periodicGradientNoise(u * 34.0f + 50.0f, t * 1.6f, 4096, 4096, s.seed + 41u);
+            float c = (1.0f - std::exp(-gain * p)) * edge * opacityWave;
+            c *= 1.0f - s.hair * clamp01(hairNoise);
+            // Thin paint catches only on the canvas tooth: a faint, fine break-up.
+            const float tooth =
+                0.5f + 0.5f * periodicGradientNoise(float(x) * 0.3f, float(y) * 0.12f, 4096, 4096, s.seed + 51u);
+            c *= 1.0f - 0.5f * (1.0f - c) * tooth;
+            c = clamp01(c);
+            const int row = s.flip ? H - 1 - y : y;
+            out.alpha.at(x, row) = c;
+
+            // Relief: bristle furrows, paint pushed up along both edges, a
+            // heavier landing.
+            const float furrows = p / (p + 0.45f);
+            const float au = std::fabs(u);
+            const float sideRidge = 0.35f * std::exp(-std::pow((au - 0.86f) / 0.13f, 2.0f));
+            out.height.at(x, row) = (0.62f * furrows + sideRidge) * thick;
+        }
+    }
+    // A lift-off ridge where most bristles leave the canvas.
+    if (s.kind == StrokeKind::flatBrush || s.kind == StrokeKind::roundBrush)
+    {
+        float meanEnd = 0.0f;
+        for (const Bristle& b : s.bristles)
+            meanEnd += b.endT;
+        meanEnd /= bristleCount;
+        for (int y = 0; y < H; ++y)
+        {
+            const float t = (float(y) + 0.5f - margin) / length;
+            const float bump = 0.22f * std::exp(-std::pow((t - (meanEnd - 0.05f)) / 0.035f, 2.0f));
+            if (bump < 0.005f)
+                continue;
+            const int row = s.flip ? H - 1 - y : y;
+            for (int x = 0; x < W; ++x)
+                out.height.at(x, row) += bump;
+        }
+    }
+}
+
+void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& out)
+{
+    const float margin = std::max(3.0f, float(H) * 0.015f);
+    const float length = float(H) - 2.0f * margin;
+    const float halfMax = (float(W) - 2.0f * margin) * 0.5f;
+    const float halfAvail = halfMax / (1.0f + std::fabs(s.bend) * 0.37f + s.edgeRoughness) * 0.93f;
+    // The knife lands along a slanted straight edge and leaves an irregular,
+    // thinning smear.
+    const float slant = s.sway;
+    ArtRandom random(s.seed);
+    struct Scrape
+    {
+        float u, depth, width;
+    };
+    std::vector<Scrape> scrapes;
+    const int scrapeCount = 2 + random.below(5);
+    for (int i = 0; i < scrapeCount; ++i)
+        scrapes.push_back({random.range(-0.85f, 0.85f), random.range(0.25f, 0.6f), random.range(0.01f, 0.035f)});
+    const float ridgeSide = random.chance(0.5f) ? 1.0f : -1.0f;
+
+    for (int y = 0; y < H; ++y)
+    {
+        const float t = (float(y) + 0.5f - margin) / length;
+        if (t <= -0.05f || t >= 1.05f)
+            continue;
+        const float xc = float(W) * 0.5f + halfAvail * centreOffset(s, t);
+        float w = 1.0f;
+        const float endStart = 1.0f - s.endLength;
+        if (t > endStart)
+            w *= s.endWidth + (1.0f - s.endWidth) * std::pow(clamp01((1.0f - t) / s.endLength), s.endShape);
+        w *= 1.0f + 0.04f * smoothNoise1D(t * 5.0f, 4096, s.seed + 3u);
+        const float half = halfAvail * w;
+        const float edgeL = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 25.0f, 4096, s.seed + 4u));
+        const float edgeR = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 25.0f, 4096, s.seed + 5u));
+        // Paint left on the knife: full at the landing, thinning to the end.
+        const float thin = clamp01((t - (1.0f - s.endLength * 1.4f)) / (s.endLength * 1.4f));
+        for (int x = 0; x < W; ++x)
+        {
+            const float dx = float(x) + 0.5f - xc;
+            const float u = dx / std::max(0.5f, half);
+            const float landT = s.startLength * (0.5f + 0.5f * slant * u);
+            const float land = smoothStep(landT - 0.008f, landT + 0.008f, t);
+            const float lift = 1.0f - smoothStep(1.0f - 0.01f, 1.0f, t);
+            const float edge =
+                dx < 0.0f ? smoothStep(edgeL + 0.9f, edgeL - 0.9f, -dx) : smoothStep(edgeR + 0.9f, edgeR - 0.9f, dx);
+            float c = land * lift * edge;
+            if (c <= 0.0f)
+                continue;
+            float groove = 0.0f;
+            for (const Scrape& sc : scrapes)
+                groove = std::max(groove, sc.depth * std::exp(-std::pow((u - sc.u) / sc.width, 2.0f)));
+            c *= 1.0f - 0.55f * groove;
+            // Skipped patches where the smear runs thin over the canvas.
+            const float patch =
+                0.5f + 0.8f * periodicGradientNoise(float(x) * 0.06f, float(y) * 0.02f, 4096, 4096, s.seed + 9u);
+            const float grain =
+                0.5f + 0.6f * periodicGradientNoise(float(x) * 0.5f, float(y) * 0.25f, 4096, 4096, s.seed + 10u);
+            const float holes = smoothStep(thin * 1.1f - 0.1f, thin * 1.1f + 0.1f, 0.35f * patch + 0.65f * grain);
+            c *= mixf(1.0f, holes, thin);
+            c = clamp01(c * 0.97f + 0.03f * grain * c);
+            const int row = s.flip ? H - 1 - y : y;
+            out.alpha.at(x, row) = c;
+            const float sideRidge = 0.4f * std::exp(-std::pow((u * ridgeSide - 0.9f) / 0.08f, 2.0f));
+            const float landRidge = 0.35f * std::exp(-std::pow((t - landT - 0.02f) / 0.02f, 2.0f));
+            out.height.at(x, row) = 0.45f * (1.0f - 0.6f * thin) - 0.3f * groove + sideRidge + landRidge;
+        }
+    }
+}
+
+void finishRelief(const StrokeDescription& s, StrokeImage& image)
+{
+    blurPlane(image.height, std::max(0.5f, float(image.height.height) / 400.0f), false);
+    float peak = 0.0f;
+    for (size_t i = 0; i < image.height.v.size(); ++i)
+        if (image.alpha.v[i] > 0.05f)
+            peak = std::max(peak, image.height.v[i]);
+    const float scale = peak > 0.0f ? 0.95f * s.impasto / peak : 0.0f;
+    for (size_t i = 0; i < image.height.v.size(); ++i)
+        image.height.v[i] = clamp01(image.height.v[i] * scale);
+}
+} // namespace
+
+StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
+{
+    StrokeDescription s;
+    s.kind = kind;
+    s.seed = uint32_t(random.next());
+    s.flip = random.chance(0.5f);
+    s.bend = random.range(-0.35f, 0.35f);
+    s.sway = random.range(-0.25f, 0.25f);
+    int bristles = 30;
+    switch (kind)
+    {
+    case StrokeKind::flatBrush:
+        s.aspect = random.range(0.30f, 0.46f);
+        s.startLength = random.range(0.02f, 0.06f);
+        s.startShape = random.range(0.1f, 0.3f);
+        s.endLength = random.range(0.2f, 0.45f);
+        s.endShape = random.range(0.3f, 0.7f);
+        s.endWidth = random.range(0.55f, 0.95f);
+        s.dryness = random.range(0.45f, 0.95f);
+        s.gain = random.range(1.8f, 3.0f);
+        s.hair = random.range(0.25f, 0.45f);
+        s.edgeRoughness = random.range(0.04f, 0.1f);
+        s.impasto = random.range(0.75f, 1.0f);
+        bristles = 22 + random.below(20);
+        break;
+    case StrokeKind::roundBrush:
+        s.aspect = random.range(0.38f, 0.6f);
+        s.startLength = random.range(0.12f, 0.28f);
+        s.startShape = random.range(0.45f, 0.8f);
+        s.endLength = random.range(0.3f, 0.55f);
+        s.endShape = random.range(0.6f, 1.2f);
+        s.endWidth = random.range(0.0f, 0.35f);
+        s.dryness = random.range(0.3f, 0.8f);
+        s.gain = random.range(2.5f, 4.0f);
+        s.hair = random.range(0.18f, 0.35f);
+        s.edgeRoughness = random.range(0.03f, 0.08f);
+        s.impasto = random.range(0.7f, 1.0f);
+        bristles = 14 + random.below(12);
+        break;
+    case StrokeKind::knife:
+        s.aspect = random.range(0.36f, 0.6f);
+        s.startLength = random.range(0.05f, 0.2f);
+        s.endLength = random.range(0.25f, 0.5f);
+        s.endShape = random.range(0.3f, 0.8f);
+        s.endWidth = random.range(0.5f, 0.9f);
+        s.sway = random.range(-1.0f, 1.0f); // slant of the landing edge
+        s.bend = random.range(-0.2f, 0.2f);
+        s.edgeRoughness = random.range(0.02f, 0.06f);
+        s.impasto = random.range(0.8f, 1.0f);
+        bristles = 0;
+        break;
+    case StrokeKind::comma:
+        s.aspect = random.range(0.3f, 0.42f);
+        s.startLength = random.range(0.18f, 0.3f);
+        s.startShape = random.range(0.5f, 0.8f);
+        s.endLength = random.range(0.55f, 0.75f);
+        s.endShape = random.range(0.9f, 1.5f);
+        s.endWidth = 0.0f;
+        s.dryness = random.range(0.3f, 0.6f);
+        s.gain = random.range(3.5f, 5.0f);
+        s.hair = random.range(0.12f, 0.25f);
+        s.edgeRoughness = random.range(0.02f, 0.05f);
+        s.impasto = random.range(0.8f, 1.0f);
+        bristles = 16 + random.below(10);
+        break;
+    }
+    for (int i = 0; i < bristles; ++i)
+    {
+        Bristle b;
+        const float cell = 2.0f / float(bristles);
+        b.u = -1.0f + cell * (float(i) + 0.5f) + random.range(-0.4f, 0.4f) * cell;
+        const float edgeness = std::fabs(b.u);
+        b.load = random.range(0.45f, 1.0f) * (edgeness > 0.8f ? 0.7f : 1.0f);
+        b.depletion = random.range(0.6f, 1.4f);
+        b.thickness = random.range(0.7f, 1.4f);
+        // Outer bristles and a few others leave early: a ragged, split end.
+        const float early =
+            random.chance(0.55f) || edgeness > 0.7f ? std::pow(random.uniform(), 0.7f) : random.range(0.0f, 0.08f);
+        b.endT = 1.0f - early * s.endLength * 0.9f;
+        b.seed = uint32_t(random.next());
+        s.bristles.push_back(b);
+    }
+    return s;
+}
+
+StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int frameHeight)
+{
+    StrokeImage image{Plane(frameWidth, frameHeight), Plane(frameWidth, frameHeight)};
+    if (stroke.kind == StrokeKind::knife)
+        renderKnifeStroke(stroke, frameWidth, frameHeight, image);
+    else
+        renderBristleStroke(stroke, frameWidth, frameHeight, image);
+    finishRelief(stroke, image);
+    return image;
+}
+
+StrokeAtlas packStrokeAtlas(const std::vector<StrokeImage>& strokes, const juce::String& namePrefix, int atlasWidth,
+                            int gutter)
+{
+    StrokeAtlas atlas;
+    atlas.width = atlasWidth;
+    // Shelf packing in stroke order.
+    int x = gutter, y = gutter, shelfHeight = 0;
+    for (size_t i = 0; i < strokes.size(); ++i)
+    {
+        const int w = strokes[i].alpha.width, h = strokes[i].alpha.height;
+        if (x + w + gutter > atlasWidth)
+        {
+            x = gutter;
+            y += shelfHeight + gutter;
+            shelfHeight = 0;
+        }
+        AtlasFrame frame;
+        frame.name = namePrefix + "_" + juce::String(int(i) + 1).paddedLeft('0', 2);
+        frame.x = x;
+        frame.y = y;
+        frame.width = w;
+        frame.height = h;
+        atlas.frames.push_back(frame);
+        x += w + gutter;
+        shelfHeight = std::max(shelfHeight, h);
+    }
+    atlas.height = (y + shelfHeight + gutter + 3) / 4 * 4;
+    atlas.alpha = Plane(atlas.width, atlas.height);
+    atlas.relief = Plane(atlas.width, atlas.height);
+    for (size_t i = 0; i < strokes.size(); ++i)
+    {
+        const AtlasFrame& f = atlas.frames[i];
+        for (int yy = 0; yy < f.height; ++yy)
+            for (int xx = 0; xx < f.width; ++xx)
+            {
+                atlas.alpha.at(f.x + xx, f.y + yy) = strokes[i].alpha.at(xx, yy);
+                atlas.relief.at(f.x + xx, f.y + yy) = strokes[i].height.at(xx, yy);
+            }
+    }
+    return atlas;
+}
+
+juce::String atlasDescriptionXml(const StrokeAtlas& atlas)
+{
+    juce::XmlElement plist("plist");
+    auto* dict = plist.createNewChildElement("dict");
+    auto addPair = [dict](const juce::String& key, const juce::String& value)
+    {
+        dict->createNewChildElement("key")->addTextElement(key);
+        dict->createNewChildElement("string")->addTextElement(value);
+    };
+    addPair("count", juce::String(int(atlas.frames.size())));
+    for (size_t i = 0; i < atlas.frames.size(); ++i)
+    {
+        const AtlasFrame& f = atlas.frames[i];
+        const juce::String n(int(i) + 1);
+        addPair(n + "_name", f.name);
+        addPair(n + "_x", juce::String(f.x));
+        addPair(n + "_y", juce::String(f.y));
+        addPair(n + "_width", juce::String(f.width));
+        addPair(n + "_height", juce::String(f.height));
+    }
+    return plist.toString(juce::XmlElement::TextFormat().singleLine());
+}

@@ -1,0 +1,395 @@
+#include "imaging/ContentPack.h"
+
+#include "imaging/BuildSettings.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxPropertySet.h"
+#include "platform/ApplicationIdentity.h"
+
+#include <mutex>
+#include <utility>
+
+std::vector<TextureCatalogueEntry> textureCatalogue;
+int32_t contentPackVersion = 0;
+
+namespace
+{
+struct PackLocation
+{
+    std::mutex lock;
+    juce::File folder;            // empty: the executable's folder
+    juce::String reportedProblem; // the last problem written to the log
+};
+
+PackLocation& packLocation()
+{
+    static PackLocation location;
+    return location;
+}
+
+// Writes a problem with the pack to the log once, however many lookups meet it.
+void reportProblem(const juce::File& file, const juce::String& problem)
+{
+    auto& location = packLocation();
+    const juce::String text = "Content pack " + file.getFullPathName() + ": " + problem;
+    {
+        std::lock_guard<std::mutex> guard(location.lock);
+        if (location.reportedProblem == text)
+            return;
+        location.reportedProblem = text;
+    }
+    juce::Logger::writeToLog(text);
+}
+
+// The 8-byte fields hold 64-bit integers of which the low 32 bits count, as a
+// signed value; fewer than 8 bytes read as 0.
+int32_t readLow32(juce::InputStream& in)
+{
+    uint8_t bytes[8] = {};
+    if (in.read(bytes, 8) != 8)
+        return 0;
+    return int32_t(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+                   (uint32_t(bytes[3]) << 24));
+}
+
+bool nameMatches(const std::string& stored, const juce::String& requested)
+{
+    const juce::String storedText = juce::String::fromUTF8(stored.c_str());
+    return requested == storedText || requested == reduceContentPackEntryName(storedText);
+}
+
+const TextureCatalogueEntry* findPack(const juce::String& pack)
+{
+    for (const auto& entry : textureCatalogue)
+        if (entry.packName == pack)
+            return &entry;
+    return nullptr;
+}
+
+void loadCatalogueWhenEmpty()
+{
+    if (textureCatalogue.empty())
+        loadTextureCatalogue();
+}
+
+// From a decoded framework image to the program's straight A,R,G,B bytes.
+SxImageRgbaBytes* colourImageFrom(const juce::Image& image)
+{
+    auto* colour = new SxImageRgbaBytes(image.getWidth(), image.getHeight());
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        uint8_t* out = colour->getRow(y);
+        for (int x = 0; x < image.getWidth(); ++x, out += 4)
+        {
+            const uint8_t* q = data.getPixelPointer(x, y);
+            switch (data.pixelFormat)
+            {
+            case juce::Image::RGB:
+                out[0] = 255;
+                out[1] = q[2];
+                out[2] = q[1];
+                out[3] = q[0];
+                break;
+            case juce::Image::SingleChannel:
+                out[0] = 255;
+                out[1] = out[2] = out[3] = q[0];
+                break;
+            case juce::Image::ARGB:
+            {
+                const uint32_t a = q[3];
+                out[0] = uint8_t(a);
+                if (a == 255)
+                {
+                    out[1] = q[2];
+                    out[2] = q[1];
+                    out[3] = q[0];
+                }
+                else if (a != 0)
+                {
+                    out[1] = uint8_t(std::min<uint32_t>(255, uint32_t(q[2]) * 255 / a));
+                    out[2] = uint8_t(std::min<uint32_t>(255, uint32_t(q[1]) * 255 / a));
+                    out[3] = uint8_t(std::min<uint32_t>(255, uint32_t(q[0]) * 255 / a));
+                }
+                else
+                    out[1] = out[2] = out[3] = 0;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return colour;
+}
+
+// A named store of decoded images that keeps them for the rest of the process.
+template <typename Image> class LoadedImageCache
+{
+public:
+    Image* find(const juce::String& key)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto& [name, image] : images)
+            if (name == key)
+                return image.get();
+        return nullptr;
+    }
+
+    // Keeps the first image added under a key; returns the one kept.
+    Image* add(SxRef<Image> image, const juce::String& key)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto& [name, kept] : images)
+            if (name == key)
+                return kept.get();
+        images.emplace_back(key, std::move(image));
+        return images.back().second.get();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::pair<juce::String, SxRef<Image>>> images;
+};
+} // namespace
+
+void setContentPackFolder(const juce::File& folder)
+{
+    {
+        auto& location = packLocation();
+        std::lock_guard<std::mutex> guard(location.lock);
+        location.folder = folder;
+        location.reportedProblem.clear();
+    }
+    resetTextureCatalogue();
+}
+
+juce::File getContentPackFolder()
+{
+    auto& location = packLocation();
+    std::lock_guard<std::mutex> guard(location.lock);
+    if (location.folder != juce::File())
+        return location.folder;
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+}
+
+juce::File getContentPackFile()
+{
+    return getContentPackFolder().getChildFile(ApplicationIdentity::current().getDataFolderName() + ".bin");
+}
+
+void resetTextureCatalogue()
+{
+    textureCatalogue.clear();
+    contentPackVersion = 0;
+}
+
+uint8_t contentPackScrambleByte()
+{
+    return uint8_t(ZOV_PACK_SCRAMBLE_BYTE_VALUE);
+}
+
+juce::String reduceContentPackEntryName(const juce::String& storedName)
+{
+    const juce::String tail = storedName.substring(storedName.lastIndexOfChar('\\') + 1);
+    const int dot = tail.lastIndexOfChar('.');
+    return dot >= 0 ? tail.substring(0, dot) : tail;
+}
+
+void loadTextureCatalogue()
+{
+    const juce::File file = getContentPackFile();
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+    {
+        reportProblem(file, "missing or unreadable; brushes, canvases and finishes are unavailable");
+        return;
+    }
+    const int64_t fileSize = in.getTotalLength();
+    const int32_t indexOffset = readLow32(in);
+    // The index must lie after the offset field and leave room for its length.
+    if (indexOffset < 8 || int64_t(indexOffset) + 8 > fileSize || !in.setPosition(indexOffset))
+    {
+        reportProblem(file, "broken: the index offset " + juce::String(indexOffset) + " lies outside the file");
+        return;
+    }
+    const int32_t indexLength = readLow32(in);
+    const int64_t available = fileSize - in.getPosition();
+    int64_t toRead = indexLength < 0 ? available : int64_t(indexLength);
+    if (toRead > available)
+    {
+        reportProblem(file, "broken: the index runs past the end of the file");
+        toRead = available;
+    }
+    juce::MemoryBlock indexBytes;
+    in.readIntoMemoryBlock(indexBytes, toRead);
+
+    SxPropertySet index;
+    juce::MemoryInputStream indexStream(indexBytes, false);
+    index.readFromStream(indexStream);
+    const auto& pairs = index.getAllProperties();
+
+    contentPackVersion = index.getIntValue("binaryFileVersion", 0);
+    textureCatalogue.clear();
+    for (int i = 0; i < pairs.size(); ++i)
+    {
+        TextureCatalogueEntry entry;
+        entry.packName = pairs.getAllKeys()[i];
+        const juce::String value = pairs.getAllValues()[i];
+        if (auto xml = juce::parseXML(value))
+        {
+            SxPropertySet pack;
+            restoreFromPlistXml(pack, *xml);
+            const int32_t count = std::max(0, pack.getIntValue("Count", 0));
+            for (int32_t j = 0; j < count; ++j)
+            {
+                const juce::String n(j);
+                entry.imageNames.push_back(pack.getValue("Name" + n, {}).toStdString());
+                entry.imageLocations.push_back(pack.getIntValue("Location" + n, 0));
+                entry.imageSizes.push_back(pack.getIntValue("Size" + n, 0));
+            }
+            entry.imageCount = count;
+        }
+        else if (value.isNotEmpty())
+            entry.optionText = value;
+        textureCatalogue.push_back(std::move(entry));
+    }
+    if (textureCatalogue.empty())
+        reportProblem(file, "broken: its index is empty");
+}
+
+bool findContentPackEntry(juce::String pack, juce::String name, std::unique_ptr<uint8_t[]>& data, int32_t& size)
+{
+    loadCatalogueWhenEmpty();
+    for (const auto& entry : textureCatalogue)
+    {
+        if (entry.packName != pack)
+            continue;
+        for (size_t j = 0; j < entry.imageNames.size(); ++j)
+        {
+            if (!nameMatches(entry.imageNames[j], name))
+                continue;
+            const juce::File file = getContentPackFile();
+            juce::FileInputStream in(file);
+            const int32_t location = entry.imageLocations[j];
+            const int32_t length = entry.imageSizes[j];
+            // An entry that does not lie wholly inside the file is not found:
+            // reading past the end would hand garbage to the decoders.
+            if (!in.openedOk() || location < 0 || length < 0 ||
+                int64_t(location) + int64_t(length) > in.getTotalLength() || !in.setPosition(location))
+            {
+                reportProblem(file, "broken: entry " + name + " of " + pack + " lies outside the file");
+                return false;
+            }
+            auto bytes = std::make_unique<uint8_t[]>(size_t(length) + 1);
+            if (in.read(bytes.get(), length) != length)
+            {
+                reportProblem(file, "broken: entry " + name + " of " + pack + " cannot be read");
+                return false;
+            }
+            if (contentPackVersion > 0)
+                xorBytes(contentPackScrambleByte(), bytes.get(), size_t(length));
+            data = std::move(bytes);
+            size = length;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t getContentPackImageCount(juce::String pack)
+{
+    loadCatalogueWhenEmpty();
+    const auto* entry = findPack(pack);
+    return entry != nullptr ? entry->imageCount : 0;
+}
+
+juce::StringArray getContentPackImageNames(juce::String pack, bool asStored)
+{
+    loadCatalogueWhenEmpty();
+    juce::StringArray names;
+    if (const auto* entry = findPack(pack))
+        for (const auto& stored : entry->imageNames)
+        {
+            const juce::String text = juce::String::fromUTF8(stored.c_str());
+            names.add(asStored ? text : reduceContentPackEntryName(text));
+        }
+    return names;
+}
+
+juce::Image loadContentPackImage(juce::String pack, juce::String name)
+{
+    std::unique_ptr<uint8_t[]> data;
+    int32_t size = 0;
+    if (!findContentPackEntry(pack, name, data, size) || size <= 4)
+        return {};
+    return juce::ImageFileFormat::loadFrom(data.get(), size_t(size));
+}
+
+SxImageRgbaBytes* loadContentPackColourImage(juce::String pack, juce::String name)
+{
+    const juce::Image image = loadContentPackImage(pack, name);
+    return image.isValid() ? colourImageFrom(image) : nullptr;
+}
+
+SxImageAlphaByte* loadContentPackAlphaImage(juce::String pack, juce::String name)
+{
+    SxRef<SxImageRgbaBytes> colour = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage(pack, name));
+    if (colour.get() == nullptr)
+        return nullptr;
+    auto* alpha = new SxImageAlphaByte(colour->width, colour->height);
+    alpha->setGreyFrom(*colour);
+    return alpha;
+}
+
+SxImageRgbaBytes* loadCachedContentPackColourImage(juce::String pack, juce::String name)
+{
+    static LoadedImageCache<SxImageRgbaBytes> cache;
+    const juce::String key = pack + name;
+    if (auto* image = cache.find(key))
+        return image;
+    auto image = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage(pack, name));
+    return image.get() != nullptr ? cache.add(std::move(image), key) : nullptr;
+}
+
+SxImageAlphaByte* loadCachedContentPackAlphaImage(juce::String pack, juce::String name)
+{
+    static LoadedImageCache<SxImageAlphaByte> cache;
+    const juce::String key = pack + name;
+    if (auto* image = cache.find(key))
+        return image;
+    auto image = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage(pack, name));
+    return image.get() != nullptr ? cache.add(std::move(image), key) : nullptr;
+}
+
+void loadContentPackData(juce::String pack, juce::String name, juce::MemoryBlock& block)
+{
+    std::unique_ptr<uint8_t[]> data;
+    int32_t size = 0;
+    if (findContentPackEntry(pack, name, data, size))
+        block.append(data.get(), size_t(size));
+}
+
+juce::String getContentPackOptionData(juce::String pack, juce::String key)
+{
+    loadCatalogueWhenEmpty();
+    const juce::String optionPack = pack + "_optionData";
+    for (const auto& entry : textureCatalogue)
+    {
+        if (entry.packName != optionPack)
+            continue;
+        juce::StringArray tokens;
+        tokens.addTokens(entry.optionText, " \n\r\t", "\"");
+        tokens.removeEmptyStrings(false);
+        const int at = tokens.indexOf(key);
+        if (at >= 0)
+            return at + 1 < tokens.size() ? tokens[at + 1] : juce::String();
+    }
+    return {};
+}
+
+void xorBytes(uint8_t byte, uint8_t* buffer, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        buffer[i] ^= byte;
+}

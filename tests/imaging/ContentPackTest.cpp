@@ -1,0 +1,383 @@
+#include "imaging/ContentPack.h"
+#include "imaging/ContentPackWriter.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxPropertySet.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock blockOf(const juce::String& text)
+{
+    return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+// A 4 x 3 picture with known pixels, encoded as PNG.
+juce::MemoryBlock smallPng()
+{
+    juce::Image image(juce::Image::ARGB, 4, 3, true);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.setPixelAt(x, y, juce::Colour(uint8_t(x * 60), uint8_t(y * 100), uint8_t(200), uint8_t(255)));
+    image.setPixelAt(3, 2, juce::Colours::transparentBlack);
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    out.flush();
+    return block;
+}
+
+// Collects the log lines written while it is installed.
+class LogCapture : public juce::Logger
+{
+public:
+    LogCapture() { juce::Logger::setCurrentLogger(this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger(nullptr); }
+    void logMessage(const juce::String& message) override { lines.add(message); }
+    juce::StringArray lines;
+};
+
+class ContentPackTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = TestEnvironment::makeTempFolder("contentpack");
+        setContentPackFolder(folder);
+    }
+
+    void TearDown() override { setContentPackFolder({}); }
+
+    juce::File packFile() const { return folder.getChildFile("PennaroZovuviru.bin"); }
+
+    // A pack with brushes (stored with folders and extensions), a picture
+    // and option text.
+    void writeSamplePack(int version)
+    {
+        ContentPackWriter writer;
+        writer.addEntry("Brushes_02", "art\\brushes\\Brushes_05.png", smallPng());
+        writer.addEntry("Brushes_02", "art\\brushes\\Brushes_05_Atlas.plist", blockOf("<plist/>"));
+        writer.addEntry("Brushes_02", "version.1\\README", blockOf("no extension here"));
+        writer.addEntry("Canvas", "Canvas_Large_t.png", smallPng());
+        writer.addOptionText("Canvas_optionData", "size 12\r\n\tname \"two words\"  last");
+        ASSERT_TRUE(writer.writeTo(packFile(), version, contentPackScrambleByte()));
+        setContentPackFolder(folder); // forget any catalogue read before
+    }
+
+    juce::File folder;
+};
+
+TEST_F(ContentPackTest, FindsEntriesByWholeAndReducedNameInBothVersions)
+{
+    for (int version : {0, 1})
+    {
+        SCOPED_TRACE(version);
+        writeSamplePack(version);
+        EXPECT_EQ(contentPackVersion, 0); // nothing loaded before the first lookup
+        struct Case
+        {
+            const char* pack;
+            const char* name;
+            const char* expected; // null: not found
+        };
+        const Case cases[] = {
+            {"Brushes_02", "art\\brushes\\Brushes_05_Atlas.plist", "<plist/>"},
+            {"Brushes_02", "Brushes_05_Atlas", "<plist/>"},
+            {"Brushes_02", "README", "no extension here"},            // no dot after the last backslash
+            {"Brushes_02", "version.1\\README", "no extension here"}, // whole stored name
+            {"Brushes_02", "Brushes_05_Atlas.plist", nullptr},        // neither whole nor reduced
+            {"Brushes_02", "brushes_05_atlas", nullptr},              // names are case-sensitive
+            {"brushes_02", "Brushes_05_Atlas", nullptr},              // and so are pack names
+            {"Canvas", "Brushes_05_Atlas", nullptr},                  // another pack's entry
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            juce::MemoryBlock block;
+            loadContentPackData(c.pack, c.name, block);
+            EXPECT_EQ(block.toString(), juce::String(c.expected != nullptr ? c.expected : ""));
+        }
+        EXPECT_EQ(contentPackVersion, version);
+        EXPECT_EQ(getContentPackImageCount("Brushes_02"), 3);
+        EXPECT_EQ(getContentPackImageCount("Nothing"), 0);
+        EXPECT_EQ(getContentPackImageNames("Brushes_02", false),
+                  juce::StringArray({"Brushes_05", "Brushes_05_Atlas", "README"}));
+        EXPECT_EQ(getContentPackImageNames("Brushes_02", true),
+                  juce::StringArray(
+                      {"art\\brushes\\Brushes_05.png", "art\\brushes\\Brushes_05_Atlas.plist", "version.1\\README"}));
+    }
+}
+
+TEST_F(ContentPackTest, VersionOneStoresEntriesScrambledAndReadsThemPlain)
+{
+    writeSamplePack(1);
+    ASSERT_EQ(getContentPackImageCount("Brushes_02"), 3);
+    const auto& brushes = textureCatalogue[1];
+    ASSERT_EQ(brushes.packName, "Brushes_02");
+    juce::MemoryBlock file;
+    ASSERT_TRUE(packFile().loadFileAsData(file));
+    const auto* stored = static_cast<const uint8_t*>(file.getData()) + brushes.imageLocations[1];
+    const juce::String plain("<plist/>");
+    ASSERT_EQ(brushes.imageSizes[1], plain.length());
+    for (int i = 0; i < plain.length(); ++i)
+        EXPECT_EQ(stored[i], uint8_t(plain[i]) ^ contentPackScrambleByte());
+
+    std::unique_ptr<uint8_t[]> data;
+    int32_t size = -1;
+    ASSERT_TRUE(findContentPackEntry("Brushes_02", "Brushes_05_Atlas", data, size));
+    EXPECT_EQ(juce::String::fromUTF8(reinterpret_cast<const char*>(data.get()), size), plain);
+
+    uint8_t bytes[3] = {0x00, 0x5A, 0xFF};
+    xorBytes(0x0F, bytes, 3);
+    EXPECT_EQ(bytes[0], 0x0F);
+    EXPECT_EQ(bytes[1], 0x55);
+    EXPECT_EQ(bytes[2], 0xF0);
+}
+
+TEST_F(ContentPackTest, VersionZeroFileLayout)
+{
+    ContentPackWriter writer;
+    writer.addEntry("P", "e", blockOf("AB"));
+    ASSERT_TRUE(writer.writeTo(packFile(), 0, 0x77));
+    juce::MemoryBlock file;
+    ASSERT_TRUE(packFile().loadFileAsData(file));
+    const auto* b = static_cast<const uint8_t*>(file.getData());
+    // Index offset 10 (after the 8-byte field and the entry), entry bytes as stored.
+    const uint8_t head[] = {10, 0, 0, 0, 0, 0, 0, 0, 'A', 'B'};
+    ASSERT_GE(file.getSize(), sizeof(head) + 8);
+    EXPECT_EQ(0, memcmp(b, head, sizeof(head)));
+    const uint64_t indexLength = juce::ByteOrder::littleEndianInt64(b + 10);
+    EXPECT_EQ(indexLength + 18, file.getSize());
+
+    SxPropertySet index;
+    juce::MemoryInputStream in(b + 18, size_t(indexLength), false);
+    index.readFromStream(in);
+    EXPECT_EQ(index.getAllProperties().getAllKeys(), juce::StringArray({"binaryFileVersion", "P"}));
+    EXPECT_EQ(index.getValue("binaryFileVersion", {}), "0");
+    auto xml = juce::parseXML(index.getValue("P", {}));
+    ASSERT_NE(xml, nullptr);
+    SxPropertySet pack;
+    restoreFromPlistXml(pack, *xml);
+    EXPECT_EQ(pack.getValue("Count", {}), "1");
+    EXPECT_EQ(pack.getValue("Name0", {}), "e");
+    EXPECT_EQ(pack.getValue("Location0", {}), "8");
+    EXPECT_EQ(pack.getValue("Size0", {}), "2");
+}
+
+TEST_F(ContentPackTest, IndexWithOnlyTheVersionHasNoImages)
+{
+    ASSERT_TRUE(ContentPackWriter().writeTo(packFile(), 0, 0));
+    EXPECT_EQ(getContentPackImageCount("Brushes_02"), 0);
+    ASSERT_EQ(textureCatalogue.size(), 1u);
+    EXPECT_EQ(textureCatalogue[0].packName, "binaryFileVersion");
+    EXPECT_EQ(textureCatalogue[0].imageCount, 0);
+    EXPECT_EQ(textureCatalogue[0].optionText, "0");
+    EXPECT_FALSE(loadContentPackImage("Brushes_02", "Brushes_05").isValid());
+}
+
+TEST_F(ContentPackTest, DecodesImagesIntoColourAndGreyImages)
+{
+    writeSamplePack(1);
+    SxRef<SxImageRgbaBytes> colour =
+        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", "Brushes_05"));
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->width, 4);
+    EXPECT_EQ(colour->height, 3);
+    EXPECT_EQ(colour->getPixel(2, 1), ColourWord::make(255, 120, 100, 200));
+    EXPECT_EQ(colour->getPixel(3, 2), 0u);
+
+    SxRef<SxImageAlphaByte> grey =
+        SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", "Canvas_Large_t"));
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->getRow(1)[2], (120 + 100 + 200) / 3);
+
+    // Bytes that are no image give no image; a missing entry neither.
+    EXPECT_EQ(loadContentPackColourImage("Brushes_02", "Brushes_05_Atlas"), nullptr);
+    EXPECT_EQ(loadContentPackAlphaImage("Brushes_02", "Missing"), nullptr);
+
+    // The cached loaders decode once and keep the image.
+    SxImageRgbaBytes* first = loadCachedContentPackColourImage("Brushes_02", "Brushes_05");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(loadCachedContentPackColourImage("Brushes_02", "Brushes_05"), first);
+    SxImageAlphaByte* firstGrey = loadCachedContentPackAlphaImage("Canvas", "Canvas_Large_t");
+    ASSERT_NE(firstGrey, nullptr);
+    EXPECT_EQ(loadCachedContentPackAlphaImage("Canvas", "Canvas_Large_t"), firstGrey);
+}
+
+TEST_F(ContentPackTest, DataIsAppendedToTheBlock)
+{
+    writeSamplePack(0);
+    juce::MemoryBlock block = blockOf(">");
+    loadContentPackData("Brushes_02", "README", block);
+    loadContentPackData("Brushes_02", "README", block);
+    EXPECT_EQ(block.toString(), ">no extension hereno extension here");
+}
+
+TEST_F(ContentPackTest, OptionDataTokens)
+{
+    writeSamplePack(1);
+    EXPECT_EQ(getContentPackOptionData("Canvas", "size"), "12");
+    EXPECT_EQ(getContentPackOptionData("Canvas", "name"), "\"two words\"");
+    EXPECT_EQ(getContentPackOptionData("Canvas", "last"), "");     // the key is the last token
+    EXPECT_EQ(getContentPackOptionData("Canvas", "missing"), "");  // no such key
+    EXPECT_EQ(getContentPackOptionData("Brushes_02", "size"), ""); // no option text for that pack
+    // Option text is not a pack.
+    EXPECT_EQ(getContentPackImageCount("Canvas_optionData"), 0);
+}
+
+TEST_F(ContentPackTest, MissingPackFailsEveryLookupAndIsReportedOnce)
+{
+    LogCapture log;
+    juce::MemoryBlock block = blockOf("kept");
+    loadContentPackData("Brushes_02", "Brushes_05", block);
+    EXPECT_EQ(getContentPackImageCount("Brushes_02"), 0);
+    EXPECT_TRUE(getContentPackImageNames("Artistic_Overlay", false).isEmpty());
+    EXPECT_EQ(loadContentPackColourImage("Canvas", "Canvas_Large_t"), nullptr);
+    EXPECT_EQ(getContentPackOptionData("Canvas", "size"), "");
+    std::unique_ptr<uint8_t[]> data;
+    int32_t size = 7;
+    EXPECT_FALSE(findContentPackEntry("Brushes_02", "Brushes_05", data, size));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 7);
+    EXPECT_EQ(block.toString(), "kept");
+    EXPECT_TRUE(textureCatalogue.empty());
+
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.joinIntoString("\n");
+    EXPECT_TRUE(log.lines[0].contains(packFile().getFullPathName()));
+
+    // Once the pack is there, the next lookup loads it.
+    writeSamplePack(0);
+    EXPECT_EQ(getContentPackImageCount("Brushes_02"), 3);
+}
+
+TEST_F(ContentPackTest, EntriesOutsideTheFileAreNotFound)
+{
+    // Hand-made index whose entries lie partly or wholly past the end, or at
+    // negative offsets; one good entry between them.
+    SxPropertySet list;
+    const struct
+    {
+        const char* name;
+        int location, size;
+    } entries[] = {
+        {"good", 8, 4}, {"pastEnd", 10, 1000}, {"farAway", 1 << 30, 4}, {"negative", -4, 4}, {"negativeSize", 8, -1}};
+    list.setIntValue("Count", 5);
+    for (int j = 0; j < 5; ++j)
+    {
+        list.setStringValue("Name" + juce::String(j), entries[j].name);
+        list.setIntValue("Location" + juce::String(j), entries[j].location);
+        list.setIntValue("Size" + juce::String(j), entries[j].size);
+    }
+    SxPropertySet index;
+    index.setIntValue("binaryFileVersion", 0);
+    index.setStringValue("P", createPlistXml(list)->toString(juce::XmlElement::TextFormat().singleLine()));
+    const juce::MemoryBlock indexBytes = index.writeToMemory();
+    {
+        juce::FileOutputStream out(packFile());
+        out.writeInt64(12);
+        out.write("DATA", 4);
+        out.writeInt64(int64_t(indexBytes.getSize()));
+        out.write(indexBytes.getData(), indexBytes.getSize());
+    }
+    setContentPackFolder(folder);
+    LogCapture log;
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE(e.name);
+        juce::MemoryBlock block;
+        loadContentPackData("P", e.name, block);
+        EXPECT_EQ(block.toString(), juce::String(juce::String(e.name) == "good" ? "DATA" : ""));
+    }
+    EXPECT_EQ(log.lines.size(), 4);
+}
+
+TEST_F(ContentPackTest, BrokenPackIsReportedAndLoadsNothing)
+{
+    writeSamplePack(0);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE(packFile().loadFileAsData(whole));
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"shorter than the offset field", juce::MemoryBlock(whole.getData(), 5)});
+    cases.push_back({"cut before the index", juce::MemoryBlock(whole.getData(), 40)});
+    juce::MemoryBlock pointsPastEnd(whole);
+    static_cast<uint8_t*>(pointsPastEnd.getData())[3] = 0x7F;
+    cases.push_back({"index offset past the end", pointsPastEnd});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(packFile().replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        setContentPackFolder(folder);
+        LogCapture log;
+        EXPECT_EQ(getContentPackImageCount("Brushes_02"), 0);
+        EXPECT_EQ(getContentPackImageCount("Canvas"), 0);
+        EXPECT_EQ(log.lines.size(), 1);
+    }
+}
+
+TEST(ContentPackFile, IsNamedAfterTheDataFolderBesideTheExecutable)
+{
+    setContentPackFolder({});
+    EXPECT_EQ(getContentPackFile(),
+              juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("PennaroZovuviru.bin"));
+    EXPECT_EQ(reduceContentPackEntryName("a\\b.c\\Artistic_01.jpg"), "Artistic_01");
+    EXPECT_EQ(reduceContentPackEntryName("a.b\\name"), "name");
+    EXPECT_EQ(reduceContentPackEntryName("plain"), "plain");
+}
+
+// The pack the build makes holds every entry the effects and drivers ask for.
+TEST(ShippedContentPack, HoldsEveryNamedEntry)
+{
+    setContentPackFolder({});
+    if (!getContentPackFile().existsAsFile())
+        GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    EXPECT_EQ(contentPackVersion, 0);
+    for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design", "Brushes_Depth"})
+    {
+        SCOPED_TRACE(name);
+        SxRef<SxImageRgbaBytes> sheet = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", name));
+        ASSERT_TRUE(sheet);
+        juce::MemoryBlock description;
+        loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
+        auto xml = juce::parseXML(description.toString());
+        ASSERT_NE(xml, nullptr);
+        SxPropertySet frames;
+        restoreFromPlistXml(frames, *xml);
+        const int count = frames.getIntValue("count", 0);
+        EXPECT_GE(count, 20);
+        for (int i = 1; i <= count; ++i)
+        {
+            const juce::String k(i);
+            const int x = frames.getIntValue(k + "_x"), y = frames.getIntValue(k + "_y");
+            const int w = frames.getIntValue(k + "_width"), h = frames.getIntValue(k + "_height");
+            EXPECT_TRUE(x >= 1 && y >= 1 && x + w < sheet->width && y + h < sheet->height) << k;
+            EXPECT_GT(h, w) << "long axis vertical, frame " << k;
+        }
+    }
+    EXPECT_EQ(contentPackVersion, 1);
+    for (const char* name : {"Canvas_Large_t", "Canvas_Medium_t"})
+    {
+        SxRef<SxImageAlphaByte> canvas = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", name));
+        ASSERT_TRUE(canvas) << name;
+        EXPECT_EQ(canvas->width, canvas->height);
+    }
+    const juce::StringArray finishes = getContentPackImageNames("Artistic_Overlay", false);
+    EXPECT_EQ(finishes, getContentPackImageNames("Thumbnail_Artistic_Overlay", false));
+    ASSERT_EQ(finishes.size(), 70);
+    for (int n = 1; n <= 70; ++n)
+        EXPECT_EQ(finishes[n - 1], "Artistic_" + juce::String(n).paddedLeft('0', 2));
+    EXPECT_TRUE(loadContentPackImage("Artistic_Overlay", "Artistic_45").isValid());
+    EXPECT_TRUE(loadContentPackImage("Thumbnail_Artistic_Overlay", "Artistic_70").isValid());
+    for (const auto& [pack, name] :
+         {std::pair{"General_Duderovuvud_Content", "GenNoise_t"}, std::pair{"General_Duderovuvud_Content", "GrainF_t"},
+          std::pair{"Generic_Shared_Content", "Newsprint_t"}, std::pair{"Oil_Effect_General", "Canvas"}})
+        EXPECT_TRUE(loadContentPackImage(pack, name).isValid()) << pack << " " << name;
+}
+} // namespace

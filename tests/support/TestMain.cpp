@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -21,9 +22,12 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
+    // Named after the process: test processes start in parallel, and a name
+    // picked as "the next free one" could be picked by two of them.
     const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
                                 .getChildFile("zovuviru-tests")
-                                .getNonexistentChildFile("run", {}, false);
+                                .getChildFile("run-" + juce::String(int(getpid())));
+    root.deleteRecursively();
     root.createDirectory();
     setenv("ZOV_TEST_ROOT", root.getFullPathName().toRawUTF8(), 1);
     setenv("XDG_CONFIG_HOME", root.getChildFile("config").getFullPathName().toRawUTF8(), 1);

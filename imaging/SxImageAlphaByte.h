@@ -11,6 +11,12 @@ class SxImageRgbaBytes;
 class SxPropertySet;
 struct FloatGrayImage;
 
+namespace juce
+{
+class Image;
+template <typename ValueType> class Point;
+} // namespace juce
+
 // One byte per pixel: masks, alpha and grey. Rows top to bottom, stride =
 // width. The image owns its bytes; a temporary view that borrows another
 // image's memory sets pixels to null before it is deleted.
@@ -44,6 +50,28 @@ public:
     void invert(const PixelBox* box = nullptr);
 
     // ---- Framework image bridge ------------------------------------------------
+    // A grey copy of a framework image: the byte of a single-channel image, the
+    // integer mean of blue, green and red otherwise (0 where ARGB alpha is 0).
+    explicit SxImageAlphaByte(const juce::Image& image);
+    // A new ARGB framework image of opaque grey pixels.
+    juce::Image toJuceImage() const;
+
+    // ---- Sampling and resampling ----------------------------------------------
+    // The byte at a fractional position: mode 0 and 3 the pixel, 1 bilinear in
+    // 1/256 steps (rows clamped; x must lie in 0..width − 1), others cubic.
+    uint8_t sampleAt(float x, float y, int32_t mode) const;
+    // Maps sourceBox of source onto destBox of this image (clipped to this
+    // image); both boxes are taken as whole numbers. Equal sizes are a blit.
+    void resampleFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, const PixelBox& destBox, int32_t mode);
+    // Copies sourceBox so that its top-left corner lands at destination,
+    // clipped to both images.
+    void blitFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, juce::Point<float> destination);
+    // Replaces the bytes by the whole image resampled to the new size; mode 50
+    // gives the new size with all bytes 0.
+    void resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode);
+    // Fills the whole image with the tile repeated at the given scale, starting
+    // at offset, wrapping around.
+    void fillTiledFrom(const SxImageAlphaByte& tile, float scale, juce::Point<float> offset);
 
     uint8_t* pixels = nullptr;
     int32_t width = 0;

@@ -5,10 +5,17 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 
 class SxImageAlphaByte;
 class SxPropertySet;
+
+namespace juce
+{
+class Image;
+template <typename ValueType> class Point;
+} // namespace juce
 
 // The colour word: one pixel of an SxImageRgbaBytes read as a little-endian
 // 32-bit word; alpha in bits 0-7, red 8-15, green 16-23, blue 24-31.
@@ -74,12 +81,115 @@ public:
     static juce::File getTemporaryFolder();
 
     // ---- Sampling and resampling ----------------------------------------------
+    // The colour at a fractional position clamped into the image (ResampleMode
+    // 0 nearest, 1 bilinear, 2 cubic, others the smoother cubic blend).
+    uint32_t sampleAt(float x, float y, int32_t mode) const;
+    // Maps sourceBox of source onto destBox of this image (clipped to this
+    // image); pixels outside destBox are untouched. Equal sizes are a blit.
+    void resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox, int32_t mode);
+    // Copies sourceBox so that its top-left corner lands at destination,
+    // clipped to both images.
+    void blitFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, juce::Point<float> destination);
+    // Unclipped row copies: the box must lie inside the source and the copy
+    // inside this image.
+    void copyRectFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, juce::Point<float> destination);
+    void copyRectFromAlpha(const SxImageAlphaByte& source, const PixelBox& sourceBox, juce::Point<float> destination);
+    // Replaces the pixels by the whole image resampled to the new size; mode 50
+    // gives the new size with all pixels 0.
+    void resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode);
+    // Becomes the box's size, showing the image scaled to cover the box, centred.
+    void scaleToCoverInPlace(const PixelBox& box, int32_t mode);
+    // Shrinks (never enlarges) to the largest size of the image's aspect that
+    // fits the box.
+    void shrinkToFitBox(const PixelBox& box);
+    void shrinkToBoxSize(const PixelBox& box);
+    // Fills the whole image with the tile repeated at the given scale, bilinear.
+    void fillTiledFrom(const SxImageRgbaBytes& tile, float scale);
+    // Draws a frame of nine pieces (top-left, top, top-right, left, centre,
+    // right, bottom-left, bottom, bottom-right; the centre may be null) scaled
+    // by scale into box.
+    void drawNineSliceFrame(const std::array<const SxImageRgbaBytes*, 9>& pieces, float scale, const PixelBox& box);
 
     // ---- Colour pixel operations ----------------------------------------------
+    // An optional box (inclusive edges) limits the area; the empty box means the
+    // whole image. Boxes the table of each operation does not clip must lie
+    // inside every image involved. Sources, masks and other images have at
+    // least this image's size over the area.
+    void clear();
+    void fill(uint32_t colour);
+    void fillRect(const PixelBox& box, uint32_t colour); // clipped
+    void clearRect(const PixelBox& box);
+    void invertColours();
+    void compositeOver(const SxImageRgbaBytes& source, const PixelBox& box = emptyPixelBox);
+    void compositeOverWithOpacity(const SxImageRgbaBytes& source, float opacity, const PixelBox& box = emptyPixelBox);
+    void compositeThroughMask(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                              const PixelBox& box = emptyPixelBox);
+    // The box is clipped to the source image.
+    void compositeThroughMaskWithOpacity(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, float opacity,
+                                         const PixelBox& box = emptyPixelBox);
+    void compositeThroughInverseMask(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                     const PixelBox& box = emptyPixelBox);
+    void fillColourThroughMask(uint32_t colour, const SxImageAlphaByte& mask, const PixelBox& box = emptyPixelBox);
+    // The mask's pixel (x, y) lands on (x + offsetX, y + offsetY); the box is in
+    // mask coordinates and destinations outside this image are skipped.
+    void fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int32_t offsetX, int32_t offsetY,
+                                 const PixelBox& box = emptyPixelBox);
+    void fillColourThroughInverseMask(uint32_t colour, const SxImageAlphaByte& mask);
+    // Puts the image over the colour (e.g. opaque white before writing a JPEG).
+    void flattenOntoColour(uint32_t colour);
+    void multiplyAlphaBy(const SxImageRgbaBytes& source, const PixelBox& box = emptyPixelBox); // clipped
+    void multiplyAlphaByMask(const SxImageAlphaByte& mask);
+    void blendTowards(const SxImageRgbaBytes& other, float amount);
+    void blendTowardsThroughMask(const SxImageRgbaBytes& other, const SxImageAlphaByte& mask, float amount);
+    void blendTowardsColour(uint32_t colour, float amount);
+    void fadeAlpha(float amount, const PixelBox& box = emptyPixelBox);
+    void fadeAlphaTowardsOpaque(float amount);
+    void premultiplyInPlace();
+    void unpremultiplyInPlace();
+    // For premultiplied pixels stored alpha, blue, green, red: gives straight
+    // alpha, red, green, blue.
+    void unpremultiplyReversedInPlace();
+    // Alpha, red, green, blue to red, green, blue, alpha in memory (the order
+    // GPU textures expect) and back.
+    void swapToRgbaOrder();
+    void swapToArgbOrder();
 
     // ---- Framework image bridge ------------------------------------------------
+    // A copy of a framework image (RGB, ARGB or single-channel; premultiplied
+    // colour is made straight). Other formats give transparent black.
+    explicit SxImageRgbaBytes(const juce::Image& image);
+    // A framework image over a premultiplied copy: drawing on it leaves this
+    // image alone.
+    juce::Image toJuceImage() const;
+    // Converts this image's own pixels to the framework's premultiplied order
+    // and wraps them without copying. Afterwards this image's pixels are no
+    // longer alpha, red, green, blue; it must outlive the framework image.
+    juce::Image toJuceImageInPlace();
+    // Writes the box of this image into an ARGB framework image at the same
+    // coordinates, clipped to both; other formats are left alone.
+    void copyToJuceImage(juce::Image& image, const PixelBox& box, bool notify);
+    // Reads the box of an ARGB framework image into this image at the same
+    // coordinates, clipped to both.
+    void copyFromJuceImage(const juce::Image& image, const PixelBox& box);
 
     // ---- Geometry and drawing ---------------------------------------------------
+    // New images (count 1, owned by the caller) turned by a quarter, three
+    // quarters or half a turn clockwise.
+    SxImageRgbaBytes* rotated90() const;
+    SxImageRgbaBytes* rotated270() const;
+    SxImageRgbaBytes* rotated180() const;
+    void flipInPlace(bool horizontal);
+    // The box of the pixels whose alpha exceeds the threshold; (width, height,
+    // 0, 0) when there is none.
+    PixelBox getBoundsAbove(uint8_t threshold) const;
+    // The direction encoded in a pixel's colour: atan2(green − alpha, red − blue).
+    double getPixelDirection(float x, float y) const;
+    void drawLine(juce::Point<float> from, juce::Point<float> to, uint32_t colour);
+    void drawCircle(juce::Point<float> centre, float radius, uint32_t colour);
+    void fillCircle(juce::Point<float> centre, float radius, uint32_t colour);
+    // Drawn through the framework's renderer; a corner size above 0 rounds it.
+    void drawRectangle(const PixelBox& box, uint32_t fillColour, uint32_t outlineColour, float cornerSize,
+                       float lineThickness);
 
     // ---- Image files --------------------------------------------------------------
 

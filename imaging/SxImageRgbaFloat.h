@@ -2,8 +2,15 @@
 
 #include "imaging/SxSmartPtr.h"
 
+#include "imaging/PixelBox.h"
+
 #include <cstddef>
 #include <cstdint>
+
+namespace juce
+{
+template <typename ValueType> class Point;
+} // namespace juce
 
 // Four floats per pixel for intermediate results; what the channels mean is the
 // user's (colour, Lab, ...). Stride = width × 16 bytes.
@@ -32,6 +39,10 @@ public:
     void copyPixelsFrom(const SxImageRgbaFloat& source);
     size_t floatCount() const { return size_t(width) * size_t(height) * 4; }
 
+    // Unclipped row copy: the box must lie inside the source and the copy
+    // inside this image.
+    void copyRectFrom(const SxImageRgbaFloat& source, const PixelBox& sourceBox, juce::Point<float> destination);
+
     float* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
@@ -46,6 +57,10 @@ struct FloatGrayImage
     int32_t height = 0;
 
     void copyPixelsFrom(const FloatGrayImage& source);
+
+    // Copies sourceBox so that its top-left corner lands at destination,
+    // clipped to both images.
+    void blitFrom(const FloatGrayImage& source, const PixelBox& sourceBox, juce::Point<float> destination);
 
     struct Range
     {

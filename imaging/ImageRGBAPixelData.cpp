@@ -1,0 +1,116 @@
+#include "imaging/ImageRGBAPixelData.h"
+
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <algorithm>
+
+void premultiplyIntoFrameworkOrder(const uint8_t* source, uint8_t* destination, size_t pixelCount)
+{
+    for (size_t i = 0; i < pixelCount; ++i, source += 4, destination += 4)
+    {
+        const uint8_t a = source[0];
+        const float f = float(a) / 255.0f;
+        const uint8_t red = static_cast<uint8_t>(static_cast<int32_t>(float(source[1]) * f));
+        const uint8_t green = static_cast<uint8_t>(static_cast<int32_t>(float(source[2]) * f));
+        const uint8_t blue = static_cast<uint8_t>(static_cast<int32_t>(float(source[3]) * f));
+        destination[0] = blue;
+        destination[1] = green;
+        destination[2] = red;
+        destination[3] = a;
+    }
+}
+
+namespace
+{
+void describeBitmap(juce::Image::BitmapData& bitmap, uint8_t* base, int x, int y, int32_t lineStride,
+                    int32_t pixelStride, int32_t height)
+{
+    const size_t offset = size_t(x) * size_t(pixelStride) + size_t(y) * size_t(lineStride);
+    bitmap.data = base + offset;
+    bitmap.size = size_t(height) * size_t(lineStride) - offset;
+    bitmap.pixelFormat = juce::Image::ARGB;
+    bitmap.lineStride = lineStride;
+    bitmap.pixelStride = pixelStride;
+}
+} // namespace
+
+// ---- ImageRGBAPixelData ---------------------------------------------------------
+
+ImageRGBAPixelData::ImageRGBAPixelData(const SxImageRgbaBytes& source)
+    : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height), lineStride(source.width * 4),
+      sourceImage(&source)
+{
+    copy.allocate(std::max<size_t>(size_t(lineStride) * size_t(std::max(height, 1)), 1), true);
+    if (source.pixels != nullptr)
+        premultiplyIntoFrameworkOrder(source.pixels, copy.get(), size_t(width) * size_t(height));
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelData::createLowLevelContext()
+{
+    sendDataChangeMessage();
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(juce::ImagePixelData::Ptr(this)));
+}
+
+juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
+{
+    return new ImageRGBAPixelData(*sourceImage);
+}
+
+std::unique_ptr<juce::ImageType> ImageRGBAPixelData::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void ImageRGBAPixelData::initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
+                                              juce::Image::BitmapData::ReadWriteMode)
+{
+    describeBitmap(bitmap, copy.get(), x, y, lineStride, pixelStride, height);
+}
+
+// ---- ImageRGBAPixelDataNoCopy -----------------------------------------------------
+
+ImageRGBAPixelDataNoCopy::ImageRGBAPixelDataNoCopy(SxImageRgbaBytes& source)
+    : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height), lineStride(source.width * 4),
+      sourceImage(&source)
+{
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelDataNoCopy::createLowLevelContext()
+{
+    sendDataChangeMessage();
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(juce::ImagePixelData::Ptr(this)));
+}
+
+juce::ImagePixelData::Ptr ImageRGBAPixelDataNoCopy::clone()
+{
+    return new ImageRGBAPixelDataNoCopy(*sourceImage);
+}
+
+std::unique_ptr<juce::ImageType> ImageRGBAPixelDataNoCopy::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void ImageRGBAPixelDataNoCopy::initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
+                                                    juce::Image::BitmapData::ReadWriteMode)
+{
+    describeBitmap(bitmap, sourceImage->pixels, x, y, lineStride, pixelStride, height);
+}
+
+// ---- The colour image's side --------------------------------------------------------
+
+juce::Image SxImageRgbaBytes::toJuceImage() const
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelData(*this)));
+}
+
+juce::Image SxImageRgbaBytes::toJuceImageInPlace()
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    if (pixels != nullptr)
+        premultiplyIntoFrameworkOrder(pixels, pixels, size_t(width) * size_t(height));
+    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelDataNoCopy(*this)));
+}

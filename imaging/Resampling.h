@@ -1,0 +1,31 @@
+#pragma once
+
+#include "imaging/PixelBox.h"
+
+#include <cstdint>
+
+// Resampling modes shared by every resampler and resizer of the image classes.
+// Any other value draws nothing.
+namespace ResampleMode
+{
+constexpr int32_t nearest = 0;
+constexpr int32_t bilinear = 1;
+constexpr int32_t cubic = 2; // cubic for alpha images, bilinear for colour images
+constexpr int32_t areaAverage = 3;
+constexpr int32_t automatic = 4;      // bilinear when enlarging, area average otherwise
+constexpr int32_t colourBilinear = 5; // bilinear for colour images; alpha images draw nothing
+constexpr int32_t noContent = 50;     // resizing only: the new size, all pixels 0
+} // namespace ResampleMode
+
+// The cubic convolution kernel with a = −0.5, for |x| < 2.
+float cubicKernel(float x);
+
+// Cubic interpolation between p1 (t = 0) and p2 (t = 1) of four equally spaced
+// samples; the blend of two one-sided fits that the brush outlines and the
+// colour sampler share.
+float cubicInterpolate4(float t, float p0, float p1, float p2, float p3);
+
+// The box of the image box's aspect ratio that fits the target box's size,
+// anchored at the image box's top-left corner. An image that already fits is
+// returned as it is; the result is never larger than the image.
+PixelBox fitImageBoxInto(const PixelBox& imageBox, const PixelBox& target);

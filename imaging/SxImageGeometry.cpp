@@ -1,0 +1,241 @@
+// Quarter-turn rotations, mirroring, two small analyses and the drawing
+// primitives of the colour image.
+
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+inline int32_t trunc32(float v)
+{
+    return static_cast<int32_t>(v);
+}
+
+inline void copyPixel(uint8_t* to, const uint8_t* from)
+{
+    std::memcpy(to, from, 4);
+}
+
+// Sets a pixel when it lies inside: circles are drawn around positions that
+// users drag, so they may reach past the edges.
+inline void plotIfInside(SxImageRgbaBytes& image, int32_t x, int32_t y, uint32_t colour)
+{
+    if (image.isInside(x, y))
+        image.setPixel(colour, x, y);
+}
+} // namespace
+
+SxImageRgbaBytes* SxImageRgbaBytes::rotated90() const
+{
+    auto* result = new SxImageRgbaBytes(height, width);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* in = getRow(y);
+        for (int32_t x = 0; x < width; ++x, in += 4)
+            copyPixel(result->getRow(x) + size_t(height - 1 - y) * 4, in);
+    }
+    return result;
+}
+
+SxImageRgbaBytes* SxImageRgbaBytes::rotated270() const
+{
+    auto* result = new SxImageRgbaBytes(height, width);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* in = getRow(y);
+        for (int32_t x = 0; x < width; ++x, in += 4)
+            copyPixel(result->getRow(width - 1 - x) + size_t(y) * 4, in);
+    }
+    return result;
+}
+
+SxImageRgbaBytes* SxImageRgbaBytes::rotated180() const
+{
+    auto* result = new SxImageRgbaBytes(width, height);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* in = getRow(y);
+        uint8_t* out = result->getRow(height - 1 - y) + size_t(width - 1) * 4;
+        for (int32_t x = 0; x < width; ++x, in += 4, out -= 4)
+            copyPixel(out, in);
+    }
+    return result;
+}
+
+void SxImageRgbaBytes::flipInPlace(bool horizontal)
+{
+    if (pixels == nullptr)
+        return;
+    if (horizontal)
+    {
+        for (int32_t y = 0; y < height; ++y)
+        {
+            uint8_t* row = getRow(y);
+            for (int32_t j = 0; j < width / 2; ++j)
+                std::swap_ranges(row + size_t(j) * 4, row + size_t(j) * 4 + 4, row + size_t(width - 1 - j) * 4);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < height / 2; ++i)
+        std::swap_ranges(getRow(i), getRow(i) + getRowBytes(), getRow(height - 1 - i));
+}
+
+PixelBox SxImageRgbaBytes::getBoundsAbove(uint8_t threshold) const
+{
+    int32_t left = width, top = height, right = 0, bottom = 0;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* p = getRow(y);
+        for (int32_t x = 0; x < width; ++x, p += 4)
+        {
+            if (p[0] > threshold)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return PixelBox(float(left), float(top), float(right), float(bottom));
+}
+
+double SxImageRgbaBytes::getPixelDirection(float x, float y) const
+{
+    const uint32_t word = getPixel(trunc32(x), trunc32(y));
+    const double u = double(ColourWord::red(word)) - double(ColourWord::blue(word));
+    const double v = double(ColourWord::green(word)) - double(ColourWord::alpha(word));
+    const double n = std::sqrt(u * u + v * v);
+    return std::atan2(v / n, u / n);
+}
+
+void SxImageRgbaBytes::drawLine(juce::Point<float> from, juce::Point<float> to, uint32_t colour)
+{
+    const int32_t x0 = trunc32(from.x), y0 = trunc32(from.y);
+    const int32_t x1 = trunc32(to.x), y1 = trunc32(to.y);
+    if (x0 == x1 && y0 == y1)
+    {
+        if (from.x >= 0.0f && from.y >= 0.0f && from.x < float(width) && from.y < float(height))
+            setPixel(colour, x0, y0);
+        return;
+    }
+    const int32_t firstCol = std::max(std::min(x0, x1), 0);
+    const int32_t lastCol = std::min(std::max(x0, x1), width - 1);
+    const int32_t firstRow = std::max(std::min(y0, y1), 0);
+    const int32_t lastRow = std::min(std::max(y0, y1), height - 1);
+    const int64_t dx = int64_t(x1) - x0;
+    const int64_t dy = int64_t(y1) - y0;
+    if (std::llabs(dx) < std::llabs(dy))
+    {
+        for (int32_t y = firstRow; y <= lastRow; ++y)
+        {
+            const int64_t x = x0 + (int64_t(y) - y0) * dx / dy;
+            if (x >= firstCol && x <= lastCol)
+                setPixel(colour, int32_t(x), y);
+        }
+        return;
+    }
+    for (int32_t x = firstCol; x <= lastCol; ++x)
+    {
+        const int64_t y = y0 + (int64_t(x) - x0) * dy / dx;
+        if (y >= firstRow && y <= lastRow)
+            setPixel(colour, x, int32_t(y));
+    }
+}
+
+void SxImageRgbaBytes::drawCircle(juce::Point<float> centre, float radius, uint32_t colour)
+{
+    const float cx = centre.x, cy = centre.y;
+    plotIfInside(*this, trunc32(cx), trunc32(cy + radius), colour);
+    plotIfInside(*this, trunc32(cx), trunc32(cy - radius), colour);
+    plotIfInside(*this, trunc32(cx + radius), trunc32(cy), colour);
+    plotIfInside(*this, trunc32(cx - radius), trunc32(cy), colour);
+    int32_t err = trunc32(1.0f - radius);
+    int32_t step = trunc32(-2.0f * radius);
+    int32_t y = trunc32(radius);
+    for (int32_t i = 0; i < y; ++i)
+    {
+        if (err >= 0)
+        {
+            --y;
+            err += step + 2;
+            step += 2;
+        }
+        err += 2 * i + 3;
+        const float a = float(i + 1), b = float(y);
+        plotIfInside(*this, trunc32(cx + a), trunc32(cy + b), colour);
+        plotIfInside(*this, trunc32(cx - a), trunc32(cy + b), colour);
+        plotIfInside(*this, trunc32(cx + a), trunc32(cy - b), colour);
+        plotIfInside(*this, trunc32(cx - a), trunc32(cy - b), colour);
+        plotIfInside(*this, trunc32(cx + b), trunc32(cy + a), colour);
+        plotIfInside(*this, trunc32(cx - b), trunc32(cy + a), colour);
+        plotIfInside(*this, trunc32(cx + b), trunc32(cy - a), colour);
+        plotIfInside(*this, trunc32(cx - b), trunc32(cy - a), colour);
+    }
+}
+
+void SxImageRgbaBytes::fillCircle(juce::Point<float> centre, float radius, uint32_t colour)
+{
+    const float cx = centre.x, cy = centre.y;
+    using P = juce::Point<float>;
+    drawLine(P(cx, cy - radius), P(cx, cy + radius), colour);
+    drawLine(P(cx - radius, cy), P(cx + radius, cy), colour);
+    int32_t err = trunc32(1.0f - radius);
+    int32_t step = trunc32(-2.0f * radius);
+    int32_t y = trunc32(radius);
+    for (int32_t i = 0; i < y; ++i)
+    {
+        if (err >= 0)
+        {
+            --y;
+            err += step + 2;
+            step += 2;
+        }
+        err += 2 * i + 3;
+        const float a = float(i + 1), b = float(y);
+        drawLine(P(cx - a, cy + b), P(cx + a, cy + b), colour);
+        drawLine(P(cx - a, cy - b), P(cx + a, cy - b), colour);
+        drawLine(P(cx - b, cy + a), P(cx + b, cy + a), colour);
+        drawLine(P(cx - b, cy - a), P(cx + b, cy - a), colour);
+    }
+}
+
+void SxImageRgbaBytes::drawRectangle(const PixelBox& box, uint32_t fillColour, uint32_t outlineColour, float cornerSize,
+                                     float lineThickness)
+{
+    if (width <= 0 || height <= 0 || pixels == nullptr)
+        return;
+    auto toColour = [](uint32_t w)
+    { return juce::Colour(ColourWord::red(w), ColourWord::green(w), ColourWord::blue(w), ColourWord::alpha(w)); };
+    juce::Image canvas = toJuceImage();
+    {
+        juce::Graphics g(canvas);
+        g.setOpacity(1.0f);
+        const float w = std::trunc(box.right - box.left + 1.0f);
+        const float h = std::trunc(box.bottom - box.top + 1.0f);
+        const float t = lineThickness;
+        if (cornerSize > 0.0f)
+        {
+            const juce::Rectangle<float> r(box.left + t / 2.0f, box.top + t / 2.0f, w - t, h - t);
+            g.setColour(toColour(fillColour));
+            g.fillRoundedRectangle(r, cornerSize);
+            g.setColour(toColour(outlineColour));
+            g.drawRoundedRectangle(r, cornerSize, t);
+        }
+        else
+        {
+            const juce::Rectangle<float> r(box.left, box.top, w, h);
+            g.setColour(toColour(fillColour));
+            g.fillRect(r);
+            g.setColour(toColour(outlineColour));
+            g.drawRect(r, t);
+        }
+    }
+    copyFromJuceImage(canvas, emptyPixelBox);
+}

@@ -1,0 +1,451 @@
+#include "ImageTestHelpers.h"
+
+#include "imaging/Resampling.h"
+#include "imaging/SxImageRgbaFloat.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+using namespace ImageTestHelpers;
+using P = juce::Point<float>;
+
+TEST(Kernels, CubicKernelAndInterpolation)
+{
+    EXPECT_FLOAT_EQ(cubicKernel(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(cubicKernel(1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(cubicKernel(2.0f), 0.0f);
+    EXPECT_FLOAT_EQ(cubicKernel(-0.5f), cubicKernel(0.5f));
+    EXPECT_FLOAT_EQ(cubicKernel(0.5f), 0.5625f);
+
+    EXPECT_FLOAT_EQ(cubicInterpolate4(0.0f, 3, 7, 11, -2), 7.0f);
+    EXPECT_FLOAT_EQ(cubicInterpolate4(1.0f, 3, 7, 11, -2), 11.0f);
+    EXPECT_FLOAT_EQ(cubicInterpolate4(0.5f, 0, 0, 1, 1), 0.5f);
+    // The one-sided fits use cubes: a plain quadratic fit would give −0.0625.
+    EXPECT_FLOAT_EQ(cubicInterpolate4(0.5f, 0, 0, 0, 1), -0.09375f);
+}
+
+TEST(AlphaSampling, BilinearInSteps)
+{
+    auto row = makeAlpha(2, 2, {0, 255, 0, 255});
+    EXPECT_EQ(row->sampleAt(0.5f, 0.0f, 1), 127); // (255·128 + 127) >> 8, then (127·256 + 127) >> 8
+    EXPECT_EQ(row->sampleAt(0.0f, 0.0f, 1), 0);
+    EXPECT_EQ(row->sampleAt(1.0f, 1.0f, 1), 255);
+    EXPECT_EQ(row->sampleAt(1.0f, 7.0f, 1), 255); // rows are clamped
+
+    auto rows = makeAlpha(1, 2, {10, 210});
+    EXPECT_EQ(rows->sampleAt(0.0f, 0.25f, 1), (210 * 64 + 10 * 192 + 127) >> 8);
+
+    auto random = makeAlphaRandom(5, 4, 7);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int mode : {0, 1, 2, 3})
+                EXPECT_EQ(random->sampleAt(float(x), float(y), mode), random->getRow(y)[x])
+                    << x << "," << y << " mode " << mode;
+}
+
+TEST(AlphaSampling, CubicOfAConstantIsTheConstant)
+{
+    SxImageAlphaByte flat(6, 6);
+    std::fill(flat.pixels, flat.pixels + flat.byteCount(), uint8_t(93));
+    for (float x : {0.0f, 0.3f, 2.5f, 5.9f})
+        EXPECT_EQ(flat.sampleAt(x, 2.7f, 2), 93);
+}
+
+TEST(ColourSampling, PositionsAreClampedIntoTheImage)
+{
+    auto image = makeRandom(6, 5, 3);
+    for (int mode : {0, 1, 2, 3})
+    {
+        EXPECT_EQ(image->sampleAt(-5.0f, 2.5f, mode), image->sampleAt(0.0f, 2.5f, mode));
+        EXPECT_EQ(image->sampleAt(6.0f + 3.0f, 0.0f, mode), image->sampleAt(5.0f, 0.0f, mode));
+        EXPECT_EQ(image->sampleAt(2.0f, 3.0f, mode), image->getPixel(2, 3)); // whole positions
+    }
+}
+
+TEST(ColourSampling, BilinearTruncatesEachByte)
+{
+    auto image = makeImage(2, 2, {argb(0, 0, 100, 255), argb(255, 255, 200, 0), argb(0, 0, 0, 0), argb(0, 0, 0, 0)});
+    // trunc(b·t + a·(1 − t)) per byte, rows first.
+    EXPECT_EQ(image->sampleAt(0.5f, 0.0f, 1), argb(127, 127, 150, 127));
+    EXPECT_EQ(image->sampleAt(0.5f, 0.5f, 1), argb(63, 63, 75, 63));
+}
+
+TEST(ColourSampling, CubicFormsOfAConstantAreTheConstant)
+{
+    auto flat = makeFilled(5, 5, argb(200, 17, 99, 254));
+    for (int mode : {2, 3, 7})
+        EXPECT_EQ(flat->sampleAt(1.6f, 3.3f, mode), argb(200, 17, 99, 254)) << mode;
+}
+
+TEST(ColourResample, EqualSizedBoxesAreABlit)
+{
+    auto source = makeRandom(10, 10, 1);
+    auto target = makeFilled(20, 20, argb(1, 2, 3, 4));
+    target->resampleFrom(*source, PixelBox(0, 0, 9, 9), PixelBox(5, 5, 14, 14), 3);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            const bool inside = x >= 5 && x <= 14 && y >= 5 && y <= 14;
+            EXPECT_EQ(target->getPixel(x, y), inside ? source->getPixel(x - 5, y - 5) : argb(1, 2, 3, 4));
+        }
+}
+
+TEST(ColourResample, ModesThatShareBilinearAndModesThatDrawNothing)
+{
+    auto source = makeRandom(7, 5, 2);
+    auto bilinear = makeFilled(13, 11, argb(9, 9, 9, 9));
+    bilinear->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), 1);
+    for (int mode : {2, 5})
+    {
+        auto other = makeFilled(13, 11, argb(9, 9, 9, 9));
+        other->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
+        EXPECT_EQ(bytesOf(*other), bytesOf(*bilinear)) << mode;
+    }
+    for (int mode : {6, 50, -1})
+    {
+        auto untouched = makeFilled(13, 11, argb(9, 9, 9, 9));
+        untouched->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
+        EXPECT_EQ(bytesOf(*untouched), bytesOf(*makeFilled(13, 11, argb(9, 9, 9, 9)))) << mode;
+    }
+}
+
+TEST(ColourResample, NearestGivesTransparentBlackOutsideTheSource)
+{
+    auto source = makeImage(2, 1, {argb(255, 1, 1, 1), argb(255, 2, 2, 2)});
+    auto target = makeFilled(4, 1, argb(7, 7, 7, 7));
+    // Source box (−2, 0, 1, 0): four pixels, two of them left of the source.
+    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 3, 1), 0);
+    EXPECT_EQ(target->getPixel(0, 0), 0u);
+    EXPECT_EQ(target->getPixel(1, 0), 0u);
+    EXPECT_EQ(target->getPixel(2, 0), argb(255, 1, 1, 1));
+    EXPECT_EQ(target->getPixel(3, 0), argb(255, 2, 2, 2));
+}
+
+TEST(ColourResample, AreaAverageFootprints)
+{
+    struct Case
+    {
+        const char* name;
+        PixelBox sourceBox;
+        int targetWidth;
+        std::vector<int> expected; // red byte of each target pixel
+    };
+    // Source reds 10, 20, 60, 100 in one row.
+    const Case cases[] = {
+        {"halving", PixelBox(0, 0, 3, 0), 2, {15, 80}},
+        {"three onto two overlaps the middle pixel", PixelBox(0, 0, 2, 0), 2, {15, 40}},
+        {"left of the source counts as transparent black", PixelBox(-2, 0, 1, 0), 2, {0, 15}},
+        {"right of the source is not counted", PixelBox(2, 0, 5, 0), 2, {80, 0}},
+    };
+    auto source =
+        makeImage(4, 1, {argb(255, 10, 0, 0), argb(255, 20, 0, 0), argb(255, 60, 0, 0), argb(255, 100, 0, 0)});
+    for (const Case& c : cases)
+    {
+        auto target = makeFilled(c.targetWidth, 1, argb(1, 1, 1, 1));
+        target->resampleFrom(*source, c.sourceBox, PixelBox(0, 0, float(c.targetWidth - 1), 0), 3);
+        for (int x = 0; x < c.targetWidth; ++x)
+            EXPECT_EQ(ColourWord::red(target->getPixel(x, 0)), c.expected[size_t(x)]) << c.name << " pixel " << x;
+    }
+    // Averages with black pull alpha down too.
+    auto target = makeFilled(2, 1, 0);
+    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 1, 0), 3);
+    EXPECT_EQ(target->getPixel(0, 0), 0u);
+    EXPECT_EQ(ColourWord::alpha(target->getPixel(1, 0)), 255);
+}
+
+TEST(ColourResample, DestinationIsClippedWhileTheScaleComesFromTheWholeBox)
+{
+    auto source = makeRandom(4, 4, 5);
+    auto whole = makeFilled(8, 8, 0);
+    whole->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(0, 0, 7, 7), 3);
+    auto shifted = makeFilled(5, 5, 0);
+    shifted->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(-3, -3, 4, 4), 3);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(shifted->getPixel(x, y), whole->getPixel(x + 3, y + 3));
+}
+
+TEST(ColourResize, HalvingAveragesTwoByTwoBlocks)
+{
+    auto image = makeRandom(100, 100, 11);
+    SxImageRgbaBytes original(*image);
+    image->resizeInPlace(50, 50, 4);
+    ASSERT_EQ(image->width, 50);
+    ASSERT_EQ(image->height, 50);
+    EXPECT_TRUE(image->ownsPixels);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            for (int b = 0; b < 4; ++b)
+            {
+                const int sum = original.getRow(2 * y)[8 * x + b] + original.getRow(2 * y)[8 * x + 4 + b] +
+                                original.getRow(2 * y + 1)[8 * x + b] + original.getRow(2 * y + 1)[8 * x + 4 + b];
+                ASSERT_EQ(image->getRow(y)[4 * x + b], sum / 4) << x << "," << y << " byte " << b;
+            }
+}
+
+TEST(ColourResize, ModesOfResizing)
+{
+    auto image = makeRandom(10, 6, 4);
+    image->resizeInPlace(7, 3, 50);
+    EXPECT_EQ(image->width, 7);
+    EXPECT_EQ(image->height, 3);
+    EXPECT_EQ(bytesOf(*image), std::vector<uint8_t>(7 * 3 * 4, 0));
+
+    // Enlarging in mode 4 is bilinear.
+    auto automatic = makeRandom(5, 5, 6);
+    SxImageRgbaBytes bilinear(*automatic);
+    automatic->resizeInPlace(9, 9, 4);
+    bilinear.resizeInPlace(9, 9, 1);
+    EXPECT_EQ(bytesOf(*automatic), bytesOf(bilinear));
+
+    // A borrowed buffer is left alone and replaced by an owned one.
+    std::vector<uint8_t> memory(4 * 4 * 4, 200);
+    SxImageRgbaBytes wrapped(4, 4, memory.data());
+    wrapped.resizeInPlace(2, 2, 3);
+    EXPECT_TRUE(wrapped.ownsPixels);
+    EXPECT_NE(wrapped.pixels, memory.data());
+    EXPECT_EQ(wrapped.getPixel(1, 1), argb(200, 200, 200, 200));
+}
+
+TEST(ColourResize, ScaleToCoverShowsTheCentre)
+{
+    // Each pixel's red byte is x / 4 and green y / 4 of an 800 × 600 image.
+    SxImageRgbaBytes image(800, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            image.setPixel(argb(255, x / 4, y / 4, 0), x, y);
+    image.scaleToCoverInPlace(PixelBox(0, 0, 299, 299), 0);
+    ASSERT_EQ(image.width, 300);
+    ASSERT_EQ(image.height, 300);
+    // The cover box is (−50, 0, 349, 299): two source pixels per target pixel.
+    EXPECT_EQ(image.getPixel(0, 0), argb(255, 100 / 4, 0, 0));
+    EXPECT_EQ(image.getPixel(299, 299), argb(255, 698 / 4, 598 / 4, 0));
+}
+
+TEST(ColourResize, ShrinkingToABoxKeepsTheAspectAndNeverEnlarges)
+{
+    struct Case
+    {
+        int w, h;
+        PixelBox box;
+        int expectedW, expectedH;
+    };
+    const Case cases[] = {{400, 200, PixelBox(0, 0, 99, 99), 100, 50},
+                          {200, 400, PixelBox(0, 0, 99, 99), 50, 100},
+                          {50, 40, PixelBox(0, 0, 99, 99), 50, 40}};
+    for (const Case& c : cases)
+    {
+        SxImageRgbaBytes fit(c.w, c.h);
+        fit.shrinkToFitBox(c.box);
+        EXPECT_EQ(fit.width, c.expectedW);
+        EXPECT_EQ(fit.height, c.expectedH);
+        SxImageRgbaBytes sized(c.w, c.h);
+        sized.shrinkToBoxSize(c.box);
+        EXPECT_EQ(sized.width, c.expectedW);
+        EXPECT_EQ(sized.height, c.expectedH);
+    }
+    // A wide image into a wide target is limited by the target's width.
+    const PixelBox fitted = fitImageBoxInto(PixelBox(10, 20, 1009, 519), PixelBox(0, 0, 299, 99));
+    EXPECT_EQ(fitted, PixelBox(10, 20, 10 + 199, 20 + 99));
+}
+
+TEST(Blits, ClippedToBothImagesOnAllSides)
+{
+    auto source = makeRandom(10, 10, 8);
+    struct Case
+    {
+        const char* name;
+        PixelBox box;
+        P at;
+        int sx0, sy0, tx0, ty0, w, h; // expected copied rectangle
+    };
+    const Case cases[] = {
+        {"top-left overhang", PixelBox(0, 0, 9, 9), P(-5, -5), 5, 5, 0, 0, 5, 5},
+        {"bottom-right overhang", PixelBox(0, 0, 9, 9), P(8, 9), 0, 0, 8, 9, 4, 3},
+        {"box outside the source", PixelBox(-3, -2, 4, 4), P(0, 0), 0, 0, 3, 2, 5, 5},
+        {"box past the source", PixelBox(7, 8, 12, 12), P(1, 1), 7, 8, 1, 1, 3, 2},
+        {"inside", PixelBox(2, 3, 4, 5), P(6, 1), 2, 3, 6, 1, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        auto colour = makeFilled(12, 12, argb(1, 1, 1, 1));
+        colour->blitFrom(*source, c.box, c.at);
+        auto alphaSource = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(10, 10));
+        source->copyChannelTo(*alphaSource, 1);
+        auto alpha = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(12, 12));
+        std::fill(alpha->pixels, alpha->pixels + alpha->byteCount(), uint8_t(1));
+        alpha->blitFrom(*alphaSource, c.box, c.at);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+            {
+                const bool copied = x >= c.tx0 && x < c.tx0 + c.w && y >= c.ty0 && y < c.ty0 + c.h;
+                const uint32_t expected =
+                    copied ? source->getPixel(x - c.tx0 + c.sx0, y - c.ty0 + c.sy0) : argb(1, 1, 1, 1);
+                ASSERT_EQ(colour->getPixel(x, y), expected) << c.name << " at " << x << "," << y;
+                ASSERT_EQ(alpha->getRow(y)[x], ColourWord::red(expected)) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Blits, MissingTheTargetDrawsNothing)
+{
+    auto source = makeRandom(4, 4, 9);
+    auto target = makeFilled(4, 4, argb(3, 3, 3, 3));
+    target->blitFrom(*source, PixelBox(0, 0, 3, 3), P(10, 0));
+    target->blitFrom(*source, PixelBox(0, 0, 3, 3), P(-4, 0));
+    EXPECT_EQ(bytesOf(*target), bytesOf(*makeFilled(4, 4, argb(3, 3, 3, 3))));
+}
+
+TEST(Blits, FloatGreyImagesClipLikeColourImages)
+{
+    std::vector<float> in(16), out(9, -1.0f);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = float(i);
+    FloatGrayImage source{in.data(), 4, 4};
+    FloatGrayImage target{out.data(), 3, 3};
+    target.blitFrom(source, PixelBox(0, 0, 3, 3), P(-2, 1));
+    EXPECT_EQ(out, (std::vector<float>{-1, -1, -1, 2, 3, -1, 6, 7, -1}));
+}
+
+TEST(RectCopies, RowsAreCopiedWithoutClipping)
+{
+    auto source = makeRandom(6, 5, 12);
+    auto target = makeFilled(4, 4, 0);
+    target->copyRectFrom(*source, PixelBox(2, 1, 4, 3), P(1, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const bool copied = x >= 1 && x <= 3 && y <= 2;
+            EXPECT_EQ(target->getPixel(x, y), copied ? source->getPixel(x + 1, y + 1) : 0u);
+        }
+
+    auto grey = makeAlpha(3, 2, {1, 2, 3, 4, 5, 6});
+    auto fromGrey = makeFilled(2, 2, 0);
+    fromGrey->copyRectFromAlpha(*grey, PixelBox(1, 0, 2, 1), P(0, 0));
+    EXPECT_EQ(fromGrey->getPixel(0, 0), argb(2, 2, 2, 2));
+    EXPECT_EQ(fromGrey->getPixel(1, 1), argb(6, 6, 6, 6));
+
+    SxImageRgbaFloat floats(3, 3), floatTarget(2, 2);
+    for (size_t i = 0; i < floats.floatCount(); ++i)
+        floats.pixels[i] = float(i);
+    floatTarget.copyRectFrom(floats, PixelBox(1, 1, 2, 2), P(0, 0));
+    EXPECT_EQ(floatTarget.getPixel(0, 0).c[0], floats.getPixel(1, 1).c[0]);
+    EXPECT_EQ(floatTarget.getPixel(1, 1).c[3], floats.getPixel(2, 2).c[3]);
+}
+
+TEST(AlphaResample, ModesTable)
+{
+    auto source = makeAlpha(4, 1, {10, 20, 60, 100});
+    struct Case
+    {
+        int mode;
+        std::vector<int> expected; // 4 pixels onto 2
+    };
+    // Alpha boxes use the distance between the edges: (0..3) onto (0..1)
+    // steps by 3 for nearest and by 3 / 1 for the area footprint.
+    const Case cases[] = {{0, {10, 100}}, {3, {30, 100}}, {4, {30, 100}}, {5, {7, 7}}, {9, {7, 7}}};
+    for (const Case& c : cases)
+    {
+        auto target = makeAlpha(2, 1, {7, 7});
+        target->resampleFrom(*source, PixelBox(0, 0, 3, 0), PixelBox(0, 0, 1, 0), c.mode);
+        EXPECT_EQ(target->pixels[0], c.expected[0]) << "mode " << c.mode;
+        EXPECT_EQ(target->pixels[1], c.expected[1]) << "mode " << c.mode;
+    }
+}
+
+TEST(AlphaResample, BoxesAreTakenAsWholeNumbersAndEqualSizesBlit)
+{
+    auto source = makeAlphaRandom(6, 6, 13);
+    auto target = makeAlpha(6, 6, {});
+    target->resampleFrom(*source, PixelBox(0.7f, 0.2f, 5.9f, 5.5f), PixelBox(0.0f, 0.0f, 5.3f, 5.0f), 1);
+    EXPECT_EQ(bytesOf(*target), bytesOf(*source));
+}
+
+TEST(AlphaResize, AutomaticModeAveragesWhenShrinkingAndInterpolatesWhenEnlarging)
+{
+    auto source = makeAlphaRandom(12, 12, 14);
+    for (auto [w, h, expectedMode] : {std::tuple{6, 6, 3}, std::tuple{20, 20, 1}})
+    {
+        SxImageAlphaByte automatic(*source), explicitMode(*source);
+        automatic.resizeInPlace(w, h, 4);
+        explicitMode.resizeInPlace(w, h, expectedMode);
+        EXPECT_EQ(automatic.width, w);
+        EXPECT_EQ(bytesOf(automatic), bytesOf(explicitMode)) << w;
+    }
+    // Halving averages 2 × 2 blocks.
+    SxImageAlphaByte half(*source);
+    half.resizeInPlace(6, 6, 3);
+    EXPECT_EQ(half.getRow(2)[3],
+              (source->getRow(4)[6] + source->getRow(4)[7] + source->getRow(5)[6] + source->getRow(5)[7]) / 4);
+
+    SxImageAlphaByte cleared(*source);
+    cleared.resizeInPlace(3, 2, 50);
+    EXPECT_EQ(bytesOf(cleared), std::vector<uint8_t>(6, 0));
+}
+
+TEST(TiledFill, RepeatsTheTile)
+{
+    auto tile = makeRandom(3, 2, 15);
+    auto colour = makeFilled(8, 5, 0);
+    colour->fillTiledFrom(*tile, 1.0f);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(colour->getPixel(x, y), tile->getPixel(x % 3, y % 2));
+
+    auto greyTile = makeAlpha(3, 2, {1, 2, 3, 4, 5, 6});
+    auto grey = makeAlpha(5, 3, {});
+    grey->fillTiledFrom(*greyTile, 1.0f, P(1, 0));
+    EXPECT_EQ(bytesOf(*grey), (std::vector<uint8_t>{2, 3, 1, 2, 3, 5, 6, 4, 5, 6, 2, 3, 1, 2, 3}));
+    // A negative offset wraps into the tile rather than reading before it.
+    grey->fillTiledFrom(*greyTile, 1.0f, P(-1, -1));
+    EXPECT_EQ(bytesOf(*grey), (std::vector<uint8_t>{6, 4, 5, 6, 4, 3, 1, 2, 3, 1, 6, 4, 5, 6, 4}));
+}
+
+TEST(TiledFill, SmallScalesTileAShrunkCopy)
+{
+    SxImageAlphaByte tile(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tile.getRow(y)[x] = uint8_t(x < 4 ? 0 : 200);
+    SxImageAlphaByte target(6, 1);
+    target.fillTiledFrom(tile, 0.25f, P(0, 0));
+    // The 2 × 2 copy is dark then light; it repeats every two pixels.
+    EXPECT_LT(target.pixels[0], target.pixels[1]);
+    EXPECT_EQ(target.pixels[0], target.pixels[2]);
+    EXPECT_EQ(target.pixels[1], target.pixels[5]);
+}
+
+TEST(NineSlice, PiecesLandInTheirRegions)
+{
+    // Pieces of 3 × 3 scaled by 0.7 are 2 wide, spanning 3 pixels (inclusive
+    // boxes), so corners copy exactly.
+    std::vector<SxRef<SxImageRgbaBytes>> pieces;
+    std::array<const SxImageRgbaBytes*, 9> slots{};
+    for (int n = 0; n < 9; ++n)
+    {
+        pieces.push_back(makeFilled(3, 3, argb(255, 20 * n, 0, 0)));
+        slots[size_t(n)] = pieces.back().get();
+    }
+    auto frame = makeFilled(12, 12, argb(0, 0, 0, 250));
+    frame->drawNineSliceFrame(slots, 0.7f, PixelBox(1, 1, 10, 10));
+    struct Probe
+    {
+        int x, y, piece;
+    };
+    const Probe probes[] = {{1, 1, 0},  {5, 1, 1},  {10, 1, 2}, {1, 5, 3},  {5, 5, 4},
+                            {10, 5, 5}, {1, 10, 6}, {5, 10, 7}, {10, 10, 8}};
+    for (const Probe& p : probes)
+    {
+        const uint32_t word = frame->getPixel(p.x, p.y);
+        EXPECT_EQ(ColourWord::alpha(word), 255) << p.piece;
+        EXPECT_NEAR(ColourWord::red(word), 20 * p.piece, 1) << p.piece;
+    }
+    EXPECT_EQ(frame->getPixel(0, 0), argb(0, 0, 0, 250));
+    EXPECT_EQ(frame->getPixel(11, 11), argb(0, 0, 0, 250));
+
+    // Without a centre the middle keeps its pixels.
+    auto open = makeFilled(12, 12, argb(0, 0, 0, 250));
+    slots[4] = nullptr;
+    open->drawNineSliceFrame(slots, 0.7f, PixelBox(1, 1, 10, 10));
+    EXPECT_EQ(open->getPixel(5, 5), argb(0, 0, 0, 250));
+}

@@ -69,10 +69,11 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float lift = 1.0f - smoothStep(b.endT - 0.03f, b.endT + 0.03f, t);
             const float load = b.load * (1.0f - s.dryness * b.depletion * std::pow(t, 1.3f));
             // Dry bristles skip: the track breaks where the paint runs thin.
-            const float skipNoise = 0.5f + 0.5f * smoothNoise1D(t * (9.0f + 7.0f * b.thickness), 4096, b.seed);
-            const float skip = smoothStep(skipNoise - 0.3f, skipNoise + 0.3f, load * 1.5f);
-            const float deposit = std::max(0.0f, load) * skip * lift;
-            if (deposit <= 0.001f)
+            // Its sides give out first, so breaks open and close in points.
+            const float skipNoise = 0.5f + 0.5f * smoothNoise1D(t * (5.0f + 4.0f * b.thickness), 4096, b.seed);
+            const float margin = load * 2.2f - skipNoise - 0.25f;
+            const float deposit = std::max(0.0f, load) * lift;
+            if (deposit <= 0.001f || margin < -0.3f)
                 continue;
             const float wobble = halfAvail * 0.035f * smoothNoise1D(t * 5.0f + float(i) * 3.1f, 4096, b.seed + 7u);
             const float x = xc + half * b.u + wobble;
@@ -82,7 +83,9 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             for (int px = x0; px <= x1; ++px)
             {
                 const float d = float(px) + 0.5f - x;
-                rowPaint[size_t(px)] += deposit * std::exp(-d * d * inv);
+                const float side = d * d * inv;
+                const float keep = smoothStep(-0.1f, 0.1f, margin - 0.05f * side);
+                rowPaint[size_t(px)] += deposit * keep * std::exp(-side);
             }
         }
         for (int x = 0; x < W; ++x)
@@ -161,7 +164,7 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
     const float halfAvail = halfMax / (1.0f + std::fabs(s.bend) * 0.37f + s.edgeRoughness) * 0.93f;
     // The knife lands along a slanted straight edge and leaves an irregular,
     // thinning smear.
-    const float slant = s.sway;
+    const float slant = s.startShape;
     ArtRandom random(s.seed);
     struct Scrape
     {
@@ -205,14 +208,16 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
             for (const Scrape& sc : scrapes)
                 groove = std::max(groove, sc.depth * std::exp(-std::pow((u - sc.u) / sc.width, 2.0f)));
             c *= 1.0f - 0.55f * groove;
-            // Skipped patches where the smear runs thin over the canvas.
-            const float patch =
-                0.5f + 0.8f * periodicGradientNoise(float(x) * 0.06f, float(y) * 0.02f, 4096, 4096, s.seed + 9u);
-            const float grain =
-                0.5f + 0.6f * periodicGradientNoise(float(x) * 0.5f, float(y) * 0.25f, 4096, 4096, s.seed + 10u);
-            const float holes = smoothStep(thin * 1.1f - 0.1f, thin * 1.1f + 0.1f, 0.35f * patch + 0.65f * grain);
-            c *= mixf(1.0f, holes, thin);
-            c = clamp01(c * 0.97f + 0.03f * grain * c);
+            // Where the smear runs thin the knife leaves paint only in streaks
+            // along its path; the breaks widen towards the end.
+            const float streaks =
+                0.5f +
+                0.45f * periodicGradientNoise(float(x) * 0.22f + 0.37f * float(y) * 0.01f, float(y) * 0.018f, 4096,
+                                              4096, s.seed + 9u) +
+                0.25f * periodicGradientNoise(float(x) * 0.6f, float(y) * 0.05f, 4096, 4096, s.seed + 10u);
+            const float threshold = thin * 0.95f - 0.05f;
+            c *= smoothStep(threshold - 0.06f, threshold + 0.06f, streaks);
+            c = clamp01(c);
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;
             const float sideRidge = 0.4f * std::exp(-std::pow((u * ridgeSide - 0.9f) / 0.08f, 2.0f));
@@ -280,7 +285,8 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
         s.endLength = random.range(0.25f, 0.5f);
         s.endShape = random.range(0.3f, 0.8f);
         s.endWidth = random.range(0.5f, 0.9f);
-        s.sway = random.range(-1.0f, 1.0f); // slant of the landing edge
+        s.startShape = random.range(-1.0f, 1.0f); // slant of the landing edge
+        s.sway = random.range(-0.1f, 0.1f);
         s.bend = random.range(-0.2f, 0.2f);
         s.edgeRoughness = random.range(0.02f, 0.06f);
         s.impasto = random.range(0.8f, 1.0f);

@@ -180,8 +180,9 @@ void samplePicture(float u, float v, float& r, float& g, float& b)
 
 float flowAngle(float u, float v)
 {
-    // Strokes follow the horizon in the sky and swirl in the field.
-    return kPi / 2.0f + 0.6f * std::sin(u * 5.0f + v * 3.0f) + (v > 0.5f ? 0.5f * std::cos(u * 9.0f) : 0.0f);
+    // The direction of the flow, 0 being along the rows: strokes follow the
+    // horizon in the sky and swirl in the field.
+    return 0.4f * std::sin(u * 5.0f + v * 3.0f) + (v > 0.5f ? 0.5f * std::cos(u * 9.0f) : 0.0f);
 }
 
 float fitWidth(const Frame& f, float box)
@@ -209,7 +210,8 @@ void addStrokeLayer(std::vector<Sprite>& sprites, const Sheet& sheet, int width,
             s.w = fitWidth(sheet.frames[size_t(s.frame)], size) * z;
             const float u = clamp01(s.cx / float(width)), v = clamp01(s.cy / float(height));
             samplePicture(u, v, s.r, s.g, s.b);
-            // The sheet's long axis is vertical; turning by flow + pi/2 lays it along the flow.
+            // As the effects do: the sheet's long axis is vertical, and turning
+            // it by the flow angle + pi/2 lays it along the flow.
             s.angle = flowAngle(u, v) + kPi / 2.0f;
             s.opacity = 1.0f;
             sprites.push_back(s);

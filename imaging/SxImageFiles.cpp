@@ -1,0 +1,382 @@
+#include "imaging/SxImageFiles.h"
+
+#include "imaging/EmbeddedResources.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/JpegExifReader.h"
+#include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+// A framework image as straight-alpha A, R, G, B bytes.
+SxImageRgbaBytes* fromFrameworkImage(const juce::Image& image)
+{
+    if (!image.isValid() || !isSaneImageSize(image.getWidth(), image.getHeight()))
+        return nullptr;
+    auto* result = new SxImageRgbaBytes(image.getWidth(), image.getHeight());
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        uint8_t* out = result->getRow(y);
+        const uint8_t* q = bitmap.getLinePointer(y);
+        for (int x = 0; x < image.getWidth(); ++x, out += 4, q += bitmap.pixelStride)
+        {
+            switch (bitmap.pixelFormat)
+            {
+            case juce::Image::RGB:
+                out[0] = 255;
+                out[1] = q[2];
+                out[2] = q[1];
+                out[3] = q[0];
+                break;
+            case juce::Image::SingleChannel:
+                out[0] = 255, out[1] = out[2] = out[3] = q[0];
+                break;
+            case juce::Image::ARGB:
+            {
+                const int a = q[3];
+                out[0] = uint8_t(a);
+                if (a == 0)
+                    out[1] = out[2] = out[3] = 0;
+                else if (a == 255)
+                    out[1] = q[2], out[2] = q[1], out[3] = q[0];
+                else
+                    for (int c = 0; c < 3; ++c)
+                        out[1 + c] = uint8_t(juce::jmin(255, q[2 - c] * 255 / a));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// The decoded photo turned by quarter turns clockwise (1, 2 or 3).
+SxImageRgbaBytes* turnedClockwise(const SxImageRgbaBytes& source, int quarterTurns)
+{
+    const int32_t w = source.width;
+    const int32_t h = source.height;
+    const bool swap = quarterTurns != 2;
+    auto* result = new SxImageRgbaBytes(swap ? h : w, swap ? w : h);
+    const auto* in = reinterpret_cast<const uint32_t*>(source.pixels);
+    auto* out = reinterpret_cast<uint32_t*>(result->pixels);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const uint32_t p = in[size_t(y) * size_t(w) + size_t(x)];
+            switch (quarterTurns)
+            {
+            case 1:
+                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p;
+                break;
+            case 2:
+                out[size_t(h - 1 - y) * size_t(w) + size_t(w - 1 - x)] = p;
+                break;
+            default:
+                out[size_t(w - 1 - x) * size_t(h) + size_t(y)] = p;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+void setReason(juce::String* reason, const juce::String& text)
+{
+    if (reason != nullptr)
+        *reason = text;
+}
+
+// ---- TIFF ----------------------------------------------------------------------
+
+// libtiff's messages for one file, kept for the failure reason instead of
+// going to standard error.
+int collectTiffMessage(TIFF*, void* userData, const char* module, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    auto* messages = static_cast<juce::String*>(userData);
+    if (messages->isEmpty())
+        *messages = juce::String(module != nullptr ? module : "libtiff") + ": " + juce::String(text);
+    return 1;
+}
+
+struct TiffCloser
+{
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+uint8_t unpremultiplied(uint8_t c, uint8_t a)
+{
+    return uint8_t(juce::jmin(255, c * 255 / a));
+}
+
+SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
+{
+    juce::String messages;
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), collectTiffMessage, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(
+        options.get(), [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options.get()));
+    if (tiff == nullptr)
+    {
+        setReason(reason, messages.isNotEmpty() ? "The TIFF file could not be opened (" + messages + ")."
+                                                : juce::String("The TIFF file could not be opened."));
+        return nullptr;
+    }
+
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    if (!isSaneImageSize(width, height))
+    {
+        setReason(reason, "The TIFF image is " + juce::String(width) + " x " + juce::String(height) +
+                              " pixels, which is empty or too large to open.");
+        return nullptr;
+    }
+
+    uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    const bool associatedAlpha = extraCount >= 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+
+    SxRef<SxImageRgbaBytes> image =
+        SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(int32_t(width), int32_t(height)));
+    if (image->pixels == nullptr)
+    {
+        setReason(reason, "There is not enough memory to open the TIFF image.");
+        return nullptr;
+    }
+
+    // 8-bit RGB(A) is read by scanlines: the whole-image RGBA reader would
+    // premultiply the colours and lose them where alpha is 0.
+    const bool plainRgb = bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
+                          (samplesPerPixel == 3 || samplesPerPixel == 4) && orientation == ORIENTATION_TOPLEFT;
+    if (plainRgb && TIFFScanlineSize64(tiff.get()) >= tmsize_t(width) * samplesPerPixel)
+    {
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tiff.get())));
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            if (TIFFReadScanline(tiff.get(), row.data(), y, 0) < 0)
+            {
+                setReason(reason, "The TIFF image could not be decoded (" + messages + ").");
+                return nullptr;
+            }
+            uint8_t* out = image->getRow(int32_t(y));
+            for (uint32_t x = 0; x < width; ++x, out += 4)
+            {
+                const uint8_t* q = row.data() + size_t(x) * samplesPerPixel;
+                const uint8_t a = samplesPerPixel == 4 ? q[3] : 255;
+                out[0] = a;
+                for (int c = 0; c < 3; ++c)
+                    out[1 + c] = (associatedAlpha && a != 255) ? (a == 0 ? 0 : unpremultiplied(q[c], a)) : q[c];
+            }
+        }
+    }
+    else
+    {
+        // Every other layout goes through libtiff's RGBA reader, top row first.
+        std::unique_ptr<uint32_t, void (*)(void*)> raster(
+            static_cast<uint32_t*>(_TIFFmalloc(tmsize_t(width) * tmsize_t(height) * 4)), _TIFFfree);
+        if (raster == nullptr)
+        {
+            setReason(reason, "There is not enough memory to open the TIFF image.");
+            return nullptr;
+        }
+        if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 0) == 0)
+        {
+            setReason(reason, "The TIFF image could not be decoded" +
+                                  (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
+            return nullptr;
+        }
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            uint8_t* out = image->getRow(int32_t(y));
+            const uint32_t* in = raster.get() + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x, out += 4)
+            {
+                const uint32_t p = in[x];
+                const uint8_t a = uint8_t(TIFFGetA(p));
+                out[0] = a;
+                const uint8_t rgb[3] = {uint8_t(TIFFGetR(p)), uint8_t(TIFFGetG(p)), uint8_t(TIFFGetB(p))};
+                for (int c = 0; c < 3; ++c)
+                    out[1 + c] = a == 255 ? rgb[c] : (a == 0 ? 0 : unpremultiplied(rgb[c], a));
+            }
+        }
+    }
+    return image.detach();
+}
+
+bool nameEndsWith(const juce::String& name, std::initializer_list<const char*> endings)
+{
+    for (const char* ending : endings)
+        if (name.endsWithIgnoreCase(ending))
+            return true;
+    return false;
+}
+
+// A name taken as a path; a relative one from the working folder.
+juce::File fileAtPath(const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    return juce::File::isAbsolutePath(path) ? juce::File(path)
+                                            : juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+int exifQuarterTurns(int orientation)
+{
+    switch (orientation)
+    {
+    case 6:
+        return 1;
+    case 3:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+juce::Image decodeFramework(const void* data, size_t byteCount, juce::InputStream* stream)
+{
+    if (stream != nullptr)
+        return loadImageWithDefaultFormats(*stream);
+    if (data == nullptr || byteCount <= 4)
+        return {};
+    juce::MemoryInputStream memory(data, byteCount, false);
+    return loadImageWithDefaultFormats(memory);
+}
+} // namespace
+
+SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason)
+{
+    const juce::String name = file.getFileName();
+    if (nameEndsWith(name, {"TIF", "TIFF"}))
+        return loadTiff(file, failureReason);
+
+    if (!file.existsAsFile())
+    {
+        setReason(failureReason, "The file could not be found.");
+        return nullptr;
+    }
+    const juce::Image decoded = loadImageWithDefaultFormats(file);
+    if (!decoded.isValid())
+    {
+        setReason(failureReason, "The file is not an image that can be opened, or it is damaged.");
+        return nullptr;
+    }
+    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(fromFrameworkImage(decoded));
+    if (image.get() == nullptr)
+    {
+        setReason(failureReason, "The image is too large to open.");
+        return nullptr;
+    }
+
+    if (nameEndsWith(name, {"JPG", "JPEG"}))
+    {
+        resetJpegSections();
+        readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
+        const int turns = exifQuarterTurns(getJpegImageInfo().exifOrientation);
+        if (turns != 0)
+            image = SxRef<SxImageRgbaBytes>::adopt(turnedClockwise(*image, turns));
+    }
+    return image.detach();
+}
+
+juce::String chooseImageFile()
+{
+    juce::FileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    if (!chooser.browseForFileToOpen())
+        return {};
+    return chooser.getResult().getFullPathName();
+}
+
+SxImageRgbaBytes* chooseAndLoadSxImage()
+{
+    const juce::String path = chooseImageFile();
+    if (path.isEmpty())
+        return nullptr;
+    return loadSxImageFromFile(juce::File(path));
+}
+
+SxImageRgbaBytes* loadSxImageByName(const juce::String& name)
+{
+    if (SxImageRgbaBytes* image = findEmbeddedColourImage(getEmbeddedResourceRegistry(), name))
+        return image;
+    int32_t size = 0;
+    if (const uint8_t* data = getNamedResource(name.toRawUTF8(), size))
+        if (SxImageRgbaBytes* image = loadSxImageFromMemory(data, size_t(size), nullptr))
+            return image;
+    return loadSxImageFromFile(fileAtPath(name));
+}
+
+SxImageAlphaByte* loadSxAlphaImageByName(const juce::String& name)
+{
+    if (SxImageAlphaByte* image = findEmbeddedAlphaImage(getEmbeddedResourceRegistry(), name))
+        return image;
+    juce::FileInputStream stream(fileAtPath(name));
+    if (!stream.openedOk())
+        return nullptr;
+    return loadSxAlphaImageFromMemory(nullptr, 0, &stream);
+}
+
+SxImageRgbaBytes* loadSxImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream)
+{
+    return fromFrameworkImage(decodeFramework(data, byteCount, stream));
+}
+
+SxImageAlphaByte* loadSxAlphaImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream)
+{
+    SxRef<SxImageRgbaBytes> colour = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromMemory(data, byteCount, stream));
+    if (colour.get() == nullptr)
+        return nullptr;
+    return new SxImageAlphaByte(*colour);
+}
+
+namespace
+{
+int registryIndexOf(const EmbeddedResourceRegistry& registry, const juce::String& name)
+{
+    for (int i = 0; i < registry.names.size(); ++i)
+        if (registry.names[i].equalsIgnoreCase(name))
+            return i;
+    return -1;
+}
+} // namespace
+
+SxImageRgbaBytes* findEmbeddedColourImage(const EmbeddedResourceRegistry& registry, const juce::String& name)
+{
+    const int i = registryIndexOf(registry, name);
+    if (i < 0 || registry.sizes[size_t(i)] <= 0 || registry.data[size_t(i)] == nullptr)
+        return nullptr;
+    return loadSxImageFromMemory(registry.data[size_t(i)], size_t(registry.sizes[size_t(i)]), nullptr);
+}
+
+SxImageAlphaByte* findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registry, const juce::String& name)
+{
+    const int i = registryIndexOf(registry, name);
+    if (i < 0 || registry.sizes[size_t(i)] <= 0 || registry.data[size_t(i)] == nullptr)
+        return nullptr;
+    return loadSxAlphaImageFromMemory(registry.data[size_t(i)], size_t(registry.sizes[size_t(i)]), nullptr);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+class SxImageRgbaBytes;
+class SxImageAlphaByte;
+struct EmbeddedResourceRegistry;
+
+// Turning an image source into a new image: a file on disk (TIFF through
+// libtiff, everything else through the image formats, JPEG photos turned
+// upright by their Exif orientation), an open-file dialog, a name among the
+// images compiled into the program, or encoded bytes. Each returns a new
+// image holding one reference, or null.
+
+// When it gives null and failureReason is given, the reason is a sentence the
+// caller can show ("The file could not be opened.", ...).
+SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr);
+
+// The open-file dialog for photos; the chosen path, or empty when cancelled.
+juce::String chooseImageFile();
+SxImageRgbaBytes* chooseAndLoadSxImage();
+
+// An embedded interface image, then a named resource, then the file at the path.
+SxImageRgbaBytes* loadSxImageByName(const juce::String& name);
+SxImageAlphaByte* loadSxAlphaImageByName(const juce::String& name);
+
+// Decodes the stream when one is given, else the bytes (more than 4 needed).
+SxImageRgbaBytes* loadSxImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream);
+// The same, as grey: (red + green + blue) / 3.
+SxImageAlphaByte* loadSxAlphaImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream);
+
+// The first registry entry whose name equals the given one ignoring case,
+// decoded; null when missing, empty or undecodable.
+SxImageRgbaBytes* findEmbeddedColourImage(const EmbeddedResourceRegistry& registry, const juce::String& name);
+SxImageAlphaByte* findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registry, const juce::String& name);

@@ -16,80 +16,12 @@
 
 namespace
 {
-// A framework image as straight-alpha A, R, G, B bytes.
+// A decoded framework image as a new image of ours.
 SxImageRgbaBytes* fromFrameworkImage(const juce::Image& image)
 {
     if (!image.isValid() || !isSaneImageSize(image.getWidth(), image.getHeight()))
         return nullptr;
-    auto* result = new SxImageRgbaBytes(image.getWidth(), image.getHeight());
-    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        uint8_t* out = result->getRow(y);
-        const uint8_t* q = bitmap.getLinePointer(y);
-        for (int x = 0; x < image.getWidth(); ++x, out += 4, q += bitmap.pixelStride)
-        {
-            switch (bitmap.pixelFormat)
-            {
-            case juce::Image::RGB:
-                out[0] = 255;
-                out[1] = q[2];
-                out[2] = q[1];
-                out[3] = q[0];
-                break;
-            case juce::Image::SingleChannel:
-                out[0] = 255, out[1] = out[2] = out[3] = q[0];
-                break;
-            case juce::Image::ARGB:
-            {
-                const int a = q[3];
-                out[0] = uint8_t(a);
-                if (a == 0)
-                    out[1] = out[2] = out[3] = 0;
-                else if (a == 255)
-                    out[1] = q[2], out[2] = q[1], out[3] = q[0];
-                else
-                    for (int c = 0; c < 3; ++c)
-                        out[1 + c] = uint8_t(juce::jmin(255, q[2 - c] * 255 / a));
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    return result;
-}
-
-// The decoded photo turned by quarter turns clockwise (1, 2 or 3).
-SxImageRgbaBytes* turnedClockwise(const SxImageRgbaBytes& source, int quarterTurns)
-{
-    const int32_t w = source.width;
-    const int32_t h = source.height;
-    const bool swap = quarterTurns != 2;
-    auto* result = new SxImageRgbaBytes(swap ? h : w, swap ? w : h);
-    const auto* in = reinterpret_cast<const uint32_t*>(source.pixels);
-    auto* out = reinterpret_cast<uint32_t*>(result->pixels);
-    for (int32_t y = 0; y < h; ++y)
-    {
-        for (int32_t x = 0; x < w; ++x)
-        {
-            const uint32_t p = in[size_t(y) * size_t(w) + size_t(x)];
-            switch (quarterTurns)
-            {
-            case 1:
-                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p;
-                break;
-            case 2:
-                out[size_t(h - 1 - y) * size_t(w) + size_t(w - 1 - x)] = p;
-                break;
-            default:
-                out[size_t(w - 1 - x) * size_t(h) + size_t(y)] = p;
-                break;
-            }
-        }
-    }
-    return result;
+    return new SxImageRgbaBytes(image);
 }
 
 void setReason(juce::String* reason, const juce::String& text)
@@ -243,21 +175,6 @@ juce::File fileAtPath(const juce::String& path)
                                             : juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
-int exifQuarterTurns(int orientation)
-{
-    switch (orientation)
-    {
-    case 6:
-        return 1;
-    case 3:
-        return 2;
-    case 8:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
 juce::Image decodeFramework(const void* data, size_t byteCount, juce::InputStream* stream)
 {
     if (stream != nullptr)
@@ -297,9 +214,13 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
     {
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
-        const int turns = exifQuarterTurns(getJpegImageInfo().exifOrientation);
-        if (turns != 0)
-            image = SxRef<SxImageRgbaBytes>::adopt(turnedClockwise(*image, turns));
+        switch (getJpegImageInfo().exifOrientation)
+        {
+        case 6: image = SxRef<SxImageRgbaBytes>::adopt(image->rotated90()); break;
+        case 3: image = SxRef<SxImageRgbaBytes>::adopt(image->rotated180()); break;
+        case 8: image = SxRef<SxImageRgbaBytes>::adopt(image->rotated270()); break;
+        default: break;
+        }
     }
     return image.detach();
 }

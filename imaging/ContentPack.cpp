@@ -1,6 +1,7 @@
 #include "imaging/ContentPack.h"
 
 #include "imaging/BuildSettings.h"
+#include "imaging/SxColorImageCache.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
@@ -72,85 +73,20 @@ void loadCatalogueWhenEmpty()
         loadTextureCatalogue();
 }
 
-// From a decoded framework image to the program's straight A,R,G,B bytes.
-SxImageRgbaBytes* colourImageFrom(const juce::Image& image)
+// The two process-wide caches of the cached loaders. They live until the
+// process ends (never destroyed, so no timer is touched at exit); a lock
+// keeps lookups from two threads apart.
+template <typename Cache> struct LockedCache
 {
-    auto* colour = new SxImageRgbaBytes(image.getWidth(), image.getHeight());
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        uint8_t* out = colour->getRow(y);
-        for (int x = 0; x < image.getWidth(); ++x, out += 4)
-        {
-            const uint8_t* q = data.getPixelPointer(x, y);
-            switch (data.pixelFormat)
-            {
-            case juce::Image::RGB:
-                out[0] = 255;
-                out[1] = q[2];
-                out[2] = q[1];
-                out[3] = q[0];
-                break;
-            case juce::Image::SingleChannel:
-                out[0] = 255;
-                out[1] = out[2] = out[3] = q[0];
-                break;
-            case juce::Image::ARGB:
-            {
-                const uint32_t a = q[3];
-                out[0] = uint8_t(a);
-                if (a == 255)
-                {
-                    out[1] = q[2];
-                    out[2] = q[1];
-                    out[3] = q[0];
-                }
-                else if (a != 0)
-                {
-                    out[1] = uint8_t(std::min<uint32_t>(255, uint32_t(q[2]) * 255 / a));
-                    out[2] = uint8_t(std::min<uint32_t>(255, uint32_t(q[1]) * 255 / a));
-                    out[3] = uint8_t(std::min<uint32_t>(255, uint32_t(q[0]) * 255 / a));
-                }
-                else
-                    out[1] = out[2] = out[3] = 0;
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    return colour;
-}
-
-// A named store of decoded images that keeps them for the rest of the process.
-template <typename Image> class LoadedImageCache
-{
-public:
-    Image* find(const juce::String& key)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (auto& [name, image] : images)
-            if (name == key)
-                return image.get();
-        return nullptr;
-    }
-
-    // Keeps the first image added under a key; returns the one kept.
-    Image* add(SxRef<Image> image, const juce::String& key)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (auto& [name, kept] : images)
-            if (name == key)
-                return kept.get();
-        images.emplace_back(key, std::move(image));
-        return images.back().second.get();
-    }
-
-private:
     std::mutex lock;
-    std::vector<std::pair<juce::String, SxRef<Image>>> images;
+    Cache cache;
 };
+
+template <typename Cache> LockedCache<Cache>& processCache()
+{
+    static auto* cache = new LockedCache<Cache>();
+    return *cache;
+}
 } // namespace
 
 void setContentPackFolder(const juce::File& folder)
@@ -329,7 +265,7 @@ juce::Image loadContentPackImage(juce::String pack, juce::String name)
 SxImageRgbaBytes* loadContentPackColourImage(juce::String pack, juce::String name)
 {
     const juce::Image image = loadContentPackImage(pack, name);
-    return image.isValid() ? colourImageFrom(image) : nullptr;
+    return image.isValid() ? new SxImageRgbaBytes(image) : nullptr;
 }
 
 SxImageAlphaByte* loadContentPackAlphaImage(juce::String pack, juce::String name)
@@ -344,22 +280,28 @@ SxImageAlphaByte* loadContentPackAlphaImage(juce::String pack, juce::String name
 
 SxImageRgbaBytes* loadCachedContentPackColourImage(juce::String pack, juce::String name)
 {
-    static LoadedImageCache<SxImageRgbaBytes> cache;
+    auto& cached = processCache<SxColorImageCache>();
     const juce::String key = pack + name;
-    if (auto* image = cache.find(key))
+    std::lock_guard<std::mutex> guard(cached.lock);
+    if (auto* image = cached.cache.find(key))
         return image;
-    auto image = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage(pack, name));
-    return image.get() != nullptr ? cache.add(std::move(image), key) : nullptr;
+    SxImageRgbaBytes* image = loadContentPackColourImage(pack, name);
+    if (image != nullptr)
+        cached.cache.add(image, key);
+    return image;
 }
 
 SxImageAlphaByte* loadCachedContentPackAlphaImage(juce::String pack, juce::String name)
 {
-    static LoadedImageCache<SxImageAlphaByte> cache;
+    auto& cached = processCache<SxGrayImageCache>();
     const juce::String key = pack + name;
-    if (auto* image = cache.find(key))
+    std::lock_guard<std::mutex> guard(cached.lock);
+    if (auto* image = cached.cache.find(key))
         return image;
-    auto image = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage(pack, name));
-    return image.get() != nullptr ? cache.add(std::move(image), key) : nullptr;
+    SxImageAlphaByte* image = loadContentPackAlphaImage(pack, name);
+    if (image != nullptr)
+        cached.cache.add(image, key);
+    return image;
 }
 
 void loadContentPackData(juce::String pack, juce::String name, juce::MemoryBlock& block)

@@ -1,5 +1,9 @@
 #include "imaging/MemoryBlockText.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace MemoryBlockText
 {
 juce::String encode(const void* data, size_t size)
@@ -11,7 +15,7 @@ namespace
 {
 // Value of a character of the table ".", "A"-"Z", "a"-"z", "0"-"9", "+";
 // -1 for any other character, which the framework skips.
-int digitValue(juce::juce_wchar c)
+int digitValue(char c)
 {
     if (c == '.')
         return 0;
@@ -30,24 +34,31 @@ int digitValue(juce::juce_wchar c)
 bool decode(const juce::String& text, juce::MemoryBlock& block)
 {
     block.reset();
-    const int dot = text.indexOfChar('.');
-    if (dot < 0)
+    // Work on the bytes: every character that matters is ASCII, and the bytes
+    // of any other character are skipped like the character itself.
+    const char* const bytes = text.toRawUTF8();
+    const char* const dot = std::strchr(bytes, '.');
+    if (dot == nullptr)
         return false;
 
     // The count: optional blanks, then decimal digits only.
-    const juce::String countText = text.substring(0, dot).trim();
-    if (countText.isEmpty() || !countText.containsOnly("0123456789"))
+    const char* p = bytes;
+    while (p < dot && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p == dot)
         return false;
     uint64_t count = 0;
-    for (auto p = countText.getCharPointer(); !p.isEmpty(); ++p)
+    for (; p < dot; ++p)
     {
+        if (*p < '0' || *p > '9')
+            return false;
         count = count * 10 + uint64_t(*p - '0');
         if (count > (uint64_t(1) << 40))
             return false;
     }
 
     size_t digits = 0;
-    for (auto p = text.getCharPointer() + dot + 1; !p.isEmpty(); ++p)
+    for (p = dot + 1; *p != 0; ++p)
         if (digitValue(*p) >= 0)
             ++digits;
     const size_t size = size_t(std::min<uint64_t>(count, uint64_t(digits) * 6 / 8));
@@ -55,17 +66,17 @@ bool decode(const juce::String& text, juce::MemoryBlock& block)
         return true;
 
     block.setSize(size, true);
-    auto* bytes = static_cast<uint8_t*>(block.getData());
+    auto* out = static_cast<uint8_t*>(block.getData());
     size_t bit = 0;
     const size_t totalBits = size * 8;
-    for (auto p = text.getCharPointer() + dot + 1; !p.isEmpty() && bit < totalBits; ++p)
+    for (p = dot + 1; *p != 0 && bit < totalBits; ++p)
     {
         const int value = digitValue(*p);
         if (value < 0)
             continue;
         for (int i = 0; i < 6 && bit < totalBits; ++i, ++bit)
             if ((value >> i) & 1)
-                bytes[bit >> 3] |= uint8_t(1u << (bit & 7));
+                out[bit >> 3] |= uint8_t(1u << (bit & 7));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "imaging/SxPropertySet.h"
 
+#include "imaging/Utf8Text.h"
+
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -33,7 +35,7 @@ juce::String readZeroTerminated(juce::InputStream& in, juce::MemoryOutputStream&
     }
     if (used > 0)
         buffer.write(chunk, size_t(used));
-    return juce::String::fromUTF8(static_cast<const char*>(buffer.getData()), int(buffer.getDataSize()));
+    return Utf8Text::fromBytes(buffer.getData(), buffer.getDataSize());
 }
 
 // Replaces or appends a pair without the change hook (the stream and XML
@@ -312,10 +314,15 @@ bool SxPropertySet::saveToFile(const juce::File& file, bool compressed) const
 
 std::unique_ptr<SxPropertySet> SxPropertySet::loadFromFile(const juce::File& file)
 {
-    auto set = std::make_unique<SxPropertySet>();
     juce::FileInputStream in(file);
     if (!in.openedOk())
-        return set;
+        return std::make_unique<SxPropertySet>();
+    return loadFromFileStream(in);
+}
+
+std::unique_ptr<SxPropertySet> SxPropertySet::loadFromFileStream(juce::InputStream& in)
+{
+    auto set = std::make_unique<SxPropertySet>();
     const int32_t magic = in.readInt();
     if (magic == compressedFileMagic)
     {

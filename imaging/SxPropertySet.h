@@ -82,6 +82,8 @@ public:
     bool saveToFile(const juce::File& file, bool compressed) const;
     // Always returns a set; an unreadable file gives an empty one.
     static std::unique_ptr<SxPropertySet> loadFromFile(const juce::File& file);
+    // The same read from a stream positioned at the magic.
+    static std::unique_ptr<SxPropertySet> loadFromFileStream(juce::InputStream& in);
 
     static constexpr int32_t plainFileMagic = 0x504f5250;      // "PROP" read little-endian
     static constexpr int32_t compressedFileMagic = 0x50525043; // "CPRP"

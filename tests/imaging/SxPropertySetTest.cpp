@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -408,4 +409,18 @@ TEST(SxPropertySet, FailedSaveKeepsTheOldFile)
         GTEST_SKIP() << "running with rights that ignore read-only folders";
     EXPECT_EQ(file.getSize(), size);
     EXPECT_EQ(SxPropertySet::loadFromFile(file)->getValue("a"), "b");
+}
+
+TEST(SxPropertySet, MalformedUtf8BecomesReplacementCharacters)
+{
+    // Overlong, truncated, surrogate and stray continuation bytes.
+    const std::string bytes("\x01\0\0\0k\xc3\0a\xc0\xaf\xed\xa0\x80\x80\xe2\x82\xac\xf0\x9f", 20);
+    SxPropertySet set = readPairs(bytes);
+    const juce::String key = set.getAllProperties().getAllKeys()[0];
+    EXPECT_EQ(key, juce::String("k") + juce::String::charToString(0xfffd));
+    const juce::String value = set.getAllProperties().getAllValues()[0];
+    EXPECT_TRUE(value.startsWith("a"));
+    EXPECT_TRUE(value.containsChar(0x20ac)); // the one valid sequence survives
+    EXPECT_TRUE(value.endsWithChar(0xfffd));
+    EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(value.toRawUTF8(), int(std::strlen(value.toRawUTF8()))));
 }

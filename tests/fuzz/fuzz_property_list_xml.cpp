@@ -1,0 +1,18 @@
+// The XML property-list reader, with the images stored in it.
+#include "imaging/SxPropertySet.h"
+#include "imaging/Utf8Text.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto root = juce::parseXML(Utf8Text::fromBytes(data, size));
+    if (root == nullptr)
+        return 0;
+    SxPropertySet set;
+    restoreFromPlistXml(set, *root);
+    // Whatever was read must write again.
+    const auto again = createPlistXml(set);
+    return again != nullptr ? 0 : 1;
+}

@@ -1,18 +1,20 @@
 #include "imaging/ImageRGBAPixelData.h"
 
+#include "imaging/PixelBlend.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
 
 void premultiplyIntoFrameworkOrder(const uint8_t* source, uint8_t* destination, size_t pixelCount)
 {
+    const PremultiplyTable& table = premultiplyTable();
     for (size_t i = 0; i < pixelCount; ++i, source += 4, destination += 4)
     {
         const uint8_t a = source[0];
-        const float f = float(a) / 255.0f;
-        const uint8_t red = static_cast<uint8_t>(static_cast<int32_t>(float(source[1]) * f));
-        const uint8_t green = static_cast<uint8_t>(static_cast<int32_t>(float(source[2]) * f));
-        const uint8_t blue = static_cast<uint8_t>(static_cast<int32_t>(float(source[3]) * f));
+        const auto& scale = table[a];
+        const uint8_t red = scale[source[1]];
+        const uint8_t green = scale[source[2]];
+        const uint8_t blue = scale[source[3]];
         destination[0] = blue;
         destination[1] = green;
         destination[2] = red;

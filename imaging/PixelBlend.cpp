@@ -2,8 +2,37 @@
 
 #include <algorithm>
 
+const PremultiplyTable& premultiplyTable()
+{
+    static const PremultiplyTable table = []
+    {
+        PremultiplyTable t{};
+        for (int a = 0; a < 256; ++a)
+        {
+            const float f = static_cast<float>(a) / 255.0f;
+            for (int c = 0; c < 256; ++c)
+                t[size_t(a)][size_t(c)] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(c) * f));
+        }
+        return t;
+    }();
+    return table;
+}
+
 namespace
 {
+// 1 / n for every possible blended alpha, taken in double and kept as a float.
+const std::array<float, 256>& reciprocals()
+{
+    static const std::array<float, 256> table = []
+    {
+        std::array<float, 256> t{};
+        for (int n = 1; n < 256; ++n)
+            t[size_t(n)] = static_cast<float>(1.0 / static_cast<double>(n));
+        return t;
+    }();
+    return table;
+}
+
 // Source-over of a colour with an alpha already known to lie in 1..254. The
 // reciprocal is taken once in double and used as a float, so that e.g. 128 red
 // over opaque blue gives exactly 128 red and 127 blue.
@@ -11,7 +40,7 @@ inline void blendWithAlpha(uint8_t* d, uint32_t a, uint32_t r, uint32_t g, uint3
 {
     const uint32_t c = divideBy255Rounded((255 - a) * d[0]);
     const uint32_t newAlpha = a + c;
-    const float reciprocal = static_cast<float>(1.0 / static_cast<double>(newAlpha));
+    const float reciprocal = reciprocals()[newAlpha];
     d[1] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(d[1] * c + r * a) * reciprocal));
     d[2] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(d[2] * c + g * a) * reciprocal));
     d[3] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(d[3] * c + b * a) * reciprocal));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Single-pixel blend primitives shared by the image operations, the sampling
@@ -28,3 +29,8 @@ void blendPixelOverWithOpacity(uint8_t* pixel, const uint8_t* source, int32_t op
 // trunc(colour × amount + old × (1 − amount)) in floats, clamped to 0..255.
 // Amounts outside 0..1 extrapolate.
 void blendPixelBytes(uint8_t* pixel, uint32_t colour, float amount);
+
+// Straight colour byte c at alpha a to its premultiplied value, trunc(c × f)
+// with f = a / 255 as a float, as a table indexed [a][c].
+using PremultiplyTable = std::array<std::array<uint8_t, 256>, 256>;
+const PremultiplyTable& premultiplyTable();

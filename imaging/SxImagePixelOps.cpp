@@ -6,6 +6,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +77,16 @@ inline void compositeWithCoverage(uint8_t* d, const uint8_t* s, int32_t c)
 inline uint32_t withAlpha(uint32_t colour, int32_t alpha)
 {
     return (colour & 0xFFFFFF00u) | uint32_t(alpha & 255);
+}
+
+// The colour with its alpha replaced by trunc(alpha / 255 × m), for every mask byte m.
+std::array<uint32_t, 256> maskedColours(uint32_t colour)
+{
+    std::array<uint32_t, 256> words{};
+    const float colourAlpha = float(colour & 255) / 255.0f;
+    for (int m = 0; m < 256; ++m)
+        words[size_t(m)] = withAlpha(colour, trunc32(colourAlpha * float(m)));
+    return words;
 }
 
 template <typename PerPixel> void forEachPixel(SxImageRgbaBytes& image, PerPixel&& f)
@@ -232,10 +243,9 @@ void SxImageRgbaBytes::fillColourThroughMask(uint32_t colour, const SxImageAlpha
 {
     const Area a = areaOf(box, width, height);
     jassert(areaInside(a, width, height) && areaInside(a, mask.width, mask.height));
-    const float colourAlpha = float(colour & 255) / 255.0f;
+    const auto words = maskedColours(colour);
     forEachInArea(*this, a, nullptr, &mask,
-                  [colour, colourAlpha](uint8_t* d, const uint8_t*, uint8_t m)
-                  { blendColourOver(d, withAlpha(colour, trunc32(colourAlpha * float(m)))); });
+                  [&words](uint8_t* d, const uint8_t*, uint8_t m) { blendColourOver(d, words[m]); });
 }
 
 void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int32_t offsetX,
@@ -243,7 +253,7 @@ void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlp
 {
     const Area a = areaOf(box, width, height);
     jassert(areaInside(a, mask.width, mask.height));
-    const float colourAlpha = float(colour & 255) / 255.0f;
+    const auto words = maskedColours(colour);
     for (int32_t y = a.firstRow; y <= a.lastRow; ++y)
     {
         const int32_t ty = y + offsetY;
@@ -255,7 +265,7 @@ void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlp
             const int32_t tx = x + offsetX;
             if (tx < 0 || tx >= width)
                 continue;
-            blendColourOver(getRow(ty) + size_t(tx) * 4, withAlpha(colour, trunc32(colourAlpha * float(m[x]))));
+            blendColourOver(getRow(ty) + size_t(tx) * 4, words[m[x]]);
         }
     }
 }
@@ -372,13 +382,14 @@ void SxImageRgbaBytes::fadeAlphaTowardsOpaque(float amount)
 
 void SxImageRgbaBytes::premultiplyInPlace()
 {
+    const PremultiplyTable& table = premultiplyTable();
     forEachPixel(*this,
-                 [](uint8_t* p, size_t)
+                 [&table](uint8_t* p, size_t)
                  {
-                     const float f = float(p[0]) / 255.0f;
-                     p[1] = static_cast<uint8_t>(trunc32(float(p[1]) * f));
-                     p[2] = static_cast<uint8_t>(trunc32(float(p[2]) * f));
-                     p[3] = static_cast<uint8_t>(trunc32(float(p[3]) * f));
+                     const auto& scale = table[p[0]];
+                     p[1] = scale[p[1]];
+                     p[2] = scale[p[2]];
+                     p[3] = scale[p[3]];
                  });
 }
 

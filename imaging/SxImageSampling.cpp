@@ -63,28 +63,6 @@ inline int32_t exclusiveEnd(float bound, int32_t limit)
     return static_cast<int32_t>(std::ceil(clipped));
 }
 
-// The largest box of the rectangle's aspect ratio that fits the bounds' size,
-// centred on the bounds' size, measured from the origin; integer arithmetic.
-void fitRectCentred(PixelBox& rect, const PixelBox& bounds)
-{
-    const int64_t w = trunc32(rect.right - rect.left);
-    const int64_t h = trunc32(rect.bottom - rect.top);
-    if (w == 0 || h == 0)
-        return;
-    const int64_t bw = trunc32(bounds.right - bounds.left);
-    const int64_t bh = trunc32(bounds.bottom - bounds.top);
-    int64_t fittedH = h * bw / w;
-    int64_t fittedW = bw;
-    if (bh < fittedH)
-    {
-        fittedH = bh;
-        fittedW = bh * w / h;
-    }
-    const int64_t left = (bw - fittedW) / 2;
-    const int64_t top = (bh - fittedH) / 2;
-    rect = PixelBox(float(left), float(top), float(left + fittedW), float(top + fittedH));
-}
-
 // Source rows or columns covered by one destination row or column of the area
 // average: first ≤ k < end. Positions below 0 count as transparent black.
 struct Span
@@ -679,7 +657,7 @@ void SxImageRgbaBytes::scaleToCoverInPlace(const PixelBox& box, int32_t mode)
 void SxImageRgbaBytes::shrinkToFitBox(const PixelBox& box)
 {
     PixelBox fitted(0.0f, 0.0f, float(width - 1), float(height - 1));
-    fitRectCentred(fitted, box);
+    fitAspectRectCentred(fitted, box);
     int32_t fittedW = trunc32(fitted.right - fitted.left) + 1;
     int32_t fittedH = trunc32(fitted.bottom - fitted.top) + 1;
     if (fittedW > width || fittedH > height)
@@ -746,6 +724,6 @@ void SxImageRgbaBytes::drawNineSliceFrame(const std::array<const SxImageRgbaByte
     draw(bottom, b.left + w(bottomLeft), bottomRowsStart, b.right - w(bottomRight), b.bottom);
     draw(bottomRight, b.right - w(bottomRight), bottomRowsStart, b.right, b.bottom);
     draw(left, b.left, topRowsEnd, b.left + w(left), bottomRowsStart);
-    draw(right, b.right - w(right), b.top + h(topRight), b.right, bottomRowsStart);
+    draw(right, b.right - w(right), topRowsEnd, b.right, bottomRowsStart);
     draw(centre, b.left + w(left), b.top + h(top), b.right - w(right), b.bottom - h(bottom));
 }

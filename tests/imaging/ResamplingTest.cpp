@@ -353,6 +353,16 @@ TEST(AlphaResample, ModesTable)
     }
 }
 
+TEST(AlphaResample, AreaOntoABoxOneRowHighAveragesTheRowsItCovers)
+{
+    // The box (0, 0, 1, 0) has no height to divide by; it maps as if one row
+    // spanned the step from its top to the next row.
+    auto source = makeAlpha(2, 4, {10, 10, 20, 20, 30, 30, 40, 40});
+    auto target = makeAlpha(2, 1, {7, 7});
+    target->resampleFrom(*source, PixelBox(0, 0, 1, 3), PixelBox(0, 0, 1, 0), 3);
+    EXPECT_EQ(bytesOf(*target), (std::vector<uint8_t>{20, 20}));
+}
+
 TEST(AlphaResample, BoxesAreTakenAsWholeNumbersAndEqualSizesBlit)
 {
     auto source = makeAlphaRandom(6, 6, 13);

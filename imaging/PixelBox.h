@@ -22,6 +22,10 @@ struct PixelBox
 
     bool contains(float x, float y) const;
 
+    // Grows the box to contain the point; the empty marker becomes the
+    // one-point box.
+    void includePoint(const struct SxPoint& p);
+
     // Replaces this box by the smallest box of its own aspect ratio that covers
     // other, centred on other.
     void fitAspectAround(const PixelBox& other);

@@ -1,0 +1,249 @@
+#include "imaging/DetailEllipse.h"
+
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxRandom.h"
+
+#include <cmath>
+
+std::vector<DetailEllipse> detailEllipses;
+juce::CriticalSection detailEllipsesLock;
+
+std::vector<DetailEllipse> copyDetailEllipses()
+{
+    const juce::ScopedLock lock(detailEllipsesLock);
+    return detailEllipses;
+}
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+inline float minOf(float a, float b)
+{
+    return a < b ? a : b;
+}
+inline float maxOf(float a, float b)
+{
+    return a > b ? a : b;
+}
+
+int32_t truncCoord(float v)
+{
+    constexpr float limit = 1.0e9f;
+    if (!(v > -limit))
+        return v != v ? 0 : -int32_t(limit);
+    if (v > limit)
+        return int32_t(limit);
+    return int32_t(v);
+}
+
+// The falling edge of the weight: 0 in the core (d <= h), 1 from the rim on,
+// a smoothstep between. A NaN fraction counts as the core.
+float edgeFraction(double d, double h)
+{
+    float t = float((d - h) / (1.0 - h));
+    t = maxOf(t, 0.0f);
+    return minOf(1.0f, t);
+}
+
+float smoothstep(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+} // namespace
+
+void DetailEllipse::updateTrigCache()
+{
+    cosOrientation = std::cos(orientation);
+    sinOrientation = std::sin(orientation);
+    cosNegOrientation = std::cos(-orientation);
+    sinNegOrientation = std::sin(-orientation);
+    invRadiusX = 1.0 / double(radiusX);
+    invRadiusY = 1.0 / double(radiusY);
+}
+
+void DetailEllipse::rotateToImage(double& x, double& y) const
+{
+    if (orientation == 0.0)
+        return;
+    const double rx = x * cosNegOrientation + y * sinNegOrientation;
+    const double ry = y * cosNegOrientation - x * sinNegOrientation;
+    x = rx;
+    y = ry;
+}
+
+void DetailEllipse::rotateToFrame(double& x, double& y) const
+{
+    if (orientation == 0.0)
+        return;
+    const double rx = x * cosOrientation + y * sinOrientation;
+    const double ry = y * cosOrientation - x * sinOrientation;
+    x = rx;
+    y = ry;
+}
+
+void DetailEllipse::unitToImage(SxPoint& p) const
+{
+    double x = p.x * radiusX;
+    double y = p.y * radiusY;
+    rotateToImage(x, y);
+    p.x = float(x) + centerX;
+    p.y = float(y) + centerY;
+}
+
+void DetailEllipse::imageToUnit(SxPoint& p) const
+{
+    double x = p.x - centerX;
+    double y = p.y - centerY;
+    rotateToFrame(x, y);
+    p.x = float(float(x) * invRadiusX);
+    p.y = float(float(y) * invRadiusY);
+}
+
+double DetailEllipse::normalisedDistance(const SxPoint& p) const
+{
+    double dx = p.x - centerX;
+    double dy = p.y - centerY;
+    rotateToFrame(dx, dy);
+    const double ux = dx / double(radiusX);
+    const double uy = dy / double(radiusY);
+    return std::sqrt(ux * ux + uy * uy);
+}
+
+double DetailEllipse::radiusAtAngle(double t) const
+{
+    const float x = float(double(radiusX) * std::cos(t));
+    const float y = float(double(radiusY) * std::sin(t));
+    return std::sqrt(x * x + y * y);
+}
+
+bool DetailEllipse::containsPoint(const SxPoint& p) const
+{
+    return 1.0f - edgeFraction(normalisedDistance(p), hardness) > 0.0f;
+}
+
+SxPoint DetailEllipse::boundingCorner(int corner) const
+{
+    const float sx = (corner & 1) != 0 ? 1.0f : -1.0f;
+    const float sy = corner < 2 ? -1.0f : 1.0f;
+    double x = sx * radiusX;
+    double y = sy * radiusY;
+    rotateToImage(x, y);
+    return SxPoint(float(x) + centerX, float(y) + centerY);
+}
+
+PixelBox DetailEllipse::getBounds() const
+{
+    int32_t minX = 50000;
+    int32_t minY = 50000;
+    int32_t maxX = 0;
+    int32_t maxY = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const SxPoint c = boundingCorner(i);
+        if (float(minX) > c.x)
+            minX = truncCoord(c.x);
+        if (float(minY) > c.y)
+            minY = truncCoord(c.y);
+        if (c.x > float(maxX))
+            maxX = truncCoord(c.x);
+        if (c.y > float(maxY))
+            maxY = truncCoord(c.y);
+    }
+    return PixelBox(float(minX), float(minY), float(maxX - 1), float(maxY - 1));
+}
+
+SxPoint DetailEllipse::getSideMidpoint(int side) const
+{
+    static constexpr int sideCorners[4][2] = {{0, 1}, {1, 3}, {2, 3}, {0, 2}};
+    if (side < 0 || side > 3)
+        return SxPoint(0.0f, 0.0f);
+    return pointMidpoint(boundingCorner(sideCorners[side][0]), boundingCorner(sideCorners[side][1]));
+}
+
+SxPoint DetailEllipse::getCorner(int corner) const
+{
+    SxPoint p((corner & 1) != 0 ? 1.0f : -1.0f, corner < 2 ? -1.0f : 1.0f);
+    unitToImage(p);
+    return p;
+}
+
+SxPoint DetailEllipse::pointAtAngle(double t) const
+{
+    SxPoint p(float(std::cos(t)), float(std::sin(t)));
+    unitToImage(p);
+    return p;
+}
+
+void DetailEllipse::rescale(const SxSize& target, const SxSize& source, FitMode mode)
+{
+    SxPoint centre(centerX, centerY);
+    rescalePointBetweenSizes(centre, target, source, mode);
+    // Radii are lengths: the centred mode scales them like contain, without
+    // the offset that places positions.
+    SxPoint radii(radiusX, radiusY);
+    rescalePointBetweenSizes(radii, target, source, mode == FitModes::containCentred ? FitModes::contain : mode);
+    centerX = centre.x;
+    centerY = centre.y;
+    radiusX = radii.x;
+    radiusY = radii.y;
+}
+
+void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly)
+{
+    updateTrigCache();
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+
+    int32_t firstRow = 0;
+    int32_t firstColumn = 0;
+    float lastRow = float(image.height - 1);
+    float lastColumn = float(image.width - 1);
+    if (boundedOnly)
+    {
+        PixelBox box = getBounds();
+        box.clipTo(PixelBox(0.0f, 0.0f, float(image.width - 1), float(image.height - 1)));
+        firstRow = truncCoord(box.top);
+        firstColumn = truncCoord(box.left);
+        lastRow = box.bottom;
+        lastColumn = box.right;
+    }
+
+    const double h = double(float(hardness));
+    for (int32_t r = firstRow; float(r) <= lastRow; ++r)
+    {
+        uint8_t* row = image.getRow(r);
+        for (int32_t c = firstColumn; float(c) <= lastColumn; ++c)
+        {
+            const float s = smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h));
+            const float u = invert ? 1.0f - s : s;
+            // A dither of ±1.5 levels keeps soft edges from banding.
+            const float v = u * 255.0f + (systemRandomFloat() - 0.5f) * 3.0f;
+            const int32_t b = int32_t(v);
+            row[c] = uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+        }
+    }
+}
+
+void DetailEllipse::drawOutline(SxImageAlphaByte& image, bool erase)
+{
+    updateTrigCache();
+    const float r = std::sqrt(radiusX * radiusX + radiusY * radiusY);
+    const double step = double(minOf(float(30.0 / double(r)), 0.5f));
+    const uint8_t value = erase ? 0 : 255;
+
+    auto rimPoint = [this](double a)
+    {
+        double x = radiusX * float(std::cos(a));
+        double y = radiusY * float(std::sin(a));
+        rotateToImage(x, y);
+        return SxPoint(float(x) + centerX, float(y) + centerY);
+    };
+    SxPoint previous = rimPoint(twoPi - step);
+    for (double a = 0.0; a < twoPi; a += step)
+    {
+        const SxPoint next = rimPoint(a);
+        image.drawLine(previous, next, value);
+        previous = next;
+    }
+}

@@ -1,0 +1,412 @@
+#include "imaging/SxImageAlphaByte.h"
+
+#include "imaging/CoherentNoise.h"
+#include "imaging/GenerateRoughenImageThread.h"
+#include "imaging/SxPoint.h"
+#include "imaging/SxRandom.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+// Truncates toward zero; values beyond what a pixel coordinate can be are
+// held at a bound far outside any image instead of overflowing.
+int32_t truncCoord(float v)
+{
+    constexpr float limit = 1.0e9f;
+    if (!(v > -limit))
+        return v != v ? 0 : -int32_t(limit);
+    if (v > limit)
+        return int32_t(limit);
+    return int32_t(v);
+}
+
+// An image object over some rows of another image's buffer. It never owns
+// the memory: the pointer is dropped before the object goes away.
+struct BorrowedRows
+{
+    BorrowedRows(SxImageAlphaByte& owner, int32_t firstRow, int32_t rowCount)
+    {
+        view.width = owner.width;
+        view.height = rowCount;
+        view.pixels = rowCount > 0 ? owner.getRow(firstRow) : nullptr;
+    }
+    ~BorrowedRows() { view.pixels = nullptr; }
+    BorrowedRows(const BorrowedRows&) = delete;
+    BorrowedRows& operator=(const BorrowedRows&) = delete;
+
+    SxImageAlphaByte view;
+};
+} // namespace
+
+void SxImageAlphaByte::drawLine(const SxPoint& p0, const SxPoint& p1, uint8_t value)
+{
+    if (pixels == nullptr)
+        return;
+    const int32_t x0 = truncCoord(p0.x);
+    const int32_t y0 = truncCoord(p0.y);
+    const int32_t x1 = truncCoord(p1.x);
+    const int32_t y1 = truncCoord(p1.y);
+    if (x0 == x1 && y0 == y1)
+    {
+        if (p0.x >= 0.0f && p0.y >= 0.0f && p0.x < float(width) && p0.y < float(height))
+            getRow(y0)[x0] = value;
+        return;
+    }
+    const int32_t minX = std::min(x0, x1);
+    const int32_t maxX = std::max(x0, x1);
+    const int32_t minY = std::min(y0, y1);
+    const int32_t maxY = std::max(y0, y1);
+    const int64_t dx = int64_t(x1) - x0;
+    const int64_t dy = int64_t(y1) - y0;
+    // Only the part of the range inside the image can set a pixel, so the
+    // loops run over that part alone.
+    if (std::llabs(dx) < std::llabs(dy))
+    {
+        for (int32_t y = std::max(minY, 0); y <= std::min(maxY, height - 1); ++y)
+        {
+            const int64_t x = x0 + (int64_t(y) - y0) * dx / dy;
+            if (x >= minX && x <= maxX && x >= 0 && x < width)
+                getRow(y)[x] = value;
+        }
+    }
+    else
+    {
+        for (int32_t x = std::max(minX, 0); x <= std::min(maxX, width - 1); ++x)
+        {
+            const int64_t y = y0 + (int64_t(x) - x0) * dy / dx;
+            if (y >= minY && y <= maxY && y >= 0 && y < height)
+                getRow(int32_t(y))[x] = value;
+        }
+    }
+}
+
+void SxImageAlphaByte::plotIfCovered(uint8_t value, int32_t x, int32_t y, int32_t coverage)
+{
+    if (coverage == 255 || !isInside(x, y) || pixels == nullptr)
+        return;
+    getRow(y)[x] = value;
+}
+
+void SxImageAlphaByte::drawThickLine(const SxPoint& p0, const SxPoint& p1, uint8_t value, float lineWidth)
+{
+    if (lineWidth == 1.0f)
+    {
+        drawLine(p0, p1, value);
+        return;
+    }
+    // Zingl's anti-aliased thick line; each pixel it would paint with some
+    // coverage is set solid.
+    int32_t x0 = truncCoord(p0.x);
+    int32_t y0 = truncCoord(p0.y);
+    const int32_t x1 = truncCoord(p1.x);
+    const int32_t y1 = truncCoord(p1.y);
+    const int32_t dx = std::abs(x1 - x0);
+    const int32_t sx = x0 < x1 ? 1 : -1;
+    const int32_t dy = std::abs(y1 - y0);
+    const int32_t sy = y0 < y1 ? 1 : -1;
+    int32_t err = dx - dy;
+    const float ed = dx + dy == 0 ? 1.0f : std::sqrt(float(dx) * float(dx) + float(dy) * float(dy));
+    const float wd = (lineWidth + 1.0f) / 2.0f;
+    auto plot = [&](int32_t x, int32_t y, int32_t e)
+    {
+        const float intensity = 255.0f * (float(std::abs(e)) / ed - wd + 1.0f);
+        plotIfCovered(value, x, y, int32_t(std::max(0.0f, intensity)));
+    };
+    for (;;)
+    {
+        plot(x0, y0, err - dx + dy);
+        int32_t e2 = err;
+        const int32_t x2 = x0;
+        if (2 * e2 >= -dx)
+        {
+            int32_t y2 = y0;
+            for (e2 += dy; float(e2) < ed * wd && (y1 != y2 || dx > dy); e2 += dx)
+            {
+                y2 += sy;
+                plot(x0, y2, e2);
+            }
+            if (x0 == x1)
+                break;
+            e2 = err;
+            err -= dy;
+            x0 += sx;
+        }
+        if (2 * e2 <= dy)
+        {
+            int32_t xs = x2;
+            for (e2 = dx - e2; float(e2) < ed * wd && (x1 != xs || dx < dy); e2 += dy)
+            {
+                xs += sx;
+                plot(xs, y0, e2);
+            }
+            if (y0 == y1)
+                break;
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void SxImageAlphaByte::fillRect(const PixelBox& box, uint8_t value)
+{
+    if (pixels == nullptr)
+        return;
+    // Callers keep the box inside the image; clipping keeps a stray box from
+    // writing outside the buffer.
+    const int32_t left = std::max(truncCoord(box.left), 0);
+    const int32_t right = std::min(truncCoord(box.right), width - 1);
+    const int32_t top = std::max(truncCoord(box.top), 0);
+    const int32_t bottom = std::min(truncCoord(box.bottom), height - 1);
+    if (right < left)
+        return;
+    for (int32_t y = top; y <= bottom; ++y)
+        std::memset(getRow(y) + left, value, size_t(right - left + 1));
+}
+
+PixelBox SxImageAlphaByte::getBoundsAbove(uint8_t threshold) const
+{
+    int32_t left = width;
+    int32_t top = height;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    if (pixels != nullptr)
+    {
+        for (int32_t y = 0; y < height; ++y)
+        {
+            const uint8_t* row = getRow(y);
+            for (int32_t x = 0; x < width; ++x)
+            {
+                if (row[x] > threshold)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+    }
+    return PixelBox(float(left), float(top), float(right), float(bottom));
+}
+
+bool SxImageAlphaByte::rotate90InPlace()
+{
+    if (pixels == nullptr)
+        return false;
+    uint8_t* turned = new (std::nothrow) uint8_t[byteCount()];
+    if (turned == nullptr)
+        return false;
+    // (x, y) goes to (height - 1 - y, x) of a height × width image.
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* row = getRow(y);
+        for (int32_t x = 0; x < width; ++x)
+            turned[size_t(x) * size_t(height) + size_t(height - 1 - y)] = row[x];
+    }
+    delete[] pixels;
+    pixels = turned;
+    std::swap(width, height);
+    return true;
+}
+
+bool SxImageAlphaByte::rotate180InPlace()
+{
+    if (pixels == nullptr)
+        return false;
+    uint8_t* turned = new (std::nothrow) uint8_t[byteCount()];
+    if (turned == nullptr)
+        return false;
+    const size_t count = byteCount();
+    for (size_t i = 0; i < count; ++i)
+        turned[count - 1 - i] = pixels[i];
+    delete[] pixels;
+    pixels = turned;
+    return true;
+}
+
+bool SxImageAlphaByte::rotate270InPlace()
+{
+    if (pixels == nullptr)
+        return false;
+    uint8_t* turned = new (std::nothrow) uint8_t[byteCount()];
+    if (turned == nullptr)
+        return false;
+    // (x, y) goes to (y, width - 1 - x) of a height × width image.
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* row = getRow(y);
+        for (int32_t x = 0; x < width; ++x)
+            turned[size_t(width - 1 - x) * size_t(height) + size_t(y)] = row[x];
+    }
+    delete[] pixels;
+    pixels = turned;
+    std::swap(width, height);
+    return true;
+}
+
+void SxImageAlphaByte::drawRectangle(const PixelBox& box, uint8_t fillValue, uint8_t outlineValue, float cornerSize,
+                                     float thickness)
+{
+    if (pixels == nullptr)
+        return;
+    // The bytes as an opaque grey framework image, drawn on and read back
+    // through its red component.
+    juce::Image canvas(juce::Image::ARGB, width, height, false);
+    {
+        juce::Image::BitmapData data(canvas, juce::Image::BitmapData::writeOnly);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            const uint8_t* row = getRow(y);
+            for (int32_t x = 0; x < width; ++x)
+                data.setPixelColour(x, y, juce::Colour(row[x], row[x], row[x]));
+        }
+    }
+    {
+        juce::Graphics g(canvas);
+        g.setOpacity(1.0f);
+        const float w = float(truncCoord(box.right - box.left + 1.0f));
+        const float h = float(truncCoord(box.bottom - box.top + 1.0f));
+        const juce::Colour fill(fillValue, fillValue, fillValue);
+        const juce::Colour outline(outlineValue, outlineValue, outlineValue);
+        if (cornerSize > 0.0f)
+        {
+            const juce::Rectangle<float> area(box.left + thickness / 2.0f, box.top + thickness / 2.0f, w - thickness,
+                                              h - thickness);
+            g.setColour(fill);
+            g.fillRoundedRectangle(area, cornerSize);
+            g.setColour(outline);
+            g.drawRoundedRectangle(area, cornerSize, thickness);
+        }
+        else
+        {
+            const juce::Rectangle<float> area(box.left, box.top, w, h);
+            g.setColour(fill);
+            g.fillRect(area);
+            g.setColour(outline);
+            g.drawRect(area, thickness);
+        }
+    }
+    const juce::Image::BitmapData data(canvas, juce::Image::BitmapData::readOnly);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        uint8_t* row = getRow(y);
+        for (int32_t x = 0; x < width; ++x)
+            row[x] = data.getPixelColour(x, y).getRed();
+    }
+}
+
+void SxImageAlphaByte::roughen(float featureSize, float featureScale, int32_t seed)
+{
+    if (pixels == nullptr)
+        return;
+    const int32_t topRows = height / 2;
+    BorrowedRows top(*this, 0, topRows);
+    BorrowedRows bottom(*this, topRows, height - topRows);
+
+    // An image of one row has nothing for a worker to do.
+    std::unique_ptr<GenerateRoughenImageThread> worker;
+    if (topRows > 0)
+    {
+        worker = std::make_unique<GenerateRoughenImageThread>(&top.view);
+        worker->featureSize = featureSize;
+        worker->featureScale = featureScale;
+        worker->seed = seed;
+        worker->offsetX = 0.0f;
+        worker->offsetY = 0.0f;
+        if (!worker->startThread())
+        {
+            worker.reset();
+            top.view.roughenBand(featureSize, featureScale, seed, SxPoint(0.0f, 0.0f));
+        }
+    }
+
+    bottom.view.roughenBand(featureSize, featureScale, seed, SxPoint(0.0f, float(topRows)));
+
+    if (worker != nullptr && !worker->waitForThreadToExit(500000))
+    {
+        // The worker is still writing into these rows and cannot be asked to
+        // stop half-way: it is neither deleted nor are the views dropped
+        // before it ends.
+        DBG("GenerateRoughenImageThread is slow to finish; waiting for it");
+        worker->waitForThreadToExit(-1);
+    }
+}
+
+void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_t seed, const SxPoint& offset)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
+    CoherentNoise noise;
+    noise.init(seed);
+    noise.setScale(5.0f);
+    noise.setPeriod(20.0f);
+    noise.setOctaves(4);
+    noise.setPersistence(0.75f);
+
+    const double g = double(featureSize / 15.0f * featureScale);
+    // A feature size of zero (or less) has no noise to show; the band becomes
+    // flat rather than sampling the lattice at infinite coordinates.
+    const double maxCell = (double(width) + std::abs(double(offset.x)) + double(height) + std::abs(double(offset.y))) *
+                           double(noise.octaveFrequencies[noise.octaves - 1]) / g;
+    if (!(g > 0.0) || !(maxCell < 1.0e9))
+    {
+        std::memset(pixels, 0, byteCount());
+        return;
+    }
+
+    const int seedInt = int(noise.seed);
+    std::vector<int32_t> accumulator(static_cast<size_t>(width));
+    for (int32_t i = 0; i < height; ++i)
+    {
+        std::fill(accumulator.begin(), accumulator.end(), 0);
+        for (int j = 0; j < noise.octaves; ++j)
+        {
+            const double f = double(noise.octaveFrequencies[j]);
+            const double amp = double(noise.octaveAmplitudes[j]);
+            const double ny = (double(i) + double(offset.y)) * f / g;
+            const int iy = int(ny);
+            const double fy = ny - iy;
+            const double sy = fy * fy * (3.0 - 2.0 * fy);
+            const int w0 = int(float(noiseHash16(iy, seedInt)) + noise.seed) & 0xffff;
+            const int w1 = int(float(noiseHash16(iy + 1, seedInt)) + noise.seed) & 0xffff;
+            // Corner values of the current lattice cell; they move on when the
+            // next column enters the next cell (the offset's x is 0).
+            int a = noiseHash16(0, w0);
+            int c = noiseHash16(0, w1);
+            for (int32_t k = 0; k < width; ++k)
+            {
+                const double nx = (double(k) + double(offset.x)) * f / g;
+                const int ix = int(nx);
+                const double fx = nx - ix;
+                const double sx = fx * fx * (3.0 - 2.0 * fx);
+                const int cornerI = noiseHash16((ix + 1) & 0xffff, w0);
+                const int cornerJ = noiseHash16((ix + 1) & 0xffff, w1);
+                const int topValue = int(sx * (cornerI - a) + a);
+                const int bottomValue = int(sx * (cornerJ - c) + c);
+                const double value = (bottomValue - topValue) * sy + topValue;
+                accumulator[size_t(k)] = int32_t(value * amp + accumulator[size_t(k)]);
+                if (ix < int(double(k + 1) * f / g))
+                {
+                    a = cornerI;
+                    c = cornerJ;
+                }
+            }
+        }
+        uint8_t* row = getRow(i);
+        for (int32_t k = 0; k < width; ++k)
+        {
+            const int v = int(accumulator[size_t(k)] / 257.0);
+            row[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    }
+}

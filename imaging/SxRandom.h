@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+// The program's random sources. sharedRandom is reseeded by every effect
+// render so that its draws repeat for the same photo and settings; the system
+// generator is for variety (randomised settings, dithering); the hashed draw
+// gives a repeatable value for an integer cell without keeping state of its
+// own. None of them is guarded: renders use them under the render lock.
+
+// The process-wide seeded generator; starts with seed 0.
+extern juce::Random sharedRandom;
+
+// Sets sharedRandom's seed (sign-extended) and marks it as seeded.
+void setRandomSeed(int seed);
+
+// The next float in [0, 1) of sharedRandom. Seeds it from the clock first when
+// nothing has seeded it yet.
+float seededRandomFloat();
+
+// The next float in [0, 1) of the framework's system generator.
+float systemRandomFloat();
+
+// A float in [0, 1) that depends only on (a, b). It reseeds sharedRandom, so
+// later seededRandomFloat draws continue from the hashed seed.
+float hashedRandomFloat(int a, int b);
+
+// Four fixed permutations of 0..255, identical in every run and build: noise
+// and hashed values must repeat.
+extern const uint8_t noisePermutationTables[4][256];
+
+// A 16-bit hash of the low 16 bits of v.
+inline int noiseHashValue(int v)
+{
+    const auto& t = noisePermutationTables;
+    const int lo = v & 255;
+    const int hi = (v >> 8) & 255;
+    return int(t[3][t[2][lo] ^ hi]) * 256 + int(t[1][t[0][hi] ^ lo]);
+}
+
+// 0..65535 from the low 16 bits of a xor b.
+inline int noiseHash16(int a, int b)
+{
+    return noiseHashValue(a ^ b);
+}

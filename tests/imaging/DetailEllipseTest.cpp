@@ -1,0 +1,263 @@
+#include "imaging/DetailEllipse.h"
+#include "imaging/SxImageAlphaByte.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+DetailEllipse makeEllipse(float cx, float cy, float rx, float ry, double orientation = 0.0, double hardness = 0.0)
+{
+    DetailEllipse e;
+    e.centerX = cx;
+    e.centerY = cy;
+    e.radiusX = rx;
+    e.radiusY = ry;
+    e.orientation = orientation;
+    e.hardness = hardness;
+    e.updateTrigCache();
+    return e;
+}
+
+SxImageAlphaByte filled(int w, int h, uint8_t v)
+{
+    SxImageAlphaByte image(w, h);
+    std::memset(image.pixels, v, image.byteCount());
+    return image;
+}
+
+// The dither moves a byte by less than 1.5 levels around u · 255.
+void expectNear(uint8_t byte, int lo, int hi)
+{
+    EXPECT_GE(int(byte), lo);
+    EXPECT_LE(int(byte), hi);
+}
+} // namespace
+
+TEST(DetailEllipse, BlankRecord)
+{
+    const DetailEllipse e;
+    EXPECT_EQ(e.centerX, 0.0f);
+    EXPECT_EQ(e.radiusX, 1.0f);
+    EXPECT_EQ(e.radiusY, 1.0f);
+    EXPECT_EQ(e.orientation, 0.0);
+    EXPECT_EQ(e.hardness, 0.0);
+    EXPECT_FALSE(e.isSelected);
+}
+
+TEST(DetailEllipse, BoundsCases)
+{
+    struct Case
+    {
+        const char* name;
+        DetailEllipse ellipse;
+        PixelBox expected;
+    };
+    const Case cases[] = {
+        // Corners x 90.5 and 110.5, y 30.5 and 70.5.
+        {"unrotated", makeEllipse(100.5f, 50.5f, 10.0f, 20.0f), PixelBox(90.0f, 30.0f, 109.0f, 69.0f)},
+        {"quarter turn", makeEllipse(50.0f, 50.0f, 10.0f, 20.0f, M_PI / 2), PixelBox(30.0f, 40.0f, 69.0f, 59.0f)},
+        {"wholly negative", makeEllipse(-100.0f, -100.0f, 10.0f, 10.0f), PixelBox(-110.0f, -110.0f, -1.0f, -1.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.ellipse.getBounds(), c.expected);
+    }
+}
+
+TEST(DetailEllipse, HandlesAndCorners)
+{
+    const DetailEllipse flat = makeEllipse(100.0f, 50.0f, 10.0f, 20.0f);
+    EXPECT_EQ(flat.getSideMidpoint(0), SxPoint(100.0f, 30.0f));
+    EXPECT_EQ(flat.getSideMidpoint(1), SxPoint(110.0f, 50.0f));
+    EXPECT_EQ(flat.getSideMidpoint(2), SxPoint(100.0f, 70.0f));
+    EXPECT_EQ(flat.getSideMidpoint(3), SxPoint(90.0f, 50.0f));
+    EXPECT_EQ(flat.getSideMidpoint(4), SxPoint(0.0f, 0.0f));
+    EXPECT_EQ(flat.getSideMidpoint(-1), SxPoint(0.0f, 0.0f));
+    EXPECT_EQ(flat.getCorner(0), SxPoint(90.0f, 30.0f));
+    EXPECT_EQ(flat.getCorner(1), SxPoint(110.0f, 30.0f));
+    EXPECT_EQ(flat.getCorner(2), SxPoint(90.0f, 70.0f));
+    EXPECT_EQ(flat.getCorner(3), SxPoint(110.0f, 70.0f));
+
+    // A positive angle turns the x axis towards +y: the top handle (at
+    // -radiusY) moves to the right.
+    const DetailEllipse turned = makeEllipse(100.0f, 50.0f, 10.0f, 20.0f, M_PI / 2);
+    const SxPoint top = turned.getSideMidpoint(0);
+    EXPECT_NEAR(top.x, 120.0f, 1e-4f);
+    EXPECT_NEAR(top.y, 50.0f, 1e-4f);
+    const SxPoint right = turned.getSideMidpoint(1);
+    EXPECT_NEAR(right.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(right.y, 60.0f, 1e-4f);
+}
+
+TEST(DetailEllipse, UnitFrameAndDistance)
+{
+    const DetailEllipse e = makeEllipse(40.0f, 30.0f, 12.0f, 5.0f, 0.7);
+    SxPoint p(0.3f, -0.8f);
+    e.unitToImage(p);
+    e.imageToUnit(p);
+    EXPECT_NEAR(p.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(p.y, -0.8f, 1e-5f);
+
+    EXPECT_EQ(e.normalisedDistance({40.0f, 30.0f}), 0.0);
+    for (double t = 0.0; t < 6.2; t += 0.5)
+        EXPECT_NEAR(e.normalisedDistance(e.pointAtAngle(t)), 1.0, 1e-5) << t;
+    // Along the turned x axis, one radius out.
+    const SxPoint alongX(40.0f + 12.0f * float(std::cos(0.7)), 30.0f + 12.0f * float(std::sin(0.7)));
+    EXPECT_NEAR(e.normalisedDistance(alongX), 1.0, 1e-5);
+
+    EXPECT_FLOAT_EQ(float(e.radiusAtAngle(0.0)), 12.0f);
+    EXPECT_FLOAT_EQ(float(e.radiusAtAngle(M_PI / 2)), 5.0f);
+}
+
+TEST(DetailEllipse, WeightInsideCoreAndRim)
+{
+    const DetailEllipse e = makeEllipse(10.0f, 10.0f, 5.0f, 3.0f, 0.0, 0.4);
+    EXPECT_TRUE(e.containsPoint({10.0f, 10.0f}));
+    EXPECT_TRUE(e.containsPoint({14.9f, 10.0f}));
+    EXPECT_FALSE(e.containsPoint({15.0f, 10.0f})); // on the rim
+    EXPECT_FALSE(e.containsPoint({10.0f, 13.5f}));
+
+    for (int run = 0; run < 20; ++run)
+    {
+        DetailEllipse copy = e;
+        SxImageAlphaByte inside(21, 21);
+        copy.renderMask(inside, true, false);
+        expectNear(inside.getRow(10)[15], 0, 1);     // rim
+        expectNear(inside.getRow(10)[10], 253, 255); // centre
+        expectNear(inside.getRow(10)[11], 253, 255); // d = 0.2, inside the core
+        expectNear(inside.getRow(0)[0], 0, 1);       // far outside
+
+        SxImageAlphaByte outside(21, 21);
+        copy.renderMask(outside, false, false);
+        expectNear(outside.getRow(10)[15], 253, 255);
+        expectNear(outside.getRow(10)[10], 0, 1);
+
+        // In the soft edge: d = 0.6, t = 1/3, smoothstep 0.259.
+        expectNear(inside.getRow(10)[13] /* d = 0.6 */, int(255 * (1 - 0.2592593f)) - 2,
+                   int(255 * (1 - 0.2592593f)) + 2);
+    }
+}
+
+TEST(DetailEllipse, HardnessOneAndZeroRadiusStayDefined)
+{
+    DetailEllipse hard = makeEllipse(10.0f, 10.0f, 5.0f, 5.0f, 0.0, 1.0);
+    SxImageAlphaByte mask(21, 21);
+    hard.renderMask(mask, true, false);
+    expectNear(mask.getRow(10)[14], 253, 255); // d = 0.8
+    expectNear(mask.getRow(10)[15], 253, 255); // d = 1: full
+    expectNear(mask.getRow(10)[16], 0, 1);     // beyond the rim: none
+    EXPECT_TRUE(hard.containsPoint({15.0f, 10.0f}));
+    EXPECT_FALSE(hard.containsPoint({15.5f, 10.0f}));
+
+    DetailEllipse point = makeEllipse(10.0f, 10.0f, 0.0f, 0.0f);
+    SxImageAlphaByte dot(21, 21);
+    point.renderMask(dot, true, false);
+    expectNear(dot.getRow(10)[10], 253, 255);
+    expectNear(dot.getRow(10)[11], 0, 1);
+}
+
+TEST(DetailEllipse, BoundedMaskWritesOnlyTheClippedBox)
+{
+    DetailEllipse inside = makeEllipse(10.0f, 10.0f, 3.0f, 2.0f);
+    SxImageAlphaByte image = filled(30, 30, 7);
+    inside.renderMask(image, true, true);
+    EXPECT_EQ(image.getRow(0)[0], 7);
+    EXPECT_EQ(image.getRow(20)[20], 7);
+    expectNear(image.getRow(10)[10], 253, 255);
+    expectNear(image.getRow(8)[7], 0, 1); // a box corner, outside the ellipse but written
+    EXPECT_EQ(image.getRow(8)[13], 7);    // right edge of the box is 12
+
+    // Wholly left of the image: the box collapses onto column 0, still written.
+    DetailEllipse away = makeEllipse(-50.0f, 5.0f, 5.0f, 5.0f);
+    SxImageAlphaByte edge = filled(10, 10, 7);
+    away.renderMask(edge, false, true);
+    for (int y = 0; y < 10; ++y)
+    {
+        expectNear(edge.getRow(y)[0], 253, 255);
+        EXPECT_EQ(edge.getRow(y)[1], 7);
+    }
+}
+
+TEST(DetailEllipse, RescaleBetweenImageSizes)
+{
+    DetailEllipse e = makeEllipse(500.0f, 500.0f, 100.0f, 100.0f);
+    e.rescale(SxSize(2000.0f, 500.0f), SxSize(1000.0f, 1000.0f), FitModes::stretch);
+    EXPECT_EQ(e.centerX, 1000.0f);
+    EXPECT_EQ(e.centerY, 250.0f);
+    EXPECT_EQ(e.radiusX, 200.0f);
+    EXPECT_EQ(e.radiusY, 50.0f);
+
+    // Centred: the offset places the centre; the radii are only scaled.
+    DetailEllipse centred = makeEllipse(500.0f, 500.0f, 100.0f, 100.0f);
+    centred.rescale(SxSize(2000.0f, 500.0f), SxSize(1000.0f, 1000.0f), FitModes::containCentred);
+    EXPECT_EQ(centred.centerX, 1000.0f);
+    EXPECT_EQ(centred.centerY, 250.0f);
+    EXPECT_EQ(centred.radiusX, 50.0f);
+    EXPECT_EQ(centred.radiusY, 50.0f);
+}
+
+TEST(DetailEllipse, OutlineLiesOnTheRim)
+{
+    DetailEllipse e = makeEllipse(20.0f, 20.0f, 10.0f, 5.0f, 0.3);
+    SxImageAlphaByte image(41, 41);
+    e.drawOutline(image, false);
+    int set = 0;
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x)
+            if (image.getRow(y)[x] == 255)
+            {
+                ++set;
+                const double d = e.normalisedDistance({float(x), float(y)});
+                EXPECT_NEAR(d, 1.0, 0.45) << x << "," << y;
+            }
+    EXPECT_GT(set, 40);
+    const SxPoint tip = e.pointAtAngle(0.0);
+    EXPECT_EQ(image.getRow(int(tip.y))[int(tip.x)], 255);
+
+    e.drawOutline(image, true);
+    EXPECT_EQ(image.getBoundsAbove(0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
+}
+
+TEST(DetailEllipse, SharedListIsReadUnderItsLock)
+{
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        detailEllipses.clear();
+        detailEllipses.push_back(makeEllipse(1.0f, 2.0f, 3.0f, 4.0f));
+    }
+    auto copy = copyDetailEllipses();
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].radiusY, 4.0f);
+
+    // An editor changes the list while a render takes copies: every copy is
+    // a whole state, never a half-edited one.
+    std::atomic<bool> done{false};
+    std::thread editor(
+        [&done]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                const juce::ScopedLock lock(detailEllipsesLock);
+                detailEllipses.push_back(makeEllipse(float(i), 0.0f, 5.0f, 5.0f));
+                detailEllipses.back().radiusX = 6.0f;
+                detailEllipses.pop_back();
+            }
+            done = true;
+        });
+    while (!done)
+    {
+        const auto snapshot = copyDetailEllipses();
+        ASSERT_EQ(snapshot.size(), 1u);
+        ASSERT_EQ(snapshot[0].centerX, 1.0f);
+    }
+    editor.join();
+
+    const juce::ScopedLock lock(detailEllipsesLock);
+    detailEllipses.clear();
+}

@@ -105,8 +105,11 @@ double DetailEllipse::normalisedDistance(const SxPoint& p) const
     double dx = p.x - centerX;
     double dy = p.y - centerY;
     rotateToFrame(dx, dy);
-    const double ux = dx / double(radiusX);
-    const double uy = dy / double(radiusY);
+    // No offset along an axis counts as 0 even when that radius is 0: a
+    // degenerate ellipse then weighs only its own centre or segment, instead
+    // of 0 / 0 giving full weight along a whole row and column of the image.
+    const double ux = dx == 0.0 ? 0.0 : dx / double(radiusX);
+    const double uy = dy == 0.0 ? 0.0 : dy / double(radiusY);
     return std::sqrt(ux * ux + uy * uy);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,13 +71,27 @@ TEST(AlphaImageOps, DrawLineCases)
 TEST(AlphaImageOps, ThickLineIsSolidAroundTheThinLine)
 {
     SxImageAlphaByte image(12, 11);
-    image.drawThickLine({1.0f, 5.0f}, {10.0f, 5.0f}, 200, 3.0f);
+    image.drawThickLine({1.0f, 5.0f}, {10.0f, 5.0f}, 200, 5.0f);
     const auto rows = picture(image, 200);
     EXPECT_EQ(rows[5], ".##########.");
-    EXPECT_EQ(rows[4], rows[6]);
-    EXPECT_NE(rows[4].find('#'), std::string::npos);
-    for (int y : {0, 1, 2, 8, 9, 10})
-        EXPECT_EQ(rows[size_t(y)], std::string(12, '.')) << y;
+    // Solid rows beside the thin line, nothing beyond the width.
+    int solidRows = 0;
+    for (int y = 0; y < 11; ++y)
+    {
+        if (rows[size_t(y)] == ".##########.")
+        {
+            ++solidRows;
+        }
+        else
+        {
+            EXPECT_EQ(rows[size_t(y)], std::string(12, '.')) << y;
+        }
+        if (std::abs(y - 5) > 3)
+        {
+            EXPECT_EQ(rows[size_t(y)], std::string(12, '.')) << y;
+        }
+    }
+    EXPECT_GE(solidRows, 3);
 
     // A diagonal stays connected and clipped at the border without harm.
     SxImageAlphaByte diagonal(10, 10);

@@ -159,7 +159,21 @@ TEST(DetailEllipse, HardnessOneAndZeroRadiusStayDefined)
     SxImageAlphaByte dot(21, 21);
     point.renderMask(dot, true, false);
     expectNear(dot.getRow(10)[10], 253, 255);
-    expectNear(dot.getRow(10)[11], 0, 1);
+    // Only the centre: not the centre's row and column.
+    for (int i = 0; i < 21; ++i)
+    {
+        if (i == 10)
+            continue;
+        expectNear(dot.getRow(10)[i], 0, 1);
+        expectNear(dot.getRow(i)[10], 0, 1);
+    }
+    EXPECT_FALSE(point.containsPoint({12.0f, 10.0f}));
+
+    // A zero-width ellipse weighs its own segment.
+    DetailEllipse segment = makeEllipse(10.0f, 10.0f, 0.0f, 5.0f);
+    EXPECT_TRUE(segment.containsPoint({10.0f, 13.0f}));
+    EXPECT_FALSE(segment.containsPoint({10.0f, 16.0f}));
+    EXPECT_FALSE(segment.containsPoint({11.0f, 10.0f}));
 }
 
 TEST(DetailEllipse, BoundedMaskWritesOnlyTheClippedBox)

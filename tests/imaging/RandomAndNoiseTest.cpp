@@ -71,6 +71,7 @@ TEST(SxRandom, HashedDrawsRepeatAndReseedTheSharedGenerator)
         uint32_t seed;
     };
     const Case cases[] = {{0, 0, 2560317498u}, {3, 7, 2559561107u}, {-5, 100000, 1534075845u}};
+    setRandomSeed(0); // a generator that was never seeded seeds itself from the clock on its first draw
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.a);

@@ -1,6 +1,8 @@
 #include "imaging/DetailEllipse.h"
 
+#include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
 #include <cmath>
@@ -228,25 +230,79 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
     }
 }
 
-void DetailEllipse::drawOutline(SxImageAlphaByte& image, bool erase)
+SxPoint DetailEllipse::rimPoint(double angle) const
 {
-    updateTrigCache();
-    const float r = std::sqrt(radiusX * radiusX + radiusY * radiusY);
-    const double step = double(minOf(float(30.0 / double(r)), 0.5f));
-    const uint8_t value = erase ? 0 : 255;
+    double x = radiusX * float(std::cos(angle));
+    double y = radiusY * float(std::sin(angle));
+    rotateToImage(x, y);
+    return SxPoint(float(x) + centerX, float(y) + centerY);
+}
 
-    auto rimPoint = [this](double a)
-    {
-        double x = radiusX * float(std::cos(a));
-        double y = radiusY * float(std::sin(a));
-        rotateToImage(x, y);
-        return SxPoint(float(x) + centerX, float(y) + centerY);
-    };
-    SxPoint previous = rimPoint(twoPi - step);
-    for (double a = 0.0; a < twoPi; a += step)
+template <typename Image, typename Value> void DetailEllipse::drawRim(Image& image, float step, Value value) const
+{
+    // A step of 0 (an infinite radius) would never get round the rim; an
+    // infinite or undefined one (a zero radius) has no rim to draw.
+    if (!(step > 0.0f) || !std::isfinite(step))
+        return;
+    SxPoint previous = rimPoint(twoPi - double(step));
+    for (double a = 0.0; a < twoPi; a += double(step))
     {
         const SxPoint next = rimPoint(a);
         image.drawLine(previous, next, value);
         previous = next;
+    }
+}
+
+void DetailEllipse::drawOutline(SxImageAlphaByte& image, bool erase)
+{
+    updateTrigCache();
+    const float r = std::sqrt(radiusX * radiusX + radiusY * radiusY);
+    drawRim(image, minOf(float(30.0 / double(r)), 0.5f), uint8_t(erase ? 0 : 255));
+}
+
+void DetailEllipse::drawOutlineRgba(SxImageRgbaBytes& image, bool erase)
+{
+    updateTrigCache();
+    const float r = std::sqrt(radiusX * radiusX + radiusY * radiusY);
+    drawRim(image, 5.0f / r, erase ? 0u : 0xFFFFFFFFu);
+}
+
+void DetailEllipse::drawHandles(SxImageRgbaBytes& image, bool erase, int dotRadius, int crossHalfLength, bool centreDot)
+{
+    updateTrigCache();
+    const uint32_t colour = erase ? 0u : 0xFFFFFFFFu;
+    const float cx = centerX;
+    const float cy = centerY;
+    if (crossHalfLength > 0)
+    {
+        const float l = float(crossHalfLength);
+        image.drawLine(SxPoint(cx, cy - l), SxPoint(cx, cy + l), colour);
+        image.drawLine(SxPoint(cx - l, cy), SxPoint(cx + l, cy), colour);
+    }
+    if (centreDot)
+    {
+        image.fillCircle(SxPoint(cx, cy), float(dotRadius + 1), erase ? 0u : ColourWord::make(255, 0, 0, 0));
+        image.fillCircle(SxPoint(cx, cy), float(dotRadius), colour);
+    }
+    for (int side = 0; side < 4; ++side)
+        image.fillCircle(getSideMidpoint(side), float(dotRadius), colour);
+}
+
+void DetailEllipse::tintImage(SxImageRgbaBytes& image, uint32_t colour, bool invert)
+{
+    updateTrigCache();
+    if (image.pixels == nullptr)
+        return;
+    const float alpha = float(ColourWord::alpha(colour));
+    for (int32_t y = 0; y < image.height; ++y)
+    {
+        uint8_t* row = image.getRow(y);
+        for (int32_t x = 0; x < image.width; ++x)
+        {
+            const float s = smoothstep(edgeFraction(normalisedDistance(SxPoint(float(x), float(y))), hardness));
+            const float u = invert ? 1.0f - s : s;
+            const uint32_t word = (colour & 0xFFFFFF00u) | uint32_t(uint8_t(int32_t(alpha * u)));
+            blendColourOver(row + size_t(x) * 4, word);
+        }
     }
 }

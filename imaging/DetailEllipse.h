@@ -6,9 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 class SxImageAlphaByte;
+class SxImageRgbaBytes;
 
 // One detail ellipse: an area of the photo where the painting keeps finer
 // detail, with its geometry (unit frame, normalised distance, hit test,
@@ -68,6 +70,15 @@ struct DetailEllipse
     void renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly);
     // The rim as a closed polyline of 255, or 0 when erasing.
     void drawOutline(SxImageAlphaByte& image, bool erase);
+    // The rim in opaque white (all bytes 0 when erasing) on a colour image.
+    void drawOutlineRgba(SxImageRgbaBytes& image, bool erase);
+    // The ellipse tool's marks in white (0 when erasing): a centre cross of
+    // half-length crossHalfLength when that is above 0, a centre dot ringed
+    // in black when asked, and a dot of dotRadius on each side handle.
+    void drawHandles(SxImageRgbaBytes& image, bool erase, int dotRadius, int crossHalfLength, bool centreDot);
+    // Composites the colour word over every pixel with its alpha scaled by
+    // the weight (or by 1 − weight when invert is set); no dither.
+    void tintImage(SxImageRgbaBytes& image, uint32_t colour, bool invert);
 
 private:
     // Ellipse frame to image and image to ellipse frame, skipped at
@@ -75,6 +86,8 @@ private:
     void rotateToImage(double& x, double& y) const;
     void rotateToFrame(double& x, double& y) const;
     SxPoint boundingCorner(int corner) const;
+    SxPoint rimPoint(double angle) const;
+    template <typename Image, typename Value> void drawRim(Image& image, float step, Value value) const;
 };
 
 // The one process-wide list of detail ellipses, shared by both painting

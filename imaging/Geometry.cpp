@@ -1,6 +1,8 @@
 #include "imaging/Geometry.h"
 
+#include "imaging/Resampling.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
 #include <algorithm>
@@ -30,15 +32,6 @@ int32_t truncCoord(float v)
     return int32_t(v);
 }
 
-float cubicInterpolate(float t, float p0, float p1, float p2, float p3)
-{
-    const float s = t * t * (3.0f - 2.0f * t);
-    const float a = p0 + (p2 - p0) * (t + 1.0f) / 2.0f + (p1 - (p0 + p2) / 2.0f) * (1.0f - t * t * t);
-    const float u = 1.0f - t;
-    const float b = p1 + (p3 - p1) * t / 2.0f + (p2 - (p1 + p3) / 2.0f) * (1.0f - u * u * u);
-    return a * (1.0f - s) + b * s;
-}
-
 // The point lists build into a local vector that starts with room for two
 // points and grows by half when full.
 void reserveMore(std::vector<SxPoint>& v)
@@ -56,7 +49,7 @@ void appendPoint(std::vector<SxPoint>& v, const SxPoint& p)
 constexpr int maxStepsPerLeg = 32767;
 } // namespace
 
-void PixelBox::includePoint(const SxPoint& p)
+void PixelBox::includePoint(SxPoint p)
 {
     if (*this == emptyPixelBox)
     {
@@ -171,7 +164,7 @@ void rescalePointBetweenSizes(SxPoint& p, const SxSize& target, const SxSize& so
 
 SxPoint cubicInterpolatePoint(const SxPoint& p0, const SxPoint& p1, const SxPoint& p2, const SxPoint& p3, float t)
 {
-    return SxPoint(cubicInterpolate(t, p0.x, p1.x, p2.x, p3.x), cubicInterpolate(t, p0.y, p1.y, p2.y, p3.y));
+    return SxPoint(cubicInterpolate4(t, p0.x, p1.x, p2.x, p3.x), cubicInterpolate4(t, p0.y, p1.y, p2.y, p3.y));
 }
 
 void translatePoints(std::vector<SxPoint>& points, const SxPoint& offset)
@@ -421,6 +414,14 @@ void drawPointListAlpha(const SxPointList& list, SxImageAlphaByte& image)
     thinPolyline(copy, 1.0f);
     for (size_t i = 1; i < copy.points.size(); ++i)
         image.drawLine(copy.points[i - 1], copy.points[i], 255);
+}
+
+void drawPointListRgba(const SxPointList& list, SxImageRgbaBytes& image)
+{
+    SxPointList copy = list;
+    thinPolyline(copy, 1.0f);
+    for (size_t i = 1; i < copy.points.size(); ++i)
+        image.drawLine(copy.points[i - 1], copy.points[i], 0xFFFFFFFFu);
 }
 
 bool polygonsOverlap(const std::vector<SxPoint>& a, const std::vector<SxPoint>& b)

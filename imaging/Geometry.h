@@ -68,8 +68,11 @@ void simplifyPolyline(std::vector<SxPoint>& points);
 // Fills the polygon's interior (edge columns and the bottom row excluded);
 // closes the polygon in place first by appending its first point.
 void fillPolygon(std::vector<SxPoint>& points, SxImageAlphaByte& image, uint8_t value);
-// Draws the list, thinned to 1-pixel spacing, as lines of value 255.
+// Draws the list, thinned to 1-pixel spacing, as lines of value 255 (every
+// leg, the first one included).
 void drawPointListAlpha(const SxPointList& list, SxImageAlphaByte& image);
+// The same in opaque white on a colour image.
+void drawPointListRgba(const SxPointList& list, SxImageRgbaBytes& image);
 
 // Separating-axis test of two convex polygons.
 bool polygonsOverlap(const std::vector<SxPoint>& a, const std::vector<SxPoint>& b);

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace juce
+{
+template <typename ValueType> class Point;
+} // namespace juce
+
 // A rectangle of four floats with inclusive edges that limits an image
 // operation. The marker (50000, 50000, -50000, -50000) and the all-zero box
 // are both empty; an empty or absent box means "the whole image".
@@ -24,7 +29,7 @@ struct PixelBox
 
     // Grows the box to contain the point; the empty marker becomes the
     // one-point box.
-    void includePoint(const struct SxPoint& p);
+    void includePoint(juce::Point<float> p);
 
     // Replaces this box by the smallest box of its own aspect ratio that covers
     // other, centred on other.

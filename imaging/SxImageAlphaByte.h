@@ -53,10 +53,10 @@ public:
     // Points are truncated to whole pixels.
 
     // A straight line of one byte value; pixels outside the image are skipped.
-    void drawLine(const struct SxPoint& p0, const struct SxPoint& p1, uint8_t value);
+    void drawLine(juce::Point<float> p0, juce::Point<float> p1, uint8_t value);
     // A solid line of the given width with its edge where an anti-aliased
     // line's coverage runs out; width 1 is drawLine.
-    void drawThickLine(const struct SxPoint& p0, const struct SxPoint& p1, uint8_t value, float lineWidth);
+    void drawThickLine(juce::Point<float> p0, juce::Point<float> p1, uint8_t value, float lineWidth);
     // The plot step of the thick line: sets the byte unless the coverage value
     // says "not covered" (exactly 255) or the pixel lies outside.
     void plotIfCovered(uint8_t value, int32_t x, int32_t y, int32_t coverage);
@@ -79,7 +79,7 @@ public:
     void roughen(float featureSize, float featureScale, int32_t seed);
     // The noise of roughen for the rows of this image, which stands at offset
     // within the whole noise field (x must be 0).
-    void roughenBand(float featureSize, float featureScale, int32_t seed, const struct SxPoint& offset);
+    void roughenBand(float featureSize, float featureScale, int32_t seed, juce::Point<float> offset);
 
     // ---- Framework image bridge ------------------------------------------------
     // A grey copy of a framework image: the byte of a single-channel image, the

@@ -47,7 +47,7 @@ struct BorrowedRows
 };
 } // namespace
 
-void SxImageAlphaByte::drawLine(const SxPoint& p0, const SxPoint& p1, uint8_t value)
+void SxImageAlphaByte::drawLine(SxPoint p0, SxPoint p1, uint8_t value)
 {
     if (pixels == nullptr)
         return;
@@ -96,7 +96,7 @@ void SxImageAlphaByte::plotIfCovered(uint8_t value, int32_t x, int32_t y, int32_
     getRow(y)[x] = value;
 }
 
-void SxImageAlphaByte::drawThickLine(const SxPoint& p0, const SxPoint& p1, uint8_t value, float lineWidth)
+void SxImageAlphaByte::drawThickLine(SxPoint p0, SxPoint p1, uint8_t value, float lineWidth)
 {
     if (lineWidth == 1.0f)
     {
@@ -341,7 +341,7 @@ void SxImageAlphaByte::roughen(float featureSize, float featureScale, int32_t se
     }
 }
 
-void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_t seed, const SxPoint& offset)
+void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_t seed, SxPoint offset)
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return;

@@ -1,19 +1,11 @@
 #pragma once
 
-// The plain value types of the shared geometry code: a 2-D float point in
-// image pixels (x to the right, y down), a size of two floats, and a 3-D
-// vector. Held and passed by value.
-struct SxPoint
-{
-    float x = 0.0f;
-    float y = 0.0f;
+#include <juce_graphics/juce_graphics.h>
 
-    SxPoint() = default;
-    SxPoint(float px, float py) : x(px), y(py) {}
-
-    bool operator==(const SxPoint& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const SxPoint& o) const { return !(*this == o); }
-};
+// The plain value types of the shared geometry code, held and passed by
+// value. A point is the framework's float point (the colour image's drawing
+// takes the same type), in image pixels, x to the right and y down.
+using SxPoint = juce::Point<float>;
 
 struct SxSize
 {

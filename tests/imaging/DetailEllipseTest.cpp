@@ -1,5 +1,6 @@
 #include "imaging/DetailEllipse.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +275,59 @@ TEST(DetailEllipse, SharedListIsReadUnderItsLock)
 
     const juce::ScopedLock lock(detailEllipsesLock);
     detailEllipses.clear();
+}
+
+TEST(DetailEllipse, ColourOutlineHandlesAndTint)
+{
+    const uint32_t white = 0xFFFFFFFFu;
+    DetailEllipse e = makeEllipse(20.0f, 20.0f, 10.0f, 6.0f);
+
+    SxImageRgbaBytes outline(41, 41);
+    e.drawOutlineRgba(outline, false);
+    int set = 0;
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x)
+            if (outline.getPixel(x, y) == white)
+            {
+                ++set;
+                EXPECT_NEAR(e.normalisedDistance({float(x), float(y)}), 1.0, 0.4) << x << "," << y;
+            }
+    EXPECT_GT(set, 40);
+    EXPECT_EQ(outline.getPixel(30, 20), white);
+    e.drawOutlineRgba(outline, true);
+    EXPECT_EQ(outline.getBoundsAbove(0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
+
+    SxImageRgbaBytes handles(41, 41);
+    e.drawHandles(handles, false, 2, 4, true);
+    const uint32_t black = ColourWord::make(255, 0, 0, 0);
+    EXPECT_EQ(handles.getPixel(20, 20), white);
+    EXPECT_EQ(handles.getPixel(23, 20), black); // the ring around the centre dot
+    EXPECT_EQ(handles.getPixel(24, 20), white); // the end of the cross
+    EXPECT_EQ(handles.getPixel(20, 14), white); // side handles
+    EXPECT_EQ(handles.getPixel(30, 20), white);
+    EXPECT_EQ(handles.getPixel(20, 26), white);
+    EXPECT_EQ(handles.getPixel(10, 20), white);
+    EXPECT_EQ(handles.getPixel(32, 20), white);
+    EXPECT_EQ(handles.getPixel(33, 20), 0u);
+    e.drawHandles(handles, true, 2, 4, true);
+    EXPECT_EQ(handles.getBoundsAbove(0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
+
+    const uint32_t blue = ColourWord::make(255, 0, 0, 255);
+    const uint32_t red = ColourWord::make(255, 255, 0, 0);
+    for (bool invert : {true, false})
+    {
+        SCOPED_TRACE(invert);
+        SxImageRgbaBytes image(41, 41);
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 41; ++x)
+                image.setPixel(blue, x, y);
+        DetailEllipse soft = makeEllipse(20.0f, 20.0f, 10.0f, 6.0f, 0.0, 0.4);
+        soft.tintImage(image, red, invert);
+        EXPECT_EQ(image.getPixel(20, 20), invert ? red : blue);
+        EXPECT_EQ(image.getPixel(0, 0), invert ? blue : red);
+        // In the soft edge both colours show.
+        const uint32_t edge = image.getPixel(28, 20);
+        EXPECT_GT(ColourWord::red(edge), 0);
+        EXPECT_GT(ColourWord::blue(edge), 0);
+    }
 }

@@ -1,5 +1,6 @@
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,12 @@ TEST(Geometry, DrawPointListAlphaDrawsEveryLeg)
     drawPointListAlpha(list, image);
     EXPECT_EQ(picture(image), (std::vector<std::string>{"####.", "...#.", "...#.", "...#.", "....."}));
     EXPECT_EQ(list.points.size(), 3u);
+
+    SxImageRgbaBytes colour(5, 5);
+    drawPointListRgba(list, colour);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(colour.getPixel(x, y), image.getRow(y)[x] == 255 ? 0xFFFFFFFFu : 0u) << x << "," << y;
 }
 
 TEST(Geometry, PolygonsOverlap)

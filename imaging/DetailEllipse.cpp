@@ -1,6 +1,7 @@
 #include "imaging/DetailEllipse.h"
 
 #include "imaging/PixelBlend.h"
+#include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -20,15 +21,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-inline float minOf(float a, float b)
-{
-    return a < b ? a : b;
-}
-inline float maxOf(float a, float b)
-{
-    return a > b ? a : b;
-}
-
 int32_t truncCoord(float v)
 {
     constexpr float limit = 1.0e9f;
@@ -44,8 +36,8 @@ int32_t truncCoord(float v)
 float edgeFraction(double d, double h)
 {
     float t = float((d - h) / (1.0 - h));
-    t = maxOf(t, 0.0f);
-    return minOf(1.0f, t);
+    t = maxFloat(t, 0.0f);
+    return minFloat(1.0f, t);
 }
 
 float smoothstep(float t)
@@ -257,7 +249,7 @@ void DetailEllipse::drawOutline(SxImageAlphaByte& image, bool erase)
 {
     updateTrigCache();
     const float r = std::sqrt(radiusX * radiusX + radiusY * radiusY);
-    drawRim(image, minOf(float(30.0 / double(r)), 0.5f), uint8_t(erase ? 0 : 255));
+    drawRim(image, minFloat(float(30.0 / double(r)), 0.5f), uint8_t(erase ? 0 : 255));
 }
 
 void DetailEllipse::drawOutlineRgba(SxImageRgbaBytes& image, bool erase)

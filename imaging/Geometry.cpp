@@ -1,6 +1,7 @@
 #include "imaging/Geometry.h"
 
 #include "imaging/Resampling.h"
+#include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -11,17 +12,6 @@
 
 namespace
 {
-// The NaN-tolerant minimum and maximum of the shared helpers: a NaN in either
-// argument yields the second one.
-inline float minOf(float a, float b)
-{
-    return a < b ? a : b;
-}
-inline float maxOf(float a, float b)
-{
-    return a > b ? a : b;
-}
-
 int32_t truncCoord(float v)
 {
     constexpr float limit = 1.0e9f;
@@ -56,10 +46,10 @@ void PixelBox::includePoint(SxPoint p)
         *this = PixelBox(p.x, p.y, p.x, p.y);
         return;
     }
-    left = minOf(p.x, left);
-    right = maxOf(p.x, right);
-    top = minOf(p.y, top);
-    bottom = maxOf(p.y, bottom);
+    left = minFloat(p.x, left);
+    right = maxFloat(p.x, right);
+    top = minFloat(p.y, top);
+    bottom = maxFloat(p.y, bottom);
 }
 
 float squareOf(float x)
@@ -74,8 +64,8 @@ bool pointIsZero(const SxPoint& p)
 
 void clampPointToBox(SxPoint& p, const PixelBox& box)
 {
-    p.x = minOf(maxOf(box.left, p.x), box.right);
-    p.y = minOf(maxOf(box.top, p.y), box.bottom);
+    p.x = minFloat(maxFloat(box.left, p.x), box.right);
+    p.y = minFloat(maxFloat(box.top, p.y), box.bottom);
 }
 
 float pointDistance(const SxPoint& a, const SxPoint& b)
@@ -255,7 +245,7 @@ std::vector<SxPoint> resamplePolyline(SxPointList& list, float spacing)
     for (size_t i = 1; i < in.size(); ++i)
     {
         const SxPoint& v = in[i];
-        const float f = maxOf(pointDistance(a, v) / spacing, 1.0f);
+        const float f = maxFloat(pointDistance(a, v) / spacing, 1.0f);
         const SxPoint step((v.x - a.x) / f, (v.y - a.y) / f);
         int k = 0;
         // One leg gives at most maxStepsPerLeg points, whatever the spacing.

@@ -1,0 +1,278 @@
+#include "gpu/BumpLighting.h"
+
+#include "ShaderSources.h"
+#include "gpu/GLProgram.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ShaderTexts.h"
+#include "gpu/SxLight.h"
+#include "imaging/Base64Cipher.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+const juce::String kGPUImageBumpLightingFragmentShaderString(ShaderSource::bumpLightingFragment);
+const juce::String kGPUImageBumpLightingScaledFragmentShaderString(ShaderSource::bumpLightingScaledFragment);
+
+BumpLightingPlan planBumpLighting(int imageWidth, int imageHeight, int heightWidth, int heightHeight,
+                                  int maxTextureSize, float azimuthDegrees, float elevationDegrees, float depth)
+{
+    BumpLightingPlan plan;
+    plan.scaledText = heightWidth != imageWidth || heightHeight != imageHeight;
+
+    const float d0 = depth * (float(std::max(imageWidth, imageHeight)) * 0.0009765625f + 1.0f) * 0.5f;
+    plan.depth = d0 * 0.4f;
+    plan.normalizedHeight = 2550.0f / std::max(plan.depth, 0.001f) / 255.0f;
+
+    const auto direction =
+        SxLight::fromDegrees(azimuthDegrees, elevationDegrees, SxArgbColor(255, 255, 255, 255)).direction();
+    plan.lightNormal[0] = direction.x;
+    plan.lightNormal[1] = direction.y;
+    plan.lightNormal[2] = direction.z;
+
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return plan;
+    const int edge = tileEdgeForRule(TileEdgeRule::standard, maxTextureSize, 1, bumpLightingOverlap);
+    if (edge < 1)
+        return plan;
+    const GPUImageSize size{float(imageWidth), float(imageHeight)};
+    const TileCount count = countTiles(size, edge);
+    const GPUImageSize wholeMap{float(heightWidth), float(heightHeight)};
+    plan.oneTile = count.across == 1 && count.down == 1;
+    if (plan.oneTile)
+    {
+        plan.tiles.push_back({PixelBox(0.0f, 0.0f, size.width - 1.0f, size.height - 1.0f), TileMargins{},
+                              GPUVec2(0.0f, 0.0f), wholeMap});
+        return plan;
+    }
+    for (int i = 0; i < count.across; ++i)
+        for (int j = 0; j < count.down; ++j)
+        {
+            BumpLightingPlan::Tile tile;
+            tile.padded = paddedTileRect(size, edge, i, j, bumpLightingOverlap, tile.margins);
+            const GPUImageSize paddedSize(tile.padded.right - tile.padded.left + 1.0f,
+                                          tile.padded.bottom - tile.padded.top + 1.0f);
+            tile.bumpMapOffset = plan.scaledText ? GPUVec2(tile.padded.left, tile.padded.top) : GPUVec2(0.0f, 0.0f);
+            tile.heightSize = plan.scaledText ? wholeMap : paddedSize;
+            plan.tiles.push_back(tile);
+        }
+    return plan;
+}
+
+namespace
+{
+const GLfloat quadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+const GLfloat quadCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+
+GLuint makeNearestTexture(GLenum unit, int width, int height, const uint8_t* bytes)
+{
+    GLuint texture = 0;
+    glActiveTexture(unit);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    return texture;
+}
+
+// The GL objects of one tile, deleted however the tile ends.
+struct TileObjects
+{
+    GLuint framebuffer = 0;
+    GLuint target = 0;
+    GLuint colourTexture = 0;
+    GLuint heightTexture = 0;
+
+    ~TileObjects()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLuint textures[3] = {heightTexture, colourTexture, target};
+        for (GLuint texture : textures)
+            if (texture != 0)
+                glDeleteTextures(1, &texture);
+        if (framebuffer != 0)
+            glDeleteFramebuffers(1, &framebuffer);
+    }
+};
+
+// Opaque grey pixels of the height bytes in the rectangle, as the shader reads them.
+std::vector<uint8_t> greyPixels(const SxImageAlphaByte& heightMap, int left, int top, int width, int height)
+{
+    std::vector<uint8_t> grey(size_t(width) * size_t(height) * 4);
+    uint8_t* out = grey.data();
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* in = heightMap.getRow(top + y) + left;
+        for (int x = 0; x < width; ++x, out += 4)
+        {
+            out[0] = 255;
+            out[1] = out[2] = out[3] = in[x];
+        }
+    }
+    return grey;
+}
+
+bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLightingPlan::Tile& tile,
+               const SxImageRgbaBytes& colour, const SxImageAlphaByte& heightMap, float scale, float lightAdjust,
+               float shadowAdjust, std::vector<uint8_t>& result)
+{
+    const int left = int(tile.padded.left), top = int(tile.padded.top);
+    const int width = int(tile.padded.right) - left + 1;
+    const int height = int(tile.padded.bottom) - top + 1;
+
+    std::vector<uint8_t> colourBytes(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(colourBytes.data() + size_t(y) * size_t(width) * 4, colour.getRow(top + y) + size_t(left) * 4,
+                    size_t(width) * 4);
+    const std::vector<uint8_t> heightBytes = plan.scaledText
+                                                 ? greyPixels(heightMap, 0, 0, heightMap.width, heightMap.height)
+                                                 : greyPixels(heightMap, left, top, width, height);
+
+    TileObjects objects;
+    glGenFramebuffers(1, &objects.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &objects.target);
+    glBindTexture(GL_TEXTURE_2D, objects.target);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.target, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (!checkGLError("bump lighting framebuffer") || status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        logGPUFailure("bump lighting: framebuffer of " + juce::String(width) + " x " + juce::String(height) +
+                      " is incomplete (status 0x" + juce::String::toHexString(int(status)) + ")");
+        return false;
+    }
+
+    program.use();
+    objects.colourTexture = makeNearestTexture(GL_TEXTURE1, width, height, colourBytes.data());
+    objects.heightTexture =
+        makeNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(), heightBytes.data());
+    if (!checkGLError("bump lighting upload"))
+    {
+        logGPUFailure("bump lighting: the tile or the height map cannot be uploaded (height map " +
+                      juce::String(tile.heightSize.widthInt()) + " x " + juce::String(tile.heightSize.heightInt()) +
+                      ")");
+        return false;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, objects.colourTexture);
+    glUniform1i(program.uniformIndex("inputImageTexture"), 1);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, objects.heightTexture);
+    glUniform1i(program.uniformIndex("bumpMapTexture"), 2);
+
+    const GLfloat lightColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glUniform4fv(program.uniformIndex("lightColor"), 1, lightColour);
+    glUniform3f(program.uniformIndex("lightNormal"), plan.lightNormal[0], plan.lightNormal[1], plan.lightNormal[2]);
+    glUniform1f(program.uniformIndex("normalizedHeight"), plan.normalizedHeight);
+    glUniform2f(program.uniformIndex("bumpMapTextureResolution"), tile.heightSize.width, tile.heightSize.height);
+    glUniform1f(program.uniformIndex("bumpMapTextureScale"), scale);
+    glUniform2f(program.uniformIndex("bumpMapOffset"), tile.bumpMapOffset.x, tile.bumpMapOffset.y);
+    glUniform1f(program.uniformIndex("lightAdjuster"), lightAdjust);
+    glUniform1f(program.uniformIndex("shadowAdjuster"), shadowAdjust);
+
+    const GLuint position = GLuint(program.attributeIndex("position"));
+    const GLuint coordinate = GLuint(program.attributeIndex("inputTextureCoordinate"));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(position);
+    glEnableVertexAttribArray(coordinate);
+    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, quadVertices);
+    glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, quadCoordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    result.resize(size_t(width) * size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
+    if (!checkGLError("bump lighting draw"))
+    {
+        logGPUFailure("bump lighting: drawing a tile of " + juce::String(width) + " x " + juce::String(height) +
+                      " failed");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool renderBumpLighting(SxImageRgbaBytes& colour, const SxImageAlphaByte& heightMap, float scale, float azimuthDegrees,
+                        float elevationDegrees, float depth, float lightAdjust, float shadowAdjust)
+{
+    if (colour.width <= 0 || colour.height <= 0 || colour.pixels == nullptr || heightMap.width <= 0 ||
+        heightMap.height <= 0 || heightMap.pixels == nullptr)
+        return true;
+
+    ScopedSharedGLContext scope;
+    if (!scope.isActive())
+        return false;
+    GLint maximum = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximum);
+    const BumpLightingPlan plan = planBumpLighting(colour.width, colour.height, heightMap.width, heightMap.height,
+                                                   int(maximum), azimuthDegrees, elevationDegrees, depth);
+    if (plan.tiles.empty())
+    {
+        logGPUFailure("bump lighting: textures of " + juce::String(int(maximum)) + " pixels leave no room for tiles");
+        return false;
+    }
+    if (plan.scaledText && (heightMap.width > maximum || heightMap.height > maximum))
+    {
+        logGPUFailure("bump lighting: a height map of " + juce::String(heightMap.width) + " x " +
+                      juce::String(heightMap.height) + " exceeds the GPU's textures of " + juce::String(int(maximum)));
+        return false;
+    }
+
+    // Deciphered afresh at every set-up; the stored text stays enciphered.
+    const juce::String& stored =
+        plan.scaledText ? kGPUImageBumpLightingScaledFragmentShaderString : kGPUImageBumpLightingFragmentShaderString;
+    const juce::String fragment = swizzlePrelude + decipherText(shaderCipherKey(), stored);
+    // One program serves every tile of the run.
+    GLProgram program(kGPUImageDefaultVertexShaderString, fragment);
+    program.addAttribute("position");
+    program.addAttribute("inputTextureCoordinate");
+    if (!program.link())
+    {
+        logGPUFailure("bump lighting: the shader program failed to build");
+        return false;
+    }
+
+    std::vector<uint8_t> result;
+    if (plan.oneTile)
+    {
+        if (!lightTile(program, plan, plan.tiles.front(), colour, heightMap, scale, lightAdjust, shadowAdjust, result))
+            return false;
+        std::memcpy(colour.pixels, result.data(), colour.byteCount());
+        return true;
+    }
+
+    // Every tile reads the unlit image; the lit one is put together aside and
+    // replaces the image only when all tiles succeeded.
+    SxImageRgbaBytes lit(colour.width, colour.height);
+    for (const auto& tile : plan.tiles)
+    {
+        if (!lightTile(program, plan, tile, colour, heightMap, scale, lightAdjust, shadowAdjust, result))
+            return false;
+        const int tileWidth = int(tile.padded.right - tile.padded.left) + 1;
+        pasteTileResult(lit, result.data(), tileWidth * 4, tile.padded, tile.margins);
+    }
+    std::memcpy(colour.pixels, lit.pixels, colour.byteCount());
+    return true;
+}
+
+bool applyGpuLighting(SxImageRgbaBytes& colour, const SxImageAlphaByte& heightMap, float scale, float depth,
+                      float lightAdjust, float shadowAdjust)
+{
+    return renderBumpLighting(colour, heightMap, scale, -45.0f, 55.0f, depth, lightAdjust, shadowAdjust);
+}

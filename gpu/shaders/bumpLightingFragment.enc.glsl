@@ -1,0 +1,8 @@
+// Relief lighting of a colour tile by a height map of the same size: the Sobel slopes of the heights (0..1, one pixel apart, steepened by reliefGain) and normalizedHeight give the surface normal, lit by one directional light; a flat surface keeps its colour, and a slope turned towards the light is raised by lightAdjuster, one turned away lowered by shadowAdjuster.
+precision highp float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture; uniform sampler2D bumpMapTexture;
+uniform vec2 bumpMapTextureResolution; uniform float bumpMapTextureScale; uniform vec2 bumpMapOffset;
+uniform float normalizedHeight; const float reliefGain = 4.0; uniform vec3 lightNormal; uniform vec4 lightColor; uniform float lightAdjuster; uniform float shadowAdjuster;
+float heightAt(vec2 offset) { return swizzleIn(texture2D(bumpMapTexture, textureCoordinate + offset / bumpMapTextureResolution)).r; }
+void main() { float tl = heightAt(vec2(-1.0, -1.0)); float t = heightAt(vec2(0.0, -1.0)); float tr = heightAt(vec2(1.0, -1.0)); float l = heightAt(vec2(-1.0, 0.0)); float r = heightAt(vec2(1.0, 0.0)); float bl = heightAt(vec2(-1.0, 1.0)); float b = heightAt(vec2(0.0, 1.0)); float br = heightAt(vec2(1.0, 1.0)); vec3 normal = normalize(vec3(reliefGain * ((tl + 2.0 * l + bl) - (tr + 2.0 * r + br)), reliefGain * ((tl + 2.0 * t + tr) - (bl + 2.0 * b + br)), normalizedHeight)); vec4 colour = swizzleIn(texture2D(inputImageTexture, textureCoordinate)); float d = dot(lightNormal, normal); if (d > lightNormal.z) { colour.rgb += lightColor.rgb * (d - lightNormal.z) * lightColor.a * lightAdjuster; } else { colour.rgb -= lightColor.rgb * (lightNormal.z - d) * lightColor.a * shadowAdjuster; } gl_FragColor = swizzleOut(colour); }

@@ -260,16 +260,9 @@ void SxImageAlphaByte::drawRectangle(const PixelBox& box, uint8_t fillValue, uin
         return;
     // The bytes as an opaque grey framework image, drawn on and read back
     // through its red component.
-    juce::Image canvas(juce::Image::ARGB, width, height, false);
-    {
-        juce::Image::BitmapData data(canvas, juce::Image::BitmapData::writeOnly);
-        for (int32_t y = 0; y < height; ++y)
-        {
-            const uint8_t* row = getRow(y);
-            for (int32_t x = 0; x < width; ++x)
-                data.setPixelColour(x, y, juce::Colour(row[x], row[x], row[x]));
-        }
-    }
+    juce::Image canvas = toJuceImage();
+    if (!canvas.isValid())
+        return;
     {
         juce::Graphics g(canvas);
         g.setOpacity(1.0f);

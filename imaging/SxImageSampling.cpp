@@ -78,6 +78,30 @@ Span areaSpan(float from, float to, int32_t limit)
     return {trunc32(from), exclusiveEnd(to, limit)};
 }
 
+// The mean of each byte over source rows firstRow ≤ k < endRow and columns
+// firstCol ≤ l < endCol, divided by count (which may include positions before
+// the source). Sum is 32 bits wide whenever the count allows: the division is
+// the costly part of the area average.
+template <typename Sum>
+inline void averageFootprint(const SxImageRgbaBytes& source, int32_t firstRow, int32_t endRow, int32_t firstCol,
+                             int32_t endCol, Sum count, uint8_t* out)
+{
+    Sum sum[4] = {0, 0, 0, 0};
+    for (int32_t k = firstRow; k < endRow; ++k)
+    {
+        const uint8_t* in = source.getRow(k) + size_t(firstCol) * 4;
+        for (int32_t l = firstCol; l < endCol; ++l, in += 4)
+        {
+            sum[0] += in[0];
+            sum[1] += in[1];
+            sum[2] += in[2];
+            sum[3] += in[3];
+        }
+    }
+    for (int b = 0; b < 4; ++b)
+        out[b] = static_cast<uint8_t>(sum[b] / count);
+}
+
 // A wrapped tile position in 0..size − 1 as a float; the double remainder can
 // round up to size itself when it is made a float.
 inline float wrapTilePosition(double position, int32_t size)
@@ -553,21 +577,11 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
                 storeWord(out, 0);
                 continue;
             }
-            uint64_t sum[4] = {0, 0, 0, 0};
             const int32_t firstCol = std::max(cs.first, 0);
-            for (int32_t k = firstRow; k < rs.end; ++k)
-            {
-                const uint8_t* in = source.getRow(k) + size_t(firstCol) * 4;
-                for (int32_t l = firstCol; l < cs.end; ++l, in += 4)
-                {
-                    sum[0] += in[0];
-                    sum[1] += in[1];
-                    sum[2] += in[2];
-                    sum[3] += in[3];
-                }
-            }
-            for (int b = 0; b < 4; ++b)
-                out[b] = static_cast<uint8_t>(sum[b] / count);
+            if (count <= 0xFFFFFFFFu / 255u)
+                averageFootprint<uint32_t>(source, firstRow, rs.end, firstCol, cs.end, uint32_t(count), out);
+            else
+                averageFootprint<uint64_t>(source, firstRow, rs.end, firstCol, cs.end, count, out);
         }
     }
 }

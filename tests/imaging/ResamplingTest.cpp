@@ -153,6 +153,68 @@ TEST(ColourResample, AreaAverageFootprints)
     EXPECT_EQ(ColourWord::alpha(target->getPixel(1, 0)), 255);
 }
 
+namespace
+{
+// The area average written out pixel by pixel, as plainly as it is defined:
+// the footprint of a destination pixel runs from trunc(start) while below
+// min(source size, end), positions before the source count as black.
+SxRef<SxImageRgbaBytes> plainAreaAverage(const SxImageRgbaBytes& source, const PixelBox& s, const PixelBox& d, int w,
+                                         int h)
+{
+    auto out = makeFilled(w, h, argb(5, 5, 5, 5));
+    const float rx = float(int(s.right - s.left + 1)) / float(int(d.right - d.left + 1));
+    const float ry = float(int(s.bottom - s.top + 1)) / float(int(d.bottom - d.top + 1));
+    for (int i = std::max(int(d.top), 0); i <= std::min(int(d.bottom), h - 1); ++i)
+        for (int j = std::max(int(d.left), 0); j <= std::min(int(d.right), w - 1); ++j)
+        {
+            float y0 = (float(i) - d.top) * ry + s.top, y1 = (float(i + 1) - d.top) * ry + s.top;
+            float x0 = (float(j) - d.left) * rx + s.left, x1 = (float(j + 1) - d.left) * rx + s.left;
+            if (y0 >= y1)
+                y1 = y0 + 1;
+            if (x0 >= x1)
+                x1 = x0 + 1;
+            uint64_t sum[4] = {0, 0, 0, 0}, count = 0;
+            for (int k = int(y0); float(k) < std::min(float(source.height), y1); ++k)
+                for (int l = int(x0); float(l) < std::min(float(source.width), x1); ++l)
+                {
+                    ++count;
+                    const uint32_t word = source.getPixel(l, k); // 0 outside
+                    for (int b = 0; b < 4; ++b)
+                        sum[b] += (word >> (8 * b)) & 255;
+                }
+            uint8_t* p = out->getRow(i) + 4 * j;
+            for (int b = 0; b < 4; ++b)
+                p[b] = count == 0 ? 0 : uint8_t(sum[b] / count);
+        }
+    return out;
+}
+} // namespace
+
+TEST(ColourResample, AreaAverageMatchesThePlainDefinition)
+{
+    auto source = makeRandom(37, 29, 16);
+    struct Case
+    {
+        PixelBox s, d;
+        int w, h;
+    };
+    const Case cases[] = {
+        {PixelBox(0, 0, 36, 28), PixelBox(0, 0, 9, 7), 10, 8},             // shrink by non-integer ratios
+        {PixelBox(0, 0, 36, 28), PixelBox(0, 0, 15, 27), 16, 28},          // nearly the same height
+        {PixelBox(-6, -4, 30, 20), PixelBox(0, 0, 11, 9), 12, 10},         // box before the source
+        {PixelBox(10, 8, 50, 40), PixelBox(-2, 1, 12, 9), 12, 10},         // box past the source, clipped target
+        {PixelBox(0, 0, 36, 28), PixelBox(0, 0, 0, 0), 3, 3},              // a one-pixel target
+        {PixelBox(3.5f, 2.25f, 20.5f, 9.75f), PixelBox(1, 1, 6, 4), 8, 6}, // fractional edges
+    };
+    for (const Case& c : cases)
+    {
+        auto target = makeFilled(c.w, c.h, argb(5, 5, 5, 5));
+        target->resampleFrom(*source, c.s, c.d, 3);
+        EXPECT_EQ(bytesOf(*target), bytesOf(*plainAreaAverage(*source, c.s, c.d, c.w, c.h)))
+            << c.s.left << "," << c.s.top << " onto " << c.d.right << "," << c.d.bottom;
+    }
+}
+
 TEST(ColourResample, DestinationIsClippedWhileTheScaleComesFromTheWholeBox)
 {
     auto source = makeRandom(4, 4, 5);

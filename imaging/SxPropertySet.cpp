@@ -133,6 +133,67 @@ float SxPropertySet::getFloatValue(juce::String key, float defaultValue) const
     return float(getDoubleValue(key, double(defaultValue)));
 }
 
+int SxPropertySet::textToInt(const juce::String& text)
+{
+    // Unsigned arithmetic wraps like the framework's reader, without its
+    // overflow on "-2147483648".
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + uint32_t(*p - '0');
+    return int(negative ? 0u - value : value);
+}
+
+double SxPropertySet::textToDouble(const juce::String& text)
+{
+    // The framework's reader overflows on long exponents; the standard stream
+    // gives the largest value instead and reads "." whatever the locale.
+    std::istringstream in(text.toStdString());
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return value;
+}
+
+int SxPropertySet::getIntValue(juce::StringRef key, int defaultValue) const
+{
+    const juce::ScopedLock lock(getLock());
+    const auto& pairs = const_cast<SxPropertySet*>(this)->getAllProperties();
+    const int index = pairs.getAllKeys().indexOf(key);
+    if (index >= 0)
+        return textToInt(pairs.getAllValues()[index]);
+    if (auto* fallback = getFallbackPropertySet())
+        return fallback->getIntValue(key, defaultValue);
+    return defaultValue;
+}
+
+double SxPropertySet::getDoubleValue(juce::StringRef key, double defaultValue) const
+{
+    const juce::ScopedLock lock(getLock());
+    const auto& pairs = const_cast<SxPropertySet*>(this)->getAllProperties();
+    const int index = pairs.getAllKeys().indexOf(key);
+    if (index >= 0)
+        return textToDouble(pairs.getAllValues()[index]);
+    if (auto* fallback = getFallbackPropertySet())
+        return fallback->getDoubleValue(key, defaultValue);
+    return defaultValue;
+}
+
+bool SxPropertySet::getBoolValue(juce::StringRef key, bool defaultValue) const
+{
+    const juce::ScopedLock lock(getLock());
+    const auto& pairs = const_cast<SxPropertySet*>(this)->getAllProperties();
+    const int index = pairs.getAllKeys().indexOf(key);
+    if (index >= 0)
+        return textToInt(pairs.getAllValues()[index]) != 0;
+    if (auto* fallback = getFallbackPropertySet())
+        return fallback->getBoolValue(key, defaultValue);
+    return defaultValue;
+}
+
 void SxPropertySet::setColourValue(juce::String name, SxArgbColor colour)
 {
     setIntValue(name + ".r", colour.red);
@@ -233,7 +294,7 @@ void SxPropertySet::storeNestedSet(juce::String key, const SxPropertySet& child)
 SxPropertySet SxPropertySet::readNestedSet(juce::String key) const
 {
     SxPropertySet result;
-    if (const auto root = getXmlValue(key))
+    if (const auto root = parsePlistText(getValue(key)))
         restoreFromPlistXml(result, *root);
     return result;
 }
@@ -369,6 +430,35 @@ std::unique_ptr<juce::XmlElement> createPlistXml(const SxPropertySet& set, const
             value->addTextElement(pairs.getAllValues()[i]);
     }
     return root;
+}
+
+std::unique_ptr<juce::XmlElement> parsePlistText(const juce::String& text)
+{
+    constexpr int maxDepth = 200;
+    bool insideElement = false;
+    int depth = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        if (*p == '/' && p[1] == '>')
+            --depth;
+        if (*p != '<')
+            continue;
+        const juce::juce_wchar next = p[1];
+        if (next == '?')
+        {
+            if (insideElement)
+                return nullptr;
+        }
+        else if (next == '/')
+            --depth;
+        else if (next != '!')
+        {
+            insideElement = true;
+            if (++depth > maxDepth)
+                return nullptr;
+        }
+    }
+    return juce::parseXML(text);
 }
 
 void restoreFromPlistXml(SxPropertySet& set, const juce::XmlElement& root)

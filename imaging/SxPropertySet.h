@@ -35,10 +35,18 @@ public:
     void setFloatValue(juce::String key, float value);
     void setBoolValue(juce::String key, bool value);
 
-    // Readers beside the framework's getValue / getIntValue / getDoubleValue /
-    // getBoolValue: a missing key gives the default.
+    // Readers: a missing key gives the default. The number readers parse as
+    // the framework's do (leading blanks, then as much of a number as there
+    // is, 0 when there is none) but cannot overflow on damaged text, so they
+    // hide the framework's versions.
     juce::String getStringValue(juce::String key, juce::String defaultValue = {}) const;
+    int getIntValue(juce::StringRef key, int defaultValue = 0) const;
+    double getDoubleValue(juce::StringRef key, double defaultValue = 0.0) const;
     float getFloatValue(juce::String key, float defaultValue = 0.0f) const;
+    bool getBoolValue(juce::StringRef key, bool defaultValue = false) const;
+
+    static int textToInt(const juce::String& text);
+    static double textToDouble(const juce::String& text);
 
     // Four integer keys: name + ".r", ".g", ".b", ".a".
     void setColourValue(juce::String name, SxArgbColor colour);
@@ -110,6 +118,12 @@ private:
 // The second argument is accepted for callers that pass a root name; the root
 // is always "plist".
 std::unique_ptr<juce::XmlElement> createPlistXml(const SxPropertySet& set, const juce::String& ignored = {});
+
+// Parses property-list text of outside origin. The framework's parser loops
+// for ever on a processing instruction inside an element and recurses once per
+// nesting level, so such text (which no writer of ours produces) is refused
+// before it reaches the parser; null when the text does not parse.
+std::unique_ptr<juce::XmlElement> parsePlistText(const juce::String& text);
 
 // Replaces the pairs of the set by those of the tree (read by position, not by
 // element name) and appends the images stored in it to the set's lists.

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto root = juce::parseXML(Utf8Text::fromBytes(data, size));
+    const auto root = parsePlistText(Utf8Text::fromBytes(data, size));
     if (root == nullptr)
         return 0;
     SxPropertySet set;

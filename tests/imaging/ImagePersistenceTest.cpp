@@ -123,8 +123,8 @@ TEST(ImagePropertySetForms, PlainFormRefusesSizesItsDataCannotHold)
         const char* height;
         bool loads;
     };
-    const Case cases[] = {{"2", "1", true},      {"2", "2", false},   {"-1", "1", false},
-                          {"1e9", "1e9", false}, {"nan", "1", false}, {"0", "0", true}};
+    const Case cases[] = {{"2", "1", true},      {"2", "2", false},           {"-1", "1", false},
+                          {"1e9", "1e9", false}, {"1e777777797", "1", false}, {"0", "0", true}};
     const uint8_t pixels[8] = {};
     for (const auto& c : cases)
     {

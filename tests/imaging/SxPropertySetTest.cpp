@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,14 +93,28 @@ TEST(SxPropertySet, KeysAreCaseSensitiveAndKeepTheirPosition)
     EXPECT_EQ(set.getAllProperties().size(), 3);
 }
 
-TEST(SxPropertySet, IntegerGetterReadsLeadingDigits)
+TEST(SxPropertySet, NumberGettersReadLeadingNumbersWithoutOverflow)
 {
     SxPropertySet set;
     set.setStringValue("a", "  -12abc");
     set.setStringValue("b", "x5");
+    set.setStringValue("min", "-2147483648");
+    set.setStringValue("wrap", "4294967297");
+    set.setStringValue("f", " 2.5e+06x");
+    set.setStringValue("exp", "1e777777797");
+    set.setStringValue("t", "2");
     EXPECT_EQ(set.getIntValue("a"), -12);
     EXPECT_EQ(set.getIntValue("b", 9), 0);
     EXPECT_EQ(set.getIntValue("c", 9), 9);
+    EXPECT_EQ(set.getIntValue("min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(set.getIntValue("wrap"), 1); // wraps as the framework's reader does
+    EXPECT_DOUBLE_EQ(set.getDoubleValue("f"), 2500000.0);
+    EXPECT_FLOAT_EQ(set.getFloatValue("a"), -12.0f);
+    EXPECT_DOUBLE_EQ(set.getDoubleValue("b", 3.0), 0.0);
+    EXPECT_GT(set.getDoubleValue("exp"), 1e300);
+    EXPECT_TRUE(set.getBoolValue("t"));
+    EXPECT_FALSE(set.getBoolValue("b", true));
+    EXPECT_TRUE(set.getBoolValue("none", true));
 }
 
 TEST(SxPropertySet, ColourPairUsesFourIntegerKeysInOrder)
@@ -309,6 +324,21 @@ TEST(SxPropertySet, PlistReaderReadsByPosition)
         EXPECT_EQ(keysOf(set), c.keys) << c.xml;
         EXPECT_EQ(set.getAllProperties().getAllValues(), c.values) << c.xml;
     }
+}
+
+TEST(SxPropertySet, PlistTextThatWouldHangOrExhaustTheParserIsRefused)
+{
+    EXPECT_NE(parsePlistText("<?xml version=\"1.0\"?> <plist><dict><key>a</key><string/></dict></plist>"), nullptr);
+    // The framework's parser loops for ever on this.
+    EXPECT_EQ(parsePlistText("<plist><dict><?pi?>x</dict></plist>"), nullptr);
+    juce::String deep;
+    for (int i = 0; i < 300; ++i)
+        deep << "<a>";
+    EXPECT_EQ(parsePlistText(deep), nullptr);
+    juce::String wide = "<plist><dict>";
+    for (int i = 0; i < 300; ++i)
+        wide << "<key>k" << i << "</key><string/>";
+    EXPECT_NE(parsePlistText(wide + "</dict></plist>"), nullptr);
 }
 
 TEST(SxPropertySet, PlistReaderIgnoresImageCountsBeyondTheData)

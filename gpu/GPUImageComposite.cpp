@@ -50,59 +50,15 @@ void GPUImageComposite::renderToTexture(const GLfloat* vertices, const GLfloat* 
 {
     if (readingOutput || frameSizeValue.isZero())
         return;
-    if (program == nullptr || !program->isInitialized())
-    {
-        fail(className() + ": asked to render without a working program");
-        return;
-    }
     if (!sourceImage || sourceImage->pixels == nullptr || sourceImage->width <= 0 || sourceImage->height <= 0)
     {
         fail(className() + ": asked to render without a source image");
         return;
     }
-    useSharedGLContext();
-    bindFramebufferWithViewport();
-    if (failed)
-        return;
-    program->use();
-    uploadUniforms();
-
-    glClearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], backgroundColour[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    glUniform1i(inputTextureUniform, 0);
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(GLuint(positionAttribute));
-    glEnableVertexAttribArray(GLuint(textureCoordinateAttribute));
-    glVertexAttribPointer(GLuint(positionAttribute), 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    glVertexAttribPointer(GLuint(textureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
-
-    // A second render uploads into the same texture: the source may have changed.
-    glActiveTexture(GL_TEXTURE3);
-    if (sourceTextureHandle == 0)
-        glGenTextures(1, &sourceTextureHandle);
-    glBindTexture(GL_TEXTURE_2D, sourceTextureHandle);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glUniform1i(sourceTextureUniform, 3);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, sourceImage->width, sourceImage->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sourceImage->pixels);
-    if (!checkGLError("composite source upload"))
-    {
-        fail(className() + ": the source image of " + juce::String(sourceImage->width) + " x " +
-             juce::String(sourceImage->height) + " cannot be uploaded");
-        return;
-    }
-
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (!checkGLError("composite render"))
-        fail(className() + ": drawing a frame failed");
+    if (beginRender(vertices, textureCoordinates, inputTexture, 0) &&
+        uploadExtraTexture(sourceTextureHandle, 3, sourceTextureUniform, sourceImage->width, sourceImage->height,
+                           sourceImage->pixels))
+        drawQuad();
 }
 
 void GPUImageComposite::deleteOutputTexture()

@@ -34,50 +34,14 @@ void GPUImageContrast::renderToTexture(const GLfloat* vertices, const GLfloat* t
 {
     if (readingOutput || frameSizeValue.isZero())
         return;
-    if (program == nullptr || !program->isInitialized() || sourceBytes.empty())
+    if (sourceBytes.empty())
     {
-        fail(className() + ": asked to render without a working program or a second image");
+        fail(className() + ": asked to render without a second image");
         return;
     }
-    useSharedGLContext();
-    bindFramebufferWithViewport();
-    if (failed)
-        return;
-    program->use();
-    uploadUniforms();
-
-    glClearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], backgroundColour[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    glUniform1i(inputTextureUniform, 2);
-
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(GLuint(positionAttribute));
-    glEnableVertexAttribArray(GLuint(textureCoordinateAttribute));
-    glVertexAttribPointer(GLuint(positionAttribute), 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    glVertexAttribPointer(GLuint(textureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
-
-    glActiveTexture(GL_TEXTURE3);
-    if (sourceTextureHandle == 0)
-        glGenTextures(1, &sourceTextureHandle);
-    glBindTexture(GL_TEXTURE_2D, sourceTextureHandle);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glUniform1i(sourceTextureUniform, 3);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, sourceWidth, sourceHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sourceBytes.data());
-    if (!checkGLError("contrast source upload"))
-    {
-        fail(className() + ": the second image cannot be uploaded");
-        return;
-    }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (!checkGLError("contrast render"))
-        fail(className() + ": drawing a frame failed");
+    if (beginRender(vertices, textureCoordinates, inputTexture, 2) &&
+        uploadExtraTexture(sourceTextureHandle, 3, sourceTextureUniform, sourceWidth, sourceHeight, sourceBytes.data()))
+        drawQuad();
 }
 
 void GPUImageContrast::deleteOutputTexture()

@@ -330,28 +330,29 @@ void GPUImageFilter::adoptFramebuffer(GLuint framebufferToAdopt, GLuint texture,
 
 // ---- Rendering --------------------------------------------------------------------------
 
-void GPUImageFilter::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture)
+bool GPUImageFilter::beginRender(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture,
+                                 int textureUnit)
 {
     if (readingOutput || frameSizeValue.isZero())
-        return;
+        return false;
     if (program == nullptr || !program->isInitialized())
     {
         fail(className() + ": asked to render without a working program");
-        return;
+        return false;
     }
     useSharedGLContext();
     bindFramebufferWithViewport();
     if (failed)
-        return;
+        return false;
     program->use();
     uploadUniforms();
 
     glClearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], backgroundColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    glActiveTexture(GL_TEXTURE2);
+    glActiveTexture(GLenum(GL_TEXTURE0 + textureUnit));
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
-    glUniform1i(inputTextureUniform, 2);
+    glUniform1i(inputTextureUniform, textureUnit);
 
     // The tables are client memory: no vertex buffer may be bound.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -359,9 +360,41 @@ void GPUImageFilter::renderToTexture(const GLfloat* vertices, const GLfloat* tex
     glEnableVertexAttribArray(GLuint(textureCoordinateAttribute));
     glVertexAttribPointer(GLuint(positionAttribute), 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(GLuint(textureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
+    return true;
+}
+
+bool GPUImageFilter::uploadExtraTexture(GLuint& handle, int textureUnit, int samplerUniform, int width, int height,
+                                        const void* bytes)
+{
+    // A second render uploads into the same texture: the data may have changed.
+    glActiveTexture(GLenum(GL_TEXTURE0 + textureUnit));
+    if (handle == 0)
+        glGenTextures(1, &handle);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glUniform1i(samplerUniform, textureUnit);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    if (checkGLError("texture upload"))
+        return true;
+    fail(className() + ": a texture of " + juce::String(width) + " x " + juce::String(height) + " cannot be uploaded");
+    return false;
+}
+
+void GPUImageFilter::drawQuad()
+{
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (!checkGLError("render"))
         fail(className() + ": drawing a frame of " + sizeText(frameSizeValue) + " failed");
+}
+
+void GPUImageFilter::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture)
+{
+    if (beginRender(vertices, textureCoordinates, sourceTexture, 2))
+        drawQuad();
 }
 
 void GPUImageFilter::informTargetsAboutNewFrame()

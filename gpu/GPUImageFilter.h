@@ -115,6 +115,16 @@ public:
     bool isReadingOutput() const { return readingOutput; }
 
 protected:
+    // The steps of every draw, shared by filters that bind more textures:
+    // beginRender binds the framebuffer, program, uniforms, the input texture on
+    // the given unit and the quad's vertex tables (false, and the filter marked
+    // failed where that is a fault, when there is nothing to draw);
+    // uploadExtraTexture fills a second texture of the filter; drawQuad draws.
+    bool beginRender(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture, int textureUnit);
+    bool uploadExtraTexture(GLuint& handle, int textureUnit, int samplerUniform, int width, int height,
+                            const void* bytes);
+    void drawQuad();
+
     GLuint inputTextureHandle = 0;
     GLuint framebufferHandle = 0;
     std::shared_ptr<GLProgram> program;

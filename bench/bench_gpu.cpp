@@ -7,8 +7,9 @@
 #include "gpu/ShaderTexts.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "bench/BenchTiming.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -24,18 +25,6 @@ double megapixels()
     return double(imageWidth) * double(imageHeight) / 1.0e6;
 }
 
-template <typename Work> double bestSeconds(Work work)
-{
-    double best = 1.0e30;
-    for (int i = 0; i < rounds; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!work())
-            return -1.0;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 FilterMaker passThrough()
 {
@@ -68,7 +57,7 @@ int main()
     const int edge = tileEdgeForRule(TileEdgeRule::standard, maximum, 8, 0);
 
     SxImageRgbaBytes cpuCopy(imageWidth, imageHeight);
-    const double cpu = bestSeconds(
+    const double cpu = bestSeconds(rounds, 
         [&]
         {
             std::memcpy(cpuCopy.pixels, image.pixels, image.byteCount());
@@ -84,9 +73,9 @@ int main()
         return same;
     };
     check(edge);
-    const double tiled = bestSeconds([&] { return check(edge); });
+    const double tiled = bestSeconds(rounds, [&] { return check(edge); });
     const bool tiledSame = same;
-    const double single = bestSeconds([&] { return check(std::max(imageWidth, imageHeight)); });
+    const double single = bestSeconds(rounds, [&] { return check(std::max(imageWidth, imageHeight)); });
     const bool singleSame = same;
 
     std::printf("bench_gpu: %s, max texture %d\n", renderer.toRawUTF8(), maximum);

@@ -8,8 +8,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "bench/BenchTiming.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -25,17 +26,6 @@ double megapixels()
     return double(imageWidth) * double(imageHeight) / 1.0e6;
 }
 
-template <typename Work> double bestSeconds(Work work)
-{
-    double best = 1.0e30;
-    for (int i = 0; i < rounds; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 void fillRandom(uint8_t* bytes, size_t count, uint32_t seed)
 {
@@ -61,24 +51,24 @@ int main()
     fillRandom(mask.pixels, mask.byteCount(), 3);
 
     SxImageRgbaBytes copy(imageWidth, imageHeight);
-    const double reference = bestSeconds([&] { std::memcpy(copy.pixels, photo.pixels, photo.byteCount()); });
+    const double reference = bestSeconds(rounds, [&] { std::memcpy(copy.pixels, photo.pixels, photo.byteCount()); });
 
     // The working copy of the painting effects: 4000 × 3000 fitted into 1500 × 1500.
     SxImageRgbaBytes working(1501, 1125);
-    const double area = bestSeconds(
+    const double area = bestSeconds(rounds, 
         [&] {
             working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1), PixelBox(0, 0, 1500, 1124), 3);
         });
-    const double bilinear = bestSeconds(
+    const double bilinear = bestSeconds(rounds, 
         [&] {
             working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1), PixelBox(0, 0, 1500, 1124), 1);
         });
-    const double over = bestSeconds([&] { copy.compositeOver(layer); });
-    const double throughMask = bestSeconds([&] { copy.compositeThroughMask(layer, mask); });
-    const double colourThroughMask = bestSeconds([&] { copy.fillColourThroughMask(0xC0804020u, mask); });
-    const double premultiply = bestSeconds([&] { copy.premultiplyInPlace(); });
-    const double toFramework = bestSeconds([&] { (void)photo.toJuceImage(); });
-    const double rotate = bestSeconds([&] { copy.swapToRgbaOrder(); });
+    const double over = bestSeconds(rounds, [&] { copy.compositeOver(layer); });
+    const double throughMask = bestSeconds(rounds, [&] { copy.compositeThroughMask(layer, mask); });
+    const double colourThroughMask = bestSeconds(rounds, [&] { copy.fillColourThroughMask(0xC0804020u, mask); });
+    const double premultiply = bestSeconds(rounds, [&] { copy.premultiplyInPlace(); });
+    const double toFramework = bestSeconds(rounds, [&] { (void)photo.toJuceImage(); });
+    const double rotate = bestSeconds(rounds, [&] { copy.swapToRgbaOrder(); });
 
     std::printf("bench_imaging: %d x %d (%.1f MP), best of %d; MP/s counts the 12 MP input\n", imageWidth, imageHeight,
                 megapixels(), rounds);

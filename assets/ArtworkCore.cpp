@@ -218,6 +218,7 @@ void tileableCellular(int width, int height, int cellsX, int cellsY, uint32_t se
         for (int x = 0; x < width; ++x)
         {
             const int cx = int(float(x) / cw);
+            // Squared distances while searching; roots only of the two kept.
             float d1 = std::numeric_limits<float>::max(), d2 = d1;
             for (int oy = -2; oy <= 2; ++oy)
                 for (int ox = -2; ox <= 2; ++ox)
@@ -227,7 +228,8 @@ void tileableCellular(int width, int height, int cellsX, int cellsY, uint32_t se
                     // Feature position moved by whole tiles so that distances wrap.
                     const float px = fx[i] + float(nx - wrapIndex(nx, cellsX)) * cw;
                     const float py = fy[i] + float(ny - wrapIndex(ny, cellsY)) * ch;
-                    const float d = std::hypot(px - (float(x) + 0.5f), py - (float(y) + 0.5f));
+                    const float dx = px - (float(x) + 0.5f), dy = py - (float(y) + 0.5f);
+                    const float d = dx * dx + dy * dy;
                     if (d < d1)
                     {
                         d2 = d1;
@@ -236,6 +238,8 @@ void tileableCellular(int width, int height, int cellsX, int cellsY, uint32_t se
                     else if (d < d2)
                         d2 = d;
                 }
+            d1 = std::sqrt(d1);
+            d2 = std::sqrt(d2);
             f1.at(x, y) = d1;
             border.at(x, y) = d2 - d1;
         }

@@ -86,6 +86,11 @@ inline float mixf(float a, float b, float t)
 {
     return a + (b - a) * t;
 }
+// exp(-x^2): a bell of width 1 around 0.
+inline float squaredFalloff(float x)
+{
+    return std::exp(-x * x);
+}
 
 // Lattice hash of two integers and a seed, uniform in [0, 1).
 float latticeHash(int x, int y, uint32_t seed);

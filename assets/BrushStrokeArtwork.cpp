@@ -24,7 +24,7 @@ float widthProfile(const StrokeDescription& s, float t)
     if (s.kind == StrokeKind::comma)
     {
         // A pressed head: wide in its first third, then a long pull.
-        const float head = std::exp(-std::pow((t - 0.2f) / 0.16f, 2.0f));
+        const float head = squaredFalloff((t - 0.2f) / 0.16f);
         w *= 0.45f + 0.55f * head;
     }
     w *= 1.0f + 0.07f * smoothNoise1D(t * 4.0f, 4096, s.seed + 11u);
@@ -132,7 +132,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             // heavier landing.
             const float furrows = p / (p + 0.45f);
             const float au = std::fabs(u);
-            const float sideRidge = 0.35f * std::exp(-std::pow((au - 0.86f) / 0.13f, 2.0f));
+            const float sideRidge = 0.35f * squaredFalloff((au - 0.86f) / 0.13f);
             out.height.at(x, row) = (0.62f * furrows + sideRidge) * thick;
         }
     }
@@ -146,7 +146,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         for (int y = 0; y < H; ++y)
         {
             const float t = (float(y) + 0.5f - margin) / length;
-            const float bump = 0.22f * std::exp(-std::pow((t - (meanEnd - 0.05f)) / 0.035f, 2.0f));
+            const float bump = 0.22f * squaredFalloff((t - (meanEnd - 0.05f)) / 0.035f);
             if (bump < 0.005f)
                 continue;
             const int row = s.flip ? H - 1 - y : y;
@@ -206,7 +206,7 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
                 continue;
             float groove = 0.0f;
             for (const Scrape& sc : scrapes)
-                groove = std::max(groove, sc.depth * std::exp(-std::pow((u - sc.u) / sc.width, 2.0f)));
+                groove = std::max(groove, sc.depth * squaredFalloff((u - sc.u) / sc.width));
             c *= 1.0f - 0.55f * groove;
             // Where the smear runs thin the knife leaves paint only in streaks
             // along its path; the breaks widen towards the end.
@@ -220,8 +220,8 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
             c = clamp01(c);
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;
-            const float sideRidge = 0.4f * std::exp(-std::pow((u * ridgeSide - 0.9f) / 0.08f, 2.0f));
-            const float landRidge = 0.35f * std::exp(-std::pow((t - landT - 0.02f) / 0.02f, 2.0f));
+            const float sideRidge = 0.4f * squaredFalloff((u * ridgeSide - 0.9f) / 0.08f);
+            const float landRidge = 0.35f * squaredFalloff((t - landT - 0.02f) / 0.02f);
             out.height.at(x, row) = 0.45f * (1.0f - 0.6f * thin) - 0.3f * groove + sideRidge + landRidge;
         }
     }

@@ -152,7 +152,7 @@ Plane makeWatercolourNoise(int size, uint32_t seed)
     {
         const float p = pools.v[i];
         // Pigment gathers at the rims of pools, and settles in granules.
-        const float rim = std::exp(-std::pow((p - 0.55f) / 0.05f, 2.0f));
+        const float rim = squaredFalloff((p - 0.55f) / 0.05f);
         out.v[i] = 0.55f * p + 0.25f * rim + 0.12f * edges.v[i] + 0.12f * granules.v[i] * p;
     }
     out.normalise(0.1f, 0.9f);
@@ -452,7 +452,7 @@ FinishBank::FinishBank(int size) : finishSize(size), bank(std::make_unique<Bank>
             const float major = 1.0f - smoothStep(0.0f, 2.2f, border.v[i] + w);
             const float minor = 0.6f * (1.0f - smoothStep(0.0f, 1.4f, borderB.v[i] + w * 0.5f));
             // Crack lines are dark; the lifted edges of each cell catch a little light.
-            const float lip = 0.35f * std::exp(-std::pow((border.v[i] - 3.5f) / 1.5f, 2.0f));
+            const float lip = 0.35f * squaredFalloff((border.v[i] - 3.5f) / 1.5f);
             bank->crackle.v[i] = 0.5f - 0.55f * std::max(major, minor) + 0.12f * lip;
         }
     }
@@ -580,7 +580,7 @@ RgbPlanes FinishBank::makeFinish(int number) const
                 const float theta = std::atan2(u, v) + angle * 0.3f;
                 const float shaft = 0.5f + 0.5f * smoothNoise1D(theta * 18.0f + 100.0f, 4096, seed);
                 const float fall = std::exp(-(v - 0.3f) * (v - 0.3f) / 0.5f);
-                light.at(x, y) = (1.8f * std::pow(shaft, 3.0f) * fall) - 0.3f;
+                light.at(x, y) = (1.8f * shaft * shaft * shaft * fall) - 0.3f;
             }
         blurPlane(light, float(n) / 300.0f, false);
         break;
@@ -601,7 +601,7 @@ RgbPlanes FinishBank::makeFinish(int number) const
                     const float dist = std::hypot(float(x) - px, float(y) - py);
                     // A lens blur disc: flat with a slightly brighter rim.
                     const float inside = smoothStep(r, r - 2.5f, dist);
-                    const float rim = 0.3f * std::exp(-std::pow((dist - r * 0.9f) / (r * 0.08f + 0.5f), 2.0f));
+                    const float rim = 0.3f * squaredFalloff((dist - r * 0.9f) / (r * 0.08f + 0.5f));
                     light.at(x, y) += b * (0.8f * inside + rim);
                 }
         }
@@ -624,7 +624,7 @@ RgbPlanes FinishBank::makeFinish(int number) const
                 const float d = u * c + v * s + 0.5f - centre;
                 const float along = u * -s + v * c;
                 const float fade = std::exp(-along * along / 0.15f);
-                auto band = [&](float offset) { return std::exp(-std::pow((d - offset) / 0.045f, 2.0f)) * fade; };
+                auto band = [&](float offset) { return squaredFalloff((d - offset) / 0.045f) * fade; };
                 prismR.at(x, y) = band(-0.07f) * 1.2f + band(0.14f) * 0.5f;
                 prismG.at(x, y) = band(0.0f) * 1.1f;
                 prismB.at(x, y) = band(0.07f) * 1.3f + band(-0.14f) * 0.3f;
@@ -702,7 +702,8 @@ RgbPlanes FinishBank::makeFinish(int number) const
         {
             const float surfaceValue = (surface.at(x, y) - surfaceMean) * recipe.surfaceAmount * 1.6f;
             const float u = float(x) / float(n) - 0.5f, v = float(y) / float(n) - 0.5f;
-            const float vignette = -recipe.vignette * std::pow(std::min(1.0f, (u * u + v * v) * 2.2f), 1.5f);
+            const float edgeDistance = std::min(1.0f, (u * u + v * v) * 2.2f);
+            const float vignette = -recipe.vignette * edgeDistance * std::sqrt(edgeDistance);
             const float l = light.at(x, y) * recipe.lightAmount * 0.35f;
             const float mr = (bank->cloudsA.atWrapped(x + dy, y + dx) - 0.5f) * recipe.mottle;
             const float mg = (bank->cloudsB.atWrapped(x + dx, y + dy) - 0.5f) * recipe.mottle;

@@ -165,13 +165,15 @@ void loadTextureCatalogue()
     index.readFromStream(indexStream);
     const auto& pairs = index.getAllProperties();
 
-    contentPackVersion = index.getIntValue("binaryFileVersion", 0);
     textureCatalogue.clear();
+    contentPackVersion = 0;
     for (int i = 0; i < pairs.size(); ++i)
     {
         TextureCatalogueEntry entry;
         entry.packName = pairs.getAllKeys()[i];
         const juce::String value = pairs.getAllValues()[i];
+        if (entry.packName == "binaryFileVersion")
+            contentPackVersion = value.getIntValue();
         if (auto xml = juce::parseXML(value))
         {
             SxPropertySet pack;

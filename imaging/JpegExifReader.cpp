@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -71,6 +72,29 @@ uint32_t readUint32(const uint8_t* p)
 int32_t readInt32(const uint8_t* p)
 {
     return int32_t(readUint32(p));
+}
+
+// Conversions of values that come from the file: a value outside the target's
+// range is clamped (and NaN is 0) instead of being undefined.
+int32_t toInt32(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+uint32_t toUint32(double v)
+{
+    if (!(v == v))
+        return 0;
+    return uint32_t(std::clamp(v, 0.0, 4294967295.0));
+}
+
+float toFloat(double v)
+{
+    if (!(v == v))
+        return 0.0f;
+    return float(std::clamp(v, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
 }
 
 // Copies at most maxBytes of a text value and always terminates it.
@@ -426,7 +450,7 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
             exif.orientationFormats[exif.orientationCount] = format;
             if (exif.orientationCount == 0)
             {
-                imageInfo.exifOrientation = int32_t(number());
+                imageInfo.exifOrientation = toInt32(number());
                 if (imageInfo.exifOrientation < 0 || imageInfo.exifOrientation > 8)
                 {
                     nonfatal("Undefined rotation value %d in Exif", imageInfo.exifOrientation);
@@ -438,7 +462,7 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
         case 0x011A:
             if (level == 0)
             {
-                imageInfo.xResolution = float(number());
+                imageInfo.xResolution = toFloat(number());
                 if (imageInfo.yResolution == 0.0f)
                     imageInfo.yResolution = imageInfo.xResolution;
             }
@@ -446,14 +470,14 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
         case 0x011B:
             if (level == 0)
             {
-                imageInfo.yResolution = float(number());
+                imageInfo.yResolution = toFloat(number());
                 if (imageInfo.xResolution == 0.0f)
                     imageInfo.xResolution = imageInfo.yResolution;
             }
             break;
         case 0x0128:
             if (level == 0)
-                imageInfo.resolutionUnit = int32_t(number());
+                imageInfo.resolutionUnit = toInt32(number());
             break;
         case 0x9003:
             copyText(imageInfo.dateTime, sizeof(imageInfo.dateTime), v, std::min(byteCount, 19u));
@@ -466,57 +490,57 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
             storeDateTimeOffset(value.offset);
             break;
         case 0x0201:
-            thumbnailOffset = uint32_t(number());
+            thumbnailOffset = toUint32(number());
             break;
         case 0x0202:
-            imageInfo.thumbnailSize = uint32_t(number());
+            imageInfo.thumbnailSize = toUint32(number());
             imageInfo.thumbnailSizeOffset = int32_t(value.offset);
             break;
         case 0x829A:
-            imageInfo.exposureTime = float(number());
+            imageInfo.exposureTime = toFloat(number());
             break;
         case 0x829D:
-            imageInfo.apertureFNumber = float(number());
+            imageInfo.apertureFNumber = toFloat(number());
             break;
         case 0x8769:
         case 0xA005:
             followDirectoryLink(data, value, level, false);
             break;
         case 0x8822:
-            imageInfo.exposureProgram = int32_t(number());
+            imageInfo.exposureProgram = toInt32(number());
             break;
         case 0x8825:
             followDirectoryLink(data, value, level, true);
             break;
         case 0x8827:
-            imageInfo.isoEquivalent = int32_t(number());
+            imageInfo.isoEquivalent = toInt32(number());
             break;
         case 0x9201:
             if (imageInfo.exposureTime == 0.0f)
-                imageInfo.exposureTime = float(1.0 / std::exp(number() * std::log(2.0)));
+                imageInfo.exposureTime = toFloat(1.0 / std::exp(number() * std::log(2.0)));
             break;
         case 0x9202:
         case 0x9205:
             if (imageInfo.apertureFNumber == 0.0f)
-                imageInfo.apertureFNumber = float(std::exp(number() * std::log(2.0) * 0.5));
+                imageInfo.apertureFNumber = toFloat(std::exp(number() * std::log(2.0) * 0.5));
             break;
         case 0x9204:
-            imageInfo.exposureBias = float(number());
+            imageInfo.exposureBias = toFloat(number());
             break;
         case 0x9206:
-            imageInfo.subjectDistance = float(number());
+            imageInfo.subjectDistance = toFloat(number());
             break;
         case 0x9207:
-            imageInfo.meteringMode = int32_t(number());
+            imageInfo.meteringMode = toInt32(number());
             break;
         case 0x9208:
-            imageInfo.lightSource = int32_t(number());
+            imageInfo.lightSource = toInt32(number());
             break;
         case 0x9209:
-            imageInfo.flashUsed = int32_t(number());
+            imageInfo.flashUsed = toInt32(number());
             break;
         case 0x920A:
-            imageInfo.focalLength = float(number());
+            imageInfo.focalLength = toFloat(number());
             break;
         case 0x927C:
             processMakerNote(data, value);
@@ -534,13 +558,13 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
             break;
         case 0xA002:
         case 0xA003:
-            exif.exifImageWidth = std::max(exif.exifImageWidth, int(number()));
+            exif.exifImageWidth = std::max(exif.exifImageWidth, toInt32(number()));
             break;
         case 0xA20E:
             exif.focalPlaneXResolution = number();
             break;
         case 0xA210:
-            switch (int(number()))
+            switch (toInt32(number()))
             {
             case 1:
             case 2:
@@ -561,22 +585,22 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
             break;
         case 0xA215:
             if (imageInfo.isoEquivalent == 0)
-                imageInfo.isoEquivalent = int32_t(number());
+                imageInfo.isoEquivalent = toInt32(number());
             break;
         case 0xA402:
-            imageInfo.exposureMode = int32_t(number());
+            imageInfo.exposureMode = toInt32(number());
             break;
         case 0xA403:
-            imageInfo.whiteBalance = int32_t(number());
+            imageInfo.whiteBalance = toInt32(number());
             break;
         case 0xA40C:
-            imageInfo.distanceRange = int32_t(number());
+            imageInfo.distanceRange = toInt32(number());
             break;
         case 0xA404:
-            imageInfo.digitalZoomRatio = float(number());
+            imageInfo.digitalZoomRatio = toFloat(number());
             break;
         case 0xA405:
-            imageInfo.focalLength35mm = int32_t(number());
+            imageInfo.focalLength35mm = toInt32(number());
             break;
         default:
             break;
@@ -677,7 +701,7 @@ void processDqtTables(const uint8_t* data, uint32_t length)
             else
                 quality = 5000.0 / sum;
             if (index == 0)
-                imageInfo.qualityGuess = int32_t(quality + 0.5);
+                imageInfo.qualityGuess = toInt32(quality + 0.5);
         }
     }
 }
@@ -866,9 +890,9 @@ void processExifSection(const uint8_t* data, uint32_t length)
 
     if (exif.focalPlaneXResolution != 0.0 && exif.exifImageWidth != 0)
     {
-        imageInfo.ccdWidth = float(exif.exifImageWidth * exif.focalPlaneUnits / exif.focalPlaneXResolution);
+        imageInfo.ccdWidth = toFloat(exif.exifImageWidth * exif.focalPlaneUnits / exif.focalPlaneXResolution);
         if (imageInfo.focalLength != 0.0f && imageInfo.focalLength35mm == 0 && imageInfo.ccdWidth != 0.0f)
-            imageInfo.focalLength35mm = int32_t(imageInfo.focalLength / imageInfo.ccdWidth * 36.0f + 0.5f);
+            imageInfo.focalLength35mm = toInt32(double(imageInfo.focalLength) / imageInfo.ccdWidth * 36.0 + 0.5);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/RAWJuceImageFormat.h"
 
 #include "imaging/ImageLimits.h"
+#include "imaging/SafeGifImageFormat.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SafePngImageFormat.h"
 
@@ -98,7 +99,7 @@ juce::ImageFileFormat* const* defaultImageFormatList()
 {
     static SafePngImageFormat png;
     static SafeJpegImageFormat jpeg;
-    static juce::GIFImageFormat gif;
+    static SafeGifImageFormat gif;
     static juce::RAWJuceImageFormat jra;
     static juce::ImageFileFormat* const formats[] = {&png, &jpeg, &gif, &jra, nullptr};
     return formats;

@@ -26,7 +26,7 @@ public:
 };
 } // namespace juce
 
-// PNG and JPEG (with decoders that survive damaged files), GIF, then JRA,
+// PNG, JPEG and GIF (with decoders that survive damaged files), then JRA,
 // closed by a null entry; built once. The
 // framework's own search cannot be extended, so the program's loading walks
 // this list itself.

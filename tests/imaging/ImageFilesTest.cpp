@@ -383,3 +383,29 @@ TEST(JraFormat, DefaultListPicksFormatsByContent)
         EXPECT_TRUE(list[i]->getFormatName().startsWithIgnoreCase(names[i])) << list[i]->getFormatName();
     EXPECT_EQ(list[4], nullptr);
 }
+
+TEST(GifFormat, DecodesTheFirstFrameAndSurvivesDamagedCodes)
+{
+    // 2 x 2 pixels, palette red and blue, LZW codes clear 0 1 1 0 end.
+    std::vector<uint8_t> gif = {'G',  'I',  'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0xFF, 0,    0,    0, 0,
+                                0xFF, 0x2C, 0,   0,   0,   0,   2, 0, 2, 0, 0,    2, 3, 0x44, 0x02, 0x05, 0, 0x3B};
+    const ImageRef image = ImageRef::adopt(loadSxImageFromMemory(gif.data(), gif.size(), nullptr));
+    ASSERT_NE(image.get(), nullptr);
+    const uint32_t red = ColourWord::make(255, 255, 0, 0), blue = ColourWord::make(255, 0, 0, 255);
+    EXPECT_EQ(image->getPixel(0, 0), red);
+    EXPECT_EQ(image->getPixel(1, 0), blue);
+    EXPECT_EQ(image->getPixel(0, 1), blue);
+    EXPECT_EQ(image->getPixel(1, 1), red);
+
+    // Codes of 12 bits that point nowhere, an index past a two-colour palette
+    // and data cut short: an image or none, never a read outside.
+    gif[29] = 8;
+    gif[31] = 0xFF, gif[32] = 0xFF, gif[33] = 0xFF;
+    const ImageRef damaged = ImageRef::adopt(loadSxImageFromMemory(gif.data(), gif.size(), nullptr));
+    if (damaged.get() != nullptr)
+    {
+        EXPECT_EQ(damaged->width, 2);
+    }
+    for (size_t n = 5; n < gif.size(); ++n)
+        SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromMemory(gif.data(), n, nullptr));
+}

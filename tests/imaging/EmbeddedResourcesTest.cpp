@@ -142,6 +142,7 @@ TEST(EmbeddedResources, NamedResourcesAreFoundByHash)
 
 TEST(EmbeddedResources, BuiltInPresetTablesLookUpLikeTheImageTable)
 {
+    startUp();
     // The effects fill their tables; until then both are empty.
     const uint8_t* data = nullptr;
     int32_t size = 0;

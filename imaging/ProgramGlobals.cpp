@@ -29,7 +29,6 @@ std::array<Step, kSlotCount>& steps()
             registry = EmbeddedResourceRegistry{};
             buildEmbeddedImageNameList();
         };
-        t[size_t(Slot::sharedRandom)].create = [] { getSharedRandom().setSeed(0); };
         return t;
     }();
     return table;
@@ -75,9 +74,3 @@ bool isCreated()
     return created;
 }
 } // namespace ProgramGlobals
-
-juce::Random& getSharedRandom()
-{
-    static juce::Random random(0);
-    return random;
-}

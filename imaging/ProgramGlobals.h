@@ -22,7 +22,7 @@ enum class Slot
     builtInPresetTables,
     programCache,
     shaderTexts,
-    sharedRandom,
+    sharedRandom, // imaging/SxRandom.h: constructed with seed 0, not marked as seeded
     textureCatalogue,
     effectRegistry,
     subLayerEffectRegistry,
@@ -41,7 +41,3 @@ void destroyAll();
 
 bool isCreated();
 } // namespace ProgramGlobals
-
-// The process-wide random generator of the painting engine and the effects,
-// seeded with 0; created by its start-up slot (or on first use).
-juce::Random& getSharedRandom();

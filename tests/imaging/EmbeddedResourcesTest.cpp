@@ -169,11 +169,25 @@ TEST(EmbeddedResources, BuiltInPresetTablesLookUpLikeTheImageTable)
     installBuiltInPresetTable(BuiltInPresetEffect::zovuviru, nullptr);
 }
 
-TEST(ProgramGlobalsTest, SharedRandomStartsFromSeedZero)
+TEST(ProgramGlobalsTest, StepsRunInSlotOrderOnce)
 {
-    startUp();
-    juce::Random reference(0);
-    juce::Random copy = getSharedRandom();
-    EXPECT_EQ(copy.nextInt(), reference.nextInt());
-    EXPECT_TRUE(ProgramGlobals::isCreated());
+    // Runs in its own process under ctest; when the whole executable runs,
+    // an earlier test may have set the globals up already.
+    if (ProgramGlobals::isCreated())
+        GTEST_SKIP() << "globals already set up in this process";
+    std::vector<int> order;
+    for (int slot = int(ProgramGlobals::Slot::count) - 1; slot >= 0; --slot)
+    {
+        if (slot == int(ProgramGlobals::Slot::embeddedResourceRegistry))
+            continue; // keep imaging's own step
+        ProgramGlobals::installStep(
+            ProgramGlobals::Slot(slot), [&order, slot] { order.push_back(slot); },
+            [&order, slot] { order.push_back(100 + slot); });
+    }
+    ProgramGlobals::createAll();
+    ProgramGlobals::createAll();
+    ProgramGlobals::destroyAll();
+    const std::vector<int> expected = {0,   1,   3,   4,   5,   6,   7,   8,   9,   10,  11,
+                                       111, 110, 109, 108, 107, 106, 105, 104, 103, 101, 100};
+    EXPECT_EQ(order, expected);
 }

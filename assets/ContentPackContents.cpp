@@ -234,9 +234,9 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
             w.size = 1024;
             w.threads = 40;
             w.gap = 0.2f;
-            w.slubs = 0.08f;
-            w.wander = 0.5f;
-            w.fuzz = 0.15f;
+            w.slubs = 0.15f;
+            w.wander = 0.6f;
+            w.fuzz = 0.25f;
             w.seed = 7001u;
             canvasLarge = makeCanvasWeave(w);
         });

@@ -357,8 +357,25 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
             const juce::String k(i);
             const int x = frames.getIntValue(k + "_x"), y = frames.getIntValue(k + "_y");
             const int w = frames.getIntValue(k + "_width"), h = frames.getIntValue(k + "_height");
-            EXPECT_TRUE(x >= 1 && y >= 1 && x + w < sheet->width && y + h < sheet->height) << k;
+            ASSERT_TRUE(x >= 1 && y >= 1 && x + w < sheet->width && y + h < sheet->height) << k;
             EXPECT_GT(h, w) << "long axis vertical, frame " << k;
+            // Bilinear sampling at a frame's edge reads one texel further:
+            // the ring around each frame and the frame's own border must be
+            // clear, or strokes show hard cut edges and bits of neighbours.
+            int edgeAlpha = 0, inside = 0;
+            for (int yy = y - 1; yy <= y + h; ++yy)
+                for (int xx = x - 1; xx <= x + w; ++xx)
+                {
+                    const int a = ColourWord::alpha(sheet->getPixel(xx, yy));
+                    const bool border = yy <= y || yy >= y + h - 1 || xx <= x || xx >= x + w - 1;
+                    if (border)
+                        edgeAlpha = std::max(edgeAlpha, a);
+                    else
+                        inside += a > 128 ? 1 : 0;
+                }
+            EXPECT_EQ(edgeAlpha, 0) << "frame " << k;
+            EXPECT_GT(inside, w * h / 7) << name << " frame " << k << " is mostly empty: " << inside * 100 / (w * h)
+                                         << "%";
         }
     }
     EXPECT_EQ(contentPackVersion, 1);
@@ -367,6 +384,17 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
         SxRef<SxImageAlphaByte> canvas = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", name));
         ASSERT_TRUE(canvas) << name;
         EXPECT_EQ(canvas->width, canvas->height);
+        // The canvas tiles: stepping across the wrap-around seam changes the
+        // texture no more than stepping between neighbours inside it.
+        const int n = canvas->width;
+        auto at = [&](int xx, int yy) { return int(canvas->getRow(yy)[xx]); };
+        double seam = 0.0, interior = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            seam += std::abs(at(n - 1, i) - at(0, i)) + std::abs(at(i, n - 1) - at(i, 0));
+            interior += std::abs(at(n / 2 - 1, i) - at(n / 2, i)) + std::abs(at(i, n / 2 - 1) - at(i, n / 2));
+        }
+        EXPECT_LT(seam, interior * 1.3 + n) << name;
     }
     const juce::StringArray finishes = getContentPackImageNames("Artistic_Overlay", false);
     EXPECT_EQ(finishes, getContentPackImageNames("Thumbnail_Artistic_Overlay", false));

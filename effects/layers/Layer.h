@@ -1,0 +1,217 @@
+#pragma once
+
+#include "imaging/PixelBox.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxSmartPtr.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AddonCallback;
+class GenericImageList;
+class LayerCallback;
+class LayerManager;
+class SxPropertySet;
+class SxTool;
+
+// The render parameters the layer manager fills for one stack render and
+// copies into every layer before it renders. The images are not owned.
+struct LayerRenderRequest
+{
+    float previewScale = 1.0f;              // scale of the working image for size-dependent parameters
+    SxImageRgbaBytes* inputImage = nullptr; // output of the last rendered layer below
+    void* reserved = nullptr;
+    SxImageRgbaBytes* baseImage = nullptr; // output of layer 0, the photo
+    SxImageAlphaByte* changeMask = nullptr;
+    uint8_t fullResolution = 0; // the full-size render before saving
+    uint8_t callerFlag = 0;
+    uint8_t presetPreview = 0;
+    PixelBox dirtyRegion; // empty: the whole image
+};
+
+// The flags passed with every save and load of a layer's settings.
+struct LayerSettingsOptions
+{
+    uint8_t useChildSets = 0; // nested settings travel as child sets, not as XML text
+    uint8_t presetPreview = 0;
+    uint8_t copying = 0;
+};
+
+// A page of a layer's control panel and a control that re-reads its bound value.
+// The widget library supplies the real pages; a page that also is an
+// UpdatableControl is refreshed by updateControls.
+class UpdatableControl
+{
+public:
+    virtual ~UpdatableControl() = default;
+    virtual void update() = 0;
+};
+
+// The base of everything in the document's layer stack: the photo layer and the
+// painting effects. A layer takes the image of the layer below, renders its own
+// output, keeps its settings in property sets, owns its tools and add-ons, and
+// forwards change and render requests to its layer manager. Every operation has
+// a default, so a subclass overrides only what it needs.
+class Layer : public juce::Button::Listener, public juce::Slider::Listener, public juce::MultiTimer
+{
+public:
+    Layer();
+    ~Layer() override;
+
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    // The name this class is stored under in documents, presets and undo
+    // snapshots; every class states its own.
+    virtual juce::String getClassName() const { return "Layer"; }
+    // A new default-constructed object of the same class.
+    virtual std::unique_ptr<Layer> createInstance() const;
+
+    virtual void imageListItemChosen(GenericImageList* list, int itemIndex);
+    virtual void segmentSelected(juce::Component* controller, int segment);
+    virtual void mainTabShown(int tabIndex);
+    // Offered every control change of the panel; the base offers it to the add-ons.
+    virtual void controlChanged(juce::Component* control);
+
+    virtual void deleteTools();
+    virtual void copySettingsFrom(Layer& other);
+    virtual void deleteEffectUI();
+    virtual void layerActivated() {}
+    virtual bool showsOpacitySlider() const { return opacitySliderShown; }
+    virtual void setDefaults() {}
+    virtual void resetDetailArea() {}
+    virtual void randomize() {}
+    virtual juce::String getDisplayName() const { return "Layer"; }
+    virtual juce::String getPresetFolderName() const { return getDisplayName(); }
+    virtual juce::String getLayerName() const;
+
+    // Tools: the layer owns them; the first one of the list is the active one.
+    virtual void addTool(SxTool* tool);
+    virtual void removeTool(SxTool* tool);
+    virtual SxTool* getActiveTool() const { return activeTool; }
+    virtual bool hasTools() const { return !tools.empty(); }
+    virtual juce::Component* createToolOptions();
+    virtual bool canActivateTool() const { return true; }
+    virtual bool activateTool(SxTool* tool, bool flag);
+
+    // Add-ons: owned; an add-on registers and unregisters itself.
+    virtual void addAddon(AddonCallback* addon);
+    virtual void removeAddon(AddonCallback* addon);
+
+    // The control panel.
+    virtual void buildControlPanel();
+    virtual void controlPanelShown() {}
+    virtual bool wantsScrollingPanel() const { return false; }
+    virtual void createTabComponents();
+    virtual int getTabCount() const { return 0; }
+    virtual void updateControls();
+    virtual void pushUndoState();
+    virtual std::vector<juce::Component*> getTabComponents() const;
+    virtual SxTool* getDefaultTool() const;
+    virtual bool hasPresetFolder() const;
+    virtual void installBuiltInPresets() {}
+
+    // Settings.
+    virtual void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options);
+    virtual void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options);
+
+    // Images and geometry.
+    virtual void invalidate() { setNeedsRender(true); }
+    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool flag);
+    virtual void releaseBuffers();
+    virtual SxImageRgbaBytes* prepareSourceImage(SxImageRgbaBytes* image) { return image; }
+    virtual void scaleToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
+    virtual void scaleBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
+
+    // Null asks for the whole image.
+    virtual void requestRender(const PixelBox* region);
+
+    virtual bool isPinned() const { return false; }
+    virtual bool isSelected() const { return selected; }
+    virtual void setSelected(bool isNowSelected) { selected = isNowSelected; }
+    virtual int getSelectedTab() const { return selectedTab == -1 ? getDefaultTab() : selectedTab; }
+    virtual int getDefaultTab() const { return 0; }
+    virtual bool isVisible() const { return visible; }
+    virtual void setVisible(bool isNowVisible) { visible = isNowVisible; }
+    virtual bool needsRender() const { return dirty; }
+    // Also marks every sub-layer.
+    virtual void setNeedsRender(bool needed);
+
+    // Rendering. render fills outputImage; getRenderedImage renders only when
+    // the layer is dirty, has no output, or the input size changed. The result
+    // stays owned by the layer.
+    virtual void render(LayerRenderRequest& request);
+    virtual SxImageRgbaBytes* getRenderedImage(LayerRenderRequest& request);
+    virtual void prepareOutputImage(const LayerRenderRequest& request);
+    virtual void releaseOutputImage() { outputImage.reset(); }
+    virtual bool isAlwaysVisible() const { return false; }
+    virtual bool hasSecondPass() const { return false; }
+    virtual SxImageRgbaBytes* renderSecondPass(LayerRenderRequest& request);
+    virtual void releaseSecondPassImage() { secondPassImage.reset(); }
+
+    virtual void paintOverlay(juce::Graphics& g, juce::Component* view, const PixelBox& imageArea,
+                              const PixelBox& viewArea);
+    virtual bool keyPressed(const juce::KeyPress& key);
+    virtual bool keyStateChanged(bool isKeyDown);
+
+    virtual LayerRenderRequest& getRenderRequest() { return renderRequest; }
+    virtual void renderRegionNow(const PixelBox& region, bool flag);
+    virtual void renderWholeImageNow(bool flag);
+    virtual void prepareAuxiliaryImage(const LayerRenderRequest& request);
+
+    // Sub-layers.
+    virtual void addSubLayer(Layer* layer);
+    // Inserts after position index; -1 inserts first.
+    virtual void insertSubLayer(Layer* layer, int index);
+    virtual void removeSubLayer(Layer* layer);
+    virtual void scaleSubLayersToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
+    virtual void scaleSubLayersBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
+
+    // Framework listeners: controls forward to controlChanged; every timer fires once.
+    void buttonClicked(juce::Button* button) override;
+    void sliderValueChanged(juce::Slider* slider) override;
+    void timerCallback(int timerId) override;
+
+    // Writes one built-in preset file into the class's preset folder, or into a
+    // sibling folder named subFolder when that is not empty. Names that would
+    // lead out of the preset folders are refused.
+    void installPresetFile(const juce::String& fileName, const void* data, size_t size, const juce::String& subFolder);
+    // The class's preset folder: <local data>/<application>/EffectPresets/<preset folder name>.
+    juce::File getPresetFolder() const;
+
+    void prepareSecondPassImage(const LayerRenderRequest& request);
+    SxImageRgbaBytes* getOutputImage() const { return outputImage.get(); }
+
+    float opacity = 1.0f;
+    bool opacitySliderShown = false;
+    juce::String name;
+    SxTool* activeTool = nullptr;
+    std::vector<SxTool*> tools;         // owned, deleted by deleteTools
+    std::vector<AddonCallback*> addons; // owned, deleted with the layer
+    std::vector<std::unique_ptr<juce::Component>> tabPages;
+    std::vector<UpdatableControl*> updateList; // not owned
+    int32_t selectedTab = -1;
+    SxRef<SxImageRgbaBytes> outputImage;
+    SxRef<SxImageRgbaBytes> secondPassImage;
+    SxRef<SxImageRgbaBytes> auxiliaryImage;
+    LayerCallback* callback = nullptr;
+    LayerManager* owner = nullptr;
+    LayerRenderRequest renderRequest;
+    bool selected = false;
+    bool visible = true;
+    bool dirty = true;
+    bool reRenderOnChange = true;
+    bool savable = true;
+    bool expanded = true;
+    // Sub-layers belong to their layer: whoever removes one with removeSubLayer
+    // takes it over; those still listed are deleted with the layer.
+    std::vector<Layer*> subLayers;
+    Layer* parent = nullptr;
+
+private:
+    static void prepareImage(SxRef<SxImageRgbaBytes>& image, const LayerRenderRequest& request);
+};

@@ -1,0 +1,378 @@
+#include "LayerTestSupport.h"
+
+#include "effects/layers/AddonCallback.h"
+#include "effects/layers/LayerHost.h"
+#include "effects/layers/SxTool.h"
+#include "platform/ApplicationIdentity.h"
+#include "platform/UserFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+LayerRenderRequest requestWithInput(SxImageRgbaBytes* input)
+{
+    LayerRenderRequest request;
+    request.inputImage = input;
+    return request;
+}
+
+TEST(Layer, RendersOnlyWhenDirtyWithoutOutputOrAfterTheInputSizeChanged)
+{
+    CountingEffect layer;
+    auto small = makePhoto(4, 3);
+    auto request = requestWithInput(small.get());
+
+    SxImageRgbaBytes* first = layer.getRenderedImage(request);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(layer.renderCount, 1);
+    EXPECT_FALSE(layer.needsRender());
+
+    EXPECT_EQ(layer.getRenderedImage(request), first); // clean, same size: no render
+    EXPECT_EQ(layer.renderCount, 1);
+
+    auto large = makePhoto(5, 3);
+    request.inputImage = large.get();
+    SxImageRgbaBytes* resized = layer.getRenderedImage(request); // clean, but the input size changed
+    EXPECT_EQ(layer.renderCount, 2);
+    EXPECT_EQ(resized->width, 5);
+
+    layer.releaseOutputImage(); // no output to compare with
+    layer.getRenderedImage(request);
+    EXPECT_EQ(layer.renderCount, 3);
+
+    layer.invalidate();
+    layer.getRenderedImage(request);
+    EXPECT_EQ(layer.renderCount, 4);
+}
+
+TEST(Layer, PrepareOutputImageKeepsPixelsOfTheSameSizeAndZeroesANewOne)
+{
+    Layer layer;
+    auto input = makePhoto(3, 2);
+    auto request = requestWithInput(input.get());
+    layer.prepareOutputImage(request);
+    ASSERT_TRUE(layer.outputImage);
+    EXPECT_EQ(layer.outputImage->getPixel(2, 1), 0u);
+    layer.outputImage->fill(0xffeeddccu);
+    SxImageRgbaBytes* kept = layer.outputImage.get();
+
+    layer.prepareOutputImage(request);
+    EXPECT_EQ(layer.outputImage.get(), kept);
+    EXPECT_EQ(layer.outputImage->getPixel(1, 1), 0xffeeddccu);
+
+    auto other = makePhoto(2, 2);
+    request.inputImage = other.get();
+    layer.prepareAuxiliaryImage(request);
+    layer.prepareOutputImage(request);
+    EXPECT_EQ(layer.outputImage->width, 2);
+    EXPECT_EQ(layer.outputImage->getPixel(1, 1), 0u);
+    EXPECT_EQ(layer.auxiliaryImage->width, 2);
+
+    request.inputImage = nullptr; // nothing to size it by
+    layer.prepareOutputImage(request);
+    EXPECT_FALSE(layer.outputImage);
+}
+
+TEST(Layer, SettingsTakeTheirDefaultsAndRoundTrip)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<const char*, const char*>> pairs;
+        juce::String name;
+        float opacity;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"empty set", {}, "", 1.0f, true},
+        {"hidden", {{"visible", "0"}}, "", 1.0f, false},
+        {"all keys", {{"layerName", "Sky"}, {"layerOpacity", "0.25"}, {"visible", "1"}}, "Sky", 0.25f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Layer layer;
+        layer.name = "old";
+        layer.opacity = 0.5f;
+        layer.visible = false;
+        layer.dirty = false;
+        SxPropertySet set;
+        for (const auto& [key, value] : c.pairs)
+            set.setStringValue(key, value);
+        layer.loadSettings(set, {});
+        EXPECT_EQ(layer.name, c.name);
+        EXPECT_FLOAT_EQ(layer.opacity, c.opacity);
+        EXPECT_EQ(layer.visible, c.visible);
+        EXPECT_TRUE(layer.needsRender());
+    }
+
+    Layer saved;
+    saved.name = "Portrait one";
+    saved.opacity = 0.75f;
+    saved.visible = false;
+    SxPropertySet set;
+    saved.saveSettings(set, {});
+    EXPECT_EQ(set.getValue("visible"), "0");
+    Layer loaded;
+    loaded.loadSettings(set, {});
+    EXPECT_EQ(loaded.name, "Portrait one");
+    EXPECT_FLOAT_EQ(loaded.opacity, 0.75f);
+    EXPECT_FALSE(loaded.visible);
+}
+
+TEST(Layer, LayerNameFallsBackToTheDisplayName)
+{
+    Layer base;
+    EXPECT_EQ(base.getLayerName(), "Layer");
+    CountingEffect effect;
+    EXPECT_EQ(effect.getLayerName(), "Counting");
+    effect.name = "Mine";
+    EXPECT_EQ(effect.getLayerName(), "Mine");
+    EXPECT_EQ(StaticImageLayer().getDisplayName(), "Layer");
+}
+
+class RecordingHost : public LayerHost
+{
+public:
+    SxTool* getActiveTool() override { return active; }
+    void clearActiveTool() override
+    {
+        active = nullptr;
+        ++clears;
+    }
+    SxTool* active = nullptr;
+    int clears = 0;
+};
+
+class CountedTool : public SxTool
+{
+public:
+    explicit CountedTool(int& destroyedCounter) : destroyed(destroyedCounter) {}
+    ~CountedTool() override { ++destroyed; }
+    int& destroyed;
+};
+
+TEST(Layer, ToolsKeepTheFirstActiveAndAreDeletedOnce)
+{
+    int destroyed = 0;
+    RecordingHost host;
+    LayerHost::install(&host);
+    {
+        Layer layer;
+        auto* first = new CountedTool(destroyed);
+        auto* second = new CountedTool(destroyed);
+        layer.addTool(first);
+        layer.addTool(second);
+        EXPECT_EQ(layer.getActiveTool(), first);
+        EXPECT_TRUE(layer.hasTools());
+
+        layer.removeTool(first);
+        EXPECT_EQ(layer.getActiveTool(), second);
+        layer.removeTool(second);
+        EXPECT_EQ(layer.getActiveTool(), nullptr);
+        EXPECT_FALSE(layer.hasTools());
+
+        layer.addTool(first);
+        layer.addTool(second);
+        layer.addTool(second); // listed twice, deleted once
+        host.active = second;
+        layer.deleteTools();
+        EXPECT_EQ(destroyed, 2);
+        EXPECT_EQ(host.active, nullptr); // the frame forgot the tool before it went
+        EXPECT_EQ(host.clears, 1);
+        EXPECT_EQ(layer.getActiveTool(), nullptr);
+    }
+    LayerHost::install(nullptr);
+}
+
+class TabbedLayer : public Layer
+{
+public:
+    int getTabCount() const override { return tabs; }
+    int tabs = 0;
+};
+
+TEST(Layer, TabPagesAreNumberedAndOnlyTheFirstIsVisible)
+{
+    for (int tabs : {0, 1, 3})
+    {
+        SCOPED_TRACE(tabs);
+        TabbedLayer layer;
+        layer.tabs = tabs;
+        layer.buildControlPanel();
+        const auto pages = layer.getTabComponents();
+        ASSERT_EQ(int(pages.size()), std::max(1, tabs));
+        for (size_t i = 0; i < pages.size(); ++i)
+        {
+            EXPECT_EQ(pages[i]->getName(), juce::String(int(i)));
+            EXPECT_EQ(pages[i]->isVisible(), i == 0);
+            EXPECT_EQ(pages[i]->getBounds(), juce::Rectangle<int>(0, 0, 256, 1000));
+        }
+        layer.deleteEffectUI();
+        EXPECT_TRUE(layer.getTabComponents().empty());
+    }
+}
+
+TEST(Layer, SubLayerInsertionAndRemoval)
+{
+    Layer layer;
+    auto* a = new Layer;
+    auto* b = new Layer;
+    auto* c = new Layer;
+    layer.addSubLayer(a);
+    layer.insertSubLayer(b, -1); // at the front
+    layer.insertSubLayer(c, 0);  // after position 0
+    EXPECT_EQ(layer.subLayers, (std::vector<Layer*>{b, c, a}));
+
+    Layer stranger;
+    layer.removeSubLayer(&stranger);
+    EXPECT_EQ(layer.subLayers.size(), 3u);
+    layer.removeSubLayer(c);
+    EXPECT_EQ(layer.subLayers, (std::vector<Layer*>{b, a}));
+    delete c; // whoever removes a sub-layer holds it
+
+    layer.dirty = false;
+    a->dirty = false;
+    layer.setNeedsRender(true);
+    EXPECT_TRUE(a->needsRender());
+}
+
+TEST(Layer, RequestRenderGoesThroughTheManager)
+{
+    TestStack stack(2);
+    CountingEffect& lower = *stack.effects[0];
+    CountingEffect& upper = *stack.effects[1];
+    lower.dirty = upper.dirty = false;
+
+    lower.requestRender(nullptr);
+    EXPECT_TRUE(lower.needsRender());
+    EXPECT_TRUE(upper.needsRender());
+    ASSERT_EQ(stack.managerCallback.requests.size(), 1u);
+    EXPECT_TRUE(stack.managerCallback.requests[0].wholeImage);
+
+    lower.dirty = upper.dirty = false;
+    const PixelBox region(1, 1, 3, 2);
+    upper.requestRender(&region);
+    EXPECT_TRUE(upper.needsRender());
+    EXPECT_FALSE(lower.needsRender());
+    ASSERT_EQ(stack.managerCallback.requests.size(), 2u);
+    EXPECT_FALSE(stack.managerCallback.requests[1].wholeImage);
+    EXPECT_EQ(stack.managerCallback.requests[1].region, region);
+
+    Layer loose; // in no stack: only marked
+    loose.dirty = false;
+    loose.requestRender(nullptr);
+    EXPECT_TRUE(loose.needsRender());
+}
+
+class CountingAddon : public AddonCallback
+{
+public:
+    CountingAddon(Layer& owner, int& destroyedCounter) : AddonCallback(owner), destroyed(destroyedCounter) {}
+    ~CountingAddon() override { ++destroyed; }
+
+    bool controlChanged(juce::Component*) override
+    {
+        ++changes;
+        return true;
+    }
+    void createControls(Layer&) override {}
+    void loadSettings(const SxPropertySet& set, const LayerSettingsOptions&) override
+    {
+        loaded = set.getIntValue("addonValue", -1);
+    }
+    void saveSettings(SxPropertySet& set, const LayerSettingsOptions&) override { set.setIntValue("addonValue", 42); }
+    void prepareForImage(SxImageRgbaBytes*, bool) override { ++prepared; }
+    void releaseTools() override {}
+    void rescaleGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*) override {}
+    void restoreGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*) override {}
+    void renderMask(LayerRenderRequest&) override { ++masks; }
+
+    int& destroyed;
+    int changes = 0;
+    int loaded = 0;
+    int prepared = 0;
+    int masks = 0;
+};
+
+TEST(Layer, AddonsTakePartAndAreDeletedWithTheLayerExactlyOnce)
+{
+    int destroyed = 0;
+    {
+        Layer layer;
+        auto* kept = new CountingAddon(layer, destroyed);
+        auto* dropped = new CountingAddon(layer, destroyed);
+        EXPECT_EQ(layer.addons.size(), 2u);
+        delete dropped; // unregisters itself
+        EXPECT_EQ(layer.addons, (std::vector<AddonCallback*>{kept}));
+
+        SxPropertySet set;
+        layer.saveSettings(set, {});
+        EXPECT_EQ(set.getIntValue("addonValue"), 42);
+        layer.loadSettings(set, {});
+        EXPECT_EQ(kept->loaded, 42);
+
+        layer.controlChanged(nullptr);
+        EXPECT_EQ(kept->changes, 1);
+        auto input = makePhoto(2, 2);
+        auto request = requestWithInput(input.get());
+        layer.getRenderedImage(request);
+        EXPECT_EQ(kept->masks, 1);
+        layer.sourceImageChanged(input.get(), false);
+        EXPECT_EQ(kept->prepared, 1);
+        EXPECT_FALSE(layer.outputImage);
+        layer.removeAddon(nullptr); // not in the list: nothing changes
+        EXPECT_EQ(layer.addons.size(), 1u);
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(Layer, CopySettingsFromTakesTheOthersSettingsButNotItsSelection)
+{
+    CountingEffect source;
+    source.name = "Copy me";
+    source.strength = 99;
+    source.selected = true;
+    source.savable = false;
+    LayerManager manager;
+    source.owner = &manager;
+
+    CountingEffect copy;
+    copy.dirty = false;
+    copy.copySettingsFrom(source);
+    EXPECT_EQ(copy.name, "Copy me");
+    EXPECT_EQ(copy.strength, 99);
+    EXPECT_FALSE(copy.selected);
+    EXPECT_FALSE(copy.savable);
+    EXPECT_EQ(copy.owner, &manager);
+    EXPECT_TRUE(copy.needsRender());
+}
+
+TEST(Layer, PresetFilesGoIntoTheClassFolderAndStayInsideIt)
+{
+    CountingEffect layer;
+    const juce::File folder = layer.getPresetFolder();
+    EXPECT_EQ(folder, UserFolders::localApplicationData()
+                          .getChildFile(ApplicationIdentity::current().getApplicationName())
+                          .getChildFile("EffectPresets")
+                          .getChildFile("Counting"));
+    EXPECT_FALSE(layer.hasPresetFolder());
+
+    const char data[] = "preset bytes";
+    layer.installPresetFile("One.pre", data, sizeof(data) - 1, {});
+    EXPECT_TRUE(layer.hasPresetFolder());
+    EXPECT_EQ(folder.getChildFile("One.pre").loadFileAsString(), "preset bytes");
+    layer.installPresetFile("One.pre", "xy", 2, {}); // replaced, not appended
+    EXPECT_EQ(folder.getChildFile("One.pre").loadFileAsString(), "xy");
+
+    layer.installPresetFile("Two.pre", "ab", 2, "Shared");
+    EXPECT_TRUE(folder.getSiblingFile("Shared").getChildFile("Two.pre").existsAsFile());
+
+    layer.installPresetFile("../Escape.pre", "ab", 2, {});
+    layer.installPresetFile("Three.pre", "ab", 2, "..");
+    EXPECT_FALSE(folder.getParentDirectory().getChildFile("Escape.pre").exists());
+    EXPECT_FALSE(folder.getParentDirectory().getSiblingFile("Three.pre").exists());
+    EXPECT_FALSE(folder.getParentDirectory().getChildFile("Three.pre").exists());
+}
+} // namespace

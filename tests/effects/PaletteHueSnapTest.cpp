@@ -1,0 +1,106 @@
+#include "effects/painting/PaletteHueSnap.h"
+
+#include "algorithms/HueSaturation.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+struct Hsl
+{
+    int h, s, l;
+};
+
+Hsl hslOf(uint32_t word)
+{
+    int h = ColourWord::red(word), s = ColourWord::green(word), l = ColourWord::blue(word);
+    rgbToHsl(h, s, l);
+    return {h % 360, s, l};
+}
+
+int hueDistance(int a, int b)
+{
+    const int d = std::abs(a - b) % 360;
+    return std::min(d, 360 - d);
+}
+
+SxImageRgbaBytes makeTestImage()
+{
+    const uint32_t words[] = {ColourWord::make(255, 50, 100, 200),  ColourWord::make(128, 20, 180, 60),
+                              ColourWord::make(255, 230, 210, 40),  ColourWord::make(40, 120, 30, 160),
+                              ColourWord::make(255, 128, 128, 128), ColourWord::make(255, 0, 0, 0)};
+    SxImageRgbaBytes image(3, 2);
+    for (int i = 0; i < 6; ++i)
+        image.setPixel(words[i], i % 3, i / 3);
+    return image;
+}
+} // namespace
+
+TEST(PaletteHueSnap, FullStrengthTakesThePaletteHueAndKeepsTheRest)
+{
+    SxImageRgbaBytes image = makeTestImage();
+    SxImageRgbaBytes original(image);
+    snapToPaletteHues(image, {SxArgbColor(255, 200, 20, 20)}, 1.0f);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const uint32_t before = original.getPixel(x, y);
+            const uint32_t after = image.getPixel(x, y);
+            EXPECT_EQ(ColourWord::alpha(after), ColourWord::alpha(before));
+            const Hsl a = hslOf(before);
+            const Hsl b = hslOf(after);
+            EXPECT_NEAR(b.s, a.s, 2);
+            EXPECT_NEAR(b.l, a.l, 1);
+            if (a.s > 0)
+            {
+                EXPECT_LE(hueDistance(b.h, 0), 1);
+            }
+        }
+    // Greys have no hue to move.
+    EXPECT_EQ(image.getPixel(1, 1), original.getPixel(1, 1));
+    EXPECT_EQ(image.getPixel(2, 1), original.getPixel(2, 1));
+}
+
+TEST(PaletteHueSnap, EachPixelGoesToTheNearestPaletteHue)
+{
+    SxImageRgbaBytes image = makeTestImage();
+    SxImageRgbaBytes original(image);
+    // Hues 0 (red), 120 (green) and 240 (blue).
+    snapToPaletteHues(image, {SxArgbColor(255, 255, 0, 0), SxArgbColor(255, 0, 255, 0), SxArgbColor(255, 0, 0, 255)},
+                      1.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int before = hslOf(original.getPixel(i % 3, i / 3)).h;
+        const int expected =
+            std::min({0, 120, 240}, [&](int p, int q) { return hueDistance(before, p) < hueDistance(before, q); });
+        EXPECT_LE(hueDistance(hslOf(image.getPixel(i % 3, i / 3)).h, expected), 1);
+    }
+}
+
+TEST(PaletteHueSnap, StrengthMixesAndEmptyPaletteChangesNothing)
+{
+    SxImageRgbaBytes image = makeTestImage();
+    SxImageRgbaBytes original(image);
+    snapToPaletteHues(image, {}, 1.0f);
+    EXPECT_TRUE(std::equal(image.pixels, image.pixels + image.byteCount(), original.pixels));
+    snapToPaletteHues(image, {SxArgbColor(255, 200, 20, 20)}, 0.0f);
+    EXPECT_TRUE(std::equal(image.pixels, image.pixels + image.byteCount(), original.pixels));
+
+    SxImageRgbaBytes full(original);
+    snapToPaletteHues(full, {SxArgbColor(255, 200, 20, 20)}, 1.0f);
+    snapToPaletteHues(image, {SxArgbColor(255, 200, 20, 20)}, 0.5f);
+    for (size_t i = 0; i < image.byteCount(); ++i)
+    {
+        const int low = std::min(original.pixels[i], full.pixels[i]);
+        const int high = std::max(original.pixels[i], full.pixels[i]);
+        EXPECT_GE(image.pixels[i], low);
+        EXPECT_LE(image.pixels[i], high);
+        EXPECT_NEAR(image.pixels[i], (original.pixels[i] + full.pixels[i]) / 2.0, 1.0);
+    }
+}

@@ -1,0 +1,230 @@
+#include "painting/sprites/SpriteRenderer.h"
+
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/Mat4.h"
+#include "gpu/SpriteShaderTexts.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteGLHelpers.h"
+#include "painting/sprites/SpriteSheet.h"
+
+SpriteRenderer::SpriteRenderer(SpriteSheet* spriteSheet) : sheet(spriteSheet)
+{
+}
+
+SpriteRenderer::~SpriteRenderer()
+{
+    // Deleting a GL program needs the context; the deletion is bracketed like
+    // every other GL step of the painting engine.
+    if (program != nullptr && useSharedGLContext())
+    {
+        program.reset();
+        releaseSharedGLContext();
+    }
+    else
+    {
+        (void)program.release(); // no context: GL cannot be asked to delete anything
+    }
+}
+
+juce::String SpriteRenderer::vertexShaderSource() const
+{
+    return kSpriteRendererVertexShaderString;
+}
+
+juce::String SpriteRenderer::fragmentShaderSource() const
+{
+    return kSpriteRendererFragmentShaderString;
+}
+
+void SpriteRenderer::prepareTextures(const SxImageRgbaBytes&, bool, bool)
+{
+}
+
+void SpriteRenderer::applySpriteTextureStrength(const Sprite&)
+{
+}
+
+void SpriteRenderer::releaseTextures(bool)
+{
+}
+
+void SpriteRenderer::bindOriginalImage(const SxImageRgbaBytes&, int, bool)
+{
+}
+
+void SpriteRenderer::spriteRange(size_t n, float startFraction, float endFraction, size_t& first, size_t& last)
+{
+    first = startFraction == 0.0f ? 0 : size_t(std::max(0.0, double(n) * double(startFraction)));
+    last = endFraction == 1.0f ? n : size_t(std::max(0.0, double(n) * double(endFraction)));
+    last = std::min(last, n);
+    first = std::min(first, last);
+}
+
+void SpriteRenderer::buildProgram(const juce::StringArray& attributes)
+{
+    program = std::make_unique<GLProgram>(vertexShaderSource(), fragmentShaderSource());
+    for (const auto& name : attributes)
+        program->addAttribute(name);
+    if (!program->link())
+        logGPUFailure("sprite renderer program did not link: " + program->programLog());
+}
+
+void SpriteRenderer::uploadSheetTexture()
+{
+    glActiveTexture(GL_TEXTURE4);
+    glGenTextures(1, &sheetTexture);
+    glBindTexture(GL_TEXTURE_2D, sheetTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const SxImageRgbaBytes* image = sheet != nullptr ? sheet->image : nullptr;
+    if (image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0)
+    {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image->pixels);
+    }
+    else
+    {
+        logGPUFailure("sprite renderer: the sheet has no image to draw from");
+    }
+    checkGLError("sprite sheet upload");
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void SpriteRenderer::deleteSheetTexture()
+{
+    if (sheetTexture != 0)
+        glDeleteTextures(1, &sheetTexture);
+    sheetTexture = 0;
+    if (sheet != nullptr)
+        sheet->texture = 0;
+}
+
+void SpriteRenderer::uploadVertexBuffers(const std::vector<std::array<float, 4>>& quadVertices,
+                                         const std::vector<uint32_t>& quadIndices)
+{
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadVertices.size() * sizeof(quadVertices[0])), quadVertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quadIndices.size() * sizeof(uint32_t)), quadIndices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    checkGLError("sprite sheet buffers");
+}
+
+void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int width, int height,
+                                   bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
+                                   float startFraction, float endFraction)
+{
+    if (!useSharedGLContext())
+        return;
+
+    if (create)
+    {
+        if (!createRenderTexture(framebuffer, renderTexture, width, height))
+        {
+            releaseSharedGLContext();
+            return;
+        }
+    }
+    else
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+    if (initialImage != nullptr)
+        drawTextureIntoImageFramebuffer(framebuffer, *initialImage);
+    glViewport(0, 0, width, height);
+
+    if (create)
+        uploadSheetTexture();
+    if (sheet != nullptr)
+        sheet->texture = sheetTexture;
+
+    Mat4 projection;
+    mat4OrthographicProjection(&projection, 0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+    if (initialImage == nullptr && create)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    if (program == nullptr)
+        buildProgram({"a_position", "a_tex_coords"});
+    program->use();
+    glUniform1i(program->uniformIndex("u_do_use_grey_scale"), greyScale ? 1 : 0);
+    glUniformMatrix4fv(program->uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
+    glUniform1i(program->uniformIndex("u_texture"), 4);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, sheetTexture);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    const int position = program->attributeIndex("a_position");
+    const int texCoords = program->attributeIndex("a_tex_coords");
+    const int model = program->uniformIndex("u_model_mat");
+    const int colour = program->uniformIndex("u_color");
+    const int opacity = program->uniformIndex("u_opacity");
+    const int resolution = program->uniformIndex("u_resolution");
+    const int translation = program->uniformIndex("u_pos");
+    glUniform2f(resolution, float(target.width), float(target.height));
+
+    prepareTextures(target, create, false);
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(GLuint(position));
+    glEnableVertexAttribArray(GLuint(texCoords));
+    size_t first = 0, last = 0;
+    spriteRange(sprites.size(), startFraction, endFraction, first, last);
+    if (sheet != nullptr)
+        for (size_t i = first; i < last; ++i)
+            if (const Sprite* sprite = sprites[i])
+            {
+                applySpriteTextureStrength(*sprite);
+                drawSprite(*sprite, *sheet, position, texCoords, model, colour, opacity, translation, false);
+            }
+
+    glDisableVertexAttribArray(GLuint(position));
+    glDisableVertexAttribArray(GLuint(texCoords));
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+
+    if (release)
+    {
+        deleteSheetTexture();
+        if (greyScale)
+        {
+            readFramebufferIntoImage(renderTexture, target);
+        }
+        else if (target.pixels != nullptr && width == target.width && height == target.height)
+        {
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, target.pixels);
+        }
+        else
+        {
+            logGPUFailure("sprite render: the target's size differs from the framebuffer's; nothing read back");
+        }
+    }
+    if (vertexBuffer != 0 && glIsBuffer(vertexBuffer))
+        glDeleteBuffers(1, &vertexBuffer);
+    if (indexBuffer != 0 && glIsBuffer(indexBuffer))
+        glDeleteBuffers(1, &indexBuffer);
+    vertexBuffer = indexBuffer = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (release)
+    {
+        glDeleteTextures(1, &renderTexture);
+        glDeleteFramebuffers(1, &framebuffer);
+        renderTexture = framebuffer = 0;
+    }
+    releaseTextures(release);
+    checkGLError("sprite render");
+    releaseSharedGLContext();
+}

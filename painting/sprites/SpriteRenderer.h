@@ -1,0 +1,74 @@
+#pragma once
+
+#include "gpu/GLProgram.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class Sprite;
+class SpriteSheet;
+class SxImageRgbaBytes;
+
+// The base of every sprite renderer: owns the shader program and the GL names
+// of one render (framebuffer, render texture, sheet texture), defines the
+// steps subclasses fill in, and draws sprites one draw call at a time. One
+// render may span several calls: the first with the create flag, the last
+// with the release flag; the target receives pixels only on the release call.
+class SpriteRenderer
+{
+public:
+    explicit SpriteRenderer(SpriteSheet* sheet);
+    // Deletes the program only; GL objects of a render that was never
+    // released stay allocated.
+    virtual ~SpriteRenderer();
+
+    SpriteRenderer(const SpriteRenderer&) = delete;
+    SpriteRenderer& operator=(const SpriteRenderer&) = delete;
+
+    // Draws sprites int(n x startFraction) to int(n x endFraction) - 1 of the
+    // list (all of it for 0 and 1) into a framebuffer of width x height (the
+    // target's size). greyScale set: the sheet's alpha tints with each
+    // sprite's colour; clear: the sheet's red is drawn as grey. An initial
+    // image given with the create flag is the starting picture, else the
+    // framebuffer starts transparent black. With the release flag the result
+    // is read back: greyScale set gives straight A, R, G, B; clear gives the
+    // premultiplied R, G, B, A bytes of the framebuffer.
+    virtual void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int width, int height,
+                               bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
+                               float startFraction, float endFraction);
+
+    virtual juce::String vertexShaderSource() const;
+    virtual juce::String fragmentShaderSource() const;
+    // Extra textures and uniforms of a subclass, after the program is bound.
+    virtual void prepareTextures(const SxImageRgbaBytes& target, bool create, bool quadrants);
+    virtual void applySpriteTextureStrength(const Sprite& sprite);
+    virtual void releaseTextures(bool release);
+    virtual void bindOriginalImage(const SxImageRgbaBytes& target, int quadrant, bool quadrants);
+    // Static buffers of the sheet's quads, for drawSprite with its sheet-buffers flag.
+    virtual void uploadVertexBuffers(const std::vector<std::array<float, 4>>& quadVertices,
+                                     const std::vector<uint32_t>& quadIndices);
+
+    // The part [first, last) of a list of n entries that two fractions select.
+    static void spriteRange(size_t n, float startFraction, float endFraction, size_t& first, size_t& last);
+
+    GLProgram* getProgram() const { return program.get(); }
+
+protected:
+    // Builds and links the program from the two texts with the attributes in
+    // order; a program that fails to link is logged and kept.
+    void buildProgram(const juce::StringArray& attributes);
+    // Makes the sheet texture on unit 4 from the sheet image (R, G, B, A bytes).
+    void uploadSheetTexture();
+    void deleteSheetTexture();
+
+    std::unique_ptr<GLProgram> program;
+    SpriteSheet* sheet = nullptr;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLuint framebuffer = 0;
+    GLuint renderTexture = 0;
+    GLuint sheetTexture = 0;
+};

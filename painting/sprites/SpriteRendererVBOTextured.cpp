@@ -1,0 +1,379 @@
+#include "painting/sprites/SpriteRendererVBOTextured.h"
+
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/Mat4.h"
+#include "gpu/SpriteShaderTexts.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteGLHelpers.h"
+#include "painting/sprites/SpriteSheet.h"
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+
+namespace
+{
+// Attribute names in binding order, matching the renderer's streams, with the
+// float count of each.
+struct StreamAttribute
+{
+    const char* name;
+    int floats;
+};
+constexpr StreamAttribute kStreamAttributes[] = {
+    {"a_pivot", 2},   {"a_translation", 2},     {"a_orientation", 1}, {"a_position", 2}, {"a_color", 4},
+    {"a_opacity", 1}, {"a_TextureStrength", 1}, {"a_options", 3},     {"a_texcoord", 2},
+};
+
+int maximumTextureSide()
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return int(side);
+}
+} // namespace
+
+SpriteRendererVBOTextured::SpriteRendererVBOTextured(SpriteSheet* spriteSheet, const SxImageAlphaByte* canvas,
+                                                     float canvasScale)
+    : SpriteRenderer(spriteSheet), canvasImage(canvas), canvasTextureScale(canvasScale)
+{
+}
+
+juce::String SpriteRendererVBOTextured::vertexShaderSource() const
+{
+    return canvasImage != nullptr ? kSpriteRendererVBOTexturedCanvasVertexShaderString
+                                  : kSpriteRendererVBOTexturedVertexShaderString;
+}
+
+juce::String SpriteRendererVBOTextured::fragmentShaderSource() const
+{
+    return canvasImage != nullptr ? kSpriteRendererVBOTexturedCanvasFragmentShaderString
+                                  : kSpriteRendererVBOTexturedFragmentShaderString;
+}
+
+void SpriteRendererVBOTextured::prepareTextures(const SxImageRgbaBytes&, bool create, bool)
+{
+    if (canvasImage == nullptr)
+        return;
+    glActiveTexture(GL_TEXTURE2);
+    if (create)
+    {
+        // The canvas travels as opaque grey so that its value lands in .r.
+        auto grey = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvasImage->width, canvasImage->height));
+        grey->setGreyFromAlpha(*canvasImage);
+        grey->swapToRgbaOrder();
+        if (canvasTexture != 0)
+            glDeleteTextures(1, &canvasTexture);
+        glGenTextures(1, &canvasTexture);
+        glBindTexture(GL_TEXTURE_2D, canvasTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, grey->width, grey->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey->pixels);
+        checkGLError("canvas texture upload");
+    }
+    glBindTexture(GL_TEXTURE_2D, canvasTexture);
+    glUniform1i(program->uniformIndex("u_canvasTexture"), 2);
+    glUniform2f(program->uniformIndex("u_canvasTextureResolution"), float(canvasImage->width),
+                float(canvasImage->height));
+    glUniform1f(program->uniformIndex("u_canvasTextureScale"), canvasTextureScale);
+}
+
+void SpriteRendererVBOTextured::releaseTextures(bool release)
+{
+    if (release && canvasImage != nullptr && canvasTexture != 0)
+    {
+        glDeleteTextures(1, &canvasTexture);
+        canvasTexture = 0;
+    }
+}
+
+std::vector<SpriteTile> SpriteRendererVBOTextured::layoutTiles(int width, int height, int limit)
+{
+    limit = std::max(1, limit);
+    if (width <= limit && height <= limit)
+        return {SpriteTile{0, 0, width, height}};
+    // Halving each side keeps a framebuffer within the limit up to twice the
+    // limit; longer sides are cut into as many pieces as they need, because GL
+    // refuses framebuffers above its maximum texture size.
+    const int across = std::max(2, (width + limit - 1) / limit);
+    const int down = std::max(2, (height + limit - 1) / limit);
+    std::vector<SpriteTile> result;
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i)
+        {
+            const int x0 = int(int64_t(width) * i / across), x1 = int(int64_t(width) * (i + 1) / across);
+            const int y0 = int(int64_t(height) * j / down), y1 = int(int64_t(height) * (j + 1) / down);
+            result.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    return result;
+}
+
+bool SpriteRendererVBOTextured::createFramebuffers(int width, int height)
+{
+    deleteFramebuffers(); // a render that was never released must not leak
+    const int limit = std::min(maximumTextureSide(), framebufferSideLimit);
+    tiles = layoutTiles(width, height, limit);
+    createdWidth = width;
+    createdHeight = height;
+    quadrantFramebuffers.assign(tiles.size() - 1, 0);
+    quadrantTextures.assign(tiles.size() - 1, 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        GLuint& fb = i == 0 ? framebuffer : quadrantFramebuffers[i - 1];
+        GLuint& tex = i == 0 ? renderTexture : quadrantTextures[i - 1];
+        if (!createRenderTexture(fb, tex, tiles[i].width, tiles[i].height))
+        {
+            deleteFramebuffers();
+            return false;
+        }
+    }
+    return true;
+}
+
+void SpriteRendererVBOTextured::deleteFramebuffers()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (size_t i = 0; i < quadrantFramebuffers.size() + 1; ++i)
+    {
+        GLuint& fb = i == 0 ? framebuffer : quadrantFramebuffers[i - 1];
+        GLuint& tex = i == 0 ? renderTexture : quadrantTextures[i - 1];
+        if (tex != 0)
+            glDeleteTextures(1, &tex);
+        if (fb != 0)
+            glDeleteFramebuffers(1, &fb);
+        fb = tex = 0;
+    }
+    quadrantFramebuffers.clear();
+    quadrantTextures.clear();
+    tiles.clear();
+    createdWidth = createdHeight = 0;
+}
+
+void SpriteRendererVBOTextured::deleteStreams()
+{
+    for (GLuint& buffer : streamBuffers)
+        if (buffer != 0)
+        {
+            glDeleteBuffers(1, &buffer);
+            buffer = 0;
+        }
+    if (indexBuffer != 0)
+        glDeleteBuffers(1, &indexBuffer);
+    indexBuffer = 0;
+    streamCapacity = 0;
+}
+
+void SpriteRendererVBOTextured::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int, int,
+                                              bool greyScale, const SxImageRgbaBytes* initialImage, bool create,
+                                              bool release, float startFraction, float endFraction)
+{
+    renderSpritesBatched(target, sprites, greyScale, initialImage, create, release, startFraction, endFraction);
+}
+
+void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites,
+                                                     bool greyScale, const SxImageRgbaBytes* initialImage, bool create,
+                                                     bool release, float startFraction, float endFraction)
+{
+    if (!useSharedGLContext())
+        return;
+    const int W = target.width, H = target.height;
+
+    bool drawable = true;
+    if (create)
+    {
+        drawable = W > 0 && H > 0 && createFramebuffers(W, H);
+    }
+    else if (tiles.empty() || W != createdWidth || H != createdHeight)
+    {
+        logGPUFailure("sprite render: no framebuffers of " + juce::String(W) + " x " + juce::String(H) +
+                      " were created for this call");
+        drawable = false;
+    }
+
+    if (drawable)
+    {
+        const bool quadrants = tiles.size() > 1;
+        if (initialImage != nullptr)
+            for (size_t i = 0; i < tiles.size(); ++i)
+            {
+                const SpriteTile& t = tiles[i];
+                drawImageIntoFramebuffer(
+                    tileFramebuffer(i), *initialImage,
+                    PixelBox(float(t.x), float(t.y), float(t.x + t.width - 1), float(t.y + t.height - 1)));
+            }
+
+        if (create)
+            uploadSheetTexture();
+        if (sheet != nullptr)
+            sheet->texture = sheetTexture;
+
+        if (program == nullptr)
+        {
+            juce::StringArray attributes{"a_position", "a_pivot", "a_translation", "a_orientation",
+                                         "a_texcoord", "a_color", "a_opacity",     "a_options"};
+            if (canvasImage != nullptr)
+                attributes.add("a_TextureStrength");
+            buildProgram(attributes);
+        }
+        program->use();
+        glUniform1i(program->uniformIndex("u_do_use_grey_scale"), greyScale ? 1 : 0);
+        int locations[streamCount];
+        for (int s = 0; s < streamCount; ++s)
+            locations[s] = program->attributeIndex(kStreamAttributes[s].name);
+        glUniform1i(program->uniformIndex("u_texture"), 4);
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, sheetTexture);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        const SxImageRgbaBytes* sheetImage = sheet != nullptr ? sheet->image : nullptr;
+        glUniform2f(program->uniformIndex("u_brush_tex_resolution"), sheetImage ? float(sheetImage->width) : 1.0f,
+                    sheetImage ? float(sheetImage->height) : 1.0f);
+
+        prepareTextures(target, create, quadrants);
+
+        if (initialImage == nullptr && create)
+            for (size_t i = 0; i < tiles.size(); ++i)
+            {
+                glBindFramebuffer(GL_FRAMEBUFFER, tileFramebuffer(i));
+                glViewport(0, 0, tiles[i].width, tiles[i].height);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+
+        size_t first = 0, last = 0;
+        spriteRange(sprites.size(), startFraction, endFraction, first, last);
+
+        const int resolution = program->uniformIndex("u_resolution");
+        const int projectionUniform = program->uniformIndex("u_projection_mat");
+        const bool withStrength = canvasImage != nullptr;
+        std::vector<float> streams[streamCount];
+        std::vector<uint16_t> indices;
+        for (size_t batchStart = first; batchStart < last; batchStart += size_t(kBatchSize))
+        {
+            const size_t batchEnd = std::min(last, batchStart + size_t(kBatchSize));
+            for (auto& s : streams)
+                s.clear();
+            indices.clear();
+            size_t count = 0;
+            for (size_t i = batchStart; i < batchEnd; ++i)
+            {
+                const Sprite* sprite = sprites[i];
+                if (sprite == nullptr)
+                    continue;
+                const float px = sprite->size[0] * 0.5f + sprite->position[0];
+                const float py = sprite->size[1] * 0.5f + sprite->position[1];
+                const float ox = sprite->quadOrigin[0], oy = sprite->quadOrigin[1];
+                const float w = sprite->size[0], h = sprite->size[1];
+                const float corners[8] = {ox, oy, ox + w, oy, ox + w, oy + h, ox, oy + h};
+                const uint32_t c = sprite->colour;
+                const float colour[4] = {float((c >> 8) & 0xff) / 255.0f, float((c >> 16) & 0xff) / 255.0f,
+                                         float((c >> 24) & 0xff) / 255.0f, float(c & 0xff) / 255.0f};
+                for (int k = 0; k < 4; ++k)
+                {
+                    streams[pivotStream].insert(streams[pivotStream].end(), {px, py});
+                    streams[translationStream].insert(streams[translationStream].end(),
+                                                      {sprite->translation[0], sprite->translation[1]});
+                    streams[orientationStream].push_back(sprite->orientation);
+                    streams[positionStream].insert(streams[positionStream].end(), {corners[2 * k], corners[2 * k + 1]});
+                    streams[colourStream].insert(streams[colourStream].end(), colour, colour + 4);
+                    streams[opacityStream].push_back(sprite->opacity);
+                    if (withStrength)
+                        streams[strengthStream].push_back(sprite->textureStrength());
+                    streams[optionsStream].insert(streams[optionsStream].end(), sprite->options, sprite->options + 3);
+                    streams[texCoordStream].insert(streams[texCoordStream].end(),
+                                                   {sprite->texCoords[2 * k], sprite->texCoords[2 * k + 1]});
+                }
+                const auto base = uint16_t(4 * count);
+                for (uint16_t offset : {0, 1, 2, 2, 3, 0})
+                    indices.push_back(uint16_t(base + offset));
+                ++count;
+            }
+            if (count == 0)
+                continue;
+            // The streams are made for the first batch; a later, larger one
+            // (possible only when the list holds null entries) remakes them.
+            if (count > streamCapacity)
+            {
+                deleteStreams();
+                streamCapacity = count;
+            }
+            for (int s = 0; s < streamCount; ++s)
+            {
+                uploadAttributeBuffer(streams[s], streamBuffers[s]);
+                if (locations[s] >= 0 && streamBuffers[s] != 0)
+                {
+                    glBindBuffer(GL_ARRAY_BUFFER, streamBuffers[s]);
+                    glEnableVertexAttribArray(GLuint(locations[s]));
+                    glVertexAttribPointer(GLuint(locations[s]), kStreamAttributes[s].floats, GL_FLOAT, GL_FALSE, 0,
+                                          nullptr);
+                }
+            }
+            uploadIndexBuffer(indices, indexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+
+            // Every batch goes into every tile; clipping leaves each pixel to
+            // exactly one of them, so sprites across a seam are split, never
+            // drawn twice.
+            for (size_t t = 0; t < tiles.size(); ++t)
+            {
+                const SpriteTile& tile = tiles[t];
+                glBindFramebuffer(GL_FRAMEBUFFER, tileFramebuffer(t));
+                glViewport(0, 0, tile.width, tile.height);
+                if (quadrants)
+                    bindOriginalImage(target, int(t), quadrants);
+                glUniform2f(resolution, float(tile.width), float(tile.height));
+                Mat4 projection, shift;
+                mat4OrthographicProjection(&projection, 0.0f, float(tile.width), 0.0f, float(tile.height), -1.0f, 1.0f);
+                mat4Multiply(&projection, &projection, mat4Translation(&shift, -float(tile.x), -float(tile.y), 0.0f));
+                glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, projection.m);
+                glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+            }
+            glFinish();
+        }
+
+        for (int s = 0; s < streamCount; ++s)
+            if (locations[s] >= 0)
+                glDisableVertexAttribArray(GLuint(locations[s]));
+        deleteStreams();
+        glDisable(GL_BLEND);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        checkGLError("batched sprite draw");
+
+        if (release)
+        {
+            if (!quadrants)
+            {
+                readFramebufferIntoImage(renderTexture, target);
+            }
+            else
+            {
+                // Every tile reads back like a single framebuffer: straight
+                // alpha in the image's own byte order.
+                for (size_t t = 0; t < tiles.size(); ++t)
+                {
+                    const SpriteTile& tile = tiles[t];
+                    auto piece = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(tile.width, tile.height));
+                    readFramebufferIntoImage(tileTexture(t), *piece);
+                    target.blitFrom(*piece, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
+                                    {float(tile.x), float(tile.y)});
+                }
+            }
+        }
+    }
+
+    if (release)
+    {
+        deleteSheetTexture();
+        deleteFramebuffers();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    releaseTextures(release);
+    checkGLError("batched sprite render");
+    releaseSharedGLContext();
+}

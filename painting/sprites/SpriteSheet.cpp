@@ -1,0 +1,179 @@
+#include "painting/sprites/SpriteSheet.h"
+
+#include "algorithms/ColourSpaces.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxPropertySet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr float kNoExtent = 50000.0f;
+
+// The alpha-weighted mean colour of the clipped rectangle, reading A, R, G, B
+// bytes: alpha is the mean over every pixel, colour the mean weighted by alpha.
+uint32_t meanColourOf(const SxImageRgbaBytes& image, float x, float y, float width, float height)
+{
+    int64_t pixelCount = 0, alphaSum = 0, sumR = 0, sumG = 0, sumB = 0;
+    double weightSum = 0.0;
+    for (int r = int(y); float(r) < y + height; ++r)
+    {
+        const uint8_t* row = image.getRow(r);
+        for (int c = int(x); float(c) < x + width; ++c)
+        {
+            const uint8_t* p = row + size_t(c) * 4;
+            ++pixelCount;
+            if (p[0] == 0)
+                continue;
+            const double w = double(p[0]) / 255.0;
+            alphaSum += p[0];
+            weightSum += w;
+            sumR = int64_t(double(p[1]) * w + double(sumR));
+            sumG = int64_t(double(p[2]) * w + double(sumG));
+            sumB = int64_t(double(p[3]) * w + double(sumB));
+        }
+    }
+    if (weightSum == 0.0 || pixelCount == 0)
+        return 0;
+    auto byteOf = [](double v) { return uint8_t(std::clamp(int(v), 0, 255)); };
+    return ColourWord::make(byteOf(double(alphaSum) / double(pixelCount)), byteOf(double(sumR) / weightSum),
+                            byteOf(double(sumG) / weightSum), byteOf(double(sumB) / weightSum));
+}
+} // namespace
+
+SpriteSheet::~SpriteSheet()
+{
+    letGoOfImage();
+}
+
+void SpriteSheet::letGoOfImage()
+{
+    if (image != nullptr)
+    {
+        if (ownsImage)
+            image->release();
+        else if (imageSwapped)
+            image->swapToArgbOrder(); // give a borrowed image back as it came
+    }
+    image = nullptr;
+    imageSwapped = false;
+}
+
+void SpriteSheet::setOwnsImage(bool owns)
+{
+    ownsImage = owns;
+}
+
+void SpriteSheet::loadDescription(SxImageRgbaBytes* newImage, const juce::String& description, float scaleFactor)
+{
+    letGoOfImage();
+    frames.clear();
+    quadVertices.clear();
+    quadIndices.clear();
+    image = newImage;
+
+    const int imageW = image != nullptr ? image->width : 0;
+    const int imageH = image != nullptr ? image->height : 0;
+    const float W = float(imageW), H = float(imageH);
+
+    if (auto xml = juce::parseXML(description))
+    {
+        SxPropertySet set;
+        restoreFromPlistXml(set, *xml);
+        const juce::StringPairArray& pairs = set.getAllProperties();
+        // Every frame needs at least its four numbers, so a count beyond the
+        // pairs present cannot describe real frames: do not let it run away.
+        const double countValue = set.getDoubleValue("count", 0.0);
+        const int count = countValue > 0.0 ? int(std::min(countValue, double(pairs.size()))) : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const juce::String k(i + 1);
+            SpriteFrame frame;
+            frame.name = set.getStringValue(k + "_name");
+            frame.firstIndex = 6 * i;
+
+            const juce::String keys[4] = {k + "_x", k + "_y", k + "_width", k + "_height"};
+            double values[4] = {};
+            bool complete = true;
+            for (int j = 0; j < 4; ++j)
+            {
+                complete = complete && set.containsKey(keys[j]);
+                values[j] = set.getDoubleValue(keys[j], 0.0) * double(scaleFactor);
+            }
+            float x = float(values[0]), y = float(values[1]);
+            float width = float(values[2]), height = float(values[3]);
+
+            // Keep the rectangle inside the image: frames may only ever read
+            // the sheet's own pixels.
+            if (complete && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height))
+            {
+                const float left = std::max(x, 0.0f), top = std::max(y, 0.0f);
+                const float right = std::min(x + width, W), bottom = std::min(y + height, H);
+                x = left;
+                y = top;
+                width = right - left;
+                height = bottom - top;
+                frame.valid = width >= 1.0f && height >= 1.0f;
+            }
+            if (!frame.valid)
+                x = y = width = height = 0.0f;
+
+            frame.bounds = PixelBox(x, y, x + width - 1.0f, y + height - 1.0f);
+            const float u0 = frame.valid ? x / W : 0.0f, v0 = frame.valid ? y / H : 0.0f;
+            const float u1 = frame.valid ? (x + width - 1.0f) / W : 0.0f;
+            const float v1 = frame.valid ? (y + height - 1.0f) / H : 0.0f;
+            quadVertices.push_back({0.0f, 0.0f, u0, v0});
+            quadVertices.push_back({width, 0.0f, u1, v0});
+            quadVertices.push_back({width, height, u1, v1});
+            quadVertices.push_back({0.0f, height, u0, v1});
+            const uint32_t base = uint32_t(4 * i);
+            for (uint32_t offset : {0u, 1u, 2u, 2u, 3u, 0u})
+                quadIndices.push_back(base + offset);
+
+            frame.meanColour = frame.valid ? meanColourOf(*image, x, y, width, height) : 0u;
+            pixelToLab(frame.meanColour, frame.meanLab);
+            frames.push_back(frame);
+        }
+    }
+
+    if (imageInRgbaOrder && image != nullptr)
+    {
+        image->swapToRgbaOrder();
+        imageSwapped = true;
+    }
+}
+
+juce::Point<float> SpriteSheet::fitFrameSize(int index, juce::Point<float> box) const
+{
+    if (index < 0 || index >= frameCount() || !frames[size_t(index)].valid)
+        return {0.0f, 0.0f};
+    const SpriteFrame& frame = frames[size_t(index)];
+    const float aspect = float(frame.pixelWidth()) / float(frame.pixelHeight());
+    if (aspect < 1.0f)
+        return {box.y * aspect, box.y};
+    return {box.x, box.x / aspect};
+}
+
+float SpriteSheet::smallestFittedExtent(juce::Point<float> box) const
+{
+    float smallest = kNoExtent;
+    for (int i = 0; i < frameCount(); ++i)
+        if (frames[size_t(i)].valid)
+        {
+            const juce::Point<float> fitted = fitFrameSize(i, box);
+            smallest = std::min(smallest, std::min(fitted.x, fitted.y));
+        }
+    return smallest;
+}
+
+SxImageRgbaBytes* SpriteSheet::frameImage(int index) const
+{
+    if (image == nullptr || index < 0 || index >= frameCount() || !frames[size_t(index)].valid)
+        return nullptr;
+    const SpriteFrame& frame = frames[size_t(index)];
+    auto* copy = new SxImageRgbaBytes(frame.pixelWidth(), frame.pixelHeight());
+    copy->blitFrom(*image, frame.bounds, {0.0f, 0.0f});
+    return copy;
+}

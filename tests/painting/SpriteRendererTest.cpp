@@ -1,0 +1,353 @@
+#include "SpriteTestSupport.h"
+
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "painting/sprites/SpriteGLHelpers.h"
+#include "painting/sprites/SpriteRenderer.h"
+#include "painting/sprites/SpriteRendererVBOTextured.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+SxRef<SxImageRgbaBytes> newImage(int w, int h, uint32_t fill = 0)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
+    auto* words = reinterpret_cast<uint32_t*>(image->pixels);
+    std::fill(words, words + size_t(w) * size_t(h), fill);
+    return image;
+}
+
+// A straight-alpha image with random colour and the given alpha everywhere.
+SxRef<SxImageRgbaBytes> randomImage(int w, int h, unsigned seed, int alpha)
+{
+    auto image = newImage(w, h);
+    std::mt19937 random(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->setPixel(ColourWord::make(uint8_t(alpha), uint8_t(random()), uint8_t(random()), uint8_t(random())),
+                            x, y);
+    return image;
+}
+
+SxRef<SxImageRgbaBytes> renderBatched(SpriteRendererVBOTextured& renderer, const std::vector<Sprite*>& list, int w,
+                                      int h, bool greyScale, const SxImageRgbaBytes* initial = nullptr)
+{
+    auto target = newImage(w, h, 0x12345678u);
+    renderer.renderSpritesBatched(*target, list, greyScale, initial, true, true, 0.0f, 1.0f);
+    return target;
+}
+
+int differingPixels(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, int tolerance);
+
+// Axis-aligned quads on whole pixels rasterise identically whatever the
+// transform path; turned quads may flip the coverage of a few edge pixels
+// between float paths (one of them drawn or not), nothing more.
+void expectSamePicture(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, bool turnedQuads)
+{
+    if (!turnedQuads)
+    {
+        EXPECT_EQ(spriteMaxByteDifference(a, b), 0);
+        return;
+    }
+    EXPECT_LE(differingPixels(a, b, 0), a.width * a.height / 200);
+    EXPECT_LE(spriteMaxPremultipliedDifference(a, b), 24.0);
+}
+
+int differingPixels(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, int tolerance)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.byteCount(); i += 4)
+        for (size_t k = 0; k < 4; ++k)
+            if (std::abs(int(a.pixels[i + k]) - int(b.pixels[i + k])) > tolerance)
+            {
+                ++count;
+                break;
+            }
+    return count;
+}
+} // namespace
+
+TEST(SpriteTiles, QuadrantsUpToTwiceTheLimitAndAFinerGridBeyond)
+{
+    using T = SpriteTile;
+    EXPECT_EQ(SpriteRendererVBOTextured::layoutTiles(4000, 4000, 4000), (std::vector<T>{{0, 0, 4000, 4000}}));
+    EXPECT_EQ(SpriteRendererVBOTextured::layoutTiles(4001, 10, 4000),
+              (std::vector<T>{{0, 0, 2000, 5}, {2000, 0, 2001, 5}, {0, 5, 2000, 5}, {2000, 5, 2001, 5}}));
+    EXPECT_EQ(SpriteRendererVBOTextured::layoutTiles(3000, 1000, 2048),
+              (std::vector<T>{{0, 0, 1500, 500}, {1500, 0, 1500, 500}, {0, 500, 1500, 500}, {1500, 500, 1500, 500}}));
+
+    // Sides beyond twice the limit: every tile within the limit, the tiles
+    // covering the target exactly once.
+    for (auto [w, h, limit] : {std::array<int, 3>{8193, 100, 4096}, {10000, 9000, 4000}, {300, 129, 64}})
+    {
+        const auto tiles = SpriteRendererVBOTextured::layoutTiles(w, h, limit);
+        int64_t area = 0;
+        for (const T& t : tiles)
+        {
+            EXPECT_LE(t.width, limit);
+            EXPECT_LE(t.height, limit);
+            EXPECT_GT(t.width, 0);
+            EXPECT_GT(t.height, 0);
+            area += int64_t(t.width) * t.height;
+        }
+        EXPECT_EQ(area, int64_t(w) * h);
+        EXPECT_EQ(tiles.back().x + tiles.back().width, w);
+        EXPECT_EQ(tiles.back().y + tiles.back().height, h);
+    }
+}
+
+TEST(SpriteRange, FractionsSelectPartsOfTheList)
+{
+    size_t first = 0, last = 0;
+    SpriteRenderer::spriteRange(10, 0.5f, 1.0f, first, last);
+    EXPECT_EQ(first, 5u);
+    EXPECT_EQ(last, 10u);
+    SpriteRenderer::spriteRange(10, 0.0f, 0.5f, first, last);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(last, 5u);
+    SpriteRenderer::spriteRange(8, 0.25f, 0.75f, first, last);
+    EXPECT_EQ(first, 2u);
+    EXPECT_EQ(last, 6u);
+}
+
+using SpriteRendererGpu = SpriteGpuTest;
+
+TEST_F(SpriteRendererGpu, PremultiplyRoundTripIsExactForOpaquePixels)
+{
+    ASSERT_TRUE(useSharedGLContext());
+    for (int alpha : {255, 200, 0})
+    {
+        auto image = randomImage(37, 23, unsigned(alpha), alpha);
+        GLuint fb = 0, tex = 0;
+        ASSERT_TRUE(createRenderTexture(fb, tex, image->width, image->height));
+        drawTextureIntoImageFramebuffer(fb, *image);
+        auto back = newImage(image->width, image->height, 0xdeadbeefu);
+        readFramebufferIntoImage(tex, *back);
+        if (alpha == 255)
+            EXPECT_EQ(spriteMaxByteDifference(*image, *back), 0);
+        else if (alpha == 0)
+            EXPECT_EQ(back->getPixel(5, 5), 0u); // transparent reads back as transparent black
+        else
+            EXPECT_LE(spriteMaxByteDifference(*image, *back), 1);
+
+        auto premultiplied = newImage(image->width, image->height);
+        readPremultipliedFramebufferIntoImage(tex, *premultiplied);
+        const uint32_t p = image->getPixel(3, 4), q = premultiplied->getPixel(3, 4);
+        EXPECT_EQ(ColourWord::alpha(q), alpha);
+        EXPECT_NEAR(ColourWord::red(q), ColourWord::red(p) * alpha / 255.0, 1.0);
+        glDeleteTextures(1, &tex);
+        glDeleteFramebuffers(1, &fb);
+    }
+
+    // One rectangle of an image into a framebuffer of the rectangle's size.
+    auto image = randomImage(120, 80, 7, 255);
+    GLuint fb = 0, tex = 0;
+    ASSERT_TRUE(createRenderTexture(fb, tex, 100, 50));
+    drawImageIntoFramebuffer(fb, *image, PixelBox(10, 20, 109, 69));
+    auto back = newImage(100, 50);
+    readFramebufferIntoImage(tex, *back);
+    EXPECT_EQ(back->getPixel(0, 0), image->getPixel(10, 20));
+    EXPECT_EQ(back->getPixel(99, 49), image->getPixel(109, 69));
+    glDeleteTextures(1, &tex);
+    glDeleteFramebuffers(1, &fb);
+    releaseSharedGLContext();
+}
+
+TEST_F(SpriteRendererGpu, TwoBatchesEqualDrawingTheSpritesOneByOne)
+{
+    auto sheet = makeTestSheet();
+    const int w = 160, h = 120;
+    for (bool rotate : {false, true})
+    {
+        auto sprites = makeRandomSprites(*sheet, 2001, w, h, 11, rotate);
+        const auto list = pointersOf(sprites);
+        SpriteRenderer single(sheet.get());
+        auto oneByOne = newImage(w, h);
+        single.renderSprites(*oneByOne, list, w, h, true, nullptr, true, true, 0.0f, 1.0f);
+        SpriteRendererVBOTextured batched(sheet.get(), nullptr, 1.0f);
+        auto inBatches = renderBatched(batched, list, w, h, true);
+        expectSamePicture(*oneByOne, *inBatches, rotate);
+        EXPECT_GT(differingPixels(*inBatches, *newImage(w, h), 0), w * h / 2); // something was drawn
+    }
+
+    auto sprites = makeRandomSprites(*sheet, 2001, w, h, 11, false);
+    const auto list = pointersOf(sprites);
+    SpriteRendererVBOTextured batched(sheet.get(), nullptr, 1.0f);
+    // The last sprite alone is what the second batch draws: leaving it out
+    // must change the picture where it lies.
+    sprites.back()->setSize(40, 40);
+    sprites.back()->setOrientation(0);
+    sprites.back()->setTranslation(60, 40);
+    sprites.back()->setOpacity(1);
+    sprites.back()->setColour(ColourWord::make(255, 255, 0, 0));
+    sprites.back()->setFrame(*sheet, 0);
+    auto withLast = renderBatched(batched, list, w, h, true);
+    EXPECT_EQ(withLast->getPixel(80, 60), ColourWord::make(255, 255, 0, 0));
+}
+
+TEST_F(SpriteRendererGpu, ARotatedSpriteCoversTheRotatedBox)
+{
+    auto image = new SxImageRgbaBytes(8, 8);
+    std::fill(image->pixels, image->pixels + image->byteCount(), uint8_t(255)); // opaque white
+    SpriteSheet sheet;
+    sheet.loadDescription(image, frameDescription({{0, 0, 8, 8}}), 1.0f);
+
+    // 40 x 10 about its centre (50, 50): a quarter turn makes it 10 wide, 40 tall.
+    Sprite s;
+    s.setFrame(sheet, 0);
+    s.setSize(40, 10);
+    s.setTranslation(30, 45);
+    s.setColour(ColourWord::make(255, 0, 0, 255));
+    for (float angle : {float(M_PI / 2), 0.000005f})
+    {
+        s.setOrientation(angle);
+        SpriteRendererVBOTextured renderer(&sheet, nullptr, 1.0f);
+        auto target = renderBatched(renderer, {&s}, 100, 100, true);
+        SpriteRenderer single(&sheet);
+        auto reference = newImage(100, 100);
+        single.renderSprites(*reference, {&s}, 100, 100, true, nullptr, true, true, 0, 1);
+        const uint32_t blue = ColourWord::make(255, 0, 0, 255);
+        const bool turned = angle > 0.1f;
+        for (auto [x, y, inside] : {std::array<int, 3>{50, 32, turned},
+                                    {50, 67, turned},
+                                    {46, 50, 1},
+                                    {53, 50, 1},
+                                    {35, 50, !turned},
+                                    {64, 50, !turned},
+                                    {50, 28, 0},
+                                    {44, 50, !turned}})
+        {
+            EXPECT_EQ(target->getPixel(x, y), inside ? blue : 0u) << angle << " at " << x << "," << y;
+            EXPECT_EQ(reference->getPixel(x, y), inside ? blue : 0u) << angle << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SpriteRendererGpu, ThreeCallsThatKeepTheFramebuffersEqualOneCall)
+{
+    auto sheet = makeTestSheet();
+    const int w = 90, h = 70;
+    auto sprites = makeRandomSprites(*sheet, 301, w, h, 5);
+    const auto list = pointersOf(sprites);
+    auto initial = randomImage(w, h, 3, 255);
+
+    for (bool withInitial : {false, true})
+    {
+        const SxImageRgbaBytes* start = withInitial ? initial.get() : nullptr;
+        SpriteRendererVBOTextured once(sheet.get(), nullptr, 1.0f);
+        auto expected = renderBatched(once, list, w, h, true, start);
+
+        SpriteRendererVBOTextured thrice(sheet.get(), nullptr, 1.0f);
+        auto target = newImage(w, h, 0x01020304u);
+        auto untouched = newImage(w, h, 0x01020304u);
+        thrice.renderSpritesBatched(*target, list, true, start, true, false, 0.0f, 1.0f / 3.0f);
+        EXPECT_EQ(spriteMaxByteDifference(*target, *untouched), 0); // no pixels before the release call
+        thrice.renderSpritesBatched(*target, list, true, nullptr, false, false, 1.0f / 3.0f, 2.0f / 3.0f);
+        EXPECT_EQ(spriteMaxByteDifference(*target, *untouched), 0);
+        thrice.renderSpritesBatched(*target, list, true, nullptr, false, true, 2.0f / 3.0f, 1.0f);
+        EXPECT_EQ(spriteMaxByteDifference(*target, *expected), 0) << withInitial;
+    }
+}
+
+TEST_F(SpriteRendererGpu, TiledOutputEqualsSingleFramebufferOutput)
+{
+    auto sheet = makeTestSheet();
+    const int w = 150, h = 90;
+    for (bool rotate : {false, true})
+    {
+        auto sprites = makeRandomSprites(*sheet, 900, w, h, 21, rotate);
+        // A sprite lying across the seam of the quadrants, whole and drawn once.
+        auto seam = std::make_unique<Sprite>();
+        seam->setFrame(*sheet, 0);
+        seam->setSize(30, 30);
+        seam->setTranslation(60, 30);
+        seam->setColour(ColourWord::make(255, 10, 200, 30));
+        seam->setOpacity(0.5f);
+        sprites.push_back(std::move(seam));
+        const auto list = pointersOf(sprites);
+        auto initial = randomImage(w, h, 9, 255);
+
+        for (bool greyScale : {true, false})
+        {
+            SpriteRendererVBOTextured one(sheet.get(), nullptr, 1.0f);
+            auto expected = renderBatched(one, list, w, h, greyScale, initial.get());
+            ASSERT_EQ(one.currentTiles().size(), 0u); // released
+
+            for (int limit : {100, 64}) // quadrants; a 3 x 2 grid beyond twice the limit
+            {
+                SpriteRendererVBOTextured tiled(sheet.get(), nullptr, 1.0f);
+                tiled.setFramebufferSideLimit(limit);
+                auto target = newImage(w, h);
+                tiled.renderSpritesBatched(*target, list, greyScale, initial.get(), true, false, 0.0f, 0.5f);
+                EXPECT_EQ(tiled.currentTiles().size(), limit == 100 ? 4u : 6u);
+                tiled.renderSpritesBatched(*target, list, greyScale, nullptr, false, true, 0.5f, 1.0f);
+                SCOPED_TRACE(juce::String("grey ") + (greyScale ? "set" : "clear") + ", limit " + juce::String(limit));
+                expectSamePicture(*expected, *target, rotate);
+            }
+        }
+    }
+}
+
+TEST_F(SpriteRendererGpu, GreyBranchDrawsTheSheetsRedAsStraightGrey)
+{
+    auto image = new SxImageRgbaBytes(4, 4);
+    auto* words = reinterpret_cast<uint32_t*>(image->pixels);
+    std::fill(words, words + 16, ColourWord::make(255, 100, 7, 9));
+    SpriteSheet sheet;
+    sheet.loadDescription(image, frameDescription({{0, 0, 4, 4}}), 1.0f);
+    Sprite s;
+    s.setFrame(sheet, 0);
+    s.setSize(20, 20);
+    s.setOpacity(0.5f);
+    s.setColour(ColourWord::make(255, 0, 255, 0)); // ignored by the grey branch
+    SpriteRendererVBOTextured renderer(&sheet, nullptr, 1.0f);
+    auto target = renderBatched(renderer, {&s}, 40, 40, false);
+    // g = 100/255 at alpha 0.5 over transparent black, read back straight.
+    const uint32_t p = target->getPixel(10, 10);
+    EXPECT_NEAR(ColourWord::alpha(p), 128, 1);
+    EXPECT_NEAR(ColourWord::red(p), 100, 1);
+    EXPECT_EQ(ColourWord::red(p), ColourWord::green(p));
+    EXPECT_EQ(ColourWord::red(p), ColourWord::blue(p));
+    EXPECT_EQ(target->getPixel(30, 30), 0u);
+    EXPECT_EQ(renderer.getProgram()->attributeIndex("a_TextureStrength"), -1);
+}
+
+TEST_F(SpriteRendererGpu, CanvasGrainFollowsEachSpritesTextureStrength)
+{
+    auto image = new SxImageRgbaBytes(4, 4);
+    std::fill(image->pixels, image->pixels + image->byteCount(), uint8_t(255));
+    SpriteSheet sheet;
+    sheet.loadDescription(image, frameDescription({{0, 0, 4, 4}}), 1.0f);
+
+    // Left half of the canvas white (no grain: t = 0), right half black.
+    SxImageAlphaByte canvas(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            canvas.getRow(y)[x] = x < 32 ? 255 : 0;
+
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    for (float strength : {0.0f, 1.0f})
+    {
+        auto s = std::make_unique<Sprite>();
+        s->setFrame(sheet, 0);
+        s->setSize(60, 20);
+        s->setTranslation(0, strength == 0.0f ? 0.0f : 30.0f);
+        s->setColour(ColourWord::make(255, 255, 255, 255));
+        s->setTextureStrength(strength);
+        sprites.push_back(std::move(s));
+    }
+    SpriteRendererVBOTextured renderer(&sheet, &canvas, 1.0f);
+    auto target = renderBatched(renderer, pointersOf(sprites), 64, 64, true);
+    ASSERT_GE(renderer.getProgram()->attributeIndex("a_TextureStrength"), 0);
+    // Strength 0: untouched by the canvas on both halves.
+    EXPECT_EQ(ColourWord::alpha(target->getPixel(10, 10)), 255);
+    EXPECT_EQ(ColourWord::alpha(target->getPixel(50, 10)), 255);
+    // Strength 1 at translation (0, 30): the canvas is looked up at fragment
+    // position + translation, so x keeps its half: white paper erases, black keeps.
+    EXPECT_EQ(ColourWord::alpha(target->getPixel(10, 40)), 0);
+    EXPECT_EQ(ColourWord::alpha(target->getPixel(50, 40)), 255);
+}

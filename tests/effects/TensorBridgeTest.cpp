@@ -1,0 +1,176 @@
+#include "effects/layers/TensorBridge.h"
+
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <CImg.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using cimg_library::CImg;
+
+namespace
+{
+void fillColour(SxImageRgbaBytes& image, uint8_t a, uint8_t r, uint8_t g, uint8_t b)
+{
+    for (size_t i = 0; i < image.byteCount(); i += 4)
+    {
+        image.pixels[i] = a;
+        image.pixels[i + 1] = r;
+        image.pixels[i + 2] = g;
+        image.pixels[i + 3] = b;
+    }
+}
+} // namespace
+
+TEST(TensorBridge, WorkingSizeFitsTheLongerSideToAboutAThousand)
+{
+    struct Case
+    {
+        int w, h, expectedW, expectedH;
+    };
+    for (const Case& c : {Case{4000, 3000, 1001, 751}, Case{3000, 4000, 751, 1001}, Case{500, 400, 1001, 801},
+                          Case{1000, 1000, 1001, 1001}})
+    {
+        int w = 0, h = 0;
+        tensorWorkingSize(c.w, c.h, w, h);
+        EXPECT_EQ(w, c.expectedW) << c.w << " x " << c.h;
+        EXPECT_EQ(h, c.expectedH) << c.w << " x " << c.h;
+    }
+    EXPECT_FLOAT_EQ(tensorScaleOf(1024, 700), 1.0f);
+    EXPECT_FLOAT_EQ(tensorScaleOf(900, 2048), 2.0f);
+}
+
+TEST(TensorBridge, FieldOfALargePhotoIsComputedAtTheWorkingSize)
+{
+    SxImageRgbaBytes photo(4000, 3000);
+    fillColour(photo, 255, 90, 120, 30);
+    const TensorField field = computeDiffusionTensorsRgba(photo, 1.75f, 1.0f, false, false);
+    EXPECT_EQ(field.width, 1001);
+    EXPECT_EQ(field.height, 751);
+    EXPECT_EQ(field.values.size(), size_t(1001 * 751 * 3));
+
+    SxImageRgbaBytes smaller(1500, 900);
+    fillColour(smaller, 255, 90, 120, 30);
+    const TensorField back = computeDiffusionTensorsRgba(smaller, 1.75f, 1.0f, true, false);
+    EXPECT_EQ(back.width, 1500);
+    EXPECT_EQ(back.height, 900);
+    const TensorField full = computeDiffusionTensorsRgba(smaller, 1.75f, 1.0f, false, true);
+    EXPECT_EQ(full.width, 1500);
+    EXPECT_EQ(full.height, 900);
+}
+
+TEST(TensorBridge, FlatImageGivesTheIdentityTimesTheScale)
+{
+    for (int width : {1024, 2048})
+    {
+        SxImageRgbaBytes flat(width, 300);
+        fillColour(flat, 255, 40, 200, 100);
+        const float s = float(width) / 1024.0f;
+        const TensorField field = computeDiffusionTensorsRgba(flat, 1.75f, 1.0f, false, false);
+        ASSERT_FALSE(field.isEmpty());
+        for (int y = 0; y < field.height; y += 7)
+            for (int x = 0; x < field.width; x += 5)
+            {
+                ASSERT_NEAR(field.txx(x, y), s, 1e-4f);
+                ASSERT_NEAR(field.txy(x, y), 0.0f, 1e-4f);
+                ASSERT_NEAR(field.tyy(x, y), s, 1e-4f);
+            }
+    }
+}
+
+TEST(TensorBridge, TensorsRunAlongAnEdge)
+{
+    // Left half dark, right half light: the edge runs down the image, so the
+    // tensor at the edge points along y.
+    SxImageRgbaBytes image(1024, 512);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const uint8_t v = x < 512 ? 20 : 230;
+            image.setPixel(ColourWord::make(255, v, v, v), x, y);
+        }
+    const TensorField field = computeDiffusionTensorsRgba(image, 1.75f, 1.0f, false, false);
+    ASSERT_EQ(field.width, 1001);
+    const int x = 500, y = field.height / 2;
+    EXPECT_LT(std::abs(field.txx(x, y)), 0.05f);
+    EXPECT_LT(std::abs(field.txy(x, y)), 0.05f);
+    EXPECT_GT(field.tyy(x, y), 0.9f);
+
+    // The same picture as a mask gives the same directions.
+    SxImageAlphaByte mask(image);
+    const TensorField maskField = computeDiffusionTensorsMask(mask, 1.75f, 1.0f, false, false);
+    EXPECT_GT(maskField.tyy(x, y), 0.9f);
+    EXPECT_LT(std::abs(maskField.txx(x, y)), 0.05f);
+    const TensorField own = computeDiffusionTensors(mask);
+    EXPECT_EQ(own.width, 1024);
+    EXPECT_GT(own.tyy(512, 256), 0.9f);
+    EXPECT_LT(std::abs(own.txx(512, 256)), 0.05f);
+}
+
+TEST(TensorBridge, CopiesKeepOrReplaceAlphaAsDocumented)
+{
+    SxImageRgbaBytes image(3, 2);
+    fillColour(image, 77, 1, 2, 3);
+    CImg<unsigned char> bytes;
+    copyRgbaToCImgBytes(image, bytes);
+    ASSERT_EQ(bytes.spectrum(), 3);
+    EXPECT_EQ(bytes(2, 1, 0, 0), 1);
+    EXPECT_EQ(bytes(2, 1, 0, 2), 3);
+    bytes(1, 0, 0, 1) = 200;
+    copyCImgBytesToRgba(bytes, image);
+    EXPECT_EQ(image.getPixel(1, 0), ColourWord::make(77, 1, 200, 3));
+
+    CImg<float> floats(3, 2, 1, 3, 0.5f);
+    floats(0, 0, 0, 0) = 2.0f;  // above range: clamped
+    floats(0, 0, 0, 1) = -1.0f; // below range: clamped
+    copyCImgFloatToRgba(floats, image);
+    EXPECT_EQ(image.getPixel(0, 0), ColourWord::make(255, 255, 0, 127));
+    EXPECT_EQ(image.getPixel(2, 1), ColourWord::make(255, 127, 127, 127));
+
+    SxImageAlphaByte mask(3, 2);
+    std::memset(mask.pixels, 51, mask.byteCount());
+    CImg<float> maskFloats;
+    copyAlphaToCImgFloat(mask, maskFloats);
+    EXPECT_FLOAT_EQ(maskFloats(1, 1), 0.2f);
+    copyCImgFloatToAlpha(maskFloats, mask);
+    EXPECT_EQ(mask.pixels[4], 51);
+
+    // A CImg image of another size leaves the destination alone.
+    CImg<unsigned char> wrongSize(5, 5, 1, 3, 9);
+    copyCImgBytesToRgba(wrongSize, image);
+    EXPECT_EQ(image.getPixel(2, 1), ColourWord::make(255, 127, 127, 127));
+}
+
+TEST(TensorBridge, NegativeBlurSigmaIsAPercentageOfTheLongerSide)
+{
+    SxImageRgbaBytes a(200, 100), b(200, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const uint32_t word = ColourWord::make(60, uint8_t(x), uint8_t(y * 2), uint8_t((x * y) & 255));
+            a.setPixel(word, x, y);
+            b.setPixel(word, x, y);
+        }
+    cimgBlurRgba(a, -10.0f);
+    cimgBlurRgba(b, 20.0f);
+    EXPECT_EQ(std::memcmp(a.pixels, b.pixels, a.byteCount()), 0);
+    EXPECT_EQ(a.pixels[0], 60);
+}
+
+TEST(TensorBridge, SmoothingKeepsAlphaAndFlatAreas)
+{
+    SxImageRgbaBytes image(64, 48);
+    fillColour(image, 33, 100, 150, 200);
+    smoothAnisotropicInPlace(image, 1.75f, 1.0f, 2);
+    EXPECT_EQ(image.getPixel(10, 10), ColourWord::make(33, 100, 150, 200));
+
+    SxImageAlphaByte mask(64, 48);
+    std::memset(mask.pixels, 120, mask.byteCount());
+    smoothAnisotropicInPlace(mask, 1.75f, 1.0f, 2);
+    smoothAnisotropic(mask, 1.75f, 1.0f, true, 1, 2);
+    smoothAlongStructure(mask, 1.75f, 0.0f, false);
+    for (size_t i = 0; i < mask.byteCount(); ++i)
+        ASSERT_EQ(mask.pixels[i], 120) << i;
+}

@@ -1,0 +1,110 @@
+#include "effects/painting/BristleDepth.h"
+
+#include "effects/layers/TensorBridge.h"
+#include "effects/painting/SpriteListShuffle.h"
+#include "effects/painting/ZovuviruRender.h"
+#include "effects/painting/ZovuviruStrokes.h"
+#include "gpu/BumpLighting.h"
+#include "imaging/SxRandom.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteRendererVBOTextured.h"
+#include "painting/sprites/SpriteSheet.h"
+
+#include <algorithm>
+
+std::vector<Sprite*> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
+                                          float previewScale, float variation, const TensorField* tensors)
+{
+    std::vector<Sprite*> list;
+    const int32_t frames = sheet.frameCount();
+    if (frames <= 0 || outputWidth <= 0 || outputHeight <= 0)
+        return list;
+    const float s = previewScale * 45.0f;
+    const float extent = sheet.smallestFittedExtent({s, s});
+    const StrokeGrid grid = makeStrokeGrid(outputWidth, outputHeight, extent, 1.5f);
+    if (grid.rows == 0)
+        return list;
+    list.reserve(grid.pointCount());
+
+    for (int32_t i = 0; i <= grid.rows + 1; ++i)
+    {
+        const float gy = float(int32_t(float(i) * grid.rowStep));
+        for (int32_t j = 0; j <= grid.columns + 1; ++j)
+        {
+            const float gx = float(int32_t(float(j) * grid.columnStep));
+            const int32_t x = int32_t(seededRandomFloat() * s - s / 2.0f + gx);
+            const int32_t y = int32_t(seededRandomFloat() * s - s / 2.0f + gy);
+            if (x < 0 || y < 0 || x >= outputWidth || y >= outputHeight)
+                continue;
+
+            auto* sprite = new Sprite();
+            sprite->setTextureStrength(0.0f);
+            const int32_t k = std::min(frames - 1, int32_t(seededRandomFloat() * float(frames)));
+            const juce::Point<float> fitted = sheet.fitFrameSize(k, {s, s});
+            const float z = seededRandomFloat() * 0.2f * variation + 1.0f;
+            sprite->setFrame(sheet, k);
+            const float w = fitted.x * z;
+            const float h = fitted.y * z;
+            sprite->setSize(w, h);
+            sprite->setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
+            sprite->setOpacity(0.4f);
+            const auto g = uint8_t(int32_t((seededRandomFloat() * 0.5f + 0.25f) * 255.0f));
+            sprite->setColour(ColourWord::make(255, g, g, g));
+            sprite->setOrientation(strokeOrientationAt(tensors, float(x), float(y), outputWidth, outputHeight));
+            list.push_back(sprite);
+        }
+    }
+    shuffleSpriteList(list);
+    return list;
+}
+
+SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite*>& strokes, int32_t width,
+                                     int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    SxImageRgbaBytes heights(width, height);
+    {
+        SpriteRendererVBOTextured renderer(&sheet, nullptr, 0.0f);
+        renderer.renderSprites(heights, strokes, width, height, false, nullptr, true, true, 0.0f, 1.0f);
+    }
+    return SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(heights));
+}
+
+void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool fullResolution, float variation,
+                            float bristleDepth, const TensorField* tensors, SxRef<SxImageAlphaByte>& cachedMap,
+                            ZovuviruRenderReport* report)
+{
+    if (output.pixels == nullptr || output.width <= 0 || output.height <= 0)
+        return;
+    // A kept map of another size (the photo changed without a release) is of no use.
+    if (cachedMap && (cachedMap->width != output.width || cachedMap->height != output.height))
+        cachedMap.reset();
+
+    if (fullResolution || !cachedMap)
+    {
+        std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet("Brushes_02", "Brushes_Depth", "Brushes_Depth_Atlas");
+        if (sheet == nullptr)
+        {
+            if (report != nullptr)
+                report->add("the bristle depth brushes are missing; the strokes get no relief");
+            return;
+        }
+        std::vector<Sprite*> strokes =
+            buildDepthStrokeList(*sheet, output.width, output.height, previewScale, variation, tensors);
+        SxRef<SxImageAlphaByte> map = drawDepthMap(*sheet, strokes, output.width, output.height);
+        deleteStrokeList(strokes);
+        if (fullResolution)
+        {
+            if (map && !applyGpuLighting(output, *map, 1.0f, bristleDepth * 5.0f + 1.0f, 1.0f, 1.0f) &&
+                report != nullptr)
+                report->add("the bristle lighting failed");
+            return;
+        }
+        cachedMap = map;
+    }
+
+    if (cachedMap && !applyGpuLighting(output, *cachedMap, 1.0f, bristleDepth * 6.0f + 1.0f, 1.0f, 1.0f) &&
+        report != nullptr)
+        report->add("the bristle lighting failed");
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxSmartPtr.h"
+
+#include <vector>
+
+class Sprite;
+class SpriteSheet;
+struct TensorField;
+struct ZovuviruRenderReport;
+
+// The bristle relief of a painting: a second, independent set of grey brush
+// dabs drawn into a height map that lights the painting, so that paint ridges
+// catch the light. Previews draw the map once and keep it; a full-resolution
+// render draws its own and leaves the kept one alone.
+
+// The depth dabs of an output: a grid of strokes of size 45 x previewScale
+// fitted from the depth sheet, jittered, turned along the field, opacity 0.4;
+// only dabs whose centre lies inside the output are made. Owned by the caller.
+std::vector<Sprite*> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
+                                          float previewScale, float variation, const TensorField* tensors);
+
+// Draws the dabs' red channel as grey levels into a height map of the size;
+// null when the GPU drew nothing.
+SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite*>& strokes, int32_t width,
+                                     int32_t height);
+
+// The whole pass on an output: builds the map when the render is at full
+// resolution (not kept) or no map is cached (kept in cachedMap), then lights
+// the output with it at "bristleDepth" x 5 + 1 (full resolution) or x 6 + 1
+// (preview). A missing depth sheet is logged and reported, and leaves the
+// output unlit.
+void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool fullResolution, float variation,
+                            float bristleDepth, const TensorField* tensors, SxRef<SxImageAlphaByte>& cachedMap,
+                            ZovuviruRenderReport* report);

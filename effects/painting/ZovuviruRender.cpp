@@ -1,0 +1,315 @@
+#include "effects/painting/ZovuviruRender.h"
+
+#include "algorithms/HueSaturation.h"
+#include "effects/painting/BristleDepth.h"
+#include "effects/painting/SpriteListShuffle.h"
+#include "effects/painting/ZovuviruStrokes.h"
+#include "gpu/BumpLighting.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/GpuOverlay.h"
+#include "imaging/ContentPack.h"
+#include "imaging/SxRandom.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteRendererVBOTextured.h"
+#include "painting/sprites/SpriteSheet.h"
+#include "painting/strokes/AlphaMaskScreen.h"
+
+namespace
+{
+constexpr const char* kBrushPack = "Brushes_02";
+
+void logRenderProblem(const juce::String& text)
+{
+    juce::Logger::writeToLog("Painting: " + text);
+}
+
+// Keeps the stroke lists owned until the render returns, whichever way.
+struct StrokeLists
+{
+    std::vector<Sprite*> base;
+    std::vector<Sprite*> medium;
+    std::vector<Sprite*> detail;
+
+    ~StrokeLists()
+    {
+        deleteStrokeList(base);
+        deleteStrokeList(medium);
+        deleteStrokeList(detail);
+    }
+};
+} // namespace
+
+void ZovuviruRenderReport::add(const juce::String& problem)
+{
+    logRenderProblem(problem);
+    problems.add(problem);
+}
+
+bool getBrushStyle(int32_t style, BrushStyle& result)
+{
+    static const BrushStyle styles[3] = {
+        {"Brushes_05", "Brushes_05_Atlas", 0.9f, 1.0f, 1.0f},
+        {"Brushes_06", "Brushes_06_Atlas", 1.0f, 0.85f, 1.0f},
+        {"Brushes_Design", "Brushes_Design_Atlas", 1.5f, 0.7f, 0.65f},
+    };
+    if (style < 0 || style > 2)
+        return false;
+    result = styles[style];
+    return true;
+}
+
+std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const juce::String& imageName,
+                                                 const juce::String& descriptionName)
+{
+    juce::MemoryBlock block;
+    loadContentPackData(pack, descriptionName, block);
+    if (block.getSize() == 0)
+    {
+        logRenderProblem("the brush description \"" + descriptionName + "\" of the content pack \"" + pack +
+                         "\" is missing");
+        return nullptr;
+    }
+    SxImageRgbaBytes* image = loadContentPackColourImage(pack, imageName);
+    if (image == nullptr)
+    {
+        logRenderProblem("the brush image \"" + imageName + "\" of the content pack \"" + pack + "\" is missing");
+        return nullptr;
+    }
+    auto sheet = std::make_unique<SpriteSheet>();
+    sheet->loadDescription(image, block.toString(), 1.0f); // the sheet takes over the image
+    if (sheet->frameCount() == 0)
+    {
+        logRenderProblem("the brush description \"" + descriptionName + "\" names no frame");
+        return nullptr;
+    }
+    return sheet;
+}
+
+void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, float previewScale)
+{
+    const int32_t b = int32_t(edge * 35.0f * previewScale);
+    if (b <= 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+    SxImageAlphaByte mask(image.width, image.height);
+    mask.fillRect(PixelBox(float(b), float(b), float(image.width - b - 1), float(image.height - b - 1)), 255);
+    mask.invert();
+    image.fillColourThroughMask(colour.toWord(), mask);
+}
+
+bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName, float strength)
+{
+    if (finishName.isEmpty() || strength == 0.0f)
+        return true;
+    SxRef<SxImageRgbaBytes> finish =
+        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Artistic_Overlay", finishName));
+    if (!finish)
+    {
+        logRenderProblem("the finish \"" + finishName + "\" of the content pack \"Artistic_Overlay\" is missing");
+        return false;
+    }
+    return applyGpuOverlay(image, *finish, strength * 0.75f);
+}
+
+SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const PixelBox& workingBox)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return nullptr;
+    const PixelBox sourceBox(0.0f, 0.0f, float(image.width - 1), float(image.height - 1));
+    PixelBox box = sourceBox;
+    fitAspectRectCentred(box, workingBox);
+    const int32_t w = std::max(1, int32_t(box.right - box.left + 1.0f));
+    const int32_t h = std::max(1, int32_t(box.bottom - box.top + 1.0f));
+    auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
+    copy->resampleFrom(image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), 3);
+    return copy;
+}
+
+SxRef<SxImageAlphaByte> renderDetailMask(int32_t width, int32_t height, std::vector<DetailEllipse> ellipses)
+{
+    auto mask = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(width, height));
+    if (ellipses.size() == 1)
+    {
+        ellipses[0].renderMask(*mask, true, false);
+    }
+    else
+    {
+        for (DetailEllipse& ellipse : ellipses)
+        {
+            SxImageAlphaByte one(width, height);
+            ellipse.renderMask(one, true, false);
+            screenAlphaMask(*mask, one);
+        }
+    }
+    return mask;
+}
+
+ZovuviruRenderReport renderZovuviruPainting(const ZovuviruRenderSettings& settings, ZovuviruRenderJob& job)
+{
+    ZovuviruRenderReport report;
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    auto stage = [&job](const char* name)
+    {
+        if (job.stageDone)
+            job.stageDone(name);
+    };
+
+    if (job.input == nullptr || job.output == nullptr || job.input->pixels == nullptr ||
+        job.output->pixels == nullptr || job.input->width <= 0 || job.input->height <= 0)
+    {
+        report.add("there is no picture to paint");
+        return report;
+    }
+    const SxImageRgbaBytes& input = *job.input;
+    SxImageRgbaBytes& output = *job.output;
+    if (output.width != input.width || output.height != input.height)
+    {
+        report.add("the output does not have the size of the picture");
+        return report;
+    }
+    const float s = job.previewScale;
+    const int32_t width = output.width;
+    const int32_t height = output.height;
+    TensorField localTensors;
+    TensorField& tensors = job.tensorCache != nullptr ? *job.tensorCache : localTensors;
+    ZovuviruRenderCaches localCaches;
+    ZovuviruRenderCaches& caches = job.caches != nullptr ? *job.caches : localCaches;
+
+    // The working copy the colours come from, and the painted edge that the
+    // stroke directions bend around.
+    auto working = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(input.width, input.height));
+    adjustSaturation(input, *working, settings.saturation);
+    auto paintEdge = [&](SxImageRgbaBytes& image)
+    {
+        if (job.applyPaintedEdge)
+            job.applyPaintedEdge(image);
+        else
+            paintArtisticEdge(image, settings.artisticEdge, settings.artisticEdgeColor, s);
+    };
+    paintEdge(*working);
+    output.fill(0xFFFFFFFFu);
+    stage("working copy");
+
+    if (tensors.isEmpty())
+    {
+        tensors = computeDiffusionTensorsRgba(*working, 1.75f, 1.0f, false, false);
+        if (tensors.isEmpty())
+            report.add("the stroke directions could not be computed; strokes stand upright");
+        stage("stroke directions");
+    }
+
+    if (job.applyPalette)
+        job.applyPalette(*working);
+    if (job.applyArtisticFinish)
+        job.applyArtisticFinish(*working);
+    else if (!applyPortraitFinish(*working, settings.overlayTextureFileName, settings.overlayStrength))
+        report.add("the finish \"" + settings.overlayTextureFileName + "\" was not applied");
+    paintEdge(*working);
+
+    working->multiplyAlphaBy(input);
+    output.multiplyAlphaBy(input);
+
+    SxRef<SxImageRgbaBytes> sampling = makeSamplingCopy(*working, job.workingBox);
+    working.reset();
+    const float c = float(sampling->width) / float(input.width);
+    stage("palette, finish and sampling copy");
+
+    BrushStyle style;
+    if (!getBrushStyle(settings.brushStyle, style))
+    {
+        report.add("there is no brush set " + juce::String(settings.brushStyle));
+        forceReleaseSharedGLContext();
+        return report;
+    }
+    std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet(kBrushPack, style.sheetImage, style.description);
+    if (sheet == nullptr)
+    {
+        report.add("the brush set \"" + juce::String(style.sheetImage) + "\" could not be loaded");
+        forceReleaseSharedGLContext();
+        return report;
+    }
+    const float t = (settings.bristleStrength * 0.75f + 0.25f) * style.textureFactor;
+
+    SxRef<SxImageAlphaByte> detailMask = renderDetailMask(width, height, job.ellipses);
+
+    const float mediumSize = (settings.mBrushSize * 25.0f + 15.0f) * s * style.sizeFactor;
+    const float baseSize = 150.0f * s * style.sizeFactor;
+    const float detailSize = (settings.detailBrushSize * 15.0f + 8.0f) * s;
+    const float mediumExtent = sheet->smallestFittedExtent({mediumSize, mediumSize});
+    const float baseExtent = sheet->smallestFittedExtent({baseSize, baseSize});
+    const float detailExtent = sheet->smallestFittedExtent({detailSize, detailSize});
+
+    setRandomSeed(0);
+    StrokeListInput list;
+    list.variation = settings.mVariation;
+    list.outputWidth = width;
+    list.outputHeight = height;
+    list.sheet = sheet.get();
+    list.samplingCopy = sampling.get();
+    list.samplingScale = c;
+    list.tensors = &tensors;
+    list.textureFactor = t;
+
+    StrokeLists strokes;
+    list.kind = StrokeListKind::base;
+    list.strokeSize = baseSize;
+    list.extent = baseExtent;
+    list.gridFactor = 1.06f * style.density;
+    strokes.base = buildStrokeList(list);
+
+    list.kind = StrokeListKind::medium;
+    list.strokeSize = mediumSize;
+    list.extent = mediumExtent;
+    list.gridFactor = (t * 0.25f + 1.2f) * style.density;
+    strokes.medium = buildStrokeList(list);
+
+    list.kind = StrokeListKind::detail;
+    list.strokeSize = detailSize;
+    list.extent = detailExtent;
+    list.gridFactor = style.density;
+    list.detailMask = detailMask.get();
+    strokes.detail = buildStrokeList(list);
+
+    detailMask.reset();
+    sampling.reset();
+    stage("stroke lists");
+
+    const juce::String canvasName = settings.canvasStyle == 0 ? "Canvas_Large_t" : "Canvas_Medium_t";
+    caches.canvasImage = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", canvasName));
+    caches.canvasTextureScale = 0.25f;
+    if (!caches.canvasImage)
+        report.add("the canvas \"" + canvasName +
+                   "\" of the content pack \"Canvas\" is missing; "
+                   "strokes are drawn without canvas");
+
+    shuffleSpriteList(strokes.medium);
+    shuffleSpriteList(strokes.base);
+    shuffleSpriteList(strokes.detail);
+
+    {
+        SpriteRendererVBOTextured renderer(sheet.get(), caches.canvasImage.get(), s * caches.canvasTextureScale);
+        renderer.renderSprites(output, strokes.base, width, height, true, &output, true, true, 0.0f, 1.0f);
+        output.multiplyAlphaBy(input);
+        renderer.renderSprites(output, strokes.medium, width, height, true, &output, true, false, 0.0f, 1.0f);
+        renderer.renderSprites(output, strokes.detail, width, height, true, nullptr, false, true, 0.0f, 1.0f);
+    }
+    report.strokesDrawn = !strokes.base.empty() || !strokes.medium.empty();
+    stage("strokes");
+
+    if (job.renderBristleDepth)
+        job.renderBristleDepth(output);
+    else
+        renderBristleDepthPass(output, s, job.fullResolution, settings.mVariation, settings.bristleDepth, &tensors,
+                               caches.bristleDepthMap, &report);
+    stage("bristle depth");
+
+    if (caches.canvasImage)
+    {
+        if (!applyGpuLighting(output, *caches.canvasImage, s * caches.canvasTextureScale,
+                              settings.canvasDepth * 1.25f + 0.25f, 1.0f, 1.0f))
+            report.add("the canvas lighting failed");
+        stage("canvas lighting");
+    }
+
+    forceReleaseSharedGLContext();
+    return report;
+}

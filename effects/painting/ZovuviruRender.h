@@ -1,0 +1,121 @@
+#pragma once
+
+#include "effects/layers/TensorBridge.h"
+#include "imaging/DetailEllipse.h"
+#include "imaging/PixelBox.h"
+#include "imaging/SxArgbColor.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxSmartPtr.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class SpriteSheet;
+
+// The render pipeline of the portrait painting: photo in, painting out. The
+// effect object keeps the settings and the caches; the steps here take them
+// as plain values so that the pipeline can run (and be measured) on its own.
+
+// The settings the render reads, under the effect's own field names.
+struct ZovuviruRenderSettings
+{
+    SxArgbColor artisticEdgeColor{255, 255, 255, 255};
+    float artisticEdge = 0.75f;
+    float mBrushSize = 0.25f;
+    float detailBrushSize = 0.15f;
+    int32_t brushStyle = 1;
+    float mVariation = 0.125f;
+    float canvasDepth = 0.25f;
+    float overlayStrength = 0.0f;
+    juce::String overlayTextureFileName = "Artistic_01";
+    float saturation = 0.0f;
+    float bristleStrength = 0.35f;
+    float bristleDepth = 0.35f;
+    int32_t canvasStyle = 0;
+};
+
+// One brush set of the pack "Brushes_02" with the factors its stroke lists use.
+struct BrushStyle
+{
+    const char* sheetImage = nullptr;
+    const char* description = nullptr;
+    float density = 1.0f;       // D
+    float sizeFactor = 1.0f;    // G
+    float textureFactor = 1.0f; // X
+};
+
+// The style of "brushStyle" 0..2; false for any other number.
+bool getBrushStyle(int32_t style, BrushStyle& result);
+
+// A sprite sheet made from an image and its frame description in a content
+// pack, at factor 1. Null, logged, when the image or the description is
+// missing or the description names no frame.
+std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const juce::String& imageName,
+                                                 const juce::String& descriptionName);
+
+// The painted edge: a frame of trunc(edge x 35 x previewScale) pixels along the
+// four borders composited in the colour. Nothing changes for a frame of 0.
+void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, float previewScale);
+
+// The portrait finish: the named "Artistic_Overlay" image blended over the
+// image at strength x 0.75. Nothing for an empty name or a strength of 0;
+// false, logged, when the finish image is missing or the blend failed.
+bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName, float strength);
+
+// The copy stroke colours are sampled from: the image fitted into the working
+// box (enlarged or reduced, area average), never larger than the box.
+SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const PixelBox& workingBox);
+
+// The detail mask of an output size: high inside the ellipses, several
+// ellipses screened together; all 0 without ellipses.
+SxRef<SxImageAlphaByte> renderDetailMask(int32_t width, int32_t height, std::vector<DetailEllipse> ellipses);
+
+// The bristle relief of the strokes (see BristleDepth.h) hangs off the render
+// through this hook, so that the effect can keep its depth map between previews.
+struct ZovuviruRenderCaches
+{
+    SxRef<SxImageAlphaByte> canvasImage; // the canvas texture of the last render
+    float canvasTextureScale = 0.25f;
+    SxRef<SxImageAlphaByte> bristleDepthMap; // the preview's stroke relief
+};
+
+// What went wrong in a render; an empty list means every step found its data.
+struct ZovuviruRenderReport
+{
+    bool strokesDrawn = false;
+    juce::StringArray problems;
+
+    bool isComplete() const { return strokesDrawn && problems.isEmpty(); }
+    void add(const juce::String& problem);
+};
+
+// One render: the input and the output of the same size, the scale and the
+// caches, and the steps a derived effect replaces.
+struct ZovuviruRenderJob
+{
+    const SxImageRgbaBytes* input = nullptr;
+    SxImageRgbaBytes* output = nullptr; // the input's size; completely overwritten
+    float previewScale = 1.0f;
+    bool fullResolution = false;
+    PixelBox workingBox{0.0f, 0.0f, 1500.0f, 1500.0f};
+    std::vector<DetailEllipse> ellipses;
+    TensorField* tensorCache = nullptr; // filled by the first render after a new photo
+    ZovuviruRenderCaches* caches = nullptr;
+
+    // Replaceable steps; empty ones take the portrait's own behaviour.
+    std::function<void(SxImageRgbaBytes& working)> applyPalette;
+    std::function<void(SxImageRgbaBytes& working)> applyArtisticFinish;
+    std::function<void(SxImageRgbaBytes& working)> applyPaintedEdge;
+    std::function<void(SxImageRgbaBytes& output)> renderBristleDepth;
+    // Told after each stage with its name, for measurements.
+    std::function<void(const char* stage)> stageDone;
+};
+
+// Paints the job's input into its output under the global render lock and
+// leaves the GPU context detached. The report lists missing data; without a
+// brush set the output is opaque white with the input's alpha.
+ZovuviruRenderReport renderZovuviruPainting(const ZovuviruRenderSettings& settings, ZovuviruRenderJob& job);

@@ -1,0 +1,265 @@
+#include "effects/painting/ZovuviruStrokes.h"
+
+#include "effects/layers/TensorBridge.h"
+#include "effects/painting/ZovuviruRender.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxRandom.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// Two frames, one square and one twice as wide as high, so that fitted sizes differ.
+std::unique_ptr<SpriteSheet> makeSheet()
+{
+    auto* image = new SxImageRgbaBytes(96, 32);
+    image->fill(ColourWord::make(255, 255, 255, 255));
+    const juce::String description =
+        "<plist><dict><key>count</key><string>2</string>"
+        "<key>1_name</key><string>a</string><key>1_x</key><string>0</string><key>1_y</key><string>0</string>"
+        "<key>1_width</key><string>32</string><key>1_height</key><string>32</string>"
+        "<key>2_name</key><string>b</string><key>2_x</key><string>32</string><key>2_y</key><string>0</string>"
+        "<key>2_width</key><string>64</string><key>2_height</key><string>32</string>"
+        "</dict></plist>";
+    auto sheet = std::make_unique<SpriteSheet>();
+    sheet->loadDescription(image, description, 1.0f);
+    return sheet;
+}
+
+// A field as a flat region gives it: Txx = Tyy > 0, Txy = 0.
+TensorField flatField(int32_t w, int32_t h)
+{
+    TensorField field;
+    field.width = w;
+    field.height = h;
+    field.values.assign(size_t(w) * size_t(h) * 3, 0.0f);
+    for (size_t i = 0; i < field.planeSize(); ++i)
+    {
+        field.values[i] = 0.5f;
+        field.values[2 * field.planeSize() + i] = 0.5f;
+    }
+    return field;
+}
+
+struct ListFixture
+{
+    std::unique_ptr<SpriteSheet> sheet = makeSheet();
+    SxImageRgbaBytes sampling{50, 40};
+    TensorField field = flatField(20, 16);
+    SxImageAlphaByte mask{200, 160};
+    StrokeListInput input;
+
+    ListFixture()
+    {
+        sampling.fill(ColourWord::make(255, 10, 20, 30));
+        input.strokeSize = 30.0f;
+        input.extent = sheet->smallestFittedExtent({30.0f, 30.0f});
+        input.gridFactor = 1.0f;
+        input.textureFactor = 0.5f;
+        input.variation = 0.25f;
+        input.outputWidth = 200;
+        input.outputHeight = 160;
+        input.sheet = sheet.get();
+        input.samplingCopy = &sampling;
+        input.samplingScale = 0.25f;
+        input.tensors = &field;
+        input.detailMask = &mask;
+    }
+
+    std::vector<Sprite*> build(StrokeListKind kind)
+    {
+        input.kind = kind;
+        setRandomSeed(0);
+        return buildStrokeList(input);
+    }
+};
+
+bool sameStroke(const Sprite& a, const Sprite& b)
+{
+    return a.frameIndex == b.frameIndex && a.size[0] == b.size[0] && a.size[1] == b.size[1] &&
+           a.translation[0] == b.translation[0] && a.translation[1] == b.translation[1] &&
+           a.orientation == b.orientation && a.colour == b.colour && a.strength == b.strength && a.opacity == b.opacity;
+}
+} // namespace
+
+TEST(ZovuviruStrokes, GridKeepsAtLeastOneRowAndColumn)
+{
+    struct Case
+    {
+        int32_t w, h;
+        float extent, factor;
+        int32_t rows, columns;
+    };
+    const Case cases[] = {
+        {1000, 500, 50.0f, 1.0f, 10, 20}, {1000, 500, 50.0f, 1.5f, 15, 30},
+        {10, 10, 50.0f, 1.0f, 1, 1},  // smaller than one stroke: one cell, no division by zero
+        {300, 5, 50.0f, 1.06f, 1, 6}, // a thin strip
+        {0, 10, 50.0f, 1.0f, 0, 0},   // no pixels: no grid
+        {10, 10, 0.0f, 1.0f, 0, 0},   // no extent: no grid
+    };
+    for (const Case& c : cases)
+    {
+        const StrokeGrid grid = makeStrokeGrid(c.w, c.h, c.extent, c.factor);
+        EXPECT_EQ(grid.rows, c.rows) << c.w << " x " << c.h;
+        EXPECT_EQ(grid.columns, c.columns) << c.w << " x " << c.h;
+        if (grid.rows > 0)
+        {
+            EXPECT_FLOAT_EQ(grid.rowStep, float(c.h) / float(c.rows));
+            EXPECT_FLOAT_EQ(grid.columnStep, float(c.w) / float(c.columns));
+        }
+    }
+}
+
+TEST(ZovuviruStrokes, BaseAndMediumListsFillTheWholeGrid)
+{
+    ListFixture f;
+    const StrokeGrid grid = makeStrokeGrid(200, 160, f.input.extent, 1.0f);
+    for (StrokeListKind kind : {StrokeListKind::base, StrokeListKind::medium})
+    {
+        std::vector<Sprite*> list = f.build(kind);
+        ASSERT_EQ(list.size(), size_t(grid.rows + 2) * size_t(grid.columns + 2));
+        for (const Sprite* s : list)
+        {
+            // A flat field turns every stroke upright; the colour is the sampling copy's.
+            EXPECT_FLOAT_EQ(s->orientation, float(M_PI / 2));
+            EXPECT_EQ(s->colour, ColourWord::make(255, 10, 20, 30));
+            EXPECT_EQ(s->opacity, 1.0f);
+            if (kind == StrokeListKind::base)
+                EXPECT_EQ(s->textureStrength(), 0.0f);
+            else
+                EXPECT_TRUE(s->textureStrength() >= 0.15f * 0.5f && s->textureStrength() < 0.9f * 0.5f);
+            // The size is the fitted frame grown by at most 0.2 x variation, centred on its point.
+            const float longSide = std::max(s->size[0], s->size[1]);
+            EXPECT_GE(longSide, 30.0f);
+            EXPECT_LE(longSide, 30.0f * 1.05f + 1e-3f);
+        }
+        deleteStrokeList(list);
+    }
+}
+
+TEST(ZovuviruStrokes, DetailListFollowsTheMask)
+{
+    ListFixture f;
+    std::vector<Sprite*> none = f.build(StrokeListKind::detail);
+    EXPECT_TRUE(none.empty());
+
+    f.mask.fillRect(PixelBox(0.0f, 0.0f, 199.0f, 159.0f), 255);
+    std::vector<Sprite*> all = f.build(StrokeListKind::detail);
+    // Every grid point inside the output beats its draw under a full mask.
+    const StrokeGrid grid = makeStrokeGrid(200, 160, f.input.extent, 1.0f);
+    size_t inside = 0;
+    for (int32_t i = 0; i <= grid.rows + 1; ++i)
+        for (int32_t j = 0; j <= grid.columns + 1; ++j)
+            if (int32_t(float(i) * grid.rowStep) < 160 && int32_t(float(j) * grid.columnStep) < 200)
+                ++inside;
+    EXPECT_EQ(all.size(), inside);
+    deleteStrokeList(all);
+
+    // A mask of the wrong size draws nothing rather than reading outside it.
+    SxImageAlphaByte small(10, 10);
+    f.input.detailMask = &small;
+    std::vector<Sprite*> wrong = f.build(StrokeListKind::detail);
+    EXPECT_TRUE(wrong.empty());
+}
+
+TEST(ZovuviruStrokes, SameSeedGivesTheSameStrokes)
+{
+    ListFixture f;
+    f.field = flatField(20, 16);
+    // A field that varies, so that orientations differ from stroke to stroke.
+    for (size_t i = 0; i < f.field.planeSize(); ++i)
+        f.field.values[f.field.planeSize() + i] = float(i % 7) * 0.1f - 0.3f;
+    std::vector<Sprite*> a = f.build(StrokeListKind::medium);
+    std::vector<Sprite*> b = f.build(StrokeListKind::medium);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE(sameStroke(*a[i], *b[i])) << i;
+    deleteStrokeList(a);
+    deleteStrokeList(b);
+}
+
+TEST(ZovuviruStrokes, TinyOutputGivesFiniteStrokes)
+{
+    ListFixture f;
+    f.input.outputWidth = 3;
+    f.input.outputHeight = 2;
+    std::vector<Sprite*> list = f.build(StrokeListKind::base);
+    EXPECT_EQ(list.size(), 9u);
+    for (const Sprite* s : list)
+    {
+        EXPECT_TRUE(std::isfinite(s->translation[0]) && std::isfinite(s->translation[1]));
+        EXPECT_TRUE(std::isfinite(s->orientation));
+    }
+    deleteStrokeList(list);
+}
+
+TEST(ZovuviruStrokes, OrientationFollowsTheField)
+{
+    TensorField field = flatField(4, 4);
+    field.values[field.planeSize() + 5] = 0.5f; // column 1, row 1: Txy = Txx
+    EXPECT_NEAR(strokeOrientationAt(&field, 1.0f * 2.0f, 1.0f * 2.0f, 8, 8), M_PI / 4 + M_PI / 2, 1e-6);
+    EXPECT_NEAR(strokeOrientationAt(&field, -50.0f, 900.0f, 8, 8), M_PI / 2, 1e-6); // clamped into the field
+    TensorField empty;
+    EXPECT_NEAR(strokeOrientationAt(&empty, 1.0f, 1.0f, 8, 8), M_PI / 2, 1e-6);
+}
+
+TEST(ZovuviruRenderSteps, PaintedEdgeFramesThePicture)
+{
+    SxImageRgbaBytes image(100, 80);
+    image.fill(ColourWord::make(255, 0, 0, 0));
+    const SxArgbColor red(255, 255, 0, 0);
+    paintArtisticEdge(image, 0.0f, red, 1.0f);
+    EXPECT_EQ(image.getPixel(0, 0), ColourWord::make(255, 0, 0, 0));
+
+    paintArtisticEdge(image, 1.0f, red, 1.0f); // a 35-pixel frame
+    EXPECT_EQ(image.getPixel(0, 0), red.toWord());
+    EXPECT_EQ(image.getPixel(34, 40), red.toWord());
+    EXPECT_EQ(image.getPixel(65, 40), red.toWord());
+    EXPECT_EQ(image.getPixel(50, 45), red.toWord());
+    EXPECT_EQ(image.getPixel(35, 35), ColourWord::make(255, 0, 0, 0));
+    EXPECT_EQ(image.getPixel(64, 44), ColourWord::make(255, 0, 0, 0));
+}
+
+TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)
+{
+    const PixelBox working(0.0f, 0.0f, 1500.0f, 1500.0f);
+    struct Case
+    {
+        int32_t w, h, copyW, copyH;
+    };
+    const Case cases[] = {{3000, 2000, 1501, 1000}, {2000, 3000, 1000, 1501}, {100, 50, 1501, 743}};
+    for (const Case& c : cases)
+    {
+        SxImageRgbaBytes image(c.w, c.h);
+        SxRef<SxImageRgbaBytes> copy = makeSamplingCopy(image, working);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->width, c.copyW);
+        EXPECT_EQ(copy->height, c.copyH);
+    }
+}
+
+TEST(ZovuviruRenderSteps, DetailMaskScreensEllipses)
+{
+    EXPECT_EQ(renderDetailMask(40, 30, {})->getBoundsAbove(0).left, 40.0f); // all 0
+
+    DetailEllipse a;
+    a.centerX = 10.0f;
+    a.centerY = 15.0f;
+    a.radiusX = a.radiusY = 6.0f;
+    a.hardness = 0.9;
+    DetailEllipse b = a;
+    b.centerX = 30.0f;
+    SxRef<SxImageAlphaByte> one = renderDetailMask(40, 30, {a});
+    SxRef<SxImageAlphaByte> two = renderDetailMask(40, 30, {a, b});
+    EXPECT_GT(one->getRow(15)[10], 240);
+    EXPECT_LE(one->getRow(15)[30], 1); // the dither may lift 0 by one level
+    EXPECT_GT(two->getRow(15)[10], 240);
+    EXPECT_GT(two->getRow(15)[30], 240);
+    EXPECT_LE(two->getRow(0)[20], 1);
+}

@@ -1,0 +1,156 @@
+#include "effects/painting/ZovuviruRender.h"
+
+#include "effects/painting/BristleDepth.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/ContentPack.h"
+#include "imaging/SxImageFiles.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// The whole painting on the real GPU (llvmpipe) with the built content pack.
+namespace
+{
+SxRef<SxImageRgbaBytes> samplePhoto(int32_t width, int32_t height)
+{
+    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png")));
+    if (!photo)
+        return photo;
+    auto scaled = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    scaled->resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                         PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), 3);
+    return scaled;
+}
+
+struct Painting
+{
+    SxRef<SxImageRgbaBytes> output;
+    ZovuviruRenderReport report;
+};
+
+Painting paint(const SxImageRgbaBytes& input, const ZovuviruRenderSettings& settings, TensorField& tensors,
+               ZovuviruRenderCaches& caches, bool fullResolution = false)
+{
+    Painting p;
+    p.output = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(input.width, input.height));
+    ZovuviruRenderJob job;
+    job.input = &input;
+    job.output = p.output.get();
+    job.previewScale = float(std::max(input.width, input.height)) / 1024.0f;
+    job.fullResolution = fullResolution;
+    job.tensorCache = &tensors;
+    job.caches = &caches;
+    p.report = renderZovuviruPainting(settings, job);
+    return p;
+}
+
+// Pixels whose colour is not the opaque white the canvas starts as.
+double paintedFraction(const SxImageRgbaBytes& image)
+{
+    size_t painted = 0;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+        {
+            const uint32_t p = image.getPixel(x, y);
+            if (ColourWord::red(p) < 240 || ColourWord::green(p) < 240 || ColourWord::blue(p) < 240)
+                ++painted;
+        }
+    return double(painted) / double(size_t(image.width) * size_t(image.height));
+}
+
+bool sameBytes(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+{
+    return a.width == b.width && a.height == b.height && std::memcmp(a.pixels, b.pixels, a.byteCount()) == 0;
+}
+} // namespace
+
+TEST(ZovuviruRender, PaintsThePhotoTheSameWayTwice)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(256, 256);
+    ASSERT_TRUE(photo);
+    ZovuviruRenderSettings settings;
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting first = paint(*photo, settings, tensors, caches);
+    EXPECT_TRUE(first.report.isComplete()) << first.report.problems.joinIntoString("; ");
+    EXPECT_FALSE(tensors.isEmpty());
+    ASSERT_TRUE(caches.bristleDepthMap);
+    EXPECT_TRUE(caches.canvasImage);
+    EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
+
+    // Strokes cover the picture inside the white painted edge, and it is not
+    // the photo itself.
+    EXPECT_GT(paintedFraction(*first.output), 0.6);
+    size_t changed = 0;
+    for (int32_t y = 40; y < 216; ++y)
+        for (int32_t x = 40; x < 216; ++x)
+            if (first.output->getPixel(x, y) != photo->getPixel(x, y))
+                ++changed;
+    EXPECT_GT(changed, size_t(176 * 176 / 2));
+
+    // Seeded again, with the cached directions and depth map: the same bytes.
+    const Painting second = paint(*photo, settings, tensors, caches);
+    EXPECT_TRUE(sameBytes(*first.output, *second.output));
+
+    // A fresh effect (no caches) paints the same picture too.
+    TensorField freshTensors;
+    ZovuviruRenderCaches freshCaches;
+    const Painting third = paint(*photo, settings, freshTensors, freshCaches);
+    EXPECT_TRUE(sameBytes(*first.output, *third.output));
+
+    // A full-resolution render builds its own depth map and keeps the preview's.
+    SxImageAlphaByte* kept = caches.bristleDepthMap.get();
+    paint(*photo, settings, tensors, caches, true);
+    EXPECT_EQ(caches.bristleDepthMap.get(), kept);
+}
+
+TEST(ZovuviruRender, UnknownBrushStyleLeavesWhiteAndSaysSo)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(64, 48);
+    ASSERT_TRUE(photo);
+    photo->setPixel(ColourWord::make(100, 1, 2, 3), 10, 10);
+    ZovuviruRenderSettings settings;
+    settings.brushStyle = 3;
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting p = paint(*photo, settings, tensors, caches);
+    EXPECT_FALSE(p.report.strokesDrawn);
+    EXPECT_FALSE(p.report.problems.isEmpty());
+    EXPECT_EQ(p.output->getPixel(0, 0), ColourWord::make(255, 255, 255, 255));
+    EXPECT_EQ(ColourWord::alpha(p.output->getPixel(10, 10)), 100); // the input's alpha
+    EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
+}
+
+TEST(ZovuviruRender, MissingContentPackIsReported)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(64, 48);
+    ASSERT_TRUE(photo);
+    setContentPackFolder(TestEnvironment::makeTempFolder("no-pack"));
+    ZovuviruRenderSettings settings;
+    settings.overlayStrength = 0.5f;
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting p = paint(*photo, settings, tensors, caches);
+    setContentPackFolder({});
+    EXPECT_FALSE(p.report.strokesDrawn);
+    // The finish and the brushes are both named.
+    EXPECT_TRUE(p.report.problems.joinIntoString("\n").contains("Artistic_01"));
+    EXPECT_TRUE(p.report.problems.joinIntoString("\n").contains("Brushes_06"));
+}
+
+TEST(ZovuviruRender, OutputsSmallerThanOneStrokeStillPaint)
+{
+    for (auto [w, h] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{400, 4}})
+    {
+        SxRef<SxImageRgbaBytes> photo = samplePhoto(w, h);
+        ASSERT_TRUE(photo);
+        ZovuviruRenderSettings settings;
+        TensorField tensors;
+        ZovuviruRenderCaches caches;
+        const Painting p = paint(*photo, settings, tensors, caches);
+        EXPECT_TRUE(p.report.strokesDrawn) << w << " x " << h;
+    }
+}

@@ -1,6 +1,7 @@
 #include "effects/painting/GardenZovuviruEffect.h"
 
 #include "effects/layers/LayerCallback.h"
+#include "effects/painting/PaletteHueSnap.h"
 #include "imaging/SxPropertySet.h"
 
 GardenZovuviruEffect::GardenZovuviruEffect()
@@ -58,4 +59,15 @@ void GardenZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag
     // The first photo gives the effect a palette; later photos keep it.
     if (settings.palette.empty())
         pickPaletteFromImage();
+}
+
+void GardenZovuviruEffect::applyPalette(SxImageRgbaBytes& workingCopy, const LayerRenderRequest&)
+{
+    if (settings.effectStyle == GardenZovuviruSettings::fullPalette && !settings.palette.empty())
+        snapToPaletteHues(workingCopy);
+}
+
+void GardenZovuviruEffect::snapToPaletteHues(SxImageRgbaBytes& image)
+{
+    ::snapToPaletteHues(image, settings.palette, overlayStrength);
 }

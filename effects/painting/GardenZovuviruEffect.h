@@ -29,6 +29,14 @@ public:
     // photo the palette stays as it is.
     void pickPaletteFromImage();
 
+    // The palette step the render runs on its working copy before any stroke:
+    // in "Full" palette mode with a palette, snapToPaletteHues; otherwise
+    // nothing.
+    void applyPalette(SxImageRgbaBytes& workingCopy, const LayerRenderRequest& request);
+    // Pulls every pixel's hue to the nearest palette hue, mixed in by the
+    // palette strength.
+    void snapToPaletteHues(SxImageRgbaBytes& image);
+
     GardenZovuviruSettings settings;
     float overlayStrength = 0.0f; // the palette strength ("Strength")
 };

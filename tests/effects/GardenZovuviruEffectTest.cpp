@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 // The application frame as the effect sees it: a photo and an undo counter.
@@ -127,4 +129,42 @@ TEST(GardenZovuviruEffect, DefaultsAndRandomizeDrawAPaletteFromThePhoto)
     effect.randomize();
     EXPECT_EQ(effect.settings.palette.size(), 5u);
     EXPECT_EQ(effect.settings.palette[0], SxArgbColor(255, 202, 226, 204));
+}
+
+TEST(GardenZovuviruEffect, OnlyFullPaletteModeSnapsHues)
+{
+    GardenZovuviruEffect effect;
+    effect.settings.palette = {SxArgbColor(255, 220, 30, 30)};
+    effect.overlayStrength = 1.0f;
+    const SxRef<SxImageRgbaBytes> photo =
+        makePhoto(ColourWord::make(255, 40, 160, 90), ColourWord::make(200, 60, 90, 210));
+    LayerRenderRequest request;
+
+    for (float strength : {0.3f, 1.0f})
+    {
+        SCOPED_TRACE(strength);
+        effect.overlayStrength = strength;
+        effect.settings.effectStyle = GardenZovuviruSettings::limitedPalette;
+        SxImageRgbaBytes limited(*photo);
+        effect.applyPalette(limited, request);
+        EXPECT_TRUE(std::equal(limited.pixels, limited.pixels + limited.byteCount(), photo->pixels));
+    }
+
+    effect.settings.effectStyle = GardenZovuviruSettings::fullPalette;
+    SxImageRgbaBytes full(*photo);
+    effect.applyPalette(full, request);
+    // At strength 1 both colours take the red's hue: red becomes the largest
+    // channel, green and blue equal; alpha stays.
+    for (int x : {0, 119})
+    {
+        const uint32_t p = full.getPixel(x, 10);
+        EXPECT_GT(ColourWord::red(p), ColourWord::green(p));
+        EXPECT_NEAR(ColourWord::green(p), ColourWord::blue(p), 1);
+        EXPECT_EQ(ColourWord::alpha(p), ColourWord::alpha(photo->getPixel(x, 10)));
+    }
+
+    effect.settings.palette.clear();
+    SxImageRgbaBytes empty(*photo);
+    effect.applyPalette(empty, request);
+    EXPECT_TRUE(std::equal(empty.pixels, empty.pixels + empty.byteCount(), photo->pixels));
 }

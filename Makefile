@@ -1,10 +1,10 @@
-# The front door: `make test` and `make bench` install what is missing, build
+# The front door: `make paint`, `make test` and `make bench` install what is missing, build
 # and run. Everything else is plain CMake in build/.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test bench paint clean
 
 all: build
 
@@ -23,6 +23,11 @@ test: build
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Paints the bundled sample portrait into painting.jpg with the default
+# settings, printing the time of each stage.
+paint: build
+	@$(BUILD_DIR)/bench/paint samples/grace_hopper.jpg painting.jpg
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,225 @@
+// The batched sprite renderer at painting scale: 20,000 brush strokes of 40 to
+// 150 pixels from the real atlas into a 12-megapixel target, beside the floor
+// measured in the same run: the same quads, untextured, in one draw call.
+
+#include "gpu/GLProgram.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/Mat4.h"
+#include "imaging/ContentPack.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteGLHelpers.h"
+#include "painting/sprites/SpriteRendererVBOTextured.h"
+#include "painting/sprites/SpriteSheet.h"
+
+#include "bench/BenchTiming.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int strokeCount = 20000;
+constexpr int rounds = 5;
+
+const char* const floorVertex = "uniform mat4 u_projection_mat; attribute vec2 a_position; attribute vec4 a_color; "
+                                "varying vec4 v_color; void main() { gl_Position = u_projection_mat * "
+                                "vec4(a_position, 0.0, 1.0); v_color = a_color; }";
+const char* const floorFragment =
+    "precision mediump float; varying vec4 v_color; void main() { gl_FragColor = v_color; }";
+
+std::vector<std::unique_ptr<Sprite>> makeStrokes(const SpriteSheet& sheet, int width, int height)
+{
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<std::unique_ptr<Sprite>> strokes;
+    for (int i = 0; i < strokeCount; ++i)
+    {
+        auto s = std::make_unique<Sprite>();
+        const int frame = int(random() % unsigned(sheet.frameCount()));
+        const float side = 40.0f + 110.0f * unit(random);
+        const juce::Point<float> size = sheet.fitFrameSize(frame, {side, side});
+        s->setFrame(sheet, frame);
+        s->setSize(size.x, size.y);
+        s->setTranslation(unit(random) * float(width) - size.x * 0.5f, unit(random) * float(height) - size.y * 0.5f);
+        s->setOrientation(unit(random) * 6.2832f);
+        s->setColour(uint32_t(random()) | 0xffu);
+        s->setOpacity(0.6f + 0.4f * unit(random));
+        s->setTextureStrength(unit(random));
+        strokes.push_back(std::move(s));
+    }
+    return strokes;
+}
+
+// The strokes' turned corners as two triangles each, with their colours.
+void floorGeometry(const std::vector<std::unique_ptr<Sprite>>& strokes, std::vector<float>& positions,
+                   std::vector<float>& colours)
+{
+    static const int corners[6] = {0, 1, 2, 2, 3, 0};
+    for (const auto& s : strokes)
+    {
+        const float w = s->size[0], h = s->size[1];
+        const float cx = s->translation[0] + w * 0.5f, cy = s->translation[1] + h * 0.5f;
+        const float c = std::cos(s->orientation), n = std::sin(s->orientation);
+        const float qx[4] = {-w * 0.5f, w * 0.5f, w * 0.5f, -w * 0.5f};
+        const float qy[4] = {-h * 0.5f, -h * 0.5f, h * 0.5f, h * 0.5f};
+        const uint32_t col = s->colour;
+        for (int k : corners)
+        {
+            positions.push_back(cx + c * qx[k] - n * qy[k]);
+            positions.push_back(cy + n * qx[k] + c * qy[k]);
+            colours.insert(colours.end(), {float((col >> 8) & 0xff) / 255.0f, float((col >> 16) & 0xff) / 255.0f,
+                                           float((col >> 24) & 0xff) / 255.0f, 0.5f * s->opacity});
+        }
+    }
+}
+
+// One draw call of untextured, blended quads into a framebuffer of the size;
+// the time of clear, draw and glFinish (read-back timed separately).
+struct FloorTimes
+{
+    double draw = -1.0;
+    double readBack = -1.0;
+};
+
+FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int width, int height)
+{
+    FloorTimes times;
+    if (!useSharedGLContext())
+        return times;
+    std::vector<float> positions, colours;
+    floorGeometry(strokes, positions, colours);
+    GLProgram program(floorVertex, floorFragment);
+    program.addAttribute("a_position");
+    program.addAttribute("a_color");
+    GLuint framebuffer = 0, texture = 0;
+    if (program.link() && createRenderTexture(framebuffer, texture, width, height))
+    {
+        program.use();
+        Mat4 projection;
+        mat4OrthographicProjection(&projection, 0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+        glUniformMatrix4fv(program.uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
+        GLuint buffers[2] = {};
+        glGenBuffers(2, buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colours.size() * sizeof(float)), colours.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glViewport(0, 0, width, height);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        times.draw = bestSeconds(rounds,
+                                 [&]
+                                 {
+                                     glClearColor(0, 0, 0, 0);
+                                     glClear(GL_COLOR_BUFFER_BIT);
+                                     glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 2));
+                                     glFinish();
+                                 });
+        glDisable(GL_BLEND);
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(1);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(2, buffers);
+        SxImageRgbaBytes image(width, height);
+        times.readBack = bestSeconds(rounds, [&] { readFramebufferIntoImage(texture, image); });
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteTextures(1, &texture);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+    releaseSharedGLContext();
+    return times;
+}
+
+double timeRenderer(SpriteRendererVBOTextured& renderer, const std::vector<Sprite*>& list, SxImageRgbaBytes& target)
+{
+    return bestSeconds(rounds, [&] { renderer.renderSpritesBatched(target, list, true, nullptr, true, true, 0, 1); });
+}
+} // namespace
+
+int main()
+{
+    const juce::String description = GPUImageOpenGLESContext::sharedInstance().describeRenderer();
+    const int maximum = queryMaxTextureSize();
+    if (maximum <= 0)
+    {
+        std::fprintf(stderr, "bench_sprites: no GPU context\n");
+        return 1;
+    }
+    SxImageRgbaBytes* atlas = loadContentPackColourImage("Brushes_02", "Brushes_05");
+    juce::MemoryBlock frames;
+    loadContentPackData("Brushes_02", "Brushes_05_Atlas", frames);
+    auto canvas = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", "Canvas_Medium_t"));
+    if (atlas == nullptr || !canvas)
+    {
+        std::fprintf(stderr, "bench_sprites: the content pack's brush atlas or canvas is missing\n");
+        return 1;
+    }
+    SpriteSheet sheet;
+    sheet.loadDescription(atlas, frames.toString(), 1.0f);
+    if (sheet.frameCount() == 0)
+    {
+        std::fprintf(stderr, "bench_sprites: the atlas has no frames\n");
+        return 1;
+    }
+
+    std::printf("bench_sprites: %s, max texture %d\n", description.toRawUTF8(), maximum);
+    std::printf("  %d strokes of 40 to 150 px from Brushes_05 (%d frames, %d x %d), canvas grain on, best of %d\n",
+                strokeCount, sheet.frameCount(), atlas->width, atlas->height, rounds);
+
+    struct Case
+    {
+        const char* name;
+        int width, height;
+    };
+    int status = 0;
+    for (const Case& c : {Case{"one framebuffer", 4000, 3000}, Case{"quadrants", 4240, 2830}})
+    {
+        const auto strokes = makeStrokes(sheet, c.width, c.height);
+        std::vector<Sprite*> list;
+        for (const auto& s : strokes)
+            list.push_back(s.get());
+        const std::vector<Sprite*> none;
+
+        SxImageRgbaBytes target(c.width, c.height);
+        const FloorTimes floor = timeFloor(strokes, c.width, c.height);
+        const double mp = double(c.width) * double(c.height) / 1e6;
+        std::printf("  %s, %d x %d (%.1f MP):\n", c.name, c.width, c.height, mp);
+        if (floor.draw < 0.0)
+        {
+            std::printf("    floor FAILED\n");
+            status = 1;
+            continue;
+        }
+        std::printf("    floor: untextured quads, one draw call %8.1f ms  %9.0f strokes/s  (12 MP read-back %.1f ms)\n",
+                    floor.draw * 1e3, strokeCount / floor.draw, floor.readBack * 1e3);
+        for (const bool withCanvas : {true, false})
+        {
+            SpriteRendererVBOTextured renderer(&sheet, withCanvas ? canvas.get() : nullptr, 1.0f);
+            renderer.renderSpritesBatched(target, {}, true, nullptr, true, true, 0, 1); // compiles the program
+            const double empty = timeRenderer(renderer, none, target);
+            const double full = timeRenderer(renderer, list, target);
+            if (empty < 0.0 || full < 0.0)
+            {
+                std::printf("    renderer FAILED\n");
+                status = 1;
+                continue;
+            }
+            const double draw = std::max(full - empty, 1e-9);
+            std::printf("    %s: whole call %8.1f ms  %9.0f strokes/s; set-up and read-back alone %6.1f ms;\n",
+                        withCanvas ? "renderer, canvas grain" : "renderer, no canvas   ", full * 1e3,
+                        strokeCount / full, empty * 1e3);
+            std::printf("      strokes alone %8.1f ms  %9.0f strokes/s  = %.2fx the floor's time\n", draw * 1e3,
+                        strokeCount / draw, draw / floor.draw);
+        }
+    }
+    return status;
+}

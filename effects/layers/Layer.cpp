@@ -459,6 +459,21 @@ void Layer::scaleSubLayersBackFromImage(const SxImageRgbaBytes* from, const SxIm
         subLayer->scaleBackFromImage(from, to);
 }
 
+void Layer::renderTopHalf(const LayerRenderRequest&, SxImageRgbaBytes&, SxImageRgbaBytes&)
+{
+}
+
+void Layer::renderBottomHalf(const LayerRenderRequest&, SxImageRgbaBytes&, SxImageRgbaBytes&)
+{
+}
+
+void Layer::copyInputIntoDualImage(const LayerRenderRequest& request)
+{
+    SxImageRgbaBytes* image = getDualRenderImage();
+    if (image != nullptr && request.inputImage != nullptr)
+        image->copyPixelsFrom(*request.inputImage);
+}
+
 void Layer::buttonClicked(juce::Button* button)
 {
     controlChanged(button);

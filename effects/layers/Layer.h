@@ -171,6 +171,19 @@ public:
     virtual void scaleSubLayersToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
     virtual void scaleSubLayersBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
 
+    // Split renders over two threads (LayerManager::renderLayerInTwoHalves): a
+    // class that uses it supplies the image to render into, the rows of context
+    // each half sees beyond the seam (times the preview scale), and the two
+    // halves. Each half renders into a private copy of its rows, which is copied
+    // back without the context rows; the view shows the same rows of the image.
+    virtual void prepareDualRender(LayerRenderRequest& request) { (void)request; }
+    virtual SxImageRgbaBytes* getDualRenderImage() { return nullptr; }
+    virtual float getDualRenderOverlap() const { return 0.0f; }
+    virtual void renderTopHalf(const LayerRenderRequest& request, SxImageRgbaBytes& copy, SxImageRgbaBytes& view);
+    virtual void renderBottomHalf(const LayerRenderRequest& request, SxImageRgbaBytes& copy, SxImageRgbaBytes& view);
+    // Copies the request's input into the dual-render image.
+    void copyInputIntoDualImage(const LayerRenderRequest& request);
+
     // Framework listeners: controls forward to controlChanged; every timer fires once.
     void buttonClicked(juce::Button* button) override;
     void sliderValueChanged(juce::Slider* slider) override;

@@ -2,6 +2,106 @@
 
 #include <algorithm>
 
+namespace
+{
+// One half of a split layer render on its own thread.
+class HalfRenderThread : public juce::Thread
+{
+public:
+    HalfRenderThread(const juce::String& threadName, Layer& layerToRender, const LayerRenderRequest& renderRequest,
+                     SxImageRgbaBytes& privateCopy, SxImageRgbaBytes& imageView, bool topHalf)
+        : juce::Thread(threadName), layer(layerToRender), request(renderRequest), copy(privateCopy), view(imageView),
+          isTop(topHalf)
+    {
+    }
+
+    void run() override
+    {
+        if (isTop)
+            layer.renderTopHalf(request, copy, view);
+        else
+            layer.renderBottomHalf(request, copy, view);
+    }
+
+private:
+    Layer& layer;
+    const LayerRenderRequest& request;
+    SxImageRgbaBytes& copy;
+    SxImageRgbaBytes& view;
+    const bool isTop;
+};
+
+class TopHalfThread : public HalfRenderThread
+{
+public:
+    TopHalfThread(Layer& layer, const LayerRenderRequest& request, SxImageRgbaBytes& copy, SxImageRgbaBytes& view)
+        : HalfRenderThread("DualCoreEffectTopThread", layer, request, copy, view, true)
+    {
+    }
+};
+
+class BottomHalfThread : public HalfRenderThread
+{
+public:
+    BottomHalfThread(Layer& layer, const LayerRenderRequest& request, SxImageRgbaBytes& copy, SxImageRgbaBytes& view)
+        : HalfRenderThread("DualCoreEffectBottomThread", layer, request, copy, view, false)
+    {
+    }
+};
+
+// A private copy of rows first..last of the image.
+SxRef<SxImageRgbaBytes> copyRows(const SxImageRgbaBytes& image, int first, int last)
+{
+    auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image.width, last - first + 1));
+    copy->blitFrom(image, PixelBox(0.0f, float(first), float(image.width - 1), float(last)), {0.0f, 0.0f});
+    return copy;
+}
+} // namespace
+
+void LayerManager::renderLayerInTwoHalves(Layer& layer, LayerRenderRequest& request)
+{
+    layer.Layer::render(request);
+    layer.prepareDualRender(request);
+    SxImageRgbaBytes* image = layer.getDualRenderImage();
+    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0)
+        return;
+
+    const int h = image->height;
+    const int a = h / 2;
+    // The context rows cannot reach past the other half's first row.
+    const int f = std::clamp(int(layer.getDualRenderOverlap() * request.previewScale), 0, a);
+
+    if (a == 0) // a single row: nothing to split
+    {
+        auto copy = copyRows(*image, 0, h - 1);
+        auto view = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image->width, h, image->pixels));
+        layer.renderTopHalf(request, *copy, *view);
+        image->blitFrom(*copy, PixelBox(0.0f, 0.0f, float(image->width - 1), float(h - 1)), {0.0f, 0.0f});
+        return;
+    }
+
+    auto topCopy = copyRows(*image, 0, a + f - 1);
+    auto topView = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image->width, a + f, image->pixels));
+    auto bottomCopy = copyRows(*image, a - f, h - 1);
+    auto bottomView =
+        SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image->width, h - (a - f), image->getRow(a - f)));
+
+    {
+        TopHalfThread top(layer, request, *topCopy, *topView);
+        BottomHalfThread bottom(layer, request, *bottomCopy, *bottomView);
+        top.startThread();
+        bottom.startThread();
+        top.waitForThreadToExit(-1);
+        bottom.waitForThreadToExit(-1);
+    }
+
+    // Rows 0..a-1 from the top half, a..h-1 from the bottom half; the context
+    // rows of each half beyond the seam are dropped.
+    image->blitFrom(*topCopy, PixelBox(0.0f, 0.0f, float(image->width - 1), float(a + f - 1)), {0.0f, 0.0f});
+    image->blitFrom(*bottomCopy, PixelBox(0.0f, float(f), float(image->width - 1), float(bottomCopy->height - 1)),
+                    {0.0f, float(a)});
+}
+
 LayerManager::LayerManager() = default;
 
 LayerManager::~LayerManager()

@@ -68,6 +68,10 @@ public:
     // empty stack.
     virtual SxRef<SxImageRgbaBytes> renderLayers(const PixelBox* region, bool callerFlag, bool takeResult);
 
+    // Renders a layer that splits its work into a top and a bottom half on two
+    // threads (see Layer::getDualRenderImage); waits for both.
+    static void renderLayerInTwoHalves(Layer& layer, LayerRenderRequest& request);
+
     void appendLayer(std::unique_ptr<Layer> layer);
     // Inserts after position index (-1: at the bottom).
     void insertLayerAt(std::unique_ptr<Layer> layer, int index);

@@ -249,3 +249,61 @@ TEST(LayerManager, RemovingALayerMarksTheLayersAboveIt)
     EXPECT_EQ(stack.manager.getLayerCount(), 1);
 }
 } // namespace
+
+namespace
+{
+class SecondPassEffect : public CountingEffect
+{
+public:
+    bool hasSecondPass() const override { return true; }
+    SxImageRgbaBytes* renderSecondPass(LayerRenderRequest& request) override
+    {
+        ++secondPasses;
+        prepareSecondPassImage(request);
+        secondPassImage->fill(ColourWord::make(255, 0, 0, 200));
+        return secondPassImage.get();
+    }
+    int secondPasses = 0;
+};
+
+class PinnedEffect : public CountingEffect
+{
+public:
+    bool isPinned() const override { return true; }
+};
+
+TEST(LayerManager, SecondPassesRunAfterTheStackAndGiveTheResult)
+{
+    TestStack stack(1);
+    auto second = std::make_unique<SecondPassEffect>();
+    SecondPassEffect* secondPass = second.get();
+    stack.manager.insertLayerAt(std::move(second), 0); // directly above the photo
+
+    auto shared = stack.manager.renderLayers(nullptr, false, false);
+    EXPECT_EQ(secondPass->secondPasses, 1);
+    EXPECT_EQ(shared.get(), secondPass->secondPassImage.get());
+
+    auto taken = stack.manager.renderLayers(nullptr, false, true);
+    EXPECT_NE(taken.get(), secondPass->secondPassImage.get()); // a copy
+    EXPECT_EQ(ColourWord::blue(taken->getPixel(0, 0)), 200);
+    EXPECT_TRUE(stack.effects[0]->outputImage); // the layers keep their images
+
+    secondPass->setVisible(false);
+    auto skipped = stack.manager.renderLayers(nullptr, false, false);
+    EXPECT_EQ(secondPass->secondPasses, 2);
+    EXPECT_EQ(ColourWord::blue(skipped->getPixel(0, 0)), 1);
+}
+
+TEST(LayerManager, APinnedLayerIsKeptDirectlyAbovePhoto)
+{
+    TestStack stack(2);
+    auto pinned = std::make_unique<PinnedEffect>();
+    Layer* pinnedLayer = pinned.get();
+    stack.manager.appendLayer(std::move(pinned));
+    EXPECT_EQ(stack.manager.findPinnedLayer(), pinnedLayer);
+    stack.manager.keepPinnedLayerFirst();
+    EXPECT_EQ(stack.manager.indexOf(pinnedLayer), 1);
+    EXPECT_EQ(stack.manager.getLayerCount(), 4);
+    EXPECT_EQ(stack.manager.getLayer(0), stack.photoLayer);
+}
+} // namespace

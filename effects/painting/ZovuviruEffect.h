@@ -1,0 +1,81 @@
+#pragma once
+
+#include "effects/layers/Layer.h"
+#include "effects/layers/TensorBridge.h"
+#include "effects/painting/ZovuviruSettings.h"
+#include "imaging/DetailEllipse.h"
+
+#include <vector>
+
+// The tensor field of the current photo, computed by the first effect render
+// after a new photo and read by later renders of both painting effects for
+// their stroke directions. Renders use it under the render lock; the message
+// thread frees it between renders.
+extern TensorField zovuviruTensorCache;
+
+// The product's portrait painting effect ("Riro Verir"): a layer that paints
+// the image below it in brush strokes. This class holds its settings with
+// their defaults, randomiser and saved keys, and the detail ellipses where the
+// painting keeps finer strokes. Ellipses are saved in a 1000 x 1000 frame so
+// that they fit any photo size.
+class ZovuviruEffect : public Layer
+{
+public:
+    ZovuviruEffect();
+    ~ZovuviruEffect() override;
+
+    // The most detail ellipses a preset may bring or the tool bar may add.
+    static constexpr int maximumEllipses = 4;
+
+    juce::String getClassName() const override { return "ZovuviruEffect"; }
+    std::unique_ptr<Layer> createInstance() const override;
+    void setDefaults() override;
+    void resetDetailArea() override;
+    void randomize() override;
+    juce::String getDisplayName() const override { return "Riro Verir"; }
+    juce::String getPresetFolderName() const override { return "Portrait"; }
+    int getTabCount() const override { return 0; }
+
+    void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
+    void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;
+
+    void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
+    void releaseBuffers() override;
+    void scaleToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
+    void scaleBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
+
+    virtual void deselectAllEllipses();
+    // Called first by the render; nothing to prepare here.
+    virtual void prepareRender() {}
+    virtual bool reservedEffectHook() { return false; }
+    // The landscape effect moves the working image towards its palette.
+    virtual void applyPalette(SxImageRgbaBytes& workingImage, LayerRenderRequest& request);
+
+    // The detail tool's side: it changed the list (controls follow and an
+    // undo state is pushed, but no render is asked for), and the list it
+    // edits in place under detailEllipsesLock.
+    virtual void ellipsesChanged();
+    virtual std::vector<DetailEllipse>* getEllipses() { return &detailEllipses; }
+
+    // The ellipse that a reset and the tool bar's add button create: centred,
+    // a fifth of the working image in each direction, slightly turned at
+    // random, hardness 0.4, selected.
+    DetailEllipse makeDefaultEllipse() const;
+
+    // The size of the image the ellipses' coordinates refer to: the frame's
+    // working image, or 1000 x 1000 while there is none.
+    void getWorkingSize(int32_t& width, int32_t& height) const;
+
+    ZovuviruSettings settings;
+
+    SxRef<SxImageAlphaByte> canvasImage; // canvas texture of the last render
+    float canvasTextureScale = 0.0f;
+    SxRef<SxImageAlphaByte> bristleDepthMap; // cached stroke relief of the preview
+    SxRef<SxImageRgbaBytes> progressiveImage;
+
+    // Controls of the detail tool bar that the effect enables itself; owned by
+    // their panel, null while there is none.
+    juce::Component* detailAddButton = nullptr;
+    juce::Component* detailRemoveButton = nullptr;
+    juce::Component* detailSizeSlider = nullptr;
+};

@@ -376,3 +376,56 @@ TEST(Layer, PresetFilesGoIntoTheClassFolderAndStayInsideIt)
     EXPECT_FALSE(folder.getParentDirectory().getChildFile("Three.pre").exists());
 }
 } // namespace
+
+namespace
+{
+class ActivatingHost : public LayerHost
+{
+public:
+    bool activateTool(SxTool* tool, bool) override
+    {
+        asked.push_back(tool);
+        return answer;
+    }
+    SxTool* getPanTool() override { return &pan; }
+    bool usesAlternateTopBar() const override { return true; }
+    SxTool* getActiveTool() override { return active; }
+
+    std::vector<SxTool*> asked;
+    bool answer = true;
+    SxTool pan;
+    SxTool* active = nullptr;
+};
+
+TEST(Layer, ToolActivationAsksTheFrameOnlyForAToolNotYetSelected)
+{
+    ActivatingHost host;
+    LayerHost::install(&host);
+    {
+        Layer layer;
+        EXPECT_EQ(layer.getDefaultTool(), &host.pan);
+        auto* tool = new SxTool;
+        layer.addTool(tool);
+        auto* other = new SxTool;
+        layer.addTool(other);
+
+        EXPECT_TRUE(layer.activateTool(other, false));
+        EXPECT_EQ(host.asked, (std::vector<SxTool*>{other}));
+        EXPECT_EQ(layer.getActiveTool(), other);
+
+        tool->setSelected(true);
+        host.answer = false;
+        EXPECT_TRUE(layer.activateTool(tool, false)); // selected already: its own state
+        EXPECT_EQ(host.asked.size(), 1u);
+        EXPECT_EQ(layer.getActiveTool(), tool);
+
+        // With the alternative top bar the frame lets go of the layer's tool
+        // when the panel goes.
+        host.active = other;
+        layer.deleteEffectUI();
+        EXPECT_EQ(host.asked.back(), nullptr);
+        host.active = nullptr;
+    }
+    LayerHost::install(nullptr);
+}
+} // namespace

@@ -1,0 +1,133 @@
+#include "effects/painting/LandscapePaletteStrokes.h"
+
+#include "effects/layers/TensorBridge.h"
+#include "effects/painting/ZovuviruStrokes.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace
+{
+std::unique_ptr<SpriteSheet> makeSheet()
+{
+    auto* image = new SxImageRgbaBytes(96, 32);
+    image->fill(ColourWord::make(255, 255, 255, 255));
+    const juce::String description =
+        "<plist><dict><key>count</key><string>2</string>"
+        "<key>1_name</key><string>a</string><key>1_x</key><string>0</string><key>1_y</key><string>0</string>"
+        "<key>1_width</key><string>32</string><key>1_height</key><string>32</string>"
+        "<key>2_name</key><string>b</string><key>2_x</key><string>32</string><key>2_y</key><string>0</string>"
+        "<key>2_width</key><string>64</string><key>2_height</key><string>32</string>"
+        "</dict></plist>";
+    auto sheet = std::make_unique<SpriteSheet>();
+    sheet->loadDescription(image, description, 1.0f);
+    return sheet;
+}
+
+// Strokes across the field's rows: Txx = 0, Txy > 0 turns them by pi.
+TensorField slantedField(int32_t w, int32_t h)
+{
+    TensorField field;
+    field.width = w;
+    field.height = h;
+    field.values.assign(size_t(w) * size_t(h) * 3, 0.0f);
+    for (size_t i = 0; i < field.planeSize(); ++i)
+        field.values[field.planeSize() + i] = 0.5f;
+    return field;
+}
+
+const std::vector<SxArgbColor> kPalette = {SxArgbColor(255, 200, 30, 30), SxArgbColor(255, 30, 60, 210)};
+
+struct OwnedList
+{
+    std::vector<Sprite*> sprites;
+    ~OwnedList() { deleteStrokeList(sprites); }
+};
+} // namespace
+
+TEST(LandscapePaletteStrokes, OneTranslucentPaletteStrokePerGridPoint)
+{
+    auto sheet = makeSheet();
+    const TensorField field = slantedField(10, 8);
+    OwnedList list{buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field)};
+
+    const float s = 0.25f * 125.0f * 0.85f;
+    const StrokeGrid grid = makeStrokeGrid(200, 160, sheet->smallestFittedExtent({s, s}), 3.06f);
+    ASSERT_EQ(list.sprites.size(), grid.pointCount());
+
+    std::set<uint32_t> colours;
+    for (const Sprite* sprite : list.sprites)
+    {
+        EXPECT_FLOAT_EQ(sprite->opacity, 0.33f);
+        EXPECT_FLOAT_EQ(sprite->textureStrength(), 0.0f);
+        EXPECT_NEAR(sprite->orientation, std::atan2(0.5, 0.0) + 1.5707963, 1e-5);
+        EXPECT_LE(std::max(sprite->size[0], sprite->size[1]), s * 1.1f + 0.01f);
+        colours.insert(sprite->colour);
+    }
+    EXPECT_EQ(colours, (std::set<uint32_t>{kPalette[0].toWord(), kPalette[1].toWord()}));
+
+    // The list reseeds itself: building it again lays the same strokes.
+    OwnedList again{buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field)};
+    ASSERT_EQ(again.sprites.size(), list.sprites.size());
+    for (size_t i = 0; i < list.sprites.size(); ++i)
+    {
+        EXPECT_EQ(again.sprites[i]->colour, list.sprites[i]->colour);
+        EXPECT_EQ(again.sprites[i]->frameIndex, list.sprites[i]->frameIndex);
+        EXPECT_EQ(std::memcmp(again.sprites[i]->translation, list.sprites[i]->translation, sizeof(float) * 2), 0);
+    }
+
+    EXPECT_TRUE(buildPaletteStrokeList(*sheet, {}, 0.5f, 0.25f, 200, 160, &field).empty());
+    EXPECT_TRUE(buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 0, 160, &field).empty());
+}
+
+TEST(LandscapePaletteStrokes, OverlayCarriesThePaletteRepeatablyAndLimitedModeTwice)
+{
+    SxImageRgbaBytes photo(160, 120);
+    photo.fill(ColourWord::make(255, 128, 128, 128));
+    PaletteStrokeSettings settings;
+    settings.palette = {SxArgbColor(255, 230, 20, 20)};
+    settings.strength = 1.0f;
+    settings.previewScale = 0.25f;
+
+    auto paint = [&](int32_t style)
+    {
+        settings.effectStyle = style;
+        SxImageRgbaBytes working(photo);
+        EXPECT_TRUE(applyPaletteStrokes(working, settings, nullptr));
+        return working;
+    };
+    auto redExcess = [](const SxImageRgbaBytes& image)
+    {
+        double sum = 0.0;
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+            {
+                const uint32_t p = image.getPixel(x, y);
+                sum += double(ColourWord::red(p)) - double(ColourWord::green(p));
+            }
+        return sum / double(image.width * image.height);
+    };
+
+    const SxImageRgbaBytes full = paint(1);
+    const SxImageRgbaBytes fullAgain = paint(1);
+    const SxImageRgbaBytes limited = paint(0);
+    forceReleaseSharedGLContext();
+
+    EXPECT_EQ(std::memcmp(full.pixels, fullAgain.pixels, full.byteCount()), 0);
+    EXPECT_GT(redExcess(full), 5.0);
+    EXPECT_GT(redExcess(limited), redExcess(full));
+    EXPECT_EQ(full.getPixel(80, 60) & 0xffu, 255u);
+
+    settings.palette.clear();
+    SxImageRgbaBytes untouched(photo);
+    EXPECT_TRUE(applyPaletteStrokes(untouched, settings, nullptr));
+    EXPECT_EQ(std::memcmp(untouched.pixels, photo.pixels, photo.byteCount()), 0);
+}

@@ -103,55 +103,36 @@ void SxImageAlphaByte::drawThickLine(SxPoint p0, SxPoint p1, uint8_t value, floa
         drawLine(p0, p1, value);
         return;
     }
-    // Zingl's anti-aliased thick line; each pixel it would paint with some
-    // coverage is set solid.
-    int32_t x0 = truncCoord(p0.x);
-    int32_t y0 = truncCoord(p0.y);
-    const int32_t x1 = truncCoord(p1.x);
-    const int32_t y1 = truncCoord(p1.y);
-    const int32_t dx = std::abs(x1 - x0);
-    const int32_t sx = x0 < x1 ? 1 : -1;
-    const int32_t dy = std::abs(y1 - y0);
-    const int32_t sy = y0 < y1 ? 1 : -1;
-    int32_t err = dx - dy;
-    const float ed = dx + dy == 0 ? 1.0f : std::sqrt(float(dx) * float(dx) + float(dy) * float(dy));
-    const float wd = (lineWidth + 1.0f) / 2.0f;
-    auto plot = [&](int32_t x, int32_t y, int32_t e)
+    // Every pixel whose centre lies within half the width of the segment, and
+    // not beyond its ends, is set solid. (The classic thick-line stepping paints its width on one side of
+    // the line only; a line of width w belongs centred on its two points.)
+    if (pixels == nullptr || !(lineWidth > 0.0f))
+        return;
+    const float x0 = float(truncCoord(p0.x));
+    const float y0 = float(truncCoord(p0.y));
+    const float x1 = float(truncCoord(p1.x));
+    const float y1 = float(truncCoord(p1.y));
+    const float reach = std::max(0.0f, (lineWidth - 1.0f) / 2.0f);
+    const int32_t left = std::max(0, int32_t(std::floor(std::min(x0, x1) - reach)));
+    const int32_t right = std::min(width - 1, int32_t(std::ceil(std::max(x0, x1) + reach)));
+    const int32_t top = std::max(0, int32_t(std::floor(std::min(y0, y1) - reach)));
+    const int32_t bottom = std::min(height - 1, int32_t(std::ceil(std::max(y0, y1) + reach)));
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    const float lengthSquared = dx * dx + dy * dy;
+    const float limit = reach * reach + 1.0e-3f;
+    for (int32_t y = top; y <= bottom; ++y)
     {
-        const float intensity = 255.0f * (float(std::abs(e)) / ed - wd + 1.0f);
-        plotIfCovered(value, x, y, int32_t(std::max(0.0f, intensity)));
-    };
-    for (;;)
-    {
-        plot(x0, y0, err - dx + dy);
-        int32_t e2 = err;
-        const int32_t x2 = x0;
-        if (2 * e2 >= -dx)
+        uint8_t* row = getRow(y);
+        for (int32_t x = left; x <= right; ++x)
         {
-            int32_t y2 = y0;
-            for (e2 += dy; float(e2) < ed * wd && (y1 != y2 || dx > dy); e2 += dx)
-            {
-                y2 += sy;
-                plot(x0, y2, e2);
-            }
-            if (x0 == x1)
-                break;
-            e2 = err;
-            err -= dy;
-            x0 += sx;
-        }
-        if (2 * e2 <= dy)
-        {
-            int32_t xs = x2;
-            for (e2 = dx - e2; float(e2) < ed * wd && (x1 != xs || dx < dy); e2 += dy)
-            {
-                xs += sx;
-                plot(xs, y0, e2);
-            }
-            if (y0 == y1)
-                break;
-            err += dx;
-            y0 += sy;
+            const float t = lengthSquared > 0.0f ? ((float(x) - x0) * dx + (float(y) - y0) * dy) / lengthSquared : 0.0f;
+            if (t < -1.0e-4f || t > 1.0f + 1.0e-4f)
+                continue;
+            const float ex = float(x) - (x0 + t * dx);
+            const float ey = float(y) - (y0 + t * dy);
+            if (ex * ex + ey * ey <= limit)
+                row[x] = value;
         }
     }
 }

@@ -91,7 +91,10 @@ TEST(AlphaImageOps, ThickLineIsSolidAroundTheThinLine)
             EXPECT_EQ(rows[size_t(y)], std::string(12, '.')) << y;
         }
     }
-    EXPECT_GE(solidRows, 3);
+    // Width 5 is the thin line and two rows on either side of it.
+    EXPECT_EQ(solidRows, 5);
+    EXPECT_EQ(rows[3], ".##########.");
+    EXPECT_EQ(rows[7], ".##########.");
 
     // A diagonal stays connected and clipped at the border without harm.
     SxImageAlphaByte diagonal(10, 10);

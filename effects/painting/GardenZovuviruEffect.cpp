@@ -1,15 +1,16 @@
 #include "effects/painting/GardenZovuviruEffect.h"
 
 #include "effects/layers/LayerCallback.h"
+#include "effects/painting/LandscapePaletteStrokes.h"
 #include "effects/painting/PaletteHueSnap.h"
 #include "imaging/SxPropertySet.h"
 
 GardenZovuviruEffect::GardenZovuviruEffect()
 {
-    // The palette stays empty until the first photo, preset or undo state
-    // fills it; the strength is always set, so every new effect shows some
-    // palette colour once it has one.
-    overlayStrength = GardenZovuviruSettings::randomPaletteStrength();
+    // The portrait constructor has set its defaults and random values; the
+    // palette stays empty until the first photo, preset or undo state fills
+    // it, and the palette strength always lies in 0.25..0.75.
+    settings.overlayStrength = GardenZovuviruSettings::randomPaletteStrength();
 }
 
 GardenZovuviruEffect::~GardenZovuviruEffect() = default;
@@ -19,55 +20,60 @@ std::unique_ptr<Layer> GardenZovuviruEffect::createInstance() const
     return std::make_unique<GardenZovuviruEffect>();
 }
 
-void GardenZovuviruEffect::setDefaults()
-{
-    overlayStrength = 0.0f;
-    randomize();
-}
-
 void GardenZovuviruEffect::randomize()
 {
-    settings.randomize(callback != nullptr ? callback->getOriginalImage() : nullptr);
-    overlayStrength = GardenZovuviruSettings::randomPaletteStrength();
-    if (getTabCount() > 0 || !tabPages.empty())
+    paletteSettings.randomize(callback != nullptr ? callback->getOriginalImage() : nullptr);
+    ZovuviruEffect::randomize();
+    // Replaces the portrait's finish rule: the landscape effect always
+    // carries some palette strength.
+    settings.overlayStrength = GardenZovuviruSettings::randomPaletteStrength();
+    if (!tabPages.empty())
         updateControls();
 }
 
 void GardenZovuviruEffect::pickPaletteFromImage()
 {
-    settings.pickPaletteFromImage(callback != nullptr ? callback->getOriginalImage() : nullptr);
+    paletteSettings.pickPaletteFromImage(callback != nullptr ? callback->getOriginalImage() : nullptr);
 }
 
 void GardenZovuviruEffect::saveSettings(SxPropertySet& set, const LayerSettingsOptions& options)
 {
-    Layer::saveSettings(set, options);
-    set.setFloatValue("overlayStrength", overlayStrength);
-    settings.saveSettings(set);
+    ZovuviruEffect::saveSettings(set, options);
+    paletteSettings.saveSettings(set);
 }
 
 void GardenZovuviruEffect::loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options)
 {
-    settings.loadSettings(set);
-    overlayStrength = set.getFloatValue("overlayStrength", 0.0f);
-    updateControls();
-    Layer::loadSettings(set, options);
+    paletteSettings.loadSettings(set);
+    ZovuviruEffect::loadSettings(set, options);
 }
 
 void GardenZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
 {
-    Layer::sourceImageChanged(image, flag);
+    ZovuviruEffect::sourceImageChanged(image, flag);
     // The first photo gives the effect a palette; later photos keep it.
-    if (settings.palette.empty())
+    if (paletteSettings.palette.empty())
         pickPaletteFromImage();
 }
 
-void GardenZovuviruEffect::applyPalette(SxImageRgbaBytes& workingCopy, const LayerRenderRequest&)
+void GardenZovuviruEffect::applyPalette(SxImageRgbaBytes& workingImage, LayerRenderRequest&)
 {
-    if (settings.effectStyle == GardenZovuviruSettings::fullPalette && !settings.palette.empty())
-        snapToPaletteHues(workingCopy);
+    if (paletteSettings.effectStyle == GardenZovuviruSettings::fullPalette && !paletteSettings.palette.empty())
+        snapToPaletteHues(workingImage);
 }
 
 void GardenZovuviruEffect::snapToPaletteHues(SxImageRgbaBytes& image)
 {
-    ::snapToPaletteHues(image, settings.palette, overlayStrength);
+    ::snapToPaletteHues(image, paletteSettings.palette, settings.overlayStrength);
+}
+
+void GardenZovuviruEffect::applyArtisticFinish(SxImageRgbaBytes& workingImage, LayerRenderRequest& request)
+{
+    PaletteStrokeSettings strokes;
+    strokes.palette = paletteSettings.palette;
+    strokes.strength = settings.overlayStrength;
+    strokes.effectStyle = paletteSettings.effectStyle;
+    strokes.variation = settings.mVariation;
+    strokes.previewScale = request.previewScale;
+    applyPaletteStrokes(workingImage, strokes, &zovuviruTensorCache);
 }

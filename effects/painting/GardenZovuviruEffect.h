@@ -1,13 +1,13 @@
 #pragma once
 
-#include "effects/layers/Layer.h"
 #include "effects/painting/GardenZovuviruSettings.h"
+#include "effects/painting/ZovuviruEffect.h"
 
-// The landscape painting effect, shown as "Di Razov Eve": paints with an
-// artist palette of five colours, picked from the photo or taken from one of
-// eight built-in palettes. This class holds its settings, defaults, randomiser
-// and saved keys; the palette strength is "overlayStrength".
-class GardenZovuviruEffect : public Layer
+// The landscape painting effect ("Di Razov Eve"): the portrait effect painting
+// with an artist palette of five colours, picked from the photo or taken from
+// one of eight built-in palettes. The portrait's finish strength
+// ("overlayStrength") is the palette strength here.
+class GardenZovuviruEffect : public ZovuviruEffect
 {
 public:
     GardenZovuviruEffect();
@@ -19,24 +19,23 @@ public:
     juce::String getPresetFolderName() const override { return "Landscape"; }
     bool wantsScrollingPanel() const override { return true; }
 
-    void setDefaults() override;
     void randomize() override;
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;
     void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
 
+    // In "Full" palette mode with a palette: snapToPaletteHues; otherwise nothing.
+    void applyPalette(SxImageRgbaBytes& workingImage, LayerRenderRequest& request) override;
+    // Pulls every pixel's hue to the nearest palette hue, mixed in by the
+    // palette strength.
+    void snapToPaletteHues(SxImageRgbaBytes& image);
+    // The landscape finish: palette-coloured strokes overlaid on the working
+    // copy, along the directions of the tensor cache. Runs inside the render.
+    void applyArtisticFinish(SxImageRgbaBytes& workingImage, LayerRenderRequest& request);
+
     // A new palette from the full-size photo the application holds; without a
     // photo the palette stays as it is.
     void pickPaletteFromImage();
 
-    // The palette step the render runs on its working copy before any stroke:
-    // in "Full" palette mode with a palette, snapToPaletteHues; otherwise
-    // nothing.
-    void applyPalette(SxImageRgbaBytes& workingCopy, const LayerRenderRequest& request);
-    // Pulls every pixel's hue to the nearest palette hue, mixed in by the
-    // palette strength.
-    void snapToPaletteHues(SxImageRgbaBytes& image);
-
-    GardenZovuviruSettings settings;
-    float overlayStrength = 0.0f; // the palette strength ("Strength")
+    GardenZovuviruSettings paletteSettings;
 };

@@ -2,6 +2,7 @@
 
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/LayerCallback.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/SxPropertySet.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,11 @@ TEST(GardenZovuviruEffect, NewEffectHasNoPaletteAndAStrengthInRange)
     for (int i = 0; i < 20; ++i)
     {
         GardenZovuviruEffect effect;
-        EXPECT_TRUE(effect.settings.palette.empty());
-        EXPECT_EQ(effect.settings.colorPalette, 0);
-        EXPECT_EQ(effect.settings.effectStyle, 0);
-        EXPECT_GE(effect.overlayStrength, 0.25f);
-        EXPECT_LT(effect.overlayStrength, 0.75f);
+        EXPECT_TRUE(effect.paletteSettings.palette.empty());
+        EXPECT_EQ(effect.paletteSettings.colorPalette, 0);
+        EXPECT_EQ(effect.paletteSettings.effectStyle, 0);
+        EXPECT_GE(effect.settings.overlayStrength, 0.25f);
+        EXPECT_LT(effect.settings.overlayStrength, 0.75f);
     }
     GardenZovuviruEffect effect;
     EXPECT_EQ(effect.getDisplayName(), "Di Razov Eve");
@@ -60,24 +61,24 @@ TEST(GardenZovuviruEffect, FirstPhotoGivesAPaletteLaterPhotosKeepIt)
     effect.callback = &frame;
 
     effect.sourceImageChanged(nullptr, false); // no photo yet: nothing to pick from
-    EXPECT_TRUE(effect.settings.palette.empty());
+    EXPECT_TRUE(effect.paletteSettings.palette.empty());
 
     frame.photo = makePhoto(ColourWord::make(255, 200, 40, 40), ColourWord::make(255, 40, 60, 200));
     effect.sourceImageChanged(frame.photo.get(), false);
     // The two colours, and perhaps their blend where the resampling meets them.
-    ASSERT_GE(effect.settings.palette.size(), 2u);
-    ASSERT_LE(effect.settings.palette.size(), 3u);
-    const auto first = effect.settings.palette;
+    ASSERT_GE(effect.paletteSettings.palette.size(), 2u);
+    ASSERT_LE(effect.paletteSettings.palette.size(), 3u);
+    const auto first = effect.paletteSettings.palette;
 
     frame.photo = makePhoto(ColourWord::make(255, 30, 200, 30), ColourWord::make(255, 220, 220, 30));
     effect.sourceImageChanged(frame.photo.get(), false);
-    EXPECT_EQ(effect.settings.palette, first);
+    EXPECT_EQ(effect.paletteSettings.palette, first);
 
     // Picking again (the "Randomize Colors" button) takes the new photo's colours.
     effect.pickPaletteFromImage();
-    ASSERT_GE(effect.settings.palette.size(), 2u);
-    EXPECT_NE(effect.settings.palette, first);
-    for (const SxArgbColor& c : effect.settings.palette)
+    ASSERT_GE(effect.paletteSettings.palette.size(), 2u);
+    EXPECT_NE(effect.paletteSettings.palette, first);
+    for (const SxArgbColor& c : effect.paletteSettings.palette)
         EXPECT_GT(c.green, 150);
 }
 
@@ -87,9 +88,10 @@ TEST(GardenZovuviruEffect, SettingsTravelThroughTheRegistryByClassName)
     registerEffectClass(&prototype);
 
     GardenZovuviruEffect effect;
-    effect.settings.choosePaletteStyle(2);
-    effect.settings.effectStyle = 1;
-    effect.overlayStrength = 0.625f;
+    effect.paletteSettings.choosePaletteStyle(2);
+    effect.paletteSettings.effectStyle = 1;
+    effect.settings.overlayStrength = 0.625f;
+    effect.settings.brushStyle = 2;
     effect.name = "Evening";
     SxPropertySet set;
     effect.saveSettings(set, {});
@@ -99,10 +101,11 @@ TEST(GardenZovuviruEffect, SettingsTravelThroughTheRegistryByClassName)
     loaded->loadSettings(set, {});
     auto* garden = dynamic_cast<GardenZovuviruEffect*>(loaded.get());
     ASSERT_NE(garden, nullptr);
-    EXPECT_EQ(garden->settings.palette, effect.settings.palette);
-    EXPECT_EQ(garden->settings.colorPalette, 2);
-    EXPECT_EQ(garden->settings.effectStyle, 1);
-    EXPECT_FLOAT_EQ(garden->overlayStrength, 0.625f);
+    EXPECT_EQ(garden->paletteSettings.palette, effect.paletteSettings.palette);
+    EXPECT_EQ(garden->paletteSettings.colorPalette, 2);
+    EXPECT_EQ(garden->paletteSettings.effectStyle, 1);
+    EXPECT_FLOAT_EQ(garden->settings.overlayStrength, 0.625f);
+    EXPECT_EQ(garden->settings.brushStyle, 2);
     EXPECT_EQ(garden->name, "Evening");
     EXPECT_TRUE(garden->needsRender());
 
@@ -115,27 +118,27 @@ TEST(GardenZovuviruEffect, DefaultsAndRandomizeDrawAPaletteFromThePhoto)
     frame.photo = makePhoto(ColourWord::make(255, 200, 40, 40), ColourWord::make(255, 40, 60, 200));
     GardenZovuviruEffect effect;
     effect.callback = &frame;
-    effect.overlayStrength = 0.0f;
+    effect.settings.overlayStrength = 0.0f;
     effect.setDefaults();
-    EXPECT_GE(effect.settings.palette.size(), 2u);
-    EXPECT_LE(effect.settings.palette.size(), 3u);
-    EXPECT_GE(effect.overlayStrength, 0.25f);
-    EXPECT_LT(effect.overlayStrength, 0.75f);
-    EXPECT_TRUE(effect.settings.effectStyle == 0 || effect.settings.effectStyle == 1);
+    EXPECT_GE(effect.paletteSettings.palette.size(), 2u);
+    EXPECT_LE(effect.paletteSettings.palette.size(), 3u);
+    EXPECT_GE(effect.settings.overlayStrength, 0.25f);
+    EXPECT_LT(effect.settings.overlayStrength, 0.75f);
+    EXPECT_TRUE(effect.paletteSettings.effectStyle == 0 || effect.paletteSettings.effectStyle == 1);
 
     // Without a photo the randomiser keeps the palette it has.
-    effect.settings.choosePaletteStyle(5);
+    effect.paletteSettings.choosePaletteStyle(5);
     effect.callback = nullptr;
     effect.randomize();
-    EXPECT_EQ(effect.settings.palette.size(), 5u);
-    EXPECT_EQ(effect.settings.palette[0], SxArgbColor(255, 202, 226, 204));
+    EXPECT_EQ(effect.paletteSettings.palette.size(), 5u);
+    EXPECT_EQ(effect.paletteSettings.palette[0], SxArgbColor(255, 202, 226, 204));
 }
 
 TEST(GardenZovuviruEffect, OnlyFullPaletteModeSnapsHues)
 {
     GardenZovuviruEffect effect;
-    effect.settings.palette = {SxArgbColor(255, 220, 30, 30)};
-    effect.overlayStrength = 1.0f;
+    effect.paletteSettings.palette = {SxArgbColor(255, 220, 30, 30)};
+    effect.settings.overlayStrength = 1.0f;
     const SxRef<SxImageRgbaBytes> photo =
         makePhoto(ColourWord::make(255, 40, 160, 90), ColourWord::make(200, 60, 90, 210));
     LayerRenderRequest request;
@@ -143,14 +146,14 @@ TEST(GardenZovuviruEffect, OnlyFullPaletteModeSnapsHues)
     for (float strength : {0.3f, 1.0f})
     {
         SCOPED_TRACE(strength);
-        effect.overlayStrength = strength;
-        effect.settings.effectStyle = GardenZovuviruSettings::limitedPalette;
+        effect.settings.overlayStrength = strength;
+        effect.paletteSettings.effectStyle = GardenZovuviruSettings::limitedPalette;
         SxImageRgbaBytes limited(*photo);
         effect.applyPalette(limited, request);
         EXPECT_TRUE(std::equal(limited.pixels, limited.pixels + limited.byteCount(), photo->pixels));
     }
 
-    effect.settings.effectStyle = GardenZovuviruSettings::fullPalette;
+    effect.paletteSettings.effectStyle = GardenZovuviruSettings::fullPalette;
     SxImageRgbaBytes full(*photo);
     effect.applyPalette(full, request);
     // At strength 1 both colours take the red's hue: red becomes the largest
@@ -163,8 +166,29 @@ TEST(GardenZovuviruEffect, OnlyFullPaletteModeSnapsHues)
         EXPECT_EQ(ColourWord::alpha(p), ColourWord::alpha(photo->getPixel(x, 10)));
     }
 
-    effect.settings.palette.clear();
+    effect.paletteSettings.palette.clear();
     SxImageRgbaBytes empty(*photo);
     effect.applyPalette(empty, request);
     EXPECT_TRUE(std::equal(empty.pixels, empty.pixels + empty.byteCount(), photo->pixels));
+}
+
+TEST(GardenZovuviruEffect, FinishLaysPaletteStrokesOnlyWithAPalette)
+{
+    GardenZovuviruEffect effect;
+    effect.settings.overlayStrength = 0.75f;
+    effect.paletteSettings.effectStyle = GardenZovuviruSettings::fullPalette;
+    const SxRef<SxImageRgbaBytes> photo =
+        makePhoto(ColourWord::make(255, 128, 128, 128), ColourWord::make(255, 100, 110, 120));
+    LayerRenderRequest request;
+    request.previewScale = 0.25f;
+
+    SxImageRgbaBytes noPalette(*photo);
+    effect.applyArtisticFinish(noPalette, request);
+    EXPECT_TRUE(std::equal(noPalette.pixels, noPalette.pixels + noPalette.byteCount(), photo->pixels));
+
+    effect.paletteSettings.choosePaletteStyle(6);
+    SxImageRgbaBytes painted(*photo);
+    effect.applyArtisticFinish(painted, request);
+    forceReleaseSharedGLContext();
+    EXPECT_FALSE(std::equal(painted.pixels, painted.pixels + painted.byteCount(), photo->pixels));
 }

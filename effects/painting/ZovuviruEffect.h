@@ -1,6 +1,8 @@
 #pragma once
 
 #include "effects/layers/Layer.h"
+#include "effects/layers/SxBrushToolCallback.h"
+#include "effects/layers/SxEllipseToolCallback.h"
 #include "effects/layers/TensorBridge.h"
 #include "effects/painting/ZovuviruSettings.h"
 #include "imaging/DetailEllipse.h"
@@ -18,7 +20,7 @@ extern TensorField zovuviruTensorCache;
 // their defaults, randomiser and saved keys, and the detail ellipses where the
 // painting keeps finer strokes. Ellipses are saved in a 1000 x 1000 frame so
 // that they fit any photo size.
-class ZovuviruEffect : public Layer
+class ZovuviruEffect : public Layer, public SxBrushToolCallback, public SxEllipseToolCallback
 {
 public:
     ZovuviruEffect();
@@ -54,8 +56,8 @@ public:
     // The detail tool's side: it changed the list (controls follow and an
     // undo state is pushed, but no render is asked for), and the list it
     // edits in place under detailEllipsesLock.
-    virtual void ellipsesChanged();
-    virtual std::vector<DetailEllipse>* getEllipses() { return &detailEllipses; }
+    void ellipsesChanged() override;
+    std::vector<DetailEllipse>* getEllipses() override { return &detailEllipses; }
 
     // The ellipse that a reset and the tool bar's add button create: centred,
     // a fifth of the working image in each direction, slightly turned at

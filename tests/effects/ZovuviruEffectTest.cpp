@@ -352,4 +352,12 @@ TEST(ZovuviruEffect, NewInstancesAreOfTheSameClass)
     auto other = effect.createInstance();
     ASSERT_NE(dynamic_cast<ZovuviruEffect*>(other.get()), nullptr);
     EXPECT_EQ(other->getClassName(), "ZovuviruEffect");
+
+    // The detail tool edits the one shared list; the brush side keeps the
+    // plain answers.
+    SxEllipseToolCallback& tool = effect;
+    EXPECT_EQ(tool.getEllipses(), &detailEllipses);
+    SxBrushToolCallback& brush = effect;
+    EXPECT_EQ(brush.getBrushMask(), nullptr);
+    EXPECT_FLOAT_EQ(brush.getDabSpacing(40.0f), 5.0f);
 }

@@ -1,13 +1,23 @@
 // paint: a harness for engine developers. Paints a photo file into an image
-// file with the portrait painting, at preview scale (the photo fitted into the
-// working size) or at full resolution, and prints how long each stage took.
+// file through the layer stack (photo layer, then the effect), at preview
+// scale (the photo fitted into the working size) or at full resolution, and
+// prints how long each stage took.
 //
-//   paint <photo> <output.png|.jpg> [--full] [--preset <file.pre>]
-//         [--set key=value ...] [--ellipse] [--repeat n]
+//   paint <photo> <output.png|.jpg> [--effect <class>] [--full]
+//         [--preset <file.pre>] [--set key=value ...] [--no-ellipse]
+//         [--repeat n] [--stages]
 //
-// Settings start at the effect's defaults; a preset file and then --set pairs
-// change them (keys as the effect saves them: "mBrushSize", "brushStyle", ...).
+// Settings start at the effect's documented defaults (not randomised); a
+// preset file and then --set pairs change them, under the keys the effect
+// saves ("mBrushSize", "brushStyle", ...). --stages paints once more outside
+// the stack to time each stage of the pipeline.
 
+#include "effects/layers/EffectRegistry.h"
+#include "effects/layers/LayerCallback.h"
+#include "effects/layers/LayerManager.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "effects/painting/GardenZovuviruEffect.h"
+#include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SafePngImageFormat.h"
@@ -29,25 +39,22 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void applySettings(ZovuviruRenderSettings& s, const SxPropertySet& set)
+// The application frame's part, as far as a render needs it: the working
+// image the effect measures its ellipses on, and the preview scale.
+class PaintHost final : public LayerCallback, public LayerManagerCallback
 {
-    s.mBrushSize = set.getFloatValue("mBrushSize", s.mBrushSize);
-    s.detailBrushSize = set.getFloatValue("detailBrushSize", s.detailBrushSize);
-    s.brushStyle = set.getIntValue("brushStyle", s.brushStyle);
-    s.overlayStrength = set.getFloatValue("overlayStrength", s.overlayStrength);
-    s.overlayTextureFileName = set.getStringValue("overlayTextureFileName", s.overlayTextureFileName);
-    s.mVariation = set.getFloatValue("mVariation", s.mVariation);
-    s.canvasDepth = set.getFloatValue("canvasDepth", s.canvasDepth);
-    s.saturation = set.getFloatValue("saturation", s.saturation);
-    s.bristleDepth = set.getFloatValue("bristleDepth", s.bristleDepth);
-    s.bristleStrength = set.getFloatValue("bristleStrength", s.bristleStrength);
-    s.canvasStyle = set.getIntValue("canvasStyle", s.canvasStyle);
-    s.artisticEdge = set.getFloatValue("artisticEdge", s.artisticEdge);
-    s.artisticEdgeColor.red = uint8_t(set.getIntValue("artisticEdgeColor.red", s.artisticEdgeColor.red));
-    s.artisticEdgeColor.green = uint8_t(set.getIntValue("artisticEdgeColor.green", s.artisticEdgeColor.green));
-    s.artisticEdgeColor.blue = uint8_t(set.getIntValue("artisticEdgeColor.blue", s.artisticEdgeColor.blue));
-    s.artisticEdgeColor.alpha = uint8_t(set.getIntValue("artisticEdgeColor.alpha", s.artisticEdgeColor.alpha));
-}
+public:
+    SxImageRgbaBytes* workingImage = nullptr;
+    float previewScale = 1.0f;
+
+    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
+    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
+    void repaintDocument() override {}
+    void pushUndoState() override {}
+    bool activateTool(SxTool*, bool) override { return false; }
+    void renderRequested(bool, const PixelBox*) override {}
+    float getPreviewScale() override { return previewScale; }
+};
 
 bool writeImage(const SxImageRgbaBytes& image, const juce::File& file)
 {
@@ -70,8 +77,8 @@ bool writeImage(const SxImageRgbaBytes& image, const juce::File& file)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: paint <photo> <output.png|.jpg> [--full] [--preset <file.pre>] "
-                         "[--set key=value ...] [--ellipse] [--repeat n]\n");
+    std::fprintf(stderr, "usage: paint <photo> <output.png|.jpg> [--effect <class>] [--full] [--preset <file.pre>]\n"
+                         "             [--set key=value ...] [--no-ellipse] [--repeat n] [--stages]\n");
     return 2;
 }
 } // namespace
@@ -80,43 +87,50 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
-    const juce::File photoFile = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
-    const juce::File outputFile = juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]);
+    const juce::File here = juce::File::getCurrentWorkingDirectory();
+    const juce::File photoFile = here.getChildFile(argv[1]);
+    const juce::File outputFile = here.getChildFile(argv[2]);
+    juce::String effectName = "ZovuviruEffect";
     bool full = false;
-    bool withEllipse = false;
+    bool withEllipse = true;
+    bool stages = false;
     int repeat = 1;
-    ZovuviruRenderSettings settings;
+    std::unique_ptr<SxPropertySet> preset;
     SxPropertySet overrides;
+    bool anyOverride = false;
     for (int i = 3; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
         if (arg == "--full")
             full = true;
-        else if (arg == "--ellipse")
-            withEllipse = true;
+        else if (arg == "--no-ellipse")
+            withEllipse = false;
+        else if (arg == "--stages")
+            stages = true;
+        else if (arg == "--effect" && i + 1 < argc)
+            effectName = argv[++i];
         else if (arg == "--repeat" && i + 1 < argc)
-            repeat = juce::jmax(1, juce::String(argv[++i]).getIntValue());
+            repeat = juce::jlimit(1, 100, juce::String(argv[++i]).getIntValue());
         else if (arg == "--preset" && i + 1 < argc)
         {
-            const juce::File presetFile = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
-            std::unique_ptr<SxPropertySet> preset = SxPropertySet::loadFromFile(presetFile);
-            if (preset == nullptr)
+            const juce::File presetFile = here.getChildFile(argv[++i]);
+            preset = SxPropertySet::loadFromFile(presetFile);
+            if (preset == nullptr || preset->getAllProperties().size() == 0)
             {
                 std::fprintf(stderr, "paint: cannot read the preset %s\n", presetFile.getFullPathName().toRawUTF8());
                 return 1;
             }
-            applySettings(settings, *preset);
         }
         else if (arg == "--set" && i + 1 < argc)
         {
             const juce::String pair(argv[++i]);
             overrides.setStringValue(pair.upToFirstOccurrenceOf("=", false, false),
                                      pair.fromFirstOccurrenceOf("=", false, false));
+            anyOverride = true;
         }
         else
             return usage();
     }
-    applySettings(settings, overrides);
 
     auto start = Clock::now();
     juce::String reason;
@@ -139,54 +153,109 @@ int main(int argc, char** argv)
         input = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
         input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
     }
-    const float scale = float(juce::jmax(input->width, input->height)) / 1024.0f;
+    PaintHost host;
+    host.workingImage = input.get();
+    host.previewScale = float(juce::jmax(input->width, input->height)) / 1024.0f;
     std::printf("%-34s %9.1f ms  (%d x %d, scale %.3f)\n", full ? "full resolution" : "fit to working size",
-                millisecondsSince(start), input->width, input->height, double(scale));
+                millisecondsSince(start), input->width, input->height, double(host.previewScale));
 
-    SxImageRgbaBytes output(input->width, input->height);
-    TensorField tensors;
-    ZovuviruRenderCaches caches;
-    ZovuviruRenderReport report;
+    // The stack: the photo layer and the effect above it.
+    ZovuviruEffect portraitPrototype;
+    GardenZovuviruEffect landscapePrototype;
+    registerEffectClass(&portraitPrototype);
+    registerEffectClass(&landscapePrototype);
+    std::unique_ptr<Layer> effectLayer = createLayerByClassName(effectName);
+    unregisterLayerClass(&portraitPrototype);
+    unregisterLayerClass(&landscapePrototype);
+    if (effectLayer == nullptr)
+    {
+        std::fprintf(stderr, "paint: there is no effect %s\n", effectName.toRawUTF8());
+        return 2;
+    }
+    Layer* effect = effectLayer.get();
+    effect->callback = &host;
+    effect->sourceImageChanged(input.get(), false); // the default detail ellipse
+    if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect))
+    {
+        portrait->settings.setDefaults();
+        if (!withEllipse)
+        {
+            const juce::ScopedLock lock(detailEllipsesLock);
+            detailEllipses.clear();
+        }
+    }
+    const LayerSettingsOptions options;
+    if (preset != nullptr)
+        effect->loadSettings(*preset, options);
+    if (anyOverride)
+    {
+        SxPropertySet current;
+        effect->saveSettings(current, options);
+        const juce::StringPairArray& pairs = overrides.getAllProperties();
+        for (int i = 0; i < pairs.size(); ++i)
+            current.setStringValue(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
+        effect->loadSettings(current, options);
+    }
+
+    LayerManager manager;
+    manager.callback = &host;
+    manager.fullResolution = full;
+    auto base = std::make_unique<StaticImageLayer>();
+    base->sourceImage = input.get();
+    manager.appendLayer(std::move(base));
+    manager.appendLayer(std::move(effectLayer));
+
+    SxRef<SxImageRgbaBytes> painting;
     for (int round = 0; round < repeat; ++round)
     {
-        std::printf("render %d%s\n", round + 1, round > 0 ? " (directions and depth map cached)" : "");
+        manager.invalidateAll();
+        start = Clock::now();
+        painting = manager.renderLayers(nullptr, false, false);
+        std::printf("%-34s %9.1f ms%s\n", ("render " + juce::String(round + 1)).toRawUTF8(), millisecondsSince(start),
+                    round > 0 ? "  (directions and depth map cached)" : "");
+    }
+
+    // The same painting outside the stack, told after each stage.
+    if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect); stages && portrait != nullptr)
+    {
+        SxImageRgbaBytes scratch(input->width, input->height);
+        ZovuviruRenderCaches caches;
         ZovuviruRenderJob job;
         job.input = input.get();
-        job.output = &output;
-        job.previewScale = scale;
+        job.output = &scratch;
+        job.previewScale = host.previewScale;
         job.fullResolution = full;
-        job.tensorCache = &tensors;
+        job.ellipses = copyDetailEllipses();
+        job.tensorCache = &zovuviruTensorCache;
         job.caches = &caches;
-        if (withEllipse)
-        {
-            DetailEllipse e;
-            e.centerX = float(input->width / 2);
-            e.centerY = float(input->height / 2);
-            e.radiusX = float(input->width / 5);
-            e.radiusY = float(input->height / 5);
-            e.hardness = 0.4;
-            job.ellipses.push_back(e);
-        }
         auto stageStart = Clock::now();
-        const auto renderStart = stageStart;
         job.stageDone = [&stageStart](const char* stage)
         {
             std::printf("  %-32s %9.1f ms\n", stage, millisecondsSince(stageStart));
             stageStart = Clock::now();
         };
-        report = renderZovuviruPainting(settings, job);
-        std::printf("  %-32s %9.1f ms\n", "whole render", millisecondsSince(renderStart));
+        std::printf("stages of one more render (directions cached, depth map not)\n");
+        renderZovuviruPainting(portrait->settings, job);
     }
 
+    if (!painting)
+    {
+        std::fprintf(stderr, "paint: the stack rendered nothing\n");
+        return 1;
+    }
     start = Clock::now();
-    if (!writeImage(output, outputFile))
+    if (!writeImage(*painting, outputFile))
     {
         std::fprintf(stderr, "paint: cannot write %s\n", outputFile.getFullPathName().toRawUTF8());
         return 1;
     }
     std::printf("%-34s %9.1f ms  -> %s\n", "write painting", millisecondsSince(start),
                 outputFile.getFullPathName().toRawUTF8());
-    for (const juce::String& problem : report.problems)
-        std::fprintf(stderr, "paint: %s\n", problem.toRawUTF8());
-    return report.isComplete() ? 0 : 1;
+    if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect))
+    {
+        for (const juce::String& problem : portrait->renderProblems)
+            std::fprintf(stderr, "paint: %s\n", problem.toRawUTF8());
+        return portrait->renderProblems.isEmpty() ? 0 : 1;
+    }
+    return 0;
 }

@@ -53,6 +53,14 @@ public:
     // The landscape effect moves the working image towards its palette.
     virtual void applyPalette(SxImageRgbaBytes& workingImage, LayerRenderRequest& request);
 
+    // The painting: working copy, stroke lists, strokes, bristle relief and
+    // canvas lighting (ZovuviruEffectRender.cpp). What the render could not
+    // find (brushes, canvas, finish) is logged and left in renderProblems.
+    void render(LayerRenderRequest& request) override;
+    virtual void applyPaintedEdge(SxImageRgbaBytes& image, LayerRenderRequest& request);
+    virtual void applyArtisticFinish(SxImageRgbaBytes& image, LayerRenderRequest& request);
+    virtual void renderBristleDepth(SxImageRgbaBytes& output, LayerRenderRequest& request);
+
     // The detail tool's side: it changed the list (controls follow and an
     // undo state is pushed, but no render is asked for), and the list it
     // edits in place under detailEllipsesLock.
@@ -74,6 +82,8 @@ public:
     float canvasTextureScale = 0.0f;
     SxRef<SxImageAlphaByte> bristleDepthMap; // cached stroke relief of the preview
     SxRef<SxImageRgbaBytes> progressiveImage;
+    // What the last render missed; empty after a complete painting.
+    juce::StringArray renderProblems;
 
     // Controls of the detail tool bar that the effect enables itself; owned by
     // their panel, null while there is none.

@@ -143,7 +143,7 @@ SxRef<SxImageAlphaByte> renderDetailMask(int32_t width, int32_t height, std::vec
     return mask;
 }
 
-ZovuviruRenderReport renderZovuviruPainting(const ZovuviruRenderSettings& settings, ZovuviruRenderJob& job)
+ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, ZovuviruRenderJob& job)
 {
     ZovuviruRenderReport report;
     const juce::ScopedLock renderLock(gpuRenderLock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/layers/TensorBridge.h"
+#include "effects/painting/ZovuviruSettings.h"
 #include "imaging/DetailEllipse.h"
 #include "imaging/PixelBox.h"
 #include "imaging/SxArgbColor.h"
@@ -19,24 +20,6 @@ class SpriteSheet;
 // The render pipeline of the portrait painting: photo in, painting out. The
 // effect object keeps the settings and the caches; the steps here take them
 // as plain values so that the pipeline can run (and be measured) on its own.
-
-// The settings the render reads, under the effect's own field names.
-struct ZovuviruRenderSettings
-{
-    SxArgbColor artisticEdgeColor{255, 255, 255, 255};
-    float artisticEdge = 0.75f;
-    float mBrushSize = 0.25f;
-    float detailBrushSize = 0.15f;
-    int32_t brushStyle = 1;
-    float mVariation = 0.125f;
-    float canvasDepth = 0.25f;
-    float overlayStrength = 0.0f;
-    juce::String overlayTextureFileName = "Artistic_01";
-    float saturation = 0.0f;
-    float bristleStrength = 0.35f;
-    float bristleDepth = 0.35f;
-    int32_t canvasStyle = 0;
-};
 
 // One brush set of the pack "Brushes_02" with the factors its stroke lists use.
 struct BrushStyle
@@ -118,4 +101,4 @@ struct ZovuviruRenderJob
 // Paints the job's input into its output under the global render lock and
 // leaves the GPU context detached. The report lists missing data; without a
 // brush set the output is opaque white with the input's alpha.
-ZovuviruRenderReport renderZovuviruPainting(const ZovuviruRenderSettings& settings, ZovuviruRenderJob& job);
+ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, ZovuviruRenderJob& job);

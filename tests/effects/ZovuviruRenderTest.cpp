@@ -1,6 +1,7 @@
 #include "effects/painting/ZovuviruRender.h"
 
 #include "effects/painting/BristleDepth.h"
+#include "effects/painting/ZovuviruEffect.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ContentPack.h"
 #include "imaging/SxImageFiles.h"
@@ -31,7 +32,7 @@ struct Painting
     ZovuviruRenderReport report;
 };
 
-Painting paint(const SxImageRgbaBytes& input, const ZovuviruRenderSettings& settings, TensorField& tensors,
+Painting paint(const SxImageRgbaBytes& input, const ZovuviruSettings& settings, TensorField& tensors,
                ZovuviruRenderCaches& caches, bool fullResolution = false)
 {
     Painting p;
@@ -71,7 +72,8 @@ TEST(ZovuviruRender, PaintsThePhotoTheSameWayTwice)
 {
     SxRef<SxImageRgbaBytes> photo = samplePhoto(256, 256);
     ASSERT_TRUE(photo);
-    ZovuviruRenderSettings settings;
+    ZovuviruSettings settings;
+    settings.setDefaults();
     TensorField tensors;
     ZovuviruRenderCaches caches;
     const Painting first = paint(*photo, settings, tensors, caches);
@@ -112,7 +114,8 @@ TEST(ZovuviruRender, UnknownBrushStyleLeavesWhiteAndSaysSo)
     SxRef<SxImageRgbaBytes> photo = samplePhoto(64, 48);
     ASSERT_TRUE(photo);
     photo->setPixel(ColourWord::make(100, 1, 2, 3), 10, 10);
-    ZovuviruRenderSettings settings;
+    ZovuviruSettings settings;
+    settings.setDefaults();
     settings.brushStyle = 3;
     TensorField tensors;
     ZovuviruRenderCaches caches;
@@ -129,7 +132,8 @@ TEST(ZovuviruRender, MissingContentPackIsReported)
     SxRef<SxImageRgbaBytes> photo = samplePhoto(64, 48);
     ASSERT_TRUE(photo);
     setContentPackFolder(TestEnvironment::makeTempFolder("no-pack"));
-    ZovuviruRenderSettings settings;
+    ZovuviruSettings settings;
+    settings.setDefaults();
     settings.overlayStrength = 0.5f;
     TensorField tensors;
     ZovuviruRenderCaches caches;
@@ -147,10 +151,62 @@ TEST(ZovuviruRender, OutputsSmallerThanOneStrokeStillPaint)
     {
         SxRef<SxImageRgbaBytes> photo = samplePhoto(w, h);
         ASSERT_TRUE(photo);
-        ZovuviruRenderSettings settings;
+        ZovuviruSettings settings;
+        settings.setDefaults();
         TensorField tensors;
         ZovuviruRenderCaches caches;
         const Painting p = paint(*photo, settings, tensors, caches);
         EXPECT_TRUE(p.report.strokesDrawn) << w << " x " << h;
     }
+}
+
+TEST(ZovuviruRender, EffectPaintsAndKeepsItsDepthMapForPreviews)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(160, 120);
+    ASSERT_TRUE(photo);
+    zovuviruTensorCache = TensorField();
+    {
+        // Without ellipses: the detail mask's dither would make repeated renders differ.
+        const juce::ScopedLock lock(detailEllipsesLock);
+        detailEllipses.clear();
+    }
+    auto effect = std::make_unique<ZovuviruEffect>();
+    effect->settings.setDefaults();
+    ZovuviruEffect* portrait = effect.get();
+    portrait->releaseBuffers();
+
+    LayerRenderRequest request;
+    request.previewScale = 160.0f / 1024.0f;
+    request.inputImage = photo.get();
+    SxImageRgbaBytes* first = portrait->getRenderedImage(request);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(portrait->renderProblems.isEmpty()) << portrait->renderProblems.joinIntoString("; ");
+    EXPECT_GT(paintedFraction(*first), 0.5);
+    EXPECT_FALSE(zovuviruTensorCache.isEmpty());
+    ASSERT_TRUE(portrait->bristleDepthMap);
+    EXPECT_TRUE(portrait->canvasImage);
+    EXPECT_EQ(portrait->canvasTextureScale, 0.25f);
+    const SxRef<SxImageRgbaBytes> kept = SxRef<SxImageRgbaBytes>::adopt(first->clone());
+
+    // A second preview lights with the kept depth map and repeats the painting.
+    SxImageAlphaByte* depth = portrait->bristleDepthMap.get();
+    portrait->invalidate();
+    SxImageRgbaBytes* second = portrait->getRenderedImage(request);
+    EXPECT_EQ(portrait->bristleDepthMap.get(), depth);
+    EXPECT_TRUE(sameBytes(*kept, *second));
+
+    // After a release the next preview draws a new depth map.
+    portrait->releaseBuffers();
+    EXPECT_FALSE(portrait->bristleDepthMap);
+    portrait->invalidate();
+    portrait->getRenderedImage(request);
+    EXPECT_TRUE(portrait->bristleDepthMap);
+
+    // A brush set that does not exist is reported, not hidden behind white.
+    portrait->settings.brushStyle = 3;
+    portrait->invalidate();
+    SxImageRgbaBytes* white = portrait->getRenderedImage(request);
+    EXPECT_FALSE(portrait->renderProblems.isEmpty());
+    EXPECT_EQ(white->getPixel(80, 60), ColourWord::make(255, 255, 255, 255));
+    zovuviruTensorCache = TensorField();
 }

@@ -83,3 +83,16 @@ void fitAspectRectCentred(PixelBox& rect, const PixelBox& bounds)
     rect.right = float(left + fittedW);
     rect.bottom = float(top + fittedH);
 }
+
+void PixelBox::unite(const PixelBox& other)
+{
+    if (*this == emptyPixelBox)
+    {
+        *this = other;
+        return;
+    }
+    left = std::min(other.left, left);
+    top = std::min(other.top, top);
+    right = std::max(other.right, right);
+    bottom = std::max(other.bottom, bottom);
+}

@@ -35,6 +35,11 @@ struct PixelBox
     // other, centred on other.
     void fitAspectAround(const PixelBox& other);
 
+    // Grows the box to cover other. Exactly the empty marker takes other whole;
+    // any other box (the all-zero one too) is united edge by edge, so uniting
+    // with the marker changes nothing.
+    void unite(const PixelBox& other);
+
     bool operator==(const PixelBox& o) const
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

@@ -1,6 +1,7 @@
 #include "SpriteTestSupport.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/Mat4.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/SpriteGLHelpers.h"
@@ -350,4 +351,91 @@ TEST_F(SpriteRendererGpu, CanvasGrainFollowsEachSpritesTextureStrength)
     // position + translation, so x keeps its half: white paper erases, black keeps.
     EXPECT_EQ(ColourWord::alpha(target->getPixel(10, 40)), 0);
     EXPECT_EQ(ColourWord::alpha(target->getPixel(50, 40)), 255);
+}
+
+namespace
+{
+// Reaches the sheet's static quad buffers, which no renderer draws from.
+class SheetBufferRenderer : public SpriteRenderer
+{
+public:
+    using SpriteRenderer::SpriteRenderer;
+    GLuint vertices() const { return vertexBuffer; }
+    GLuint indices() const { return indexBuffer; }
+};
+} // namespace
+
+TEST_F(SpriteRendererGpu, SheetBuffersDrawTheSameQuadAsClientCorners)
+{
+    auto sheet = makeTestSheet();
+    Sprite s;
+    s.setFrame(*sheet, 1);
+    s.setSize(48, 24);
+    s.setTranslation(10, 12);
+    s.setColour(ColourWord::make(255, 40, 90, 200));
+
+    // The per-sprite renderer's program and state, drawn by hand both ways.
+    ASSERT_TRUE(useSharedGLContext());
+    SheetBufferRenderer renderer(sheet.get());
+    auto warmUp = newImage(64, 48);
+    renderer.renderSprites(*warmUp, {}, 64, 48, true, nullptr, true, true, 0, 1); // builds the program
+    GLProgram* program = renderer.getProgram();
+    ASSERT_NE(program, nullptr);
+
+    auto draw = [&](bool useSheetBuffers)
+    {
+        GLuint fb = 0, tex = 0, sheetTexture = 0;
+        EXPECT_TRUE(createRenderTexture(fb, tex, 64, 48));
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glActiveTexture(GL_TEXTURE4);
+        glGenTextures(1, &sheetTexture);
+        glBindTexture(GL_TEXTURE_2D, sheetTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet->image->pixels);
+        program->use();
+        Mat4 projection;
+        mat4OrthographicProjection(&projection, 0, 64, 0, 48, -1, 1);
+        glUniformMatrix4fv(program->uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
+        glUniform1i(program->uniformIndex("u_do_use_grey_scale"), 1);
+        glUniform1i(program->uniformIndex("u_texture"), 4);
+        glViewport(0, 0, 64, 48);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        const int position = program->attributeIndex("a_position");
+        const int coords = program->attributeIndex("a_tex_coords");
+        glEnableVertexAttribArray(GLuint(position));
+        glEnableVertexAttribArray(GLuint(coords));
+        if (useSheetBuffers)
+        {
+            renderer.uploadVertexBuffers(sheet->quadVertices, sheet->quadIndices);
+            glBindBuffer(GL_ARRAY_BUFFER, renderer.vertices());
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, renderer.indices());
+            glVertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+            glVertexAttribPointer(GLuint(coords), 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+        }
+        drawSprite(s, *sheet, position, coords, program->uniformIndex("u_model_mat"), program->uniformIndex("u_color"),
+                   program->uniformIndex("u_opacity"), program->uniformIndex("u_pos"), useSheetBuffers);
+        glDisable(GL_BLEND);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        auto result = newImage(64, 48);
+        readFramebufferIntoImage(tex, *result);
+        glDeleteTextures(1, &sheetTexture);
+        glDeleteTextures(1, &tex);
+        glDeleteFramebuffers(1, &fb);
+        return result;
+    };
+    auto fromClient = draw(false);
+    auto fromBuffers = draw(true);
+    EXPECT_LE(spriteMaxPremultipliedDifference(*fromClient, *fromBuffers), 1.0);
+    EXPECT_GT(ColourWord::alpha(fromBuffers->getPixel(30, 20)), 0);
+    EXPECT_EQ(fromBuffers->getPixel(5, 5), 0u);
+
+    // An empty stream makes no buffer.
+    GLuint none = 0;
+    uploadAttributeBuffer({}, none);
+    EXPECT_EQ(none, 0u);
+    releaseSharedGLContext();
 }

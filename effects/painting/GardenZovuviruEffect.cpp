@@ -1,6 +1,7 @@
 #include "effects/painting/GardenZovuviruEffect.h"
 
 #include "effects/layers/LayerCallback.h"
+#include "effects/painting/BuiltInPresets.h"
 #include "effects/painting/LandscapePaletteStrokes.h"
 #include "effects/painting/PaletteHueSnap.h"
 #include "imaging/SxPropertySet.h"
@@ -18,6 +19,12 @@ GardenZovuviruEffect::~GardenZovuviruEffect() = default;
 std::unique_ptr<Layer> GardenZovuviruEffect::createInstance() const
 {
     return std::make_unique<GardenZovuviruEffect>();
+}
+
+void GardenZovuviruEffect::installBuiltInPresets()
+{
+    for (const BuiltInPresetFile& file : builtInLandscapePresetFiles())
+        installPresetFile(file.fileName, file.data.getData(), file.data.getSize(), {});
 }
 
 void GardenZovuviruEffect::randomize()

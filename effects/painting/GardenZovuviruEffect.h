@@ -18,6 +18,8 @@ public:
     juce::String getDisplayName() const override { return "Di Razov Eve"; }
     juce::String getPresetFolderName() const override { return "Landscape"; }
     bool wantsScrollingPanel() const override { return true; }
+    // Writes the settings files of the twenty built-in presets.
+    void installBuiltInPresets() override;
 
     void randomize() override;
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// The twenty built-in presets of each painting effect: their names and the
+// settings files (".pre") the effects install into their preset folders.
+// Values are kept as the text the files hold.
+
+struct BuiltInEllipse
+{
+    const char* x;
+    const char* y;
+    const char* radiusX;
+    const char* radiusY;
+    const char* orientation;
+};
+
+struct BuiltInPortraitPreset
+{
+    const char* name;
+    const char* mBrushSize;
+    const char* brushStyle;
+    const char* overlayStrength;
+    const char* overlayTextureFileName;
+    const char* mVariation;
+    const char* canvasDepth;
+    const char* saturation;
+    const char* bristleDepth;
+    const char* bristleStrength;
+    const char* canvasStyle;
+    const char* artisticEdge;
+    const char* numberEllipses;
+    std::vector<BuiltInEllipse> ellipses;
+};
+
+struct BuiltInLandscapePreset
+{
+    BuiltInPortraitPreset base; // one ellipse each
+    const char* colorPalette;
+    const char* effectStyle;
+    int colours[5][3]; // red, green, blue; alpha is 255
+};
+
+// In alphabetical order of their names, the order they are installed in.
+const std::vector<BuiltInPortraitPreset>& builtInPortraitPresets();
+const std::vector<BuiltInLandscapePreset>& builtInLandscapePresets();
+
+// The text of a ".pre" file: XML declaration, an empty line, a "plist" with one
+// "dict" of "key" and "string" pairs, CRLF line ends, two spaces per level.
+juce::String makePresetFileText(const BuiltInPortraitPreset& preset);
+juce::String makePresetFileText(const BuiltInLandscapePreset& preset);
+
+// One file to install: its name ("<preset>.pre") and contents.
+struct BuiltInPresetFile
+{
+    juce::String fileName;
+    juce::MemoryBlock data;
+};
+
+// The settings files of an effect's presets, in installation order.
+std::vector<BuiltInPresetFile> builtInPortraitPresetFiles();
+std::vector<BuiltInPresetFile> builtInLandscapePresetFiles();

@@ -136,6 +136,61 @@ double numberOf(const ExifData& data, const ExifValue& value, int format)
 
 void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level);
 
+// One 12-byte directory entry with its value located inside the data.
+struct DirectoryEntry
+{
+    int tag = 0;
+    int format = 0;
+    uint32_t components = 0;
+    uint32_t byteCount = 0;
+    ExifValue value{0, 0};
+};
+
+// What each kind of directory says about a skipped entry; without a
+// tooManyComponents message the count is limited only by the value check.
+struct EntryMessages
+{
+    const char* badFormat;         // number format %d, tag %04x
+    const char* tooManyComponents; // components %d, tag %04x
+    const char* badPointer;        // tag %04x
+};
+
+// Reads the entry at entryOffset (12 bytes the caller has checked) and locates
+// its value. False, after the message, for an entry to skip: a number format
+// outside lowestFormat..12, too many components, a value outside the data.
+bool readDirectoryEntry(const ExifData& data, uint32_t entryOffset, int lowestFormat, const EntryMessages& messages,
+                        DirectoryEntry& entry)
+{
+    const uint8_t* e = data.base + entryOffset;
+    entry.tag = readUint16(e);
+    entry.format = readUint16(e + 2);
+    entry.components = readUint32(e + 4);
+    if (entry.format < lowestFormat || entry.format >= kFormatCount)
+    {
+        nonfatal(messages.badFormat, entry.format, entry.tag);
+        return false;
+    }
+    if (messages.tooManyComponents != nullptr && entry.components > 65536)
+    {
+        nonfatal(messages.tooManyComponents, int(entry.components), entry.tag);
+        return false;
+    }
+    const uint64_t byteCount = uint64_t(entry.components) * uint64_t(formatSizes[entry.format]);
+    entry.value = {entryOffset + 8, 4};
+    if (byteCount > 4)
+    {
+        const uint32_t offset = readUint32(e + 8);
+        if (!data.holds(offset, byteCount))
+        {
+            nonfatal(messages.badPointer, entry.tag);
+            return false;
+        }
+        entry.value = {offset, uint32_t(byteCount)};
+    }
+    entry.byteCount = uint32_t(byteCount);
+    return true;
+}
+
 void processGpsDirectory(const ExifData& data, uint32_t dirOffset)
 {
     if (!data.holds(dirOffset, 2))
@@ -154,27 +209,12 @@ void processGpsDirectory(const ExifData& data, uint32_t dirOffset)
             nonfatal("GPS info directory goes past end of exif");
             return;
         }
-        const uint8_t* e = data.base + entry;
-        const int tag = readUint16(e);
-        const int format = readUint16(e + 2);
-        const uint32_t components = readUint32(e + 4);
-        if (format < 1 || format > 12)
-        {
-            nonfatal("Illegal number format %d for Exif gps tag %04x", format, tag);
+        static const EntryMessages messages{"Illegal number format %d for Exif gps tag %04x", nullptr,
+                                            "Illegal value pointer for Exif gps tag %04x"};
+        DirectoryEntry item;
+        if (!readDirectoryEntry(data, uint32_t(entry), 1, messages, item))
             continue;
-        }
-        const uint64_t byteCount = uint64_t(components) * uint64_t(formatSizes[format]);
-        ExifValue value{uint32_t(entry + 8), 4};
-        if (byteCount > 4)
-        {
-            const uint32_t offset = readUint32(e + 8);
-            if (!data.holds(offset, byteCount))
-            {
-                nonfatal("Illegal value pointer for Exif gps tag %04x", tag);
-                continue;
-            }
-            value = {offset, uint32_t(byteCount)};
-        }
+        const auto& [tag, format, components, byteCount, value] = item;
         const uint8_t* v = data.base + value.offset;
 
         switch (tag)
@@ -244,33 +284,13 @@ void processCanonMakerNote(const ExifData& data, uint32_t dirOffset)
     }
     for (int i = 0; i < count; ++i)
     {
-        const uint32_t entry = dirOffset + 2 + 12 * uint32_t(i);
-        const uint8_t* e = data.base + entry;
-        const int tag = readUint16(e);
-        const int format = readUint16(e + 2);
-        const uint32_t components = readUint32(e + 4);
-        if (format < 1 || format > 12)
-        {
-            nonfatal("Illegal Exif number format %d for maker tag %04x", format, tag);
+        static const EntryMessages messages{"Illegal Exif number format %d for maker tag %04x",
+                                            "Too many components (%d) for Exif maker tag %04x",
+                                            "Illegal value pointer for Exif maker tag %04x"};
+        DirectoryEntry item;
+        if (!readDirectoryEntry(data, dirOffset + 2 + 12 * uint32_t(i), 1, messages, item))
             continue;
-        }
-        if (components > 65536)
-        {
-            nonfatal("Too many components (%d) for Exif maker tag %04x", int(components), tag);
-            continue;
-        }
-        const uint32_t byteCount = components * uint32_t(formatSizes[format]);
-        ExifValue value{entry + 8, 4};
-        if (byteCount > 4)
-        {
-            const uint32_t offset = readUint32(e + 8);
-            if (!data.holds(offset, byteCount))
-            {
-                nonfatal("Illegal value pointer for Exif maker tag %04x", tag);
-                continue;
-            }
-            value = {offset, byteCount};
-        }
+        const auto& [tag, format, components, byteCount, value] = item;
         const uint8_t* v = data.base + value.offset;
 
         if (tag == 1 && components > 16 && value.available >= 34)
@@ -400,37 +420,18 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
     uint32_t thumbnailOffset = 0;
     for (int i = 0; i < count; ++i)
     {
-        const uint32_t entry = dirOffset + 2 + 12 * uint32_t(i);
-        const uint8_t* e = data.base + entry;
-        const int tag = readUint16(e);
-        const int format = readUint16(e + 2);
-        const uint32_t components = readUint32(e + 4);
-        if (format >= kFormatCount)
-        {
-            nonfatal("Illegal number format %d for tag %04x in Exif", format, tag);
+        static const EntryMessages messages{"Illegal number format %d for tag %04x in Exif",
+                                            "Too many components %d for tag %04x in Exif",
+                                            "Illegal value pointer for tag %04x in Exif"};
+        DirectoryEntry item;
+        if (!readDirectoryEntry(data, dirOffset + 2 + 12 * uint32_t(i), 0, messages, item))
             continue;
-        }
-        if (components > 65536)
-        {
-            nonfatal("Too many components %d for tag %04x in Exif", int(components), tag);
-            continue;
-        }
-        const uint32_t byteCount = components * uint32_t(formatSizes[format]);
-        ExifValue value{entry + 8, 4};
-        if (byteCount > 4)
-        {
-            const uint32_t offset = readUint32(e + 8);
-            if (!data.holds(offset, byteCount))
-            {
-                nonfatal("Illegal value pointer for tag %04x in Exif", tag);
-                continue;
-            }
-            value = {offset, byteCount};
-            imageInfo.largestExifOffset = std::max(imageInfo.largestExifOffset, offset);
-        }
+        const auto& [tag, format, components, byteCount, value] = item;
         const uint8_t* v = data.base + value.offset;
+        if (byteCount > 4)
+            imageInfo.largestExifOffset = std::max(imageInfo.largestExifOffset, value.offset);
         // Only the tags that hold numbers convert their value.
-        const auto number = [&] { return numberOf(data, value, format); };
+        const auto number = [&] { return numberOf(data, item.value, item.format); };
 
         switch (tag)
         {

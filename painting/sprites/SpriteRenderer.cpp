@@ -72,6 +72,7 @@ void SpriteRenderer::buildProgram(const juce::StringArray& attributes)
 
 void SpriteRenderer::uploadSheetTexture()
 {
+    deleteSheetTexture(); // left by a render that was never released
     glActiveTexture(GL_TEXTURE4);
     glGenTextures(1, &sheetTexture);
     glBindTexture(GL_TEXTURE_2D, sheetTexture);
@@ -128,11 +129,22 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
 
     if (create)
     {
+        if (framebuffer != 0) // a render that was never released must not leak
+        {
+            glDeleteTextures(1, &renderTexture);
+            glDeleteFramebuffers(1, &framebuffer);
+        }
         if (!createRenderTexture(framebuffer, renderTexture, width, height))
         {
             releaseSharedGLContext();
             return;
         }
+    }
+    else if (framebuffer == 0)
+    {
+        logGPUFailure("sprite render: no framebuffer was created for this call");
+        releaseSharedGLContext();
+        return;
     }
     else
     {

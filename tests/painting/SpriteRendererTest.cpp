@@ -251,6 +251,12 @@ TEST_F(SpriteRendererGpu, ThreeCallsThatKeepTheFramebuffersEqualOneCall)
         EXPECT_EQ(spriteMaxByteDifference(*target, *untouched), 0);
         thrice.renderSpritesBatched(*target, list, true, nullptr, false, true, 2.0f / 3.0f, 1.0f);
         EXPECT_EQ(spriteMaxByteDifference(*target, *expected), 0) << withInitial;
+
+        // A render abandoned before its release call does not disturb the next one.
+        SpriteRendererVBOTextured abandoned(sheet.get(), nullptr, 1.0f);
+        abandoned.renderSpritesBatched(*target, list, true, nullptr, true, false, 0.0f, 0.5f);
+        auto again = renderBatched(abandoned, list, w, h, true, start);
+        EXPECT_EQ(spriteMaxByteDifference(*again, *expected), 0) << withInitial;
     }
 }
 

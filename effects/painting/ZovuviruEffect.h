@@ -9,6 +9,9 @@
 
 #include <vector>
 
+class Sprite;
+class SpriteSheet;
+
 // The tensor field of the current photo, computed by the first effect render
 // after a new photo and read by later renders of both painting effects for
 // their stroke directions. Renders use it under the render lock; the message
@@ -60,6 +63,13 @@ public:
     virtual void applyPaintedEdge(SxImageRgbaBytes& image, LayerRenderRequest& request);
     virtual void applyArtisticFinish(SxImageRgbaBytes& image, LayerRenderRequest& request);
     virtual void renderBristleDepth(SxImageRgbaBytes& output, LayerRenderRequest& request);
+    // Draws the part [start, end) of the list, scaled to the progressive
+    // image, into that image and posts it to the image view. The list is
+    // emptied; its strokes stay the caller's (scaled back only for a
+    // full-resolution request). Nothing happens without a progressive image.
+    virtual void drawStrokeRange(LayerRenderRequest& request, std::vector<Sprite*>& strokes, SpriteSheet& sheet,
+                                 const SxImageAlphaByte* canvas, float startFraction, float endFraction,
+                                 float canvasScale);
 
     // The detail tool's side: it changed the list (controls follow and an
     // undo state is pushed, but no render is asked for), and the list it

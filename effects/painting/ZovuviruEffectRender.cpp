@@ -2,9 +2,14 @@
 // pipeline with this effect's settings, caches and replaceable steps.
 
 #include "effects/painting/BristleDepth.h"
+#include "effects/painting/UpdateDocumentCallbackMessage.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteRendererVBOTextured.h"
+
+#include <algorithm>
 
 void ZovuviruEffect::render(LayerRenderRequest& request)
 {
@@ -58,4 +63,33 @@ void ZovuviruEffect::renderBristleDepth(SxImageRgbaBytes& output, LayerRenderReq
     renderBristleDepthPass(output, request.previewScale, request.fullResolution != 0, settings.mVariation,
                            settings.bristleDepth, &zovuviruTensorCache, bristleDepthMap, &report);
     renderProblems.addArray(report.problems);
+}
+
+void ZovuviruEffect::drawStrokeRange(LayerRenderRequest& request, std::vector<Sprite*>& strokes, SpriteSheet& sheet,
+                                     const SxImageAlphaByte* canvas, float startFraction, float endFraction,
+                                     float canvasScale)
+{
+    if (!progressiveImage || progressiveImage->width <= 0 || request.inputImage == nullptr ||
+        request.inputImage->width <= 0)
+        return;
+    SxImageRgbaBytes& target = *progressiveImage;
+    const float k = float(target.width) / float(request.inputImage->width);
+    const float m = float(std::max(target.width, target.height)) / 1024.0f;
+
+    size_t first = 0;
+    size_t last = 0;
+    SpriteRenderer::spriteRange(strokes.size(), startFraction, endFraction, first, last);
+    std::vector<Sprite*> slice(strokes.begin() + std::ptrdiff_t(first), strokes.begin() + std::ptrdiff_t(last));
+    for (Sprite* sprite : slice)
+        sprite->scale(k);
+    {
+        SpriteRendererVBOTextured renderer(&sheet, canvas, m * canvasScale);
+        renderer.renderSprites(target, slice, target.width, target.height, true, &target, true, true, 0.0f, 1.0f);
+    }
+    (new UpdateDocumentCallbackMessage(progressiveImage.get()))->post();
+    if (request.fullResolution != 0)
+        for (Sprite* sprite : slice)
+            sprite->scale(1.0f / k);
+    strokes.clear();
+    strokes.shrink_to_fit();
 }

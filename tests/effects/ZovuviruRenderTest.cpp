@@ -5,6 +5,8 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ContentPack.h"
 #include "imaging/SxImageFiles.h"
+#include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteSheet.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -209,4 +211,44 @@ TEST(ZovuviruRender, EffectPaintsAndKeepsItsDepthMapForPreviews)
     EXPECT_FALSE(portrait->renderProblems.isEmpty());
     EXPECT_EQ(white->getPixel(80, 60), ColourWord::make(255, 255, 255, 255));
     zovuviruTensorCache = TensorField();
+}
+
+TEST(ZovuviruRender, StrokeRangeDrawsASliceIntoTheProgressiveImage)
+{
+    std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet("Brushes_02", "Brushes_06", "Brushes_06_Atlas");
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::unique_ptr<Sprite>> owned;
+    std::vector<Sprite*> strokes;
+    for (int i = 0; i < 10; ++i)
+    {
+        owned.push_back(std::make_unique<Sprite>());
+        Sprite& s = *owned.back();
+        s.setFrame(*sheet, i % sheet->frameCount());
+        s.setSize(20.0f, 10.0f);
+        s.setTranslation(float(i * 9), float(i * 6));
+        s.setColour(ColourWord::make(255, 200, 30, 30));
+        s.setOpacity(1.0f);
+        strokes.push_back(&s);
+    }
+    SxImageRgbaBytes input(100, 80);
+    LayerRenderRequest request;
+    request.inputImage = &input;
+    ZovuviruEffect effect;
+
+    // No progressive image: nothing is drawn and the list stays.
+    effect.drawStrokeRange(request, strokes, *sheet, nullptr, 0.0f, 0.5f, 1.0f);
+    EXPECT_EQ(strokes.size(), 10u);
+
+    effect.progressiveImage = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(200, 160));
+    effect.progressiveImage->fill(0xFFFFFFFFu);
+    effect.drawStrokeRange(request, strokes, *sheet, nullptr, 0.0f, 0.5f, 1.0f);
+    EXPECT_TRUE(strokes.empty());
+    EXPECT_LT(paintedFraction(*effect.progressiveImage), 1.0);
+    EXPECT_GT(paintedFraction(*effect.progressiveImage), 0.0);
+    // The first half was scaled to the progressive image (twice the input) and,
+    // in a preview, stays so; the second half was not touched.
+    EXPECT_EQ(owned[4]->size[0], 40.0f);
+    EXPECT_EQ(owned[4]->translation[0], 72.0f);
+    EXPECT_EQ(owned[5]->size[0], 20.0f);
+    EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
 }

@@ -82,5 +82,6 @@ void GardenZovuviruEffect::applyArtisticFinish(SxImageRgbaBytes& workingImage, L
     strokes.effectStyle = paletteSettings.effectStyle;
     strokes.variation = settings.mVariation;
     strokes.previewScale = request.previewScale;
-    applyPaletteStrokes(workingImage, strokes, &zovuviruTensorCache);
+    if (!applyPaletteStrokes(workingImage, strokes, &zovuviruTensorCache))
+        renderProblems.add("the palette strokes were not applied");
 }

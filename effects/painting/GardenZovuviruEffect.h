@@ -33,7 +33,7 @@ public:
     void snapToPaletteHues(SxImageRgbaBytes& image);
     // The landscape finish: palette-coloured strokes overlaid on the working
     // copy, along the directions of the tensor cache. Runs inside the render.
-    void applyArtisticFinish(SxImageRgbaBytes& workingImage, LayerRenderRequest& request);
+    void applyArtisticFinish(SxImageRgbaBytes& workingImage, LayerRenderRequest& request) override;
 
     // A new palette from the full-size photo the application holds; without a
     // photo the palette stays as it is.

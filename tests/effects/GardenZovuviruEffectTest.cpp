@@ -3,7 +3,11 @@
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/LayerCallback.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/SxImageFiles.h"
 #include "imaging/SxPropertySet.h"
+#include "support/TestEnvironment.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +195,39 @@ TEST(GardenZovuviruEffect, FinishLaysPaletteStrokesOnlyWithAPalette)
     effect.applyArtisticFinish(painted, request);
     forceReleaseSharedGLContext();
     EXPECT_FALSE(std::equal(painted.pixels, painted.pixels + painted.byteCount(), photo->pixels));
+}
+
+TEST(GardenZovuviruEffect, PaintsWithItsPaletteTheSameWayTwice)
+{
+    auto photo = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png")));
+    ASSERT_TRUE(photo);
+    SxImageRgbaBytes input(192, 192);
+    input.resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                       PixelBox(0.0f, 0.0f, 191.0f, 191.0f), 1);
+
+    GardenZovuviruEffect effect;
+    effect.settings.setDefaults();
+    effect.settings.overlayStrength = 1.0f;
+    effect.paletteSettings.choosePaletteStyle(6);
+    effect.paletteSettings.effectStyle = GardenZovuviruSettings::fullPalette;
+    LayerRenderRequest request;
+    request.inputImage = &input;
+    request.previewScale = 192.0f / 1024.0f;
+
+    auto paint = [&]
+    {
+        effect.render(request);
+        EXPECT_TRUE(effect.renderProblems.isEmpty()) << effect.renderProblems.joinIntoString("; ");
+        return SxImageRgbaBytes(*effect.getOutputImage());
+    };
+    const SxImageRgbaBytes first = paint();
+    const SxImageRgbaBytes second = paint();
+    EXPECT_EQ(std::memcmp(first.pixels, second.pixels, first.byteCount()), 0);
+
+    // The palette reaches the painting: without one the same settings paint
+    // another picture.
+    effect.paletteSettings.palette.clear();
+    const SxImageRgbaBytes plain = paint();
+    EXPECT_NE(std::memcmp(first.pixels, plain.pixels, first.byteCount()), 0);
 }

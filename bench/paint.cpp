@@ -4,7 +4,7 @@
 // prints how long each stage took.
 //
 //   paint <photo> <output.png|.jpg> [--effect <class>] [--full]
-//         [--preset <file.pre>] [--set key=value ...] [--no-ellipse]
+//         [--preset <file.pre> | --builtin <name>] [--set key=value ...] [--no-ellipse]
 //         [--repeat n] [--stages]
 //
 // Settings start at the effect's documented defaults (not randomised); a
@@ -16,6 +16,7 @@
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "effects/painting/BuiltInPresets.h"
 #include "effects/painting/GardenZovuviruEffect.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
@@ -75,10 +76,35 @@ bool writeImage(const SxImageRgbaBytes& image, const juce::File& file)
     return png.writeImageToStream(picture, out);
 }
 
+// Presets are XML property lists; stored property-set files are read too.
+std::unique_ptr<SxPropertySet> readPresetText(const juce::String& text)
+{
+    std::unique_ptr<juce::XmlElement> xml = parsePlistText(text);
+    if (xml == nullptr)
+        return nullptr;
+    auto set = std::make_unique<SxPropertySet>();
+    restoreFromPlistXml(*set, *xml);
+    return set;
+}
+
+std::unique_ptr<SxPropertySet> readPresetFile(const juce::File& file)
+{
+    if (file.getSize() > 16 * 1024 * 1024)
+        return nullptr;
+    std::unique_ptr<SxPropertySet> set = readPresetText(file.loadFileAsString());
+    if (set == nullptr || set->getAllProperties().size() == 0)
+        set = SxPropertySet::loadFromFile(file);
+    if (set == nullptr || set->getAllProperties().size() == 0)
+        return nullptr;
+    return set;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: paint <photo> <output.png|.jpg> [--effect <class>] [--full] [--preset <file.pre>]\n"
-                         "             [--set key=value ...] [--no-ellipse] [--repeat n] [--stages]\n");
+    std::fprintf(
+        stderr,
+        "usage: paint <photo> <output.png|.jpg> [--effect <class>] [--full] [--preset <file.pre>]\n"
+        "             [--builtin <preset name>] [--set key=value ...] [--no-ellipse] [--repeat n] [--stages]\n");
     return 2;
 }
 } // namespace
@@ -114,10 +140,25 @@ int main(int argc, char** argv)
         else if (arg == "--preset" && i + 1 < argc)
         {
             const juce::File presetFile = here.getChildFile(argv[++i]);
-            preset = SxPropertySet::loadFromFile(presetFile);
-            if (preset == nullptr || preset->getAllProperties().size() == 0)
+            preset = readPresetFile(presetFile);
+            if (preset == nullptr)
             {
                 std::fprintf(stderr, "paint: cannot read the preset %s\n", presetFile.getFullPathName().toRawUTF8());
+                return 1;
+            }
+        }
+        else if (arg == "--builtin" && i + 1 < argc)
+        {
+            const juce::String name(argv[++i]);
+            for (const BuiltInPortraitPreset& p : builtInPortraitPresets())
+                if (name == p.name)
+                    preset = readPresetText(makePresetFileText(p));
+            for (const BuiltInLandscapePreset& p : builtInLandscapePresets())
+                if (name == p.base.name)
+                    preset = readPresetText(makePresetFileText(p));
+            if (preset == nullptr)
+            {
+                std::fprintf(stderr, "paint: there is no built-in preset \"%s\"\n", name.toRawUTF8());
                 return 1;
             }
         }

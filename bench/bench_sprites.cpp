@@ -31,6 +31,15 @@ const char* const floorVertex = "uniform mat4 u_projection_mat; attribute vec2 a
                                 "vec4(a_position, 0.0, 1.0); v_color = a_color; }";
 const char* const floorFragment =
     "precision mediump float; varying vec4 v_color; void main() { gl_FragColor = v_color; }";
+// The second reference: the same quads showing their brush frame, still one
+// draw call; the renderer's extra work over it is batching and its uniforms.
+const char* const texturedVertex =
+    "uniform mat4 u_projection_mat; attribute vec2 a_position; attribute vec4 a_color; attribute vec2 a_texcoord; "
+    "varying vec4 v_color; varying vec2 v_tex; void main() { gl_Position = u_projection_mat * "
+    "vec4(a_position, 0.0, 1.0); v_color = a_color; v_tex = a_texcoord; }";
+const char* const texturedFragment =
+    "precision highp float; uniform sampler2D u_texture; varying vec4 v_color; varying vec2 v_tex; void main() { "
+    "gl_FragColor = vec4(v_color.rgb, v_color.a * texture2D(u_texture, v_tex).a); }";
 
 std::vector<std::unique_ptr<Sprite>> makeStrokes(const SpriteSheet& sheet, int width, int height)
 {
@@ -57,7 +66,7 @@ std::vector<std::unique_ptr<Sprite>> makeStrokes(const SpriteSheet& sheet, int w
 
 // The strokes' turned corners as two triangles each, with their colours.
 void floorGeometry(const std::vector<std::unique_ptr<Sprite>>& strokes, std::vector<float>& positions,
-                   std::vector<float>& colours)
+                   std::vector<float>& colours, std::vector<float>& texCoords)
 {
     static const int corners[6] = {0, 1, 2, 2, 3, 0};
     for (const auto& s : strokes)
@@ -70,6 +79,7 @@ void floorGeometry(const std::vector<std::unique_ptr<Sprite>>& strokes, std::vec
         const uint32_t col = s->colour;
         for (int k : corners)
         {
+            texCoords.insert(texCoords.end(), {s->texCoords[2 * k], s->texCoords[2 * k + 1]});
             positions.push_back(cx + c * qx[k] - n * qy[k]);
             positions.push_back(cy + n * qx[k] + c * qy[k]);
             colours.insert(colours.end(), {float((col >> 8) & 0xff) / 255.0f, float((col >> 16) & 0xff) / 255.0f,
@@ -86,16 +96,31 @@ struct FloorTimes
     double readBack = -1.0;
 };
 
-FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int width, int height)
+FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int width, int height,
+                     const SpriteSheet* textured)
 {
     FloorTimes times;
     if (!useSharedGLContext())
         return times;
-    std::vector<float> positions, colours;
-    floorGeometry(strokes, positions, colours);
-    GLProgram program(floorVertex, floorFragment);
+    std::vector<float> positions, colours, texCoords;
+    floorGeometry(strokes, positions, colours, texCoords);
+    GLProgram program(textured ? texturedVertex : floorVertex, textured ? texturedFragment : floorFragment);
     program.addAttribute("a_position");
     program.addAttribute("a_color");
+    program.addAttribute("a_texcoord");
+    GLuint sheetTexture = 0;
+    if (textured != nullptr)
+    {
+        glActiveTexture(GL_TEXTURE4);
+        glGenTextures(1, &sheetTexture);
+        glBindTexture(GL_TEXTURE_2D, sheetTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textured->image->width, textured->image->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, textured->image->pixels);
+    }
     GLuint framebuffer = 0, texture = 0;
     if (program.link() && createRenderTexture(framebuffer, texture, width, height))
     {
@@ -103,8 +128,9 @@ FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int wi
         Mat4 projection;
         mat4OrthographicProjection(&projection, 0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
         glUniformMatrix4fv(program.uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
-        GLuint buffers[2] = {};
-        glGenBuffers(2, buffers);
+        glUniform1i(program.uniformIndex("u_texture"), 4);
+        GLuint buffers[3] = {};
+        glGenBuffers(3, buffers);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
@@ -113,6 +139,14 @@ FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int wi
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colours.size() * sizeof(float)), colours.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        if (textured != nullptr)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texCoords.size() * sizeof(float)), texCoords.data(),
+                         GL_STATIC_DRAW);
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
         glViewport(0, 0, width, height);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
@@ -127,14 +161,17 @@ FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int wi
         glDisable(GL_BLEND);
         glDisableVertexAttribArray(0);
         glDisableVertexAttribArray(1);
+        glDisableVertexAttribArray(2);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(2, buffers);
+        glDeleteBuffers(3, buffers);
         SxImageRgbaBytes image(width, height);
         times.readBack = bestSeconds(rounds, [&] { readFramebufferIntoImage(texture, image); });
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteTextures(1, &texture);
         glDeleteFramebuffers(1, &framebuffer);
     }
+    if (sheetTexture != 0)
+        glDeleteTextures(1, &sheetTexture);
     releaseSharedGLContext();
     return times;
 }
@@ -190,7 +227,8 @@ int main()
         const std::vector<Sprite*> none;
 
         SxImageRgbaBytes target(c.width, c.height);
-        const FloorTimes floor = timeFloor(strokes, c.width, c.height);
+        const FloorTimes floor = timeFloor(strokes, c.width, c.height, nullptr);
+        const FloorTimes textured = timeFloor(strokes, c.width, c.height, &sheet);
         const double mp = double(c.width) * double(c.height) / 1e6;
         std::printf("  %s, %d x %d (%.1f MP):\n", c.name, c.width, c.height, mp);
         if (floor.draw < 0.0)
@@ -201,6 +239,8 @@ int main()
         }
         std::printf("    floor: untextured quads, one draw call %8.1f ms  %9.0f strokes/s  (12 MP read-back %.1f ms)\n",
                     floor.draw * 1e3, strokeCount / floor.draw, floor.readBack * 1e3);
+        std::printf("    second reference: textured quads, one draw call %8.1f ms  %9.0f strokes/s\n",
+                    textured.draw * 1e3, strokeCount / textured.draw);
         for (const bool withCanvas : {true, false})
         {
             SpriteRendererVBOTextured renderer(&sheet, withCanvas ? canvas.get() : nullptr, 1.0f);
@@ -217,8 +257,9 @@ int main()
             std::printf("    %s: whole call %8.1f ms  %9.0f strokes/s; set-up and read-back alone %6.1f ms;\n",
                         withCanvas ? "renderer, canvas grain" : "renderer, no canvas   ", full * 1e3,
                         strokeCount / full, empty * 1e3);
-            std::printf("      strokes alone %8.1f ms  %9.0f strokes/s  = %.2fx the floor's time\n", draw * 1e3,
-                        strokeCount / draw, draw / floor.draw);
+            std::printf("      strokes alone %8.1f ms  %9.0f strokes/s  = %.2fx the floor's time, %.2fx the textured "
+                        "reference's\n",
+                        draw * 1e3, strokeCount / draw, draw / floor.draw, draw / textured.draw);
         }
     }
     return status;

@@ -1,6 +1,7 @@
 #include "imaging/DetailEllipse.h"
 
 #include "imaging/PixelBlend.h"
+#include "imaging/PixelCoordinates.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -20,16 +21,6 @@ std::vector<DetailEllipse> copyDetailEllipses()
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-
-int32_t truncCoord(float v)
-{
-    constexpr float limit = 1.0e9f;
-    if (!(v > -limit))
-        return v != v ? 0 : -int32_t(limit);
-    if (v > limit)
-        return int32_t(limit);
-    return int32_t(v);
-}
 
 // The falling edge of the weight: 0 in the core (d <= h), 1 from the rim on,
 // a smoothstep between. A NaN fraction counts as the core.

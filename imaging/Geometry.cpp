@@ -1,5 +1,6 @@
 #include "imaging/Geometry.h"
 
+#include "imaging/PixelCoordinates.h"
 #include "imaging/Resampling.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -12,16 +13,6 @@
 
 namespace
 {
-int32_t truncCoord(float v)
-{
-    constexpr float limit = 1.0e9f;
-    if (!(v > -limit))
-        return v != v ? 0 : -int32_t(limit);
-    if (v > limit)
-        return int32_t(limit);
-    return int32_t(v);
-}
-
 // The point lists build into a local vector that starts with room for two
 // points and grows by half when full.
 void reserveMore(std::vector<SxPoint>& v)

@@ -2,6 +2,7 @@
 
 #include "imaging/CoherentNoise.h"
 #include "imaging/GenerateRoughenImageThread.h"
+#include "imaging/PixelCoordinates.h"
 #include "imaging/SxPoint.h"
 #include "imaging/SxRandom.h"
 
@@ -17,18 +18,6 @@
 
 namespace
 {
-// Truncates toward zero; values beyond what a pixel coordinate can be are
-// held at a bound far outside any image instead of overflowing.
-int32_t truncCoord(float v)
-{
-    constexpr float limit = 1.0e9f;
-    if (!(v > -limit))
-        return v != v ? 0 : -int32_t(limit);
-    if (v > limit)
-        return int32_t(limit);
-    return int32_t(v);
-}
-
 // An image object over some rows of another image's buffer. It never owns
 // the memory: the pointer is dropped before the object goes away.
 struct BorrowedRows

@@ -17,18 +17,6 @@ inline int32_t trunc32(float v)
     return static_cast<int32_t>(v);
 }
 
-inline uint32_t loadWord(const uint8_t* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-inline void storeWord(uint8_t* p, uint32_t w)
-{
-    std::memcpy(p, &w, 4);
-}
-
 // The rows and columns an operation visits: from trunc(top) while ≤ bottom,
 // from trunc(left) while ≤ right.
 struct Area
@@ -111,7 +99,7 @@ void SxImageRgbaBytes::fill(uint32_t colour)
     const size_t count = size_t(width) * size_t(height);
     uint8_t* p = pixels;
     for (size_t i = 0; i < count; ++i, p += 4)
-        storeWord(p, colour);
+        ColourWord::store(p, colour);
 }
 
 void SxImageRgbaBytes::fillRect(const PixelBox& box, uint32_t colour)
@@ -126,7 +114,7 @@ void SxImageRgbaBytes::fillRect(const PixelBox& box, uint32_t colour)
     {
         uint8_t* p = getRow(y) + size_t(firstCol) * 4;
         for (int32_t x = firstCol; x <= lastCol; ++x, p += 4)
-            storeWord(p, colour);
+            ColourWord::store(p, colour);
     }
 }
 
@@ -181,7 +169,7 @@ void SxImageRgbaBytes::compositeOver(const SxImageRgbaBytes& source, const Pixel
     const Area a = areaOf(box, width, height);
     jassert(areaInside(a, width, height) && areaInside(a, source.width, source.height));
     forEachInArea(*this, a, &source, nullptr,
-                  [](uint8_t* d, const uint8_t* s, uint8_t) { blendColourOver(d, loadWord(s)); });
+                  [](uint8_t* d, const uint8_t* s, uint8_t) { blendColourOver(d, ColourWord::load(s)); });
 }
 
 void SxImageRgbaBytes::compositeOverWithOpacity(const SxImageRgbaBytes& source, float opacity, const PixelBox& box)
@@ -286,7 +274,7 @@ void SxImageRgbaBytes::fillColourThroughInverseMask(uint32_t colour, const SxIma
                 continue;
             if (a >= 255)
             {
-                storeWord(d, withAlpha(colour, 255));
+                ColourWord::store(d, withAlpha(colour, 255));
                 continue;
             }
             uint32_t e = uint32_t(255 - a) * d[0] + 128;
@@ -310,7 +298,7 @@ void SxImageRgbaBytes::flattenOntoColour(uint32_t colour)
                      const uint32_t e = p[0];
                      if (e == 0)
                      {
-                         storeWord(p, colour);
+                         ColourWord::store(p, colour);
                          return;
                      }
                      if (e == 255)
@@ -347,15 +335,16 @@ void SxImageRgbaBytes::blendTowards(const SxImageRgbaBytes& other, float amount)
 {
     jassert(other.width == width && other.height == height);
     forEachPixel(*this, [&other, amount](uint8_t* p, size_t i)
-                 { blendPixelBytes(p, loadWord(other.pixels + i * 4), amount); });
+                 { blendPixelBytes(p, ColourWord::load(other.pixels + i * 4), amount); });
 }
 
 void SxImageRgbaBytes::blendTowardsThroughMask(const SxImageRgbaBytes& other, const SxImageAlphaByte& mask,
                                                float amount)
 {
     jassert(other.width == width && other.height == height && mask.width == width && mask.height == height);
-    forEachPixel(*this, [&other, &mask, amount](uint8_t* p, size_t i)
-                 { blendPixelBytes(p, loadWord(other.pixels + i * 4), amount * float(mask.pixels[i]) / 255.0f); });
+    forEachPixel(
+        *this, [&other, &mask, amount](uint8_t* p, size_t i)
+        { blendPixelBytes(p, ColourWord::load(other.pixels + i * 4), amount * float(mask.pixels[i]) / 255.0f); });
 }
 
 void SxImageRgbaBytes::blendTowardsColour(uint32_t colour, float amount)
@@ -401,7 +390,7 @@ void SxImageRgbaBytes::unpremultiplyInPlace()
                      const uint32_t a = p[0];
                      if (a == 0)
                      {
-                         storeWord(p, 0);
+                         ColourWord::store(p, 0);
                          return;
                      }
                      for (int b = 1; b < 4; ++b)
@@ -417,7 +406,7 @@ void SxImageRgbaBytes::unpremultiplyReversedInPlace()
                      const uint32_t a = p[0];
                      if (a == 0)
                      {
-                         storeWord(p, 0);
+                         ColourWord::store(p, 0);
                          return;
                      }
                      const uint32_t blue = p[1];
@@ -434,8 +423,8 @@ void SxImageRgbaBytes::swapToRgbaOrder()
     forEachPixel(*this,
                  [](uint8_t* p, size_t)
                  {
-                     const uint32_t w = loadWord(p);
-                     storeWord(p, (w << 24) | (w >> 8));
+                     const uint32_t w = ColourWord::load(p);
+                     ColourWord::store(p, (w << 24) | (w >> 8));
                  });
 }
 
@@ -444,7 +433,7 @@ void SxImageRgbaBytes::swapToArgbOrder()
     forEachPixel(*this,
                  [](uint8_t* p, size_t)
                  {
-                     const uint32_t w = loadWord(p);
-                     storeWord(p, (w << 8) | (w >> 24));
+                     const uint32_t w = ColourWord::load(p);
+                     ColourWord::store(p, (w << 8) | (w >> 24));
                  });
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 class SxImageAlphaByte;
 class SxPropertySet;
@@ -29,6 +30,14 @@ constexpr uint8_t alpha(uint32_t w) { return uint8_t(w); }
 constexpr uint8_t red(uint32_t w) { return uint8_t(w >> 8); }
 constexpr uint8_t green(uint32_t w) { return uint8_t(w >> 16); }
 constexpr uint8_t blue(uint32_t w) { return uint8_t(w >> 24); }
+// The word of the four pixel bytes at p, and back.
+inline uint32_t load(const uint8_t* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+inline void store(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 } // namespace ColourWord
 
 // Four bytes per pixel in memory order alpha, red, green, blue, not

@@ -26,18 +26,6 @@ inline uint8_t roundedByte(float v)
     return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(v + 0.5f), 0, 255));
 }
 
-inline uint32_t loadWord(const uint8_t* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-inline void storeWord(uint8_t* p, uint32_t w)
-{
-    std::memcpy(p, &w, 4);
-}
-
 PixelBox truncatedBox(const PixelBox& b)
 {
     return PixelBox(std::trunc(b.left), std::trunc(b.top), std::trunc(b.right), std::trunc(b.bottom));
@@ -430,7 +418,7 @@ uint32_t SxImageRgbaBytes::sampleAt(float x, float y, int32_t mode) const
     const int32_t ix = trunc32(x);
     const int32_t iy = trunc32(y);
     if (mode == ResampleMode::nearest)
-        return loadWord(getRow(iy) + size_t(ix) * 4);
+        return ColourWord::load(getRow(iy) + size_t(ix) * 4);
 
     if (mode == ResampleMode::bilinear)
     {
@@ -442,10 +430,10 @@ uint32_t SxImageRgbaBytes::sampleAt(float x, float y, int32_t mode) const
         uint8_t bottom[4];
         std::memcpy(top, getRow(iy) + size_t(ix) * 4, 4);
         std::memcpy(bottom, getRow(r1) + size_t(ix) * 4, 4);
-        blendPixelBytes(top, loadWord(getRow(iy) + size_t(c1) * 4), fx);
-        blendPixelBytes(bottom, loadWord(getRow(r1) + size_t(c1) * 4), fx);
-        blendPixelBytes(top, loadWord(bottom), fy);
-        return loadWord(top);
+        blendPixelBytes(top, ColourWord::load(getRow(iy) + size_t(c1) * 4), fx);
+        blendPixelBytes(bottom, ColourWord::load(getRow(r1) + size_t(c1) * 4), fx);
+        blendPixelBytes(top, ColourWord::load(bottom), fy);
+        return ColourWord::load(top);
     }
 
     // Both cubic forms gather the 4 × 4 neighbourhood with clamped indices.
@@ -487,7 +475,7 @@ uint32_t SxImageRgbaBytes::sampleAt(float x, float y, int32_t mode) const
             result[b] = roundedByte(cubicInterpolate4(fy, rowValues[0], rowValues[1], rowValues[2], rowValues[3]));
         }
     }
-    return loadWord(result);
+    return ColourWord::load(result);
 }
 
 void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox,
@@ -534,7 +522,7 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
             for (size_t c = 0; c < colCount; ++c, out += 4)
             {
                 const int32_t sx = sourceCols[c];
-                storeWord(out, (sx >= 0 && sx < source.width) ? loadWord(in + size_t(sx) * 4) : 0u);
+                ColourWord::store(out, (sx >= 0 && sx < source.width) ? ColourWord::load(in + size_t(sx) * 4) : 0u);
             }
         }
         return;
@@ -550,7 +538,7 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
             const float sy = (float(i) - d.top) * ry + s.top;
             uint8_t* out = getRow(i) + size_t(cols.first) * 4;
             for (size_t c = 0; c < colCount; ++c, out += 4)
-                storeWord(out, source.sampleAt(sourceCols[c], sy, ResampleMode::bilinear));
+                ColourWord::store(out, source.sampleAt(sourceCols[c], sy, ResampleMode::bilinear));
         }
         return;
     }
@@ -574,7 +562,7 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
             const uint64_t count = uint64_t(rowCount) * uint64_t(std::max(cs.end - cs.first, 0));
             if (count == 0)
             {
-                storeWord(out, 0);
+                ColourWord::store(out, 0);
                 continue;
             }
             const int32_t firstCol = std::max(cs.first, 0);
@@ -701,7 +689,7 @@ void SxImageRgbaBytes::fillTiledFrom(const SxImageRgbaBytes& tile, float scale)
         const float ty = wrapTilePosition(double(y) / double(scale), tile.height);
         uint8_t* out = getRow(y);
         for (int32_t x = 0; x < width; ++x, out += 4)
-            storeWord(out, tile.sampleAt(cols[size_t(x)], ty, ResampleMode::bilinear));
+            ColourWord::store(out, tile.sampleAt(cols[size_t(x)], ty, ResampleMode::bilinear));
     }
 }
 

@@ -252,3 +252,19 @@ TEST(ZovuviruRender, StrokeRangeDrawsASliceIntoTheProgressiveImage)
     EXPECT_EQ(owned[5]->size[0], 20.0f);
     EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
 }
+
+TEST(ZovuviruRender, FinishNeedsANameAndAStrength)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(64, 48);
+    ASSERT_TRUE(photo);
+    const SxRef<SxImageRgbaBytes> before = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+    // Strength 0 skips the finish, even for a name the pack lacks.
+    EXPECT_TRUE(applyPortraitFinish(*photo, "No_Such_Finish", 0.0f));
+    EXPECT_TRUE(applyPortraitFinish(*photo, "", 0.8f));
+    EXPECT_TRUE(sameBytes(*before, *photo));
+    // A missing finish is a failure, and the picture stays as it was.
+    EXPECT_FALSE(applyPortraitFinish(*photo, "No_Such_Finish", 0.8f));
+    EXPECT_TRUE(sameBytes(*before, *photo));
+    EXPECT_TRUE(applyPortraitFinish(*photo, "Artistic_01", 0.8f));
+    EXPECT_FALSE(sameBytes(*before, *photo));
+}

@@ -14,14 +14,14 @@ constexpr float kNoExtent = 50000.0f;
 
 // The alpha-weighted mean colour of the clipped rectangle, reading A, R, G, B
 // bytes: alpha is the mean over every pixel, colour the mean weighted by alpha.
-uint32_t meanColourOf(const SxImageRgbaBytes& image, float x, float y, float width, float height)
+uint32_t meanColourOf(const SxImageRgbaBytes& image, float left, float top, float right, float bottom)
 {
     int64_t pixelCount = 0, alphaSum = 0, sumR = 0, sumG = 0, sumB = 0;
     double weightSum = 0.0;
-    for (int r = int(y); float(r) < y + height; ++r)
+    for (int r = int(top); float(r) < bottom && r < image.height; ++r)
     {
         const uint8_t* row = image.getRow(r);
-        for (int c = int(x); float(c) < x + width; ++c)
+        for (int c = int(left); float(c) < right && c < image.width; ++c)
         {
             const uint8_t* p = row + size_t(c) * 4;
             ++pixelCount;
@@ -78,7 +78,9 @@ void SpriteSheet::loadDescription(SxImageRgbaBytes* newImage, const juce::String
     const int imageH = image != nullptr ? image->height : 0;
     const float W = float(imageW), H = float(imageH);
 
-    if (auto xml = juce::parseXML(description))
+    // The description comes from a file: the guarded parser refuses texts that
+    // would hang or exhaust the framework's XML parser.
+    if (auto xml = parsePlistText(description))
     {
         SxPropertySet set;
         restoreFromPlistXml(set, *xml);
@@ -102,28 +104,29 @@ void SpriteSheet::loadDescription(SxImageRgbaBytes* newImage, const juce::String
                 complete = complete && set.containsKey(keys[j]);
                 values[j] = set.getDoubleValue(keys[j], 0.0) * double(scaleFactor);
             }
-            float x = float(values[0]), y = float(values[1]);
-            float width = float(values[2]), height = float(values[3]);
+            const float x = float(values[0]), y = float(values[1]);
+            const float w = float(values[2]), h = float(values[3]);
 
             // Keep the rectangle inside the image: frames may only ever read
-            // the sheet's own pixels.
-            if (complete && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height))
+            // the sheet's own pixels. Edges are kept as exact limits (never
+            // recomputed from a sum) so rounding cannot push one past the image.
+            float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+            if (complete && std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))
             {
-                const float left = std::max(x, 0.0f), top = std::max(y, 0.0f);
-                const float right = std::min(x + width, W), bottom = std::min(y + height, H);
-                x = left;
-                y = top;
-                width = right - left;
-                height = bottom - top;
-                frame.valid = width >= 1.0f && height >= 1.0f;
+                left = std::max(x, 0.0f);
+                top = std::max(y, 0.0f);
+                right = std::min(x + w, W);
+                bottom = std::min(y + h, H);
+                frame.valid = right - left >= 1.0f && bottom - top >= 1.0f;
             }
             if (!frame.valid)
-                x = y = width = height = 0.0f;
+                left = top = right = bottom = 0.0f;
+            const float width = right - left, height = bottom - top;
 
-            frame.bounds = PixelBox(x, y, x + width - 1.0f, y + height - 1.0f);
-            const float u0 = frame.valid ? x / W : 0.0f, v0 = frame.valid ? y / H : 0.0f;
-            const float u1 = frame.valid ? (x + width - 1.0f) / W : 0.0f;
-            const float v1 = frame.valid ? (y + height - 1.0f) / H : 0.0f;
+            frame.bounds = PixelBox(left, top, right - 1.0f, bottom - 1.0f);
+            const float u0 = left / std::max(W, 1.0f), v0 = top / std::max(H, 1.0f);
+            const float u1 = frame.valid ? (right - 1.0f) / W : 0.0f;
+            const float v1 = frame.valid ? (bottom - 1.0f) / H : 0.0f;
             quadVertices.push_back({0.0f, 0.0f, u0, v0});
             quadVertices.push_back({width, 0.0f, u1, v0});
             quadVertices.push_back({width, height, u1, v1});
@@ -132,7 +135,7 @@ void SpriteSheet::loadDescription(SxImageRgbaBytes* newImage, const juce::String
             for (uint32_t offset : {0u, 1u, 2u, 2u, 3u, 0u})
                 quadIndices.push_back(base + offset);
 
-            frame.meanColour = frame.valid ? meanColourOf(*image, x, y, width, height) : 0u;
+            frame.meanColour = frame.valid ? meanColourOf(*image, left, top, right, bottom) : 0u;
             pixelToLab(frame.meanColour, frame.meanLab);
             frames.push_back(frame);
         }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,8 @@ struct SpriteFrame
     // the list (sprites name frames by number) but has no size and no pixels.
     bool valid = false;
 
-    int pixelWidth() const { return int(bounds.right - bounds.left + 1.0f); }
-    int pixelHeight() const { return int(bounds.bottom - bounds.top + 1.0f); }
+    int pixelWidth() const { return std::max(1, int(bounds.right - bounds.left + 1.0f)); }
+    int pixelHeight() const { return std::max(1, int(bounds.bottom - bounds.top + 1.0f)); }
 };
 
 // A brush atlas: one image and the frames a property-list description names

@@ -79,6 +79,11 @@ inline std::vector<std::unique_ptr<Sprite>> makeRandomSprites(const SpriteSheet&
                           float(int(random() % unsigned(height + 20)) - 10));
         if (rotate)
             s->setOrientation(uniform(-3.0f, 3.0f));
+        if (i % 4 == 3) // the pivot and corner offsets that the effects leave at 0
+        {
+            s->setPosition(float(int(random() % 9) - 4), float(int(random() % 9) - 4));
+            s->setQuadOrigin(float(int(random() % 9) - 4), float(int(random() % 9) - 4));
+        }
         s->setColour(uint32_t(random()) | 0x80u);
         s->setOpacity(uniform(0.3f, 1.0f));
         s->setTextureStrength(uniform(0.0f, 1.0f));

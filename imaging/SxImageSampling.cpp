@@ -31,6 +31,51 @@ PixelBox truncatedBox(const PixelBox& b)
     return PixelBox(std::trunc(b.left), std::trunc(b.top), std::trunc(b.right), std::trunc(b.bottom));
 }
 
+// The destination rectangle x0..x1, y0..y1 (inclusive) of a blit and the
+// offset (dx, dy) from source to destination position, clipped to both images.
+struct BlitArea
+{
+    int32_t dx, dy, x0, x1, y0, y1;
+    bool isEmpty() const { return x0 > x1 || y0 > y1; }
+};
+
+BlitArea blitArea(const PixelBox& sourceBox, juce::Point<float> destination, int32_t width, int32_t height,
+                  int32_t sourceWidth, int32_t sourceHeight)
+{
+    const int32_t px = trunc32(destination.x);
+    const int32_t py = trunc32(destination.y);
+    BlitArea a;
+    a.dx = trunc32(float(px) - sourceBox.left);
+    a.dy = trunc32(float(py) - sourceBox.top);
+    a.x0 = std::max(std::max(px, 0), a.dx);
+    a.x1 = std::min({trunc32(float(a.dx) + sourceBox.right), width - 1, sourceWidth + a.dx - 1});
+    a.y0 = std::max(std::max(py, 0), a.dy);
+    a.y1 = std::min({trunc32(float(a.dy) + sourceBox.bottom), height - 1, sourceHeight + a.dy - 1});
+    return a;
+}
+
+// The rows of a rectangle copy, which the caller guarantees lie inside both
+// images: copyRow(sourceRow, destinationRow, sourceColumn, destinationColumn,
+// count) for each source row from trunc(top) while it is at most bottom.
+template <typename CopyRow>
+void forEachCopiedRow(const PixelBox& sourceBox, juce::Point<float> destination, int32_t width, int32_t height,
+                      int32_t sourceWidth, int32_t sourceHeight, CopyRow copyRow)
+{
+    const int32_t count = trunc32(sourceBox.right - sourceBox.left + 1.0f);
+    const int32_t sx = trunc32(sourceBox.left);
+    const int32_t tx = trunc32(destination.x);
+    if (count <= 0)
+        return;
+    jassert(sx >= 0 && sx + count <= sourceWidth && tx >= 0 && tx + count <= width);
+    for (int32_t k = trunc32(sourceBox.top); float(k) <= sourceBox.bottom; ++k)
+    {
+        const int32_t ty = trunc32(float(k) - sourceBox.top + destination.y);
+        jassert(k >= 0 && k < sourceHeight && ty >= 0 && ty < height);
+        copyRow(k, ty, sx, tx, count);
+    }
+    juce::ignoreUnused(width, height, sourceWidth, sourceHeight);
+}
+
 // Inclusive range of destination indices covered by [from, to] inside 0..limit − 1.
 struct IndexRange
 {
@@ -374,37 +419,23 @@ void SxImageAlphaByte::fillTiledFrom(const SxImageAlphaByte& tile, float scale, 
 
 void FloatGrayImage::blitFrom(const FloatGrayImage& source, const PixelBox& sourceBox, juce::Point<float> destination)
 {
-    const int32_t px = trunc32(destination.x);
-    const int32_t py = trunc32(destination.y);
-    const int32_t dx = trunc32(float(px) - sourceBox.left);
-    const int32_t dy = trunc32(float(py) - sourceBox.top);
-    const int32_t x0 = std::max(std::max(px, 0), dx);
-    const int32_t x1 = std::min({trunc32(float(dx) + sourceBox.right), width - 1, source.width + dx - 1});
-    const int32_t y0 = std::max(std::max(py, 0), dy);
-    const int32_t y1 = std::min({trunc32(float(dy) + sourceBox.bottom), height - 1, source.height + dy - 1});
-    if (x0 > x1 || y0 > y1)
+    const BlitArea a = blitArea(sourceBox, destination, width, height, source.width, source.height);
+    if (a.isEmpty())
         return;
-    for (int32_t y = y0; y <= y1; ++y)
-        std::memmove(pixels + size_t(y) * size_t(width) + size_t(x0),
-                     source.pixels + size_t(y - dy) * size_t(source.width) + size_t(x0 - dx),
-                     size_t(x1 - x0 + 1) * sizeof(float));
+    for (int32_t y = a.y0; y <= a.y1; ++y)
+        std::memmove(pixels + size_t(y) * size_t(width) + size_t(a.x0),
+                     source.pixels + size_t(y - a.dy) * size_t(source.width) + size_t(a.x0 - a.dx),
+                     size_t(a.x1 - a.x0 + 1) * sizeof(float));
 }
 
 void SxImageRgbaFloat::copyRectFrom(const SxImageRgbaFloat& source, const PixelBox& sourceBox,
                                     juce::Point<float> destination)
 {
-    const int32_t count = trunc32(sourceBox.right - sourceBox.left + 1.0f);
-    const int32_t sx = trunc32(sourceBox.left);
-    const int32_t tx = trunc32(destination.x);
-    if (count <= 0)
-        return;
-    jassert(sx >= 0 && sx + count <= source.width && tx >= 0 && tx + count <= width);
-    for (int32_t k = trunc32(sourceBox.top); float(k) <= sourceBox.bottom; ++k)
-    {
-        const int32_t ty = trunc32(float(k) - sourceBox.top + destination.y);
-        jassert(k >= 0 && k < source.height && ty >= 0 && ty < height);
-        std::memmove(getRow(ty) + size_t(tx) * 4, source.getRow(k) + size_t(sx) * 4, size_t(count) * 4 * sizeof(float));
-    }
+    forEachCopiedRow(sourceBox, destination, width, height, source.width, source.height,
+                     [&](int32_t k, int32_t ty, int32_t sx, int32_t tx, int32_t count) {
+                         std::memmove(getRow(ty) + size_t(tx) * 4, source.getRow(k) + size_t(sx) * 4,
+                                      size_t(count) * 4 * sizeof(float));
+                     });
 }
 
 // ---- Colour image -----------------------------------------------------------------
@@ -577,55 +608,34 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
 void SxImageRgbaBytes::blitFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox,
                                 juce::Point<float> destination)
 {
-    const int32_t px = trunc32(destination.x);
-    const int32_t py = trunc32(destination.y);
-    const int32_t dx = trunc32(float(px) - sourceBox.left);
-    const int32_t dy = trunc32(float(py) - sourceBox.top);
-    const int32_t x0 = std::max(std::max(px, 0), dx);
-    const int32_t x1 = std::min({trunc32(float(dx) + sourceBox.right), width - 1, source.width + dx - 1});
-    const int32_t y0 = std::max(std::max(py, 0), dy);
-    const int32_t y1 = std::min({trunc32(float(dy) + sourceBox.bottom), height - 1, source.height + dy - 1});
-    if (x0 > x1 || y0 > y1 || pixels == nullptr || source.pixels == nullptr)
+    const BlitArea a = blitArea(sourceBox, destination, width, height, source.width, source.height);
+    if (a.isEmpty() || pixels == nullptr || source.pixels == nullptr)
         return;
-    for (int32_t y = y0; y <= y1; ++y)
-        std::memmove(getRow(y) + size_t(x0) * 4, source.getRow(y - dy) + size_t(x0 - dx) * 4, size_t(x1 - x0 + 1) * 4);
+    for (int32_t y = a.y0; y <= a.y1; ++y)
+        std::memmove(getRow(y) + size_t(a.x0) * 4, source.getRow(y - a.dy) + size_t(a.x0 - a.dx) * 4,
+                     size_t(a.x1 - a.x0 + 1) * 4);
 }
 
 void SxImageRgbaBytes::copyRectFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox,
                                     juce::Point<float> destination)
 {
-    const int32_t count = trunc32(sourceBox.right - sourceBox.left + 1.0f);
-    const int32_t sx = trunc32(sourceBox.left);
-    const int32_t tx = trunc32(destination.x);
-    if (count <= 0)
-        return;
-    jassert(sx >= 0 && sx + count <= source.width && tx >= 0 && tx + count <= width);
-    for (int32_t k = trunc32(sourceBox.top); float(k) <= sourceBox.bottom; ++k)
-    {
-        const int32_t ty = trunc32(float(k) - sourceBox.top + destination.y);
-        jassert(k >= 0 && k < source.height && ty >= 0 && ty < height);
-        std::memmove(getRow(ty) + size_t(tx) * 4, source.getRow(k) + size_t(sx) * 4, size_t(count) * 4);
-    }
+    forEachCopiedRow(
+        sourceBox, destination, width, height, source.width, source.height,
+        [&](int32_t k, int32_t ty, int32_t sx, int32_t tx, int32_t count)
+        { std::memmove(getRow(ty) + size_t(tx) * 4, source.getRow(k) + size_t(sx) * 4, size_t(count) * 4); });
 }
 
 void SxImageRgbaBytes::copyRectFromAlpha(const SxImageAlphaByte& source, const PixelBox& sourceBox,
                                          juce::Point<float> destination)
 {
-    const int32_t count = trunc32(sourceBox.right - sourceBox.left + 1.0f);
-    const int32_t sx = trunc32(sourceBox.left);
-    const int32_t tx = trunc32(destination.x);
-    if (count <= 0)
-        return;
-    jassert(sx >= 0 && sx + count <= source.width && tx >= 0 && tx + count <= width);
-    for (int32_t k = trunc32(sourceBox.top); float(k) <= sourceBox.bottom; ++k)
-    {
-        const int32_t ty = trunc32(float(k) - sourceBox.top + destination.y);
-        jassert(k >= 0 && k < source.height && ty >= 0 && ty < height);
-        const uint8_t* in = source.getRow(k) + sx;
-        uint8_t* out = getRow(ty) + size_t(tx) * 4;
-        for (int32_t n = 0; n < count; ++n, out += 4)
-            out[0] = out[1] = out[2] = out[3] = in[n];
-    }
+    forEachCopiedRow(sourceBox, destination, width, height, source.width, source.height,
+                     [&](int32_t k, int32_t ty, int32_t sx, int32_t tx, int32_t count)
+                     {
+                         const uint8_t* in = source.getRow(k) + sx;
+                         uint8_t* out = getRow(ty) + size_t(tx) * 4;
+                         for (int32_t n = 0; n < count; ++n, out += 4)
+                             out[0] = out[1] = out[2] = out[3] = in[n];
+                     });
 }
 
 void SxImageRgbaBytes::resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode)

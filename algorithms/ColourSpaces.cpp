@@ -1,5 +1,7 @@
 #include "algorithms/ColourSpaces.h"
 
+#include "algorithms/SharedPixels.h"
+
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
@@ -486,71 +488,36 @@ void pixelToLab(uint32_t pixel, float* record)
 
 void rgbaToLabImage(const SxImageRgbaBytes& source, SxImageRgbaFloat& destination)
 {
-    if (source.pixels == nullptr || destination.pixels == nullptr)
-        return;
-    const int32_t width = std::min(source.width, destination.width);
-    const int32_t height = std::min(source.height, destination.height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = source.getRow(y);
-        float* out = destination.getRow(y);
-        for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
-        {
-            out[0] = in[0];
-            bytesToLab(in, out[1], out[2], out[3]);
-        }
-    }
+    forEachSharedPixel<4, 4>(source, destination,
+                             [](const uint8_t* in, float* out)
+                             {
+                                 out[0] = in[0];
+                                 bytesToLab(in, out[1], out[2], out[3]);
+                             });
 }
 
 void labImageToRgba(SxImageRgbaBytes& destination, const SxImageRgbaFloat& source)
 {
-    if (source.pixels == nullptr || destination.pixels == nullptr)
-        return;
-    const int32_t width = std::min(source.width, destination.width);
-    const int32_t height = std::min(source.height, destination.height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const float* in = source.getRow(y);
-        uint8_t* out = destination.getRow(y);
-        for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
-        {
-            float cx, cy, cz, r, g, b;
-            labToXyz(cx, cy, cz, in[1], in[2], in[3]);
-            xyzToSrgb(r, g, b, cx, cy, cz);
-            out[0] = toByte(in[0]);
-            out[1] = toByte(r * 255.0);
-            out[2] = toByte(g * 255.0);
-            out[3] = toByte(b * 255.0);
-        }
-    }
+    forEachSharedPixel<4, 4>(source, destination,
+                             [](const float* in, uint8_t* out)
+                             {
+                                 float r, g, b;
+                                 labToSrgb(r, g, b, in[1], in[2], in[3]);
+                                 out[0] = toByte(in[0]);
+                                 out[1] = toByte(r * 255.0);
+                                 out[2] = toByte(g * 255.0);
+                                 out[3] = toByte(b * 255.0);
+                             });
 }
 
 void labLightnessToAlpha(const SxImageRgbaFloat& lab, SxImageAlphaByte& destination)
 {
-    if (lab.pixels == nullptr || destination.pixels == nullptr)
-        return;
-    const int32_t width = std::min(lab.width, destination.width);
-    const int32_t height = std::min(lab.height, destination.height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const float* in = lab.getRow(y);
-        uint8_t* out = destination.getRow(y);
-        for (int32_t x = 0; x < width; ++x)
-            out[x] = toByte(in[x * 4 + 1] / 100.0 * 255.0);
-    }
+    forEachSharedPixel<4, 1>(lab, destination,
+                             [](const float* in, uint8_t* out) { *out = toByte(in[1] / 100.0 * 255.0); });
 }
 
 void alphaToLabLightness(SxImageRgbaFloat& lab, const SxImageAlphaByte& source)
 {
-    if (lab.pixels == nullptr || source.pixels == nullptr)
-        return;
-    const int32_t width = std::min(lab.width, source.width);
-    const int32_t height = std::min(lab.height, source.height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = source.getRow(y);
-        float* out = lab.getRow(y);
-        for (int32_t x = 0; x < width; ++x)
-            out[x * 4 + 1] = static_cast<float>(in[x] / 255.0 * 100.0);
-    }
+    forEachSharedPixel<1, 4>(source, lab,
+                             [](const uint8_t* in, float* out) { out[1] = static_cast<float>(*in / 255.0 * 100.0); });
 }

@@ -1,5 +1,7 @@
 #include "algorithms/HlsPixels.h"
 
+#include "algorithms/SharedPixels.h"
+
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -182,21 +184,13 @@ void applyGammaAlpha(SxImageAlphaByte& image, float gamma)
 
 void solarizeRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source)
 {
-    if (source.pixels == nullptr || destination.pixels == nullptr)
-        return;
-    const int32_t width = std::min(source.width, destination.width);
-    const int32_t height = std::min(source.height, destination.height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = source.getRow(y);
-        uint8_t* out = destination.getRow(y);
-        for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
-        {
-            out[0] = in[0];
-            for (int c = 1; c < 4; ++c)
-                out[c] = in[c] >= 128 ? uint8_t(255 - in[c]) : in[c];
-        }
-    }
+    forEachSharedPixel<4, 4>(source, destination,
+                             [](const uint8_t* in, uint8_t* out)
+                             {
+                                 out[0] = in[0];
+                                 for (int c = 1; c < 4; ++c)
+                                     out[c] = in[c] >= 128 ? uint8_t(255 - in[c]) : in[c];
+                             });
 }
 
 void desaturateWeighted(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float weightRed,

@@ -1,5 +1,7 @@
 #include "algorithms/HueSaturation.h"
 
+#include "algorithms/SharedPixels.h"
+
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -365,19 +367,10 @@ void computeHueSaturationTransfers(HueSaturationSettings& settings)
 void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes& source, SxImageRgbaBytes& destination)
 {
     computeHueSaturationTransfers(settings);
-    if (source.pixels == nullptr || destination.pixels == nullptr)
-        return;
     const float w = static_cast<float>(settings.overlap / 100.0 * 21.0);
     // Only where both images have pixels: a smaller destination is not overrun.
-    const int32_t width = std::min(source.width, destination.width);
-    const int32_t height = std::min(source.height, destination.height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = source.getRow(y);
-        uint8_t* out = destination.getRow(y);
-        for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
-            adjustPixel(settings, w, in, out);
-    }
+    forEachSharedPixel<4, 4>(source, destination,
+                             [&](const uint8_t* in, uint8_t* out) { adjustPixel(settings, w, in, out); });
 }
 
 void applyHueSaturationPixel(const HueSaturationSettings& settings, uint8_t* pixel)

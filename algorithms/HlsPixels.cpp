@@ -1,5 +1,6 @@
 #include "algorithms/HlsPixels.h"
 
+#include "algorithms/HueSaturation.h"
 #include "algorithms/SharedPixels.h"
 
 #include "imaging/PixelBox.h"
@@ -66,30 +67,10 @@ double weightedGrey(uint32_t word, float wR, float wG, float wB)
 
 void rgbToHlsPixel(uint8_t* pixel)
 {
-    const int r = pixel[1];
-    const int g = pixel[2];
-    const int b = pixel[3];
-    const int max = std::max({r, g, b});
-    const int min = std::min({r, g, b});
-    const double l = (max + min) * 0.5;
-    double h = 0.0;
-    double s = 0.0;
-    if (max != min)
-    {
-        const double delta = max - min;
-        s = l < 128.0 ? delta * 255.0 / (max + min) : delta * 255.0 / (511 - max - min);
-        if (r == max)
-            h = (g - b) / delta;
-        else if (g == max)
-            h = 2.0 + (b - r) / delta;
-        else
-            h = 4.0 + (r - g) / delta;
-        h *= 42.5;
-        if (h < 0.0)
-            h += 255.0;
-        else if (h > 255.0)
-            h -= 255.0;
-    }
+    double h;
+    double s;
+    double l;
+    hslComponents(pixel[1], pixel[2], pixel[3], 42.5, 255.0, h, s, l);
     pixel[1] = static_cast<uint8_t>(h);
     pixel[2] = static_cast<uint8_t>(l);
     pixel[3] = static_cast<uint8_t>(s);
@@ -105,8 +86,9 @@ void hlsToRgbPixel(uint8_t* pixel)
         pixel[1] = pixel[2] = pixel[3] = static_cast<uint8_t>(l);
         return;
     }
-    const double m2 = l < 128 ? l * (255.0 + s) / 65025.0 : (l + s - l * s / 255.0) / 255.0;
-    const double m1 = l / 127.5 - m2;
+    double m1;
+    double m2;
+    hslMiddles(l, s, m1, m2);
     pixel[1] = clampTruncated(hlsChannelValue(m1, m2, h + 85));
     pixel[2] = clampTruncated(hlsChannelValue(m1, m2, h));
     pixel[3] = clampTruncated(hlsChannelValue(m1, m2, h - 85));

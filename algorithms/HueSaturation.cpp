@@ -28,21 +28,10 @@ double hueSixths(double r, double g, double b, double max, double delta)
 // The HSL forward step shared by the degree and the 0..255 forms.
 void rgbToHslScaled(int& r, int& g, int& b, double sixth, double wrap)
 {
-    const int max = std::max({r, g, b});
-    const int min = std::min({r, g, b});
-    const double l = (max + min) * 0.5;
-    double h = 0.0;
-    double s = 0.0;
-    if (max != min)
-    {
-        const double delta = max - min;
-        s = l < 128.0 ? delta * 255.0 / (max + min) : delta * 255.0 / (511 - max - min);
-        h = hueSixths(r, g, b, max, delta) * sixth;
-        if (h < 0.0)
-            h += wrap;
-        else if (h > wrap)
-            h -= wrap;
-    }
+    double h;
+    double s;
+    double l;
+    hslComponents(r, g, b, sixth, wrap, h, s, l);
     r = static_cast<int>(h + 0.5);
     g = static_cast<int>(s + 0.5);
     b = static_cast<int>(l + 0.5);
@@ -66,15 +55,6 @@ int channelValueScaled(double m1, double m2, double hue, double sixth)
         value = m1;
     const float rounded = static_cast<float>(value);
     return static_cast<int>(rounded * 255.0 + 0.5);
-}
-
-void hslMiddles(int l, int s, double& m1, double& m2)
-{
-    if (l < 128)
-        m2 = l * (255.0 + s) / 65025.0;
-    else
-        m2 = (l + s - l * s / 255.0) / 255.0;
-    m1 = l / 127.5 - m2;
 }
 
 constexpr int sectorThresholds[7] = {21, 64, 106, 149, 192, 234, 255};
@@ -171,6 +151,34 @@ void fillSaturationOnly(HueSaturationSettings& settings, float amount)
     settings.saturation[0] = amount * 100.0;
 }
 } // namespace
+
+void hslComponents(int r, int g, int b, double sixth, double wrap, double& h, double& s, double& l)
+{
+    const int max = std::max({r, g, b});
+    const int min = std::min({r, g, b});
+    l = (max + min) * 0.5;
+    h = 0.0;
+    s = 0.0;
+    if (max != min)
+    {
+        const double delta = max - min;
+        s = l < 128.0 ? delta * 255.0 / (max + min) : delta * 255.0 / (511 - max - min);
+        h = hueSixths(r, g, b, max, delta) * sixth;
+        if (h < 0.0)
+            h += wrap;
+        else if (h > wrap)
+            h -= wrap;
+    }
+}
+
+void hslMiddles(int l, int s, double& m1, double& m2)
+{
+    if (l < 128)
+        m2 = l * (255.0 + s) / 65025.0;
+    else
+        m2 = (l + s - l * s / 255.0) / 255.0;
+    m1 = l / 127.5 - m2;
+}
 
 void rgbToHsv(int& r, int& g, int& b)
 {

@@ -9,6 +9,12 @@ class SxImageRgbaBytes;
 // adjustment. The conversions work in place: red, green and blue go in, the
 // model's components come out in the same three ints.
 
+// Unrounded HSL of 0..255 components: hue in units of sixth per sixth of the
+// circle, wrapped into 0..wrap; saturation and lightness 0..255.
+void hslComponents(int r, int g, int b, double sixth, double wrap, double& h, double& s, double& l);
+// The two HSL middle values (0..2) from lightness and saturation 0..255.
+void hslMiddles(int l, int s, double& m1, double& m2);
+
 void rgbToHsv(int& r, int& g, int& b);
 void hsvToRgb(int& h, int& s, int& v);
 

@@ -17,6 +17,21 @@ inline int cellBelow(float v, bool negative)
 {
     return int(v) - (negative ? 1 : 0);
 }
+
+// Smoothly weighted mix of the four lattice values around (fx, fy), whose cell
+// is (ix, iy): along x first, then along y.
+template <typename Lattice> inline float smoothCell(float fx, float fy, int ix, int iy, Lattice lattice)
+{
+    const float wx = smoothWeight(fx - float(ix));
+    const float wy = smoothWeight(fy - float(iy));
+    const float l00 = lattice(ix, iy);
+    const float l10 = lattice(ix + 1, iy);
+    const float l01 = lattice(ix, iy + 1);
+    const float l11 = lattice(ix + 1, iy + 1);
+    const float a = l00 + (l10 - l00) * wx;
+    const float b = l01 + (l11 - l01) * wx;
+    return a + (b - a) * wy;
+}
 } // namespace
 
 void CoherentNoise::init(int newSeed)
@@ -100,17 +115,8 @@ float CoherentNoise::noise2D(float x, float y) const
         const float f = octaveFrequencies[k];
         const float fx = f * x;
         const float fy = f * y;
-        const int ix = cellBelow(fx, x < 0.0f);
-        const int iy = cellBelow(fy, y < 0.0f);
-        const float wx = smoothWeight(fx - float(ix));
-        const float wy = smoothWeight(fy - float(iy));
-        const float l00 = latticeValue(ix, iy);
-        const float l10 = latticeValue(ix + 1, iy);
-        const float l01 = latticeValue(ix, iy + 1);
-        const float l11 = latticeValue(ix + 1, iy + 1);
-        const float a = l00 + (l10 - l00) * wx;
-        const float b = l01 + (l11 - l01) * wx;
-        const float n = a + (b - a) * wy;
+        const float n = smoothCell(fx, fy, cellBelow(fx, x < 0.0f), cellBelow(fy, y < 0.0f),
+                                   [this](int i, int j) { return latticeValue(i, j); });
         acc = int(n * octaveAmplitudes[k] + float(acc));
     }
     return float(acc) * (1.0f / 65535.0f);
@@ -150,17 +156,10 @@ float CoherentNoise::turbulence2D(float x, float y) const
         const float f = octaveFrequencies[k];
         const float fx = f * x;
         const float fy = f * y;
-        const int ix = cellBelow(fx, fx < 0.0f);
-        const int iy = cellBelow(fy, fy < 0.0f);
-        const float wx = smoothWeight(fx - float(ix));
-        const float wy = smoothWeight(fy - float(iy));
-        const float l00 = float(double(latticeValue(ix, iy)) / 65535.0);
-        const float l10 = float(double(latticeValue(ix + 1, iy)) / 65535.0);
-        const float l01 = float(double(latticeValue(ix, iy + 1)) / 65535.0);
-        const float l11 = float(double(latticeValue(ix + 1, iy + 1)) / 65535.0);
-        const float a = l00 + (l10 - l00) * wx;
-        const float b = l01 + (l11 - l01) * wx;
-        const float n = a + (b - a) * wy;
+        // Unlike noise2D, the cell follows the sign of the scaled position
+        // and the lattice values are scaled to 0..1 first.
+        const float n = smoothCell(fx, fy, cellBelow(fx, fx < 0.0f), cellBelow(fy, fy < 0.0f),
+                                   [this](int i, int j) { return float(double(latticeValue(i, j)) / 65535.0); });
         sum += octaveAmplitudes[k] * std::abs(2.0f * (n - 0.5f));
     }
     return sum;

@@ -63,14 +63,38 @@ juce::String toFileText(const juce::XmlElement& plist)
     return plist.toString();
 }
 
-BuiltInPresetFile makeFile(const char* name, const juce::String& text)
+const BuiltInPresetThumbnail* thumbnailTable = nullptr;
+size_t thumbnailCount = 0;
+
+void addFiles(std::vector<BuiltInPresetFile>& files, const char* folder, const char* name, const juce::String& text)
 {
-    BuiltInPresetFile file;
-    file.fileName = juce::String(name) + ".pre";
-    file.data.append(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    return file;
+    if (const BuiltInPresetThumbnail* thumbnail = findBuiltInPresetThumbnail(folder, name))
+    {
+        BuiltInPresetFile jpeg;
+        jpeg.fileName = juce::String(name) + ".jpg";
+        jpeg.data.append(thumbnail->data, thumbnail->size);
+        files.push_back(std::move(jpeg));
+    }
+    BuiltInPresetFile settings;
+    settings.fileName = juce::String(name) + ".pre";
+    settings.data.append(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    files.push_back(std::move(settings));
 }
 } // namespace
+
+void setBuiltInPresetThumbnails(const BuiltInPresetThumbnail* table, size_t count)
+{
+    thumbnailTable = table;
+    thumbnailCount = table != nullptr ? count : 0;
+}
+
+const BuiltInPresetThumbnail* findBuiltInPresetThumbnail(const juce::String& folder, const juce::String& name)
+{
+    for (size_t i = 0; i < thumbnailCount; ++i)
+        if (folder == thumbnailTable[i].folder && name == thumbnailTable[i].name && thumbnailTable[i].size > 0)
+            return &thumbnailTable[i];
+    return nullptr;
+}
 
 const std::vector<BuiltInPortraitPreset>& builtInPortraitPresets()
 {
@@ -742,7 +766,7 @@ std::vector<BuiltInPresetFile> builtInPortraitPresetFiles()
 {
     std::vector<BuiltInPresetFile> files;
     for (const BuiltInPortraitPreset& p : builtInPortraitPresets())
-        files.push_back(makeFile(p.name, makePresetFileText(p)));
+        addFiles(files, "Portrait", p.name, makePresetFileText(p));
     return files;
 }
 
@@ -750,6 +774,6 @@ std::vector<BuiltInPresetFile> builtInLandscapePresetFiles()
 {
     std::vector<BuiltInPresetFile> files;
     for (const BuiltInLandscapePreset& p : builtInLandscapePresets())
-        files.push_back(makeFile(p.base.name, makePresetFileText(p)));
+        addFiles(files, "Landscape", p.base.name, makePresetFileText(p));
     return files;
 }

@@ -52,13 +52,30 @@ const std::vector<BuiltInLandscapePreset>& builtInLandscapePresets();
 juce::String makePresetFileText(const BuiltInPortraitPreset& preset);
 juce::String makePresetFileText(const BuiltInLandscapePreset& preset);
 
-// One file to install: its name ("<preset>.pre") and contents.
+// One preset's thumbnail: a 200 x 200 JPEG of the preset's look. The
+// thumbnails are rendered by the effects at build time, so they live in a
+// generated library of their own, which installs its table at start-up.
+struct BuiltInPresetThumbnail
+{
+    const char* folder; // the effect's preset folder name, "Portrait" or "Landscape"
+    const char* name;   // the preset's name
+    const unsigned char* data;
+    size_t size;
+};
+
+// The table stays owned by the caller and must outlive its use; null clears it.
+void setBuiltInPresetThumbnails(const BuiltInPresetThumbnail* table, size_t count);
+// The installed thumbnail of a preset, or null.
+const BuiltInPresetThumbnail* findBuiltInPresetThumbnail(const juce::String& folder, const juce::String& name);
+
+// One file to install: its name ("<preset>.jpg" or "<preset>.pre") and contents.
 struct BuiltInPresetFile
 {
     juce::String fileName;
     juce::MemoryBlock data;
 };
 
-// The settings files of an effect's presets, in installation order.
+// The files of an effect's presets, in installation order: each preset's
+// thumbnail (when one is installed) before its settings file.
 std::vector<BuiltInPresetFile> builtInPortraitPresetFiles();
 std::vector<BuiltInPresetFile> builtInLandscapePresetFiles();

@@ -1,0 +1,215 @@
+// Renders the thumbnail of every built-in preset of the two painting effects:
+// each preset's settings are loaded into its effect, which paints a square
+// crop of a sample photo (the portrait for "Portrait", the landscape for
+// "Landscape"); the painting is reduced to 200 x 200 and encoded as a 72 dpi
+// JPEG. The JPEGs are written as byte arrays into a C++ source with their
+// table and an installer, installPresetThumbnails(), plus every file beside it
+// for looking at.
+//
+//   zov_make_preset_thumbnails <pack folder> <samples folder> <output.cpp> <folder for the JPEGs>
+//
+// Every render reseeds its stroke generator and the system generator gets a
+// fixed seed here, so the thumbnails change only with the code, the photos and
+// the pack, up to the dither of the detail mask, which worker threads may draw
+// in another order.
+
+#include "effects/layers/LayerCallback.h"
+#include "effects/painting/BuiltInPresets.h"
+#include "effects/painting/GardenZovuviruEffect.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/ContentPack.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxPropertySet.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kRenderSize = 400;
+constexpr int kThumbnailSize = 200;
+
+// The frame as an effect sees it: the crop being painted is the working photo,
+// so the presets' ellipses are scaled onto it.
+class ThumbnailFrame : public LayerCallback
+{
+public:
+    explicit ThumbnailFrame(SxImageRgbaBytes* photo) : working(photo) {}
+    SxImageRgbaBytes* getWorkingImage() override { return working; }
+    SxImageRgbaBytes* getOriginalImage() override { return working; }
+    void repaintDocument() override {}
+    void pushUndoState() override {}
+    bool activateTool(SxTool*, bool) override { return false; }
+
+private:
+    SxImageRgbaBytes* working;
+};
+
+// The centred square of the photo, resampled to the render size.
+SxRef<SxImageRgbaBytes> loadSquareCrop(const juce::File& file)
+{
+    auto photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file));
+    if (!photo || photo->width <= 0 || photo->height <= 0)
+        return {};
+    const int side = std::min(photo->width, photo->height);
+    const float left = float((photo->width - side) / 2);
+    const float top = float((photo->height - side) / 2);
+    auto crop = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kRenderSize, kRenderSize));
+    crop->resampleFrom(*photo, PixelBox(left, top, left + float(side - 1), top + float(side - 1)),
+                       PixelBox(0.0f, 0.0f, float(kRenderSize - 1), float(kRenderSize - 1)), 1);
+    return crop;
+}
+
+SxPropertySet readSettings(const juce::String& text)
+{
+    SxPropertySet set;
+    if (const auto root = parsePlistText(text))
+        restoreFromPlistXml(set, *root);
+    return set;
+}
+
+// JFIF density: units 1 (dots per inch), 72 x 72. The framework's writer
+// leaves the density unspecified.
+void setJfifDensity(juce::MemoryBlock& jpeg)
+{
+    auto* bytes = static_cast<unsigned char*>(jpeg.getData());
+    if (jpeg.getSize() < 20 || bytes[2] != 0xFF || bytes[3] != 0xE0 || std::memcmp(bytes + 6, "JFIF", 5) != 0)
+        return;
+    bytes[13] = 1;
+    bytes[14] = 0;
+    bytes[15] = 72;
+    bytes[16] = 0;
+    bytes[17] = 72;
+}
+
+bool paintThumbnail(ZovuviruEffect& effect, SxImageRgbaBytes& photo, const juce::String& settingsText,
+                    juce::MemoryBlock& jpeg)
+{
+    ThumbnailFrame frame(&photo);
+    effect.callback = &frame;
+    effect.loadSettings(readSettings(settingsText), {});
+    LayerRenderRequest request;
+    request.inputImage = &photo;
+    request.previewScale = float(kRenderSize) / 1024.0f;
+    effect.render(request);
+    effect.callback = nullptr;
+    const SxImageRgbaBytes* painting = effect.getOutputImage();
+    if (painting == nullptr || !effect.renderProblems.isEmpty())
+    {
+        std::fprintf(stderr, "preset thumbnails: %s\n", effect.renderProblems.joinIntoString("; ").toRawUTF8());
+        return false;
+    }
+    SxImageRgbaBytes small(kThumbnailSize, kThumbnailSize);
+    small.resampleFrom(*painting, PixelBox(0.0f, 0.0f, float(painting->width - 1), float(painting->height - 1)),
+                       PixelBox(0.0f, 0.0f, float(kThumbnailSize - 1), float(kThumbnailSize - 1)), 1);
+    juce::Image image = small.toJuceImage().convertedToFormat(juce::Image::RGB);
+    juce::MemoryOutputStream out(jpeg, false);
+    juce::JPEGImageFormat format;
+    format.setQuality(0.85f);
+    if (!format.writeImageToStream(image, out))
+        return false;
+    out.flush();
+    setJfifDensity(jpeg);
+    return true;
+}
+
+struct Thumbnail
+{
+    juce::String folder;
+    juce::String name;
+    juce::MemoryBlock jpeg;
+};
+
+juce::String cString(const juce::String& text)
+{
+    return "\"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+}
+
+bool writeSource(const juce::File& output, const std::vector<Thumbnail>& thumbnails)
+{
+    juce::MemoryOutputStream src;
+    src << "// Generated by zov_make_preset_thumbnails; do not edit.\n\n"
+        << "#include \"effects/painting/BuiltInPresets.h\"\n\n"
+        << "void installPresetThumbnails();\n\nnamespace\n{\n";
+    for (size_t i = 0; i < thumbnails.size(); ++i)
+    {
+        src << "const unsigned char thumbnail" << int(i) << "[] = {";
+        const auto* bytes = static_cast<const unsigned char*>(thumbnails[i].jpeg.getData());
+        for (size_t b = 0; b < thumbnails[i].jpeg.getSize(); ++b)
+            src << (b % 20 == 0 ? "\n    " : "") << int(bytes[b]) << ",";
+        src << "\n};\n";
+    }
+    src << "\nconst BuiltInPresetThumbnail table[] = {\n";
+    for (size_t i = 0; i < thumbnails.size(); ++i)
+        src << "    {" << cString(thumbnails[i].folder) << ", " << cString(thumbnails[i].name) << ", thumbnail"
+            << int(i) << ", sizeof(thumbnail" << int(i) << ")},\n";
+    src << "};\n} // namespace\n\n"
+        << "void installPresetThumbnails()\n{\n"
+        << "    setBuiltInPresetThumbnails(table, sizeof(table) / sizeof(table[0]));\n}\n";
+    return output.replaceWithData(src.getData(), src.getDataSize());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5)
+    {
+        std::fprintf(stderr, "usage: %s <pack folder> <samples folder> <output.cpp> <folder for the JPEGs>\n", argv[0]);
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    // The detail-mask dither draws from the system generator: a fixed seed
+    // makes the thumbnails the same in every build.
+    juce::Random::getSystemRandom().setSeed(20261214);
+    const juce::File cwd = juce::File::getCurrentWorkingDirectory();
+    setContentPackFolder(cwd.getChildFile(juce::String(argv[1])));
+    const juce::File samples = cwd.getChildFile(juce::String(argv[2]));
+    const juce::File output = cwd.getChildFile(juce::String(argv[3]));
+    const juce::File folder = cwd.getChildFile(juce::String(argv[4]));
+    folder.createDirectory();
+
+    std::vector<Thumbnail> thumbnails;
+    auto paintAll =
+        [&](const char* photoName, const char* presetFolder, auto makeEffect, const auto& presets, auto nameOf)
+    {
+        SxRef<SxImageRgbaBytes> photo = loadSquareCrop(samples.getChildFile(photoName));
+        if (!photo)
+        {
+            std::fprintf(stderr, "preset thumbnails: cannot read %s\n", photoName);
+            return false;
+        }
+        // A new photo: the stroke directions are computed afresh by the first render.
+        zovuviruTensorCache = TensorField();
+        for (const auto& preset : presets)
+        {
+            std::unique_ptr<ZovuviruEffect> effect = makeEffect();
+            Thumbnail t;
+            t.folder = presetFolder;
+            t.name = nameOf(preset);
+            if (!paintThumbnail(*effect, *photo, makePresetFileText(preset), t.jpeg))
+            {
+                std::fprintf(stderr, "preset thumbnails: %s/%s failed\n", presetFolder, t.name.toRawUTF8());
+                return false;
+            }
+            folder.getChildFile(t.folder + " - " + t.name + ".jpg").replaceWithData(t.jpeg.getData(), t.jpeg.getSize());
+            thumbnails.push_back(std::move(t));
+        }
+        return true;
+    };
+
+    const bool ok =
+        paintAll(
+            "astronaut.png", "Portrait", [] { return std::make_unique<ZovuviruEffect>(); }, builtInPortraitPresets(),
+            [](const BuiltInPortraitPreset& p) { return juce::String(p.name); }) &&
+        paintAll(
+            "seeding_by_Clements_Engelhardt.jpg", "Landscape",
+            []() -> std::unique_ptr<ZovuviruEffect> { return std::make_unique<GardenZovuviruEffect>(); },
+            builtInLandscapePresets(), [](const BuiltInLandscapePreset& p) { return juce::String(p.base.name); });
+    zovuviruTensorCache = TensorField();
+    if (!ok || !writeSource(output, thumbnails))
+        return 1;
+    return 0;
+}

@@ -29,6 +29,26 @@ inline void plotIfInside(SxImageRgbaBytes& image, int32_t x, int32_t y, uint32_t
     if (image.isInside(x, y))
         image.setPixel(colour, x, y);
 }
+
+// The midpoint circle walk: visit(a, b) for each step of one octant, a counting
+// up from 1 and b down from the radius; the caller mirrors it into the others.
+template <typename Visit> void forEachCircleStep(float radius, Visit visit)
+{
+    int32_t err = trunc32(1.0f - radius);
+    int32_t step = trunc32(-2.0f * radius);
+    int32_t y = trunc32(radius);
+    for (int32_t i = 0; i < y; ++i)
+    {
+        if (err >= 0)
+        {
+            --y;
+            err += step + 2;
+            step += 2;
+        }
+        err += 2 * i + 3;
+        visit(float(i + 1), float(y));
+    }
+}
 } // namespace
 
 SxImageRgbaBytes* SxImageRgbaBytes::rotated90() const
@@ -156,28 +176,18 @@ void SxImageRgbaBytes::drawCircle(juce::Point<float> centre, float radius, uint3
     plotIfInside(*this, trunc32(cx), trunc32(cy - radius), colour);
     plotIfInside(*this, trunc32(cx + radius), trunc32(cy), colour);
     plotIfInside(*this, trunc32(cx - radius), trunc32(cy), colour);
-    int32_t err = trunc32(1.0f - radius);
-    int32_t step = trunc32(-2.0f * radius);
-    int32_t y = trunc32(radius);
-    for (int32_t i = 0; i < y; ++i)
-    {
-        if (err >= 0)
-        {
-            --y;
-            err += step + 2;
-            step += 2;
-        }
-        err += 2 * i + 3;
-        const float a = float(i + 1), b = float(y);
-        plotIfInside(*this, trunc32(cx + a), trunc32(cy + b), colour);
-        plotIfInside(*this, trunc32(cx - a), trunc32(cy + b), colour);
-        plotIfInside(*this, trunc32(cx + a), trunc32(cy - b), colour);
-        plotIfInside(*this, trunc32(cx - a), trunc32(cy - b), colour);
-        plotIfInside(*this, trunc32(cx + b), trunc32(cy + a), colour);
-        plotIfInside(*this, trunc32(cx - b), trunc32(cy + a), colour);
-        plotIfInside(*this, trunc32(cx + b), trunc32(cy - a), colour);
-        plotIfInside(*this, trunc32(cx - b), trunc32(cy - a), colour);
-    }
+    forEachCircleStep(radius,
+                      [&](float a, float b)
+                      {
+                          plotIfInside(*this, trunc32(cx + a), trunc32(cy + b), colour);
+                          plotIfInside(*this, trunc32(cx - a), trunc32(cy + b), colour);
+                          plotIfInside(*this, trunc32(cx + a), trunc32(cy - b), colour);
+                          plotIfInside(*this, trunc32(cx - a), trunc32(cy - b), colour);
+                          plotIfInside(*this, trunc32(cx + b), trunc32(cy + a), colour);
+                          plotIfInside(*this, trunc32(cx - b), trunc32(cy + a), colour);
+                          plotIfInside(*this, trunc32(cx + b), trunc32(cy - a), colour);
+                          plotIfInside(*this, trunc32(cx - b), trunc32(cy - a), colour);
+                      });
 }
 
 void SxImageRgbaBytes::fillCircle(juce::Point<float> centre, float radius, uint32_t colour)
@@ -186,24 +196,14 @@ void SxImageRgbaBytes::fillCircle(juce::Point<float> centre, float radius, uint3
     using P = juce::Point<float>;
     drawLine(P(cx, cy - radius), P(cx, cy + radius), colour);
     drawLine(P(cx - radius, cy), P(cx + radius, cy), colour);
-    int32_t err = trunc32(1.0f - radius);
-    int32_t step = trunc32(-2.0f * radius);
-    int32_t y = trunc32(radius);
-    for (int32_t i = 0; i < y; ++i)
-    {
-        if (err >= 0)
-        {
-            --y;
-            err += step + 2;
-            step += 2;
-        }
-        err += 2 * i + 3;
-        const float a = float(i + 1), b = float(y);
-        drawLine(P(cx - a, cy + b), P(cx + a, cy + b), colour);
-        drawLine(P(cx - a, cy - b), P(cx + a, cy - b), colour);
-        drawLine(P(cx - b, cy + a), P(cx + b, cy + a), colour);
-        drawLine(P(cx - b, cy - a), P(cx + b, cy - a), colour);
-    }
+    forEachCircleStep(radius,
+                      [&](float a, float b)
+                      {
+                          drawLine(P(cx - a, cy + b), P(cx + a, cy + b), colour);
+                          drawLine(P(cx - a, cy - b), P(cx + a, cy - b), colour);
+                          drawLine(P(cx - b, cy + a), P(cx + b, cy + a), colour);
+                          drawLine(P(cx - b, cy - a), P(cx + b, cy - a), colour);
+                      });
 }
 
 void SxImageRgbaBytes::drawRectangle(const PixelBox& box, uint32_t fillColour, uint32_t outlineColour, float cornerSize,

@@ -18,6 +18,29 @@
 
 namespace
 {
+// Moves every pixel (x, y) to index target(x, y) of a new buffer that then
+// replaces the image's own; swapSides for quarter turns. False, with the image
+// unchanged, when it has no pixels or the buffer cannot be had.
+template <typename Target> bool turnInPlace(SxImageAlphaByte& image, bool swapSides, Target target)
+{
+    if (image.pixels == nullptr)
+        return false;
+    uint8_t* turned = new (std::nothrow) uint8_t[image.byteCount()];
+    if (turned == nullptr)
+        return false;
+    for (int32_t y = 0; y < image.height; ++y)
+    {
+        const uint8_t* row = image.getRow(y);
+        for (int32_t x = 0; x < image.width; ++x)
+            turned[target(x, y)] = row[x];
+    }
+    delete[] image.pixels;
+    image.pixels = turned;
+    if (swapSides)
+        std::swap(image.width, image.height);
+    return true;
+}
+
 // An image object over some rows of another image's buffer. It never owns
 // the memory: the pointer is dropped before the object goes away.
 struct BorrowedRows
@@ -170,57 +193,23 @@ PixelBox SxImageAlphaByte::getBoundsAbove(uint8_t threshold) const
 
 bool SxImageAlphaByte::rotate90InPlace()
 {
-    if (pixels == nullptr)
-        return false;
-    uint8_t* turned = new (std::nothrow) uint8_t[byteCount()];
-    if (turned == nullptr)
-        return false;
     // (x, y) goes to (height - 1 - y, x) of a height × width image.
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* row = getRow(y);
-        for (int32_t x = 0; x < width; ++x)
-            turned[size_t(x) * size_t(height) + size_t(height - 1 - y)] = row[x];
-    }
-    delete[] pixels;
-    pixels = turned;
-    std::swap(width, height);
-    return true;
+    return turnInPlace(*this, true,
+                       [this](int32_t x, int32_t y) { return size_t(x) * size_t(height) + size_t(height - 1 - y); });
 }
 
 bool SxImageAlphaByte::rotate180InPlace()
 {
-    if (pixels == nullptr)
-        return false;
-    uint8_t* turned = new (std::nothrow) uint8_t[byteCount()];
-    if (turned == nullptr)
-        return false;
-    const size_t count = byteCount();
-    for (size_t i = 0; i < count; ++i)
-        turned[count - 1 - i] = pixels[i];
-    delete[] pixels;
-    pixels = turned;
-    return true;
+    return turnInPlace(*this, false,
+                       [this](int32_t x, int32_t y)
+                       { return size_t(height - 1 - y) * size_t(width) + size_t(width - 1 - x); });
 }
 
 bool SxImageAlphaByte::rotate270InPlace()
 {
-    if (pixels == nullptr)
-        return false;
-    uint8_t* turned = new (std::nothrow) uint8_t[byteCount()];
-    if (turned == nullptr)
-        return false;
     // (x, y) goes to (y, width - 1 - x) of a height × width image.
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* row = getRow(y);
-        for (int32_t x = 0; x < width; ++x)
-            turned[size_t(width - 1 - x) * size_t(height) + size_t(y)] = row[x];
-    }
-    delete[] pixels;
-    pixels = turned;
-    std::swap(width, height);
-    return true;
+    return turnInPlace(*this, true,
+                       [this](int32_t x, int32_t y) { return size_t(width - 1 - x) * size_t(height) + size_t(y); });
 }
 
 void SxImageAlphaByte::drawRectangle(const PixelBox& box, uint8_t fillValue, uint8_t outlineValue, float cornerSize,

@@ -13,10 +13,10 @@
 #include "painting/sprites/SpriteRendererVBOTextured.h"
 #include "painting/sprites/SpriteSheet.h"
 
-#include "bench/BenchTiming.h"
-
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -24,7 +24,7 @@
 namespace
 {
 constexpr int strokeCount = 20000;
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 
 const char* const floorVertex = "uniform mat4 u_projection_mat; attribute vec2 a_position; attribute vec4 a_color; "
                                 "varying vec4 v_color; void main() { gl_Position = u_projection_mat * "
@@ -88,97 +88,118 @@ void floorGeometry(const std::vector<std::unique_ptr<Sprite>>& strokes, std::vec
     }
 }
 
-// One draw call of untextured, blended quads into a framebuffer of the size;
-// the time of clear, draw and glFinish (read-back timed separately).
-struct FloorTimes
+// The reference scenes: the strokes as plain quads in one draw call into a
+// framebuffer of the target's size, untextured (the floor) or showing their
+// brush frame. Kept set up so that rounds of every series can interleave.
+class ReferenceScene
 {
-    double draw = -1.0;
-    double readBack = -1.0;
-};
-
-FloorTimes timeFloor(const std::vector<std::unique_ptr<Sprite>>& strokes, int width, int height,
-                     const SpriteSheet* textured)
-{
-    FloorTimes times;
-    if (!useSharedGLContext())
-        return times;
-    std::vector<float> positions, colours, texCoords;
-    floorGeometry(strokes, positions, colours, texCoords);
-    GLProgram program(textured ? texturedVertex : floorVertex, textured ? texturedFragment : floorFragment);
-    program.addAttribute("a_position");
-    program.addAttribute("a_color");
-    program.addAttribute("a_texcoord");
-    GLuint sheetTexture = 0;
-    if (textured != nullptr)
+public:
+    ReferenceScene(const std::vector<std::unique_ptr<Sprite>>& strokes, int w, int h, const SpriteSheet* textured)
+        : width(w), height(h),
+          program(textured ? texturedVertex : floorVertex, textured ? texturedFragment : floorFragment)
     {
-        glActiveTexture(GL_TEXTURE4);
-        glGenTextures(1, &sheetTexture);
-        glBindTexture(GL_TEXTURE_2D, sheetTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textured->image->width, textured->image->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, textured->image->pixels);
+        std::vector<float> positions, colours, texCoords;
+        floorGeometry(strokes, positions, colours, texCoords);
+        vertexCount = GLsizei(positions.size() / 2);
+        program.addAttribute("a_position");
+        program.addAttribute("a_color");
+        program.addAttribute("a_texcoord");
+        if (textured != nullptr)
+        {
+            glActiveTexture(GL_TEXTURE4);
+            glGenTextures(1, &sheetTexture);
+            glBindTexture(GL_TEXTURE_2D, sheetTexture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textured->image->width, textured->image->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, textured->image->pixels);
+        }
+        ok = program.link() && createRenderTexture(framebuffer, texture, width, height);
+        glGenBuffers(3, buffers);
+        const std::vector<float>* streams[3] = {&positions, &colours, &texCoords};
+        for (int i = 0; i < 3; ++i)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streams[i]->size() * sizeof(float)), streams[i]->data(),
+                         GL_STATIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    GLuint framebuffer = 0, texture = 0;
-    if (program.link() && createRenderTexture(framebuffer, texture, width, height))
+
+    ~ReferenceScene()
     {
+        glDeleteBuffers(3, buffers);
+        if (sheetTexture != 0)
+            glDeleteTextures(1, &sheetTexture);
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
+        if (framebuffer != 0)
+            glDeleteFramebuffers(1, &framebuffer);
+    }
+
+    // Clear, one draw call, glFinish.
+    bool draw()
+    {
+        if (!ok)
+            return false;
         program.use();
         Mat4 projection;
         mat4OrthographicProjection(&projection, 0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
         glUniformMatrix4fv(program.uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
         glUniform1i(program.uniformIndex("u_texture"), 4);
-        GLuint buffers[3] = {};
-        glGenBuffers(3, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colours.size() * sizeof(float)), colours.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-        if (textured != nullptr)
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, sheetTexture);
+        const int sizes[3] = {2, 4, 2};
+        const int used = sheetTexture != 0 ? 3 : 2;
+        for (int i = 0; i < used; ++i)
         {
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texCoords.size() * sizeof(float)), texCoords.data(),
-                         GL_STATIC_DRAW);
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
+            glEnableVertexAttribArray(GLuint(i));
+            glVertexAttribPointer(GLuint(i), sizes[i], GL_FLOAT, GL_FALSE, 0, nullptr);
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-        times.draw = bestSeconds(rounds,
-                                 [&]
-                                 {
-                                     glClearColor(0, 0, 0, 0);
-                                     glClear(GL_COLOR_BUFFER_BIT);
-                                     glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 2));
-                                     glFinish();
-                                 });
+        glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+        glFinish();
         glDisable(GL_BLEND);
-        glDisableVertexAttribArray(0);
-        glDisableVertexAttribArray(1);
-        glDisableVertexAttribArray(2);
+        for (int i = 0; i < used; ++i)
+            glDisableVertexAttribArray(GLuint(i));
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(3, buffers);
-        SxImageRgbaBytes image(width, height);
-        times.readBack = bestSeconds(rounds, [&] { readFramebufferIntoImage(texture, image); });
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteTextures(1, &texture);
-        glDeleteFramebuffers(1, &framebuffer);
+        return true;
     }
-    if (sheetTexture != 0)
-        glDeleteTextures(1, &sheetTexture);
-    releaseSharedGLContext();
-    return times;
-}
 
-double timeRenderer(SpriteRendererVBOTextured& renderer, const std::vector<Sprite*>& list, SxImageRgbaBytes& target)
+    // The framebuffer read back into a straight-alpha image, as the renderer does.
+    bool readBack()
+    {
+        if (!ok)
+            return false;
+        SxImageRgbaBytes image(width, height);
+        readFramebufferIntoImage(texture, image);
+        return true;
+    }
+
+private:
+    int width, height;
+    GLProgram program;
+    GLuint buffers[3] = {};
+    GLuint framebuffer = 0, texture = 0, sheetTexture = 0;
+    GLsizei vertexCount = 0;
+    bool ok = false;
+};
+
+double seconds(const std::function<bool()>& work)
 {
-    return bestSeconds(rounds, [&] { renderer.renderSpritesBatched(target, list, true, nullptr, true, true, 0, 1); });
+    const auto start = std::chrono::steady_clock::now();
+    if (!work())
+        return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 } // namespace
 
@@ -209,7 +230,10 @@ int main()
     }
 
     std::printf("bench_sprites: %s, max texture %d\n", description.toRawUTF8(), maximum);
-    std::printf("  %d strokes of 40 to 150 px from Brushes_05 (%d frames, %d x %d), canvas grain on, best of %d\n",
+    // Held for the whole run: the reference scenes keep GL objects between rounds.
+    if (!useSharedGLContext())
+        return 1;
+    std::printf("  %d strokes of 40 to 150 px from Brushes_05 (%d frames, %d x %d), best of %d interleaved rounds\n",
                 strokeCount, sheet.frameCount(), atlas->width, atlas->height, rounds);
 
     struct Case
@@ -227,40 +251,71 @@ int main()
         const std::vector<Sprite*> none;
 
         SxImageRgbaBytes target(c.width, c.height);
-        const FloorTimes floor = timeFloor(strokes, c.width, c.height, nullptr);
-        const FloorTimes textured = timeFloor(strokes, c.width, c.height, &sheet);
+        ReferenceScene floorScene(strokes, c.width, c.height, nullptr);
+        ReferenceScene texturedScene(strokes, c.width, c.height, &sheet);
+        SpriteRendererVBOTextured withCanvas(&sheet, canvas.get(), 1.0f);
+        SpriteRendererVBOTextured plain(&sheet, nullptr, 1.0f);
+        auto render = [&target](SpriteRendererVBOTextured& r, const std::vector<Sprite*>& l)
+        {
+            r.renderSpritesBatched(target, l, true, nullptr, true, true, 0, 1);
+            return true;
+        };
+        render(withCanvas, none); // compiles the programs
+        render(plain, none);
+
+        // Every series gets one run per round, so a busy machine slows all alike.
+        enum
+        {
+            floorDraw,
+            floorReadBack,
+            texturedDraw,
+            canvasEmpty,
+            canvasFull,
+            plainEmpty,
+            plainFull,
+            seriesCount
+        };
+        const std::function<bool()> series[seriesCount] = {
+            [&] { return floorScene.draw(); },        [&] { return floorScene.readBack(); },
+            [&] { return texturedScene.draw(); },     [&] { return render(withCanvas, none); },
+            [&] { return render(withCanvas, list); }, [&] { return render(plain, none); },
+            [&] { return render(plain, list); },
+        };
+        double best[seriesCount];
+        std::fill(std::begin(best), std::end(best), 1.0e30);
+        bool failed = false;
+        for (int round = 0; round < rounds && !failed; ++round)
+            for (int k = 0; k < seriesCount; ++k)
+            {
+                const double t = seconds(series[k]);
+                failed = failed || t < 0.0;
+                best[k] = std::min(best[k], t);
+            }
         const double mp = double(c.width) * double(c.height) / 1e6;
         std::printf("  %s, %d x %d (%.1f MP):\n", c.name, c.width, c.height, mp);
-        if (floor.draw < 0.0)
+        if (failed)
         {
-            std::printf("    floor FAILED\n");
+            std::printf("    FAILED\n");
             status = 1;
             continue;
         }
-        std::printf("    floor: untextured quads, one draw call %8.1f ms  %9.0f strokes/s  (12 MP read-back %.1f ms)\n",
-                    floor.draw * 1e3, strokeCount / floor.draw, floor.readBack * 1e3);
-        std::printf("    second reference: textured quads, one draw call %8.1f ms  %9.0f strokes/s\n",
-                    textured.draw * 1e3, strokeCount / textured.draw);
-        for (const bool withCanvas : {true, false})
+        std::printf("    floor: untextured quads, one draw call       %8.1f ms  %9.0f strokes/s\n",
+                    best[floorDraw] * 1e3, strokeCount / best[floorDraw]);
+        std::printf("    reference: textured quads, one draw call     %8.1f ms  %9.0f strokes/s\n",
+                    best[texturedDraw] * 1e3, strokeCount / best[texturedDraw]);
+        std::printf("    read-back of the whole target                %8.1f ms\n", best[floorReadBack] * 1e3);
+        for (const bool grain : {true, false})
         {
-            SpriteRendererVBOTextured renderer(&sheet, withCanvas ? canvas.get() : nullptr, 1.0f);
-            renderer.renderSpritesBatched(target, {}, true, nullptr, true, true, 0, 1); // compiles the program
-            const double empty = timeRenderer(renderer, none, target);
-            const double full = timeRenderer(renderer, list, target);
-            if (empty < 0.0 || full < 0.0)
-            {
-                std::printf("    renderer FAILED\n");
-                status = 1;
-                continue;
-            }
+            const double full = best[grain ? canvasFull : plainFull];
+            const double empty = best[grain ? canvasEmpty : plainEmpty];
             const double draw = std::max(full - empty, 1e-9);
-            std::printf("    %s: whole call %8.1f ms  %9.0f strokes/s; set-up and read-back alone %6.1f ms;\n",
-                        withCanvas ? "renderer, canvas grain" : "renderer, no canvas   ", full * 1e3,
-                        strokeCount / full, empty * 1e3);
+            std::printf("    renderer, %s: whole call %8.1f ms  %9.0f strokes/s (set-up and read-back %.1f ms)\n",
+                        grain ? "canvas grain" : "no canvas   ", full * 1e3, strokeCount / full, empty * 1e3);
             std::printf("      strokes alone %8.1f ms  %9.0f strokes/s  = %.2fx the floor's time, %.2fx the textured "
                         "reference's\n",
-                        draw * 1e3, strokeCount / draw, draw / floor.draw, draw / textured.draw);
+                        draw * 1e3, strokeCount / draw, draw / best[floorDraw], draw / best[texturedDraw]);
         }
     }
+    releaseSharedGLContext();
     return status;
 }

@@ -333,7 +333,9 @@ void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, c
                 glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, projection.m);
                 glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
             }
-            glFinish();
+            // No glFinish per batch: GL keeps the draws in order, and waiting
+            // for each batch left the rasteriser idle while the next one was
+            // built (about a tenth of the draw time on llvmpipe).
         }
 
         for (int s = 0; s < streamCount; ++s)

@@ -115,3 +115,7 @@ void logGPUFailure(const juce::String& message);
 
 // Logs and returns false when glGetError reports an error; drains the queue.
 bool checkGLError(const char* where);
+
+// Gives the bound 2D texture the filter (GL_NEAREST or GL_LINEAR) both ways
+// and clamps it to its edges in both directions.
+void setClampedTextureSampling(int filter);

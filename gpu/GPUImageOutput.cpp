@@ -31,10 +31,7 @@ bool GPUImageOutput::createOutputTexture()
         glActiveTexture(GL_TEXTURE0);
         glGenTextures(1, &outputTextureHandle);
         glBindTexture(GL_TEXTURE_2D, outputTextureHandle);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setClampedTextureSampling(GL_LINEAR);
         glBindTexture(GL_TEXTURE_2D, 0);
         ok = outputTextureHandle != 0 && checkGLError("create output texture");
     }

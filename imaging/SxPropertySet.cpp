@@ -432,6 +432,34 @@ std::unique_ptr<juce::XmlElement> createPlistXml(const SxPropertySet& set, const
     return root;
 }
 
+namespace
+{
+// True when the text at p is a complete character or entity reference
+// ("&amp;", "&#38;", "&#x26;"). The framework's parser reads past the end of
+// the text on an unfinished one, and well-formed XML never has a bare "&".
+bool isCompleteReference(juce::String::CharPointerType p)
+{
+    ++p;
+    const bool numeric = *p == '#';
+    if (numeric)
+        ++p;
+    const bool hex = numeric && (*p == 'x' || *p == 'X');
+    if (hex)
+        ++p;
+    int length = 0;
+    for (; !p.isEmpty() && *p != ';'; ++p, ++length)
+    {
+        const juce::juce_wchar c = *p;
+        const bool allowed = hex       ? juce::CharacterFunctions::getHexDigitValue(c) >= 0
+                             : numeric ? juce::CharacterFunctions::isDigit(c)
+                                       : juce::CharacterFunctions::isLetterOrDigit(c);
+        if (!allowed || length >= 10)
+            return false;
+    }
+    return *p == ';' && length > 0;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parsePlistText(const juce::String& text)
 {
     constexpr int maxDepth = 200;
@@ -439,6 +467,8 @@ std::unique_ptr<juce::XmlElement> parsePlistText(const juce::String& text)
     int depth = 0;
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
+        if (*p == '&' && !isCompleteReference(p))
+            return nullptr;
         if (*p == '/' && p[1] == '>')
             --depth;
         if (*p != '<')

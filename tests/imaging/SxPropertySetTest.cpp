@@ -339,6 +339,14 @@ TEST(SxPropertySet, PlistTextThatWouldHangOrExhaustTheParserIsRefused)
     for (int i = 0; i < 300; ++i)
         wide << "<key>k" << i << "</key><string/>";
     EXPECT_NE(parsePlistText(wide + "</dict></plist>"), nullptr);
+
+    // It reads past the end of the text on an unfinished reference; complete
+    // references still parse.
+    for (const char* unfinished : {"<a><b>&#x", "<a>&amp</a>", "<a>& b</a>", "<a>&#12a;</a>", "<a>&;</a>"})
+        EXPECT_EQ(parsePlistText(unfinished), nullptr) << unfinished;
+    const auto escaped = parsePlistText("<a>&lt;&#38;&#x26;&amp;</a>");
+    ASSERT_NE(escaped, nullptr);
+    EXPECT_EQ(escaped->getAllSubText(), "<&&&");
 }
 
 TEST(SxPropertySet, PlistReaderIgnoresImageCountsBeyondTheData)

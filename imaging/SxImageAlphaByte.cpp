@@ -1,5 +1,6 @@
 #include "imaging/SxImageAlphaByte.h"
 
+#include "imaging/ImageByteScans.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
 
@@ -46,16 +47,7 @@ SxImageAlphaByte::~SxImageAlphaByte()
 
 void SxImageAlphaByte::copyPixelsFrom(const SxImageAlphaByte& source)
 {
-    if (pixels == nullptr || source.pixels == nullptr)
-        return;
-    if (source.width == width && source.height == height)
-    {
-        std::memcpy(pixels, source.pixels, byteCount());
-        return;
-    }
-    jassert(width >= source.width && height >= source.height);
-    for (int32_t y = 0; y < source.height; ++y)
-        std::memcpy(getRow(y), source.getRow(y), size_t(source.width));
+    copyPixelsToTopLeft<1>(*this, source);
 }
 
 void SxImageAlphaByte::setGreyFrom(const SxImageRgbaBytes& colour)

@@ -2,6 +2,7 @@
 
 #include "imaging/CoherentNoise.h"
 #include "imaging/GenerateRoughenImageThread.h"
+#include "imaging/ImageByteScans.h"
 #include "imaging/PixelCoordinates.h"
 #include "imaging/SxPoint.h"
 #include "imaging/SxRandom.h"
@@ -167,28 +168,7 @@ void SxImageAlphaByte::fillRect(const PixelBox& box, uint8_t value)
 
 PixelBox SxImageAlphaByte::getBoundsAbove(uint8_t threshold) const
 {
-    int32_t left = width;
-    int32_t top = height;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    if (pixels != nullptr)
-    {
-        for (int32_t y = 0; y < height; ++y)
-        {
-            const uint8_t* row = getRow(y);
-            for (int32_t x = 0; x < width; ++x)
-            {
-                if (row[x] > threshold)
-                {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        }
-    }
-    return PixelBox(float(left), float(top), float(right), float(bottom));
+    return boundsOfFirstByteAbove<1>(*this, threshold);
 }
 
 bool SxImageAlphaByte::rotate90InPlace()

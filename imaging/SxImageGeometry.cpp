@@ -1,6 +1,7 @@
 // Quarter-turn rotations, mirroring, two small analyses and the drawing
 // primitives of the colour image.
 
+#include "imaging/ImageByteScans.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -108,22 +109,7 @@ void SxImageRgbaBytes::flipInPlace(bool horizontal)
 
 PixelBox SxImageRgbaBytes::getBoundsAbove(uint8_t threshold) const
 {
-    int32_t left = width, top = height, right = 0, bottom = 0;
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* p = getRow(y);
-        for (int32_t x = 0; x < width; ++x, p += 4)
-        {
-            if (p[0] > threshold)
-            {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return PixelBox(float(left), float(top), float(right), float(bottom));
+    return boundsOfFirstByteAbove<4>(*this, threshold);
 }
 
 double SxImageRgbaBytes::getPixelDirection(float x, float y) const

@@ -1,5 +1,6 @@
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "imaging/ImageByteScans.h"
 #include "imaging/SxImageAlphaByte.h"
 
 #include <atomic>
@@ -107,16 +108,7 @@ void SxImageRgbaBytes::setPixel(uint32_t value, int32_t x, int32_t y)
 
 void SxImageRgbaBytes::copyPixelsFrom(const SxImageRgbaBytes& source)
 {
-    if (pixels == nullptr || source.pixels == nullptr)
-        return;
-    if (source.width == width && source.height == height)
-    {
-        std::memcpy(pixels, source.pixels, byteCount());
-        return;
-    }
-    jassert(width >= source.width && height >= source.height);
-    for (int32_t y = 0; y < source.height; ++y)
-        std::memcpy(getRow(y), source.getRow(y), size_t(source.width) * 4);
+    copyPixelsToTopLeft<4>(*this, source);
 }
 
 void SxImageRgbaBytes::setGreyFromAlpha(const SxImageAlphaByte& alpha)

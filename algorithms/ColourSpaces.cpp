@@ -146,15 +146,6 @@ void hexconeToRgb(float& r, float& g, float& b, double hue, double chroma, doubl
     b = static_cast<float>(bb);
 }
 
-uint8_t toByte(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 255.0)
-        return 255;
-    return static_cast<uint8_t>(v);
-}
-
 void bytesToLab(const uint8_t* argb, float& l, float& a, float& b)
 {
     float x;
@@ -503,17 +494,17 @@ void labImageToRgba(SxImageRgbaBytes& destination, const SxImageRgbaFloat& sourc
                              {
                                  float r, g, b;
                                  labToSrgb(r, g, b, in[1], in[2], in[3]);
-                                 out[0] = toByte(in[0]);
-                                 out[1] = toByte(r * 255.0);
-                                 out[2] = toByte(g * 255.0);
-                                 out[3] = toByte(b * 255.0);
+                                 out[0] = truncatedByte(in[0]);
+                                 out[1] = truncatedByte(r * 255.0);
+                                 out[2] = truncatedByte(g * 255.0);
+                                 out[3] = truncatedByte(b * 255.0);
                              });
 }
 
 void labLightnessToAlpha(const SxImageRgbaFloat& lab, SxImageAlphaByte& destination)
 {
     forEachSharedPixel<4, 1>(lab, destination,
-                             [](const float* in, uint8_t* out) { *out = toByte(in[1] / 100.0 * 255.0); });
+                             [](const float* in, uint8_t* out) { *out = truncatedByte(in[1] / 100.0 * 255.0); });
 }
 
 void alphaToLabLightness(SxImageRgbaFloat& lab, const SxImageAlphaByte& source)

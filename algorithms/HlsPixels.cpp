@@ -12,15 +12,6 @@
 
 namespace
 {
-uint8_t clampTruncated(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 255.0)
-        return 255;
-    return static_cast<uint8_t>(v);
-}
-
 struct Area
 {
     int32_t left = 0, top = 0, right = -1, bottom = -1;
@@ -54,7 +45,7 @@ void gammaTable(float gamma, uint8_t table[256])
     for (int c = 0; c < 256; ++c)
     {
         const float v = std::pow(c / 255.0f, gamma) * 255.0f;
-        table[c] = clampTruncated(v);
+        table[c] = truncatedByte(v);
     }
 }
 
@@ -89,9 +80,9 @@ void hlsToRgbPixel(uint8_t* pixel)
     double m1;
     double m2;
     hslMiddles(l, s, m1, m2);
-    pixel[1] = clampTruncated(hlsChannelValue(m1, m2, h + 85));
-    pixel[2] = clampTruncated(hlsChannelValue(m1, m2, h));
-    pixel[3] = clampTruncated(hlsChannelValue(m1, m2, h - 85));
+    pixel[1] = truncatedByte(hlsChannelValue(m1, m2, h + 85));
+    pixel[2] = truncatedByte(hlsChannelValue(m1, m2, h));
+    pixel[3] = truncatedByte(hlsChannelValue(m1, m2, h - 85));
 }
 
 int hlsChannelValue(double m1, double m2, double hue)
@@ -190,11 +181,11 @@ void desaturateWeighted(SxImageRgbaBytes& destination, const SxImageRgbaBytes& s
         {
             uint32_t word = 0;
             source.getPixelIfInside(x, y, word);
-            const double grey = clampTruncated(weightedGrey(word, weightRed, weightGreen, weightBlue));
-            out[0] = clampTruncated(ColourWord::alpha(word) * double(amount) + ColourWord::alpha(word) * keep);
-            out[1] = clampTruncated(ColourWord::red(word) * keep + grey * amount);
-            out[2] = clampTruncated(ColourWord::green(word) * keep + grey * amount);
-            out[3] = clampTruncated(ColourWord::blue(word) * keep + grey * amount);
+            const double grey = truncatedByte(weightedGrey(word, weightRed, weightGreen, weightBlue));
+            out[0] = truncatedByte(ColourWord::alpha(word) * double(amount) + ColourWord::alpha(word) * keep);
+            out[1] = truncatedByte(ColourWord::red(word) * keep + grey * amount);
+            out[2] = truncatedByte(ColourWord::green(word) * keep + grey * amount);
+            out[3] = truncatedByte(ColourWord::blue(word) * keep + grey * amount);
         }
     }
 }
@@ -212,7 +203,7 @@ void weightedGreyToAlpha(SxImageAlphaByte& destination, const SxImageRgbaBytes& 
         {
             uint32_t word = 0;
             source.getPixelIfInside(x, y, word);
-            out[x] = clampTruncated(weightedGrey(word, weightRed, weightGreen, weightBlue));
+            out[x] = truncatedByte(weightedGrey(word, weightRed, weightGreen, weightBlue));
         }
     }
 }

@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+// A value as a byte: truncated, and held to 0..255 (NaN gives 0).
+inline uint8_t truncatedByte(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    if (v >= 255.0)
+        return 255;
+    return static_cast<uint8_t>(v);
+}
+
 // Visits the pixels two images share (the top-left area both cover), pixel by
 // pixel: visit(in, out) with in stepping InStep values of the source and out
 // OutStep values of the destination. Nothing happens when either has no pixels.

@@ -31,6 +31,21 @@ inline void plotIfInside(SxImageRgbaBytes& image, int32_t x, int32_t y, uint32_t
         image.setPixel(colour, x, y);
 }
 
+// A new image (the same size when sameSides, else width and height swapped)
+// with each pixel (x, y) of the image copied to target(result, x, y).
+template <typename Target> SxImageRgbaBytes* turnedCopy(const SxImageRgbaBytes& image, bool sameSides, Target target)
+{
+    auto* result =
+        sameSides ? new SxImageRgbaBytes(image.width, image.height) : new SxImageRgbaBytes(image.height, image.width);
+    for (int32_t y = 0; y < image.height; ++y)
+    {
+        const uint8_t* in = image.getRow(y);
+        for (int32_t x = 0; x < image.width; ++x, in += 4)
+            copyPixel(target(*result, x, y), in);
+    }
+    return result;
+}
+
 // The midpoint circle walk: visit(a, b) for each step of one octant, a counting
 // up from 1 and b down from the radius; the caller mirrors it into the others.
 template <typename Visit> void forEachCircleStep(float radius, Visit visit)
@@ -54,39 +69,23 @@ template <typename Visit> void forEachCircleStep(float radius, Visit visit)
 
 SxImageRgbaBytes* SxImageRgbaBytes::rotated90() const
 {
-    auto* result = new SxImageRgbaBytes(height, width);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = getRow(y);
-        for (int32_t x = 0; x < width; ++x, in += 4)
-            copyPixel(result->getRow(x) + size_t(height - 1 - y) * 4, in);
-    }
-    return result;
+    return turnedCopy(*this, false,
+                      [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                      { return r.getRow(x) + size_t(height - 1 - y) * 4; });
 }
 
 SxImageRgbaBytes* SxImageRgbaBytes::rotated270() const
 {
-    auto* result = new SxImageRgbaBytes(height, width);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = getRow(y);
-        for (int32_t x = 0; x < width; ++x, in += 4)
-            copyPixel(result->getRow(width - 1 - x) + size_t(y) * 4, in);
-    }
-    return result;
+    return turnedCopy(*this, false,
+                      [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                      { return r.getRow(width - 1 - x) + size_t(y) * 4; });
 }
 
 SxImageRgbaBytes* SxImageRgbaBytes::rotated180() const
 {
-    auto* result = new SxImageRgbaBytes(width, height);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* in = getRow(y);
-        uint8_t* out = result->getRow(height - 1 - y) + size_t(width - 1) * 4;
-        for (int32_t x = 0; x < width; ++x, in += 4, out -= 4)
-            copyPixel(out, in);
-    }
-    return result;
+    return turnedCopy(*this, true,
+                      [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                      { return r.getRow(height - 1 - y) + size_t(width - 1 - x) * 4; });
 }
 
 void SxImageRgbaBytes::flipInPlace(bool horizontal)

@@ -87,6 +87,22 @@ template <typename Cache> LockedCache<Cache>& processCache()
     static auto* cache = new LockedCache<Cache>();
     return *cache;
 }
+
+// The image kept under pack + name in the process-wide Cache, loaded and added
+// on first use; a failed load is not kept.
+template <typename Cache, typename Image>
+Image* loadCached(juce::String pack, juce::String name, Image* (*load)(juce::String, juce::String))
+{
+    auto& cached = processCache<Cache>();
+    const juce::String key = pack + name;
+    std::lock_guard<std::mutex> guard(cached.lock);
+    if (auto* image = cached.cache.find(key))
+        return image;
+    Image* image = load(pack, name);
+    if (image != nullptr)
+        cached.cache.add(image, key);
+    return image;
+}
 } // namespace
 
 void setContentPackFolder(const juce::File& folder)
@@ -282,28 +298,12 @@ SxImageAlphaByte* loadContentPackAlphaImage(juce::String pack, juce::String name
 
 SxImageRgbaBytes* loadCachedContentPackColourImage(juce::String pack, juce::String name)
 {
-    auto& cached = processCache<SxColorImageCache>();
-    const juce::String key = pack + name;
-    std::lock_guard<std::mutex> guard(cached.lock);
-    if (auto* image = cached.cache.find(key))
-        return image;
-    SxImageRgbaBytes* image = loadContentPackColourImage(pack, name);
-    if (image != nullptr)
-        cached.cache.add(image, key);
-    return image;
+    return loadCached<SxColorImageCache>(pack, name, &loadContentPackColourImage);
 }
 
 SxImageAlphaByte* loadCachedContentPackAlphaImage(juce::String pack, juce::String name)
 {
-    auto& cached = processCache<SxGrayImageCache>();
-    const juce::String key = pack + name;
-    std::lock_guard<std::mutex> guard(cached.lock);
-    if (auto* image = cached.cache.find(key))
-        return image;
-    SxImageAlphaByte* image = loadContentPackAlphaImage(pack, name);
-    if (image != nullptr)
-        cached.cache.add(image, key);
-    return image;
+    return loadCached<SxGrayImageCache>(pack, name, &loadContentPackAlphaImage);
 }
 
 void loadContentPackData(juce::String pack, juce::String name, juce::MemoryBlock& block)

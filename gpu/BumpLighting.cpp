@@ -66,17 +66,6 @@ namespace
 const GLfloat quadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat quadCoordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
 
-GLuint makeNearestTexture(GLenum unit, int width, int height, const uint8_t* bytes)
-{
-    GLuint texture = 0;
-    glActiveTexture(unit);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    setClampedTextureSampling(GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
-    return texture;
-}
-
 // The GL objects of one tile, deleted however the tile ends.
 struct TileObjects
 {

@@ -38,6 +38,17 @@ void setClampedTextureSampling(int filter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+unsigned int makeNearestTexture(unsigned int unit, int width, int height, const uint8_t* bytes)
+{
+    GLuint texture = 0;
+    glActiveTexture(unit);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setClampedTextureSampling(GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    return texture;
+}
+
 namespace
 {
 juce::String eglErrorText(const char* step)

@@ -119,3 +119,7 @@ bool checkGLError(const char* where);
 // Gives the bound 2D texture the filter (GL_NEAREST or GL_LINEAR) both ways
 // and clamps it to its edges in both directions.
 void setClampedTextureSampling(int filter);
+
+// A new RGBA texture on the given unit (GL_TEXTURE0 + n), left bound there,
+// with nearest sampling clamped to its edges; null bytes leave it undefined.
+unsigned int makeNearestTexture(unsigned int unit, int width, int height, const uint8_t* bytes);

@@ -13,17 +13,6 @@ namespace
 const char* const spriteAttributes[] = {"a_position", "a_tex_coords", "a_pivot", "a_translation", "a_orientation",
                                         "a_options",  "a_texcoord",   "a_color", "a_opacity",     "a_TextureStrength"};
 
-GLuint makeTexture(GLenum unit, int width, int height, const uint8_t* bytes)
-{
-    GLuint texture = 0;
-    glActiveTexture(unit);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    setClampedTextureSampling(GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
-    return texture;
-}
-
 // Draws one sprite over a 4 x 4 framebuffer with identity matrices and reads
 // the centre texel back as bytes R, G, B, A. The brush texture (unit 4) is one
 // texel, so every sample of it is the same; attributes other than the
@@ -39,17 +28,17 @@ std::array<int, 4> drawSprite(const juce::String& vertex, const juce::String& fr
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    const GLuint target = makeTexture(GL_TEXTURE0, 4, 4, nullptr);
+    const GLuint target = makeNearestTexture(GL_TEXTURE0, 4, 4, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     glViewport(0, 0, 4, 4);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    const GLuint brushTexture = makeTexture(GL_TEXTURE4, 1, 1, brush);
+    const GLuint brushTexture = makeNearestTexture(GL_TEXTURE4, 1, 1, brush);
     const uint8_t grey[4] = {128, 128, 128, 255};
-    const GLuint canvasTexture = makeTexture(GL_TEXTURE2, 1, 1, grey);
-    const GLuint photoTexture = makeTexture(GL_TEXTURE5, 1, 1, grey);
+    const GLuint canvasTexture = makeNearestTexture(GL_TEXTURE2, 1, 1, grey);
+    const GLuint photoTexture = makeNearestTexture(GL_TEXTURE5, 1, 1, grey);
 
     program.use();
     Mat4 identity;

@@ -6,15 +6,22 @@
 
 namespace
 {
-juce::String shaderLog(GLuint shader)
+// The info log of a shader or a program, read with the matching pair of calls.
+juce::String infoLog(GLuint object, void(GL_APIENTRY* getValue)(GLuint, GLenum, GLint*),
+                     void(GL_APIENTRY* getLog)(GLuint, GLsizei, GLsizei*, GLchar*))
 {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 0)
         return {};
     std::vector<char> buffer(size_t(length) + 1, '\0');
-    glGetShaderInfoLog(shader, length, nullptr, buffer.data());
+    getLog(object, length, nullptr, buffer.data());
     return juce::String(buffer.data());
+}
+
+juce::String shaderLog(GLuint shader)
+{
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
 }
 
 // Only the first lines of a shader: enough to recognise it in a log.
@@ -134,13 +141,5 @@ juce::String GLProgram::fragmentShaderLog() const
 
 juce::String GLProgram::programLog() const
 {
-    if (program == 0)
-        return {};
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0)
-        return {};
-    std::vector<char> buffer(size_t(length) + 1, '\0');
-    glGetProgramInfoLog(program, length, nullptr, buffer.data());
-    return juce::String(buffer.data());
+    return program != 0 ? infoLog(program, glGetProgramiv, glGetProgramInfoLog) : juce::String();
 }

@@ -31,10 +31,7 @@ GLProgram* passProgram(const char* key, const juce::String& fragment)
 
 void setTextureParameters()
 {
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setClampedTextureSampling(GL_LINEAR);
 }
 
 // Draws the source texture over the whole viewport with the program.

@@ -76,10 +76,7 @@ void SpriteRenderer::uploadSheetTexture()
     glActiveTexture(GL_TEXTURE4);
     glGenTextures(1, &sheetTexture);
     glBindTexture(GL_TEXTURE_2D, sheetTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setClampedTextureSampling(GL_LINEAR);
     const SxImageRgbaBytes* image = sheet != nullptr ? sheet->image : nullptr;
     if (image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0)
     {

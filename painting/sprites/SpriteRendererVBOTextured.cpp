@@ -68,10 +68,7 @@ void SpriteRendererVBOTextured::prepareTextures(const SxImageRgbaBytes&, bool cr
             glDeleteTextures(1, &canvasTexture);
         glGenTextures(1, &canvasTexture);
         glBindTexture(GL_TEXTURE_2D, canvasTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setClampedTextureSampling(GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, grey->width, grey->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey->pixels);
         checkGLError("canvas texture upload");

@@ -7,6 +7,8 @@
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
 
+#include "StrokeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,32 +18,10 @@
 
 namespace
 {
-std::unique_ptr<SpriteSheet> makeSheet()
-{
-    auto* image = new SxImageRgbaBytes(96, 32);
-    image->fill(ColourWord::make(255, 255, 255, 255));
-    const juce::String description =
-        "<plist><dict><key>count</key><string>2</string>"
-        "<key>1_name</key><string>a</string><key>1_x</key><string>0</string><key>1_y</key><string>0</string>"
-        "<key>1_width</key><string>32</string><key>1_height</key><string>32</string>"
-        "<key>2_name</key><string>b</string><key>2_x</key><string>32</string><key>2_y</key><string>0</string>"
-        "<key>2_width</key><string>64</string><key>2_height</key><string>32</string>"
-        "</dict></plist>";
-    auto sheet = std::make_unique<SpriteSheet>();
-    sheet->loadDescription(image, description, 1.0f);
-    return sheet;
-}
-
 // Strokes across the field's rows: Txx = 0, Txy > 0 turns them by pi.
 TensorField slantedField(int32_t w, int32_t h)
 {
-    TensorField field;
-    field.width = w;
-    field.height = h;
-    field.values.assign(size_t(w) * size_t(h) * 3, 0.0f);
-    for (size_t i = 0; i < field.planeSize(); ++i)
-        field.values[field.planeSize() + i] = 0.5f;
-    return field;
+    return StrokeTestSupport::uniformField(w, h, 0.0f, 0.5f, 0.0f);
 }
 
 const std::vector<SxArgbColor> kPalette = {SxArgbColor(255, 200, 30, 30), SxArgbColor(255, 30, 60, 210)};
@@ -55,7 +35,7 @@ struct OwnedList
 
 TEST(LandscapePaletteStrokes, OneTranslucentPaletteStrokePerGridPoint)
 {
-    auto sheet = makeSheet();
+    auto sheet = StrokeTestSupport::makeTwoFrameSheet();
     const TensorField field = slantedField(10, 8);
     OwnedList list{buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field)};
 

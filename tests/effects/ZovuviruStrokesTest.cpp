@@ -8,6 +8,8 @@
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
 
+#include "StrokeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,41 +17,15 @@
 
 namespace
 {
-// Two frames, one square and one twice as wide as high, so that fitted sizes differ.
-std::unique_ptr<SpriteSheet> makeSheet()
-{
-    auto* image = new SxImageRgbaBytes(96, 32);
-    image->fill(ColourWord::make(255, 255, 255, 255));
-    const juce::String description =
-        "<plist><dict><key>count</key><string>2</string>"
-        "<key>1_name</key><string>a</string><key>1_x</key><string>0</string><key>1_y</key><string>0</string>"
-        "<key>1_width</key><string>32</string><key>1_height</key><string>32</string>"
-        "<key>2_name</key><string>b</string><key>2_x</key><string>32</string><key>2_y</key><string>0</string>"
-        "<key>2_width</key><string>64</string><key>2_height</key><string>32</string>"
-        "</dict></plist>";
-    auto sheet = std::make_unique<SpriteSheet>();
-    sheet->loadDescription(image, description, 1.0f);
-    return sheet;
-}
-
 // A field as a flat region gives it: Txx = Tyy > 0, Txy = 0.
 TensorField flatField(int32_t w, int32_t h)
 {
-    TensorField field;
-    field.width = w;
-    field.height = h;
-    field.values.assign(size_t(w) * size_t(h) * 3, 0.0f);
-    for (size_t i = 0; i < field.planeSize(); ++i)
-    {
-        field.values[i] = 0.5f;
-        field.values[2 * field.planeSize() + i] = 0.5f;
-    }
-    return field;
+    return StrokeTestSupport::uniformField(w, h, 0.5f, 0.0f, 0.5f);
 }
 
 struct ListFixture
 {
-    std::unique_ptr<SpriteSheet> sheet = makeSheet();
+    std::unique_ptr<SpriteSheet> sheet = StrokeTestSupport::makeTwoFrameSheet();
     SxImageRgbaBytes sampling{50, 40};
     TensorField field = flatField(20, 16);
     SxImageAlphaByte mask{200, 160};

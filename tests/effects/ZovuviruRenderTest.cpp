@@ -268,3 +268,23 @@ TEST(ZovuviruRender, FinishNeedsANameAndAStrength)
     EXPECT_TRUE(applyPortraitFinish(*photo, "Artistic_01", 0.8f));
     EXPECT_FALSE(sameBytes(*before, *photo));
 }
+
+TEST(ZovuviruRender, FullResolutionTwelveMegapixelPhotoCompletes)
+{
+    // 4000 × 3000 is larger than a tile of the stroke pass on most GPUs and far
+    // larger than the working size: the render must tile and still paint all of it.
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(4000, 3000);
+    ASSERT_TRUE(photo);
+    ZovuviruSettings settings;
+    settings.setDefaults();
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting painting = paint(*photo, settings, tensors, caches, true);
+    EXPECT_TRUE(painting.report.isComplete()) << painting.report.problems.joinIntoString("; ");
+    ASSERT_EQ(painting.output->width, 4000);
+    ASSERT_EQ(painting.output->height, 3000);
+    EXPECT_GT(paintedFraction(*painting.output), 0.6);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3999, 2999}, std::pair{2000, 1500}})
+        EXPECT_EQ(ColourWord::alpha(painting.output->getPixel(x, y)), 255) << x << ", " << y;
+    EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
+}

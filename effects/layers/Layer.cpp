@@ -265,12 +265,25 @@ void Layer::installPresetFile(const juce::String& fileName, const void* data, si
     if (subFolder.isNotEmpty())
         folder = folder.getSiblingFile(subFolder);
 
+    // A file of that name is the user's (a preset saved under a built-in name,
+    // or a built-in one the user has changed): installing again keeps it.
     const juce::File file = folder.getChildFile(fileName);
-    file.deleteFile();
-    if (!file.create())
+    if (file.exists() || !folder.createDirectory())
         return;
-    if (data != nullptr && size > 0)
-        file.appendData(data, size);
+    // Written beside and moved into place, so that a failed write leaves no
+    // half file that later installs would keep.
+    juce::TemporaryFile temporary(file);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return;
+        if (data != nullptr && size > 0)
+            out.write(data, size);
+        out.flush();
+        if (out.getStatus().failed())
+            return;
+    }
+    temporary.overwriteTargetFileWithTemporary();
 }
 
 void Layer::saveSettings(SxPropertySet& set, const LayerSettingsOptions& options)

@@ -190,8 +190,9 @@ public:
     void timerCallback(int timerId) override;
 
     // Writes one built-in preset file into the class's preset folder, or into a
-    // sibling folder named subFolder when that is not empty. Names that would
-    // lead out of the preset folders are refused.
+    // sibling folder named subFolder when that is not empty. A file already
+    // there under that name is kept. Names that would lead out of the preset
+    // folders are refused.
     void installPresetFile(const juce::String& fileName, const void* data, size_t size, const juce::String& subFolder);
     // The class's preset folder: <local data>/<application>/EffectPresets/<preset folder name>.
     juce::File getPresetFolder() const;

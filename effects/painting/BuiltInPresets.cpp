@@ -1,5 +1,7 @@
 #include "effects/painting/BuiltInPresets.h"
 
+#include "effects/layers/Layer.h"
+
 namespace
 {
 // The five keys of ellipse i: the first one plain, the others with i appended.
@@ -776,4 +778,12 @@ std::vector<BuiltInPresetFile> builtInLandscapePresetFiles()
     for (const BuiltInLandscapePreset& p : builtInLandscapePresets())
         addFiles(files, "Landscape", p.base.name, makePresetFileText(p));
     return files;
+}
+
+void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect)
+{
+    const EmbeddedResourceTable& table = getBuiltInPresetTable(effect);
+    for (int32_t i = 0; i < table.count; ++i)
+        layer.installPresetFile(juce::String::fromUTF8(table.names[i]), table.data[i],
+                                size_t(juce::jmax(0, table.sizes[i])), {});
 }

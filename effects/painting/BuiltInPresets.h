@@ -1,8 +1,12 @@
 #pragma once
 
+#include "imaging/EmbeddedResources.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
+
+class Layer;
 
 // The twenty built-in presets of each painting effect: their names and the
 // settings files (".pre") the effects install into their preset folders.
@@ -79,3 +83,9 @@ struct BuiltInPresetFile
 // thumbnail (when one is installed) before its settings file.
 std::vector<BuiltInPresetFile> builtInPortraitPresetFiles();
 std::vector<BuiltInPresetFile> builtInLandscapePresetFiles();
+
+// Writes every file of the effect's built-in preset table (each thumbnail,
+// then its settings file, in table order) into the layer's preset folder. A
+// file the user already has under a built-in name is kept. Nothing is written
+// while no table is installed.
+void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect);

@@ -23,8 +23,7 @@ std::unique_ptr<Layer> GardenZovuviruEffect::createInstance() const
 
 void GardenZovuviruEffect::installBuiltInPresets()
 {
-    for (const BuiltInPresetFile& file : builtInLandscapePresetFiles())
-        installPresetFile(file.fileName, file.data.getData(), file.data.getSize(), {});
+    installBuiltInPresetTableFiles(*this, BuiltInPresetEffect::gardenZovuviru);
 }
 
 void GardenZovuviruEffect::randomize()

@@ -18,7 +18,8 @@ public:
     juce::String getDisplayName() const override { return "Di Razov Eve"; }
     juce::String getPresetFolderName() const override { return "Landscape"; }
     bool wantsScrollingPanel() const override { return true; }
-    // Writes the settings files of the twenty built-in presets.
+    // Writes the twenty built-in presets (thumbnail and settings file each)
+    // into the "Landscape" folder, keeping files the user already has there.
     void installBuiltInPresets() override;
 
     void randomize() override;

@@ -1,6 +1,7 @@
 #include "effects/painting/ZovuviruEffect.h"
 
 #include "effects/layers/LayerCallback.h"
+#include "effects/painting/BuiltInPresets.h"
 #include "imaging/SxPropertySet.h"
 #include "imaging/SxRandom.h"
 
@@ -91,6 +92,11 @@ ZovuviruEffect::~ZovuviruEffect() = default;
 std::unique_ptr<Layer> ZovuviruEffect::createInstance() const
 {
     return std::make_unique<ZovuviruEffect>();
+}
+
+void ZovuviruEffect::installBuiltInPresets()
+{
+    installBuiltInPresetTableFiles(*this, BuiltInPresetEffect::zovuviru);
 }
 
 void ZovuviruEffect::setDefaults()

@@ -40,6 +40,9 @@ public:
     juce::String getDisplayName() const override { return "Riro Verir"; }
     juce::String getPresetFolderName() const override { return "Portrait"; }
     int getTabCount() const override { return 0; }
+    // Writes the twenty built-in presets (thumbnail and settings file each)
+    // into the "Portrait" folder, keeping files the user already has there.
+    void installBuiltInPresets() override;
 
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;

@@ -1,5 +1,7 @@
 #include "effects/painting/BuiltInPresets.h"
 
+#include "assets/BuiltInPresetTables.h"
+
 #include "effects/painting/GardenZovuviruEffect.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/SxPropertySet.h"
@@ -162,6 +164,7 @@ TEST(BuiltInPresets, StormyStrokesLoadsOnlyItsSecondEllipse)
 
 TEST(BuiltInPresets, LandscapeEffectInstallsItsSettingsFiles)
 {
+    installBuiltInPresetTables();
     GardenZovuviruEffect effect;
     effect.installBuiltInPresets();
     const juce::File folder = effect.getPresetFolder();

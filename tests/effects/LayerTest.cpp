@@ -363,8 +363,11 @@ TEST(Layer, PresetFilesGoIntoTheClassFolderAndStayInsideIt)
     layer.installPresetFile("One.pre", data, sizeof(data) - 1, {});
     EXPECT_TRUE(layer.hasPresetFolder());
     EXPECT_EQ(folder.getChildFile("One.pre").loadFileAsString(), "preset bytes");
-    layer.installPresetFile("One.pre", "xy", 2, {}); // replaced, not appended
-    EXPECT_EQ(folder.getChildFile("One.pre").loadFileAsString(), "xy");
+    layer.installPresetFile("One.pre", "xy", 2, {}); // the file already there is kept
+    EXPECT_EQ(folder.getChildFile("One.pre").loadFileAsString(), "preset bytes");
+    layer.installPresetFile("Empty.pre", nullptr, 0, {});
+    EXPECT_TRUE(folder.getChildFile("Empty.pre").existsAsFile());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2); // no temporary file left behind
 
     layer.installPresetFile("Two.pre", "ab", 2, "Shared");
     EXPECT_TRUE(folder.getSiblingFile("Shared").getChildFile("Two.pre").existsAsFile());

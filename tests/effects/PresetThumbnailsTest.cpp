@@ -1,4 +1,5 @@
 #include "assets/PresetThumbnails.h"
+#include "assets/BuiltInPresetTables.h"
 #include "effects/painting/BuiltInPresets.h"
 #include "effects/painting/GardenZovuviruEffect.h"
 
@@ -11,7 +12,11 @@ namespace
 // Puts the built thumbnails in place for one test and takes them away after.
 struct InstalledThumbnails
 {
-    InstalledThumbnails() { installPresetThumbnails(); }
+    InstalledThumbnails()
+    {
+        installPresetThumbnails();
+        installBuiltInPresetTables(); // what the effects install from
+    }
     ~InstalledThumbnails() { setBuiltInPresetThumbnails(nullptr, 0); }
 };
 } // namespace

@@ -1,0 +1,380 @@
+// Makes the built-in presets of the two painting effects: the settings files
+// (".pre", from effects/painting/BuiltInPresets) and a thumbnail for each
+// (".jpg", 200 x 200), painted by the effect itself from a sample photo. Both
+// are written as byte arrays into a C++ source with the two preset tables and
+// their installer, and every file beside it for looking at, together with a
+// contact sheet that shows each preset on a portrait and on a landscape.
+//
+//   zov_make_builtin_presets <samples folder> <output.cpp> <file folder> <contact sheet.png>
+//
+// Deterministic: the renders reset their random generator, the photos are
+// cropped and scaled the same way every time. A preset that does not paint
+// completely (missing brushes, canvas or finish) fails the build: a thumbnail
+// of a broken render must not ship.
+
+#include "effects/layers/LayerCallback.h"
+#include "effects/layers/LayerManager.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "effects/painting/BuiltInPresets.h"
+#include "effects/painting/GardenZovuviruEffect.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/SafeJpegImageFormat.h"
+#include "imaging/SafePngImageFormat.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxPropertySet.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The photos are painted at this size and the paintings scaled down to the
+// thumbnail size: strokes keep their proportions and the renders stay cheap
+// on a software GPU.
+constexpr int kWorkingSize = 300;
+constexpr int kThumbnailSize = 200;
+
+class ThumbnailHost final : public LayerCallback, public LayerManagerCallback
+{
+public:
+    SxImageRgbaBytes* workingImage = nullptr;
+
+    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
+    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
+    void repaintDocument() override {}
+    void pushUndoState() override {}
+    bool activateTool(SxTool*, bool) override { return false; }
+    void renderRequested(bool, const PixelBox*) override {}
+    float getPreviewScale() override
+    {
+        return workingImage != nullptr ? float(juce::jmax(workingImage->width, workingImage->height)) / 1024.0f : 1.0f;
+    }
+};
+
+// A square crop of the photo, its left and top at the given fractions of the
+// room left over, scaled to the working size.
+SxRef<SxImageRgbaBytes> squarePhoto(const juce::File& file, float across, float down)
+{
+    juce::String reason;
+    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+    if (!photo)
+    {
+        std::fprintf(stderr, "cannot read %s: %s\n", file.getFullPathName().toRawUTF8(), reason.toRawUTF8());
+        return {};
+    }
+    const juce::Image picture = photo->toJuceImage();
+    const int side = juce::jmin(picture.getWidth(), picture.getHeight());
+    const int left = int(float(picture.getWidth() - side) * across);
+    const int top = int(float(picture.getHeight() - side) * down);
+    juce::Image square(juce::Image::ARGB, kWorkingSize, kWorkingSize, true);
+    {
+        juce::Graphics g(square);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(picture, 0, 0, kWorkingSize, kWorkingSize, left, top, side, side);
+    }
+    return SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(square));
+}
+
+SxPropertySet parsePreset(const juce::String& text)
+{
+    SxPropertySet set;
+    if (const auto root = parsePlistText(text))
+        restoreFromPlistXml(set, *root);
+    return set;
+}
+
+// Paints the photo with one preset through the layer stack, as the program
+// does for a photo just opened. The effect is made afresh and told of the
+// photo for every preset, so that nothing cached by an earlier preset (the
+// stroke relief, the stroke directions) shapes the next one's thumbnail.
+juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, SxImageRgbaBytes& photo,
+                            const juce::String& presetText, juce::String& problems)
+{
+    ThumbnailHost host;
+    host.workingImage = &photo;
+    effect->callback = &host;
+    effect->sourceImageChanged(&photo, false);
+    effect->loadSettings(parsePreset(presetText), {});
+    ZovuviruEffect* painter = effect.get();
+    // The detail mask's dither draws from the system generator: seeded here,
+    // so that every build paints the same thumbnails.
+    juce::Random::getSystemRandom().setSeed(20261214);
+
+    LayerManager manager;
+    manager.callback = &host;
+    auto base = std::make_unique<StaticImageLayer>();
+    base->sourceImage = &photo;
+    manager.appendLayer(std::move(base));
+    manager.appendLayer(std::move(effect));
+    SxRef<SxImageRgbaBytes> painting = manager.renderLayers(nullptr, false, false);
+    problems = painter->renderProblems.joinIntoString("; ");
+    if (!painting)
+    {
+        problems << " (nothing rendered)";
+        return {};
+    }
+    SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting->clone());
+    flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
+    return flat->toJuceImage().convertedToFormat(juce::Image::RGB);
+}
+
+juce::Image scaledTo(const juce::Image& image, int size)
+{
+    return image.rescaled(size, size, juce::Graphics::highResamplingQuality);
+}
+
+// JFIF density: units 1 (dots per inch), 72 x 72. The framework's writer
+// leaves the density unspecified.
+void setJfifDensity(juce::MemoryBlock& jpeg)
+{
+    auto* bytes = static_cast<unsigned char*>(jpeg.getData());
+    if (jpeg.getSize() < 20 || bytes[2] != 0xFF || bytes[3] != 0xE0 || std::memcmp(bytes + 6, "JFIF", 5) != 0)
+        return;
+    bytes[13] = 1;
+    bytes[14] = 0;
+    bytes[15] = 72;
+    bytes[16] = 0;
+    bytes[17] = 72;
+}
+
+juce::MemoryBlock encodeJpeg(const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    SafeJpegImageFormat jpeg;
+    jpeg.setQuality(0.88f);
+    jpeg.writeImageToStream(image, out);
+    juce::MemoryBlock bytes = out.getMemoryBlock();
+    setJfifDensity(bytes);
+    return bytes;
+}
+
+struct PresetPictures
+{
+    juce::String name;
+    juce::String text;      // the ".pre" file
+    juce::Image thumbnail;  // on the effect's own kind of photo
+    juce::Image otherPhoto; // the same preset on the other kind
+};
+
+struct EffectPresets
+{
+    const char* title;
+    const char* identifier;
+    std::vector<PresetPictures> presets;
+};
+
+// Paints every preset of one effect on its own photo (the thumbnail) and on
+// the other photo (for the contact sheet only). False when a render failed.
+bool paintPresets(EffectPresets& effect, const std::vector<std::pair<juce::String, juce::String>>& presets,
+                  const std::function<std::unique_ptr<ZovuviruEffect>()>& make, SxImageRgbaBytes& ownPhoto,
+                  SxImageRgbaBytes& otherPhoto)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SxImageRgbaBytes& photo = pass == 0 ? ownPhoto : otherPhoto;
+        for (size_t i = 0; i < presets.size(); ++i)
+        {
+            if (pass == 0)
+                effect.presets.push_back({presets[i].first, presets[i].second, {}, {}});
+            PresetPictures& pictures = effect.presets[i];
+            juce::String problems;
+            const juce::Image painting = paintWithPreset(make(), photo, pictures.text, problems);
+            if (!painting.isValid() || problems.isNotEmpty())
+            {
+                std::fprintf(stderr, "%s preset \"%s\" did not paint: %s\n", effect.title, pictures.name.toRawUTF8(),
+                             problems.toRawUTF8());
+                return false;
+            }
+            (pass == 0 ? pictures.thumbnail : pictures.otherPhoto) = scaledTo(painting, kThumbnailSize);
+        }
+    }
+    return true;
+}
+
+// The source is some megabytes of numbers: it goes into a stream, which grows
+// geometrically, rather than a string, which would be copied on every append.
+void writeArray(juce::MemoryOutputStream& source, const juce::String& identifier, const void* data, size_t size)
+{
+    source << "const uint8_t " << identifier << "[] = {";
+    const auto* p = static_cast<const uint8_t*>(data);
+    char number[8];
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (i % 24 == 0)
+            source.write("\n    ", 5);
+        const int length = std::snprintf(number, sizeof(number), "%d,", int(p[i]));
+        source.write(number, size_t(length));
+    }
+    source << "\n};\n";
+}
+
+juce::String quoted(const juce::String& text)
+{
+    return "\"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+}
+
+// The table of one effect: for each preset, in name order, its thumbnail and
+// then its settings file.
+void writeTable(juce::MemoryOutputStream& source, const EffectPresets& effect, const juce::File& folder,
+                juce::StringArray& thumbnailRows)
+{
+    juce::StringArray names, identifiers;
+    for (size_t i = 0; i < effect.presets.size(); ++i)
+    {
+        const PresetPictures& p = effect.presets[i];
+        const juce::MemoryBlock jpeg = encodeJpeg(p.thumbnail);
+        const juce::String base = juce::String(effect.identifier) + juce::String(int(i));
+        writeArray(source, base + "Jpg", jpeg.getData(), jpeg.getSize());
+        writeArray(source, base + "Pre", p.text.toRawUTF8(), p.text.getNumBytesAsUTF8());
+        names.add(p.name + ".jpg");
+        names.add(p.name + ".pre");
+        identifiers.add(base + "Jpg");
+        identifiers.add(base + "Pre");
+        thumbnailRows.add("{" + quoted(folder.getFileName()) + ", " + quoted(p.name) + ", " + base + "Jpg, sizeof(" +
+                          base + "Jpg)}");
+        folder.getChildFile(p.name + ".jpg").replaceWithData(jpeg.getData(), jpeg.getSize());
+        folder.getChildFile(p.name + ".pre").replaceWithText(p.text, false, false, nullptr);
+    }
+    const juce::String id(effect.identifier);
+    source << "const char* const " << id << "Names[] = {";
+    for (const juce::String& name : names)
+        source << "\n    " << quoted(name) << ",";
+    source << "\n};\nconst uint8_t* const " << id << "Data[] = {";
+    for (const juce::String& identifier : identifiers)
+        source << identifier << ", ";
+    source << "};\nconst int32_t " << id << "Sizes[] = {";
+    for (const juce::String& identifier : identifiers)
+        source << "int32_t(sizeof(" << identifier << ")), ";
+    source << "};\nconst EmbeddedResourceTable " << id << "Table{" << names.size() << ", " << id << "Names, " << id
+           << "Data, " << id << "Sizes};\n\n";
+}
+
+// Every preset of both effects side by side: per effect a block of its
+// thumbnails and a block of the same presets painted on the other photo.
+juce::Image drawContactSheet(const std::vector<EffectPresets>& effects)
+{
+    constexpr int columns = 10, cell = 160, gap = 8, label = 18, heading = 30;
+    const int rowsPerBlock = 2;
+    const int blockHeight = heading + rowsPerBlock * (cell + label + gap);
+    const int width = gap + columns * (cell + gap);
+    juce::Image sheet(juce::Image::RGB, width, int(effects.size()) * 2 * blockHeight + gap, true);
+    juce::Graphics g(sheet);
+    g.fillAll(juce::Colour(0xff26282c));
+    int y = gap;
+    for (const EffectPresets& effect : effects)
+    {
+        for (int block = 0; block < 2; ++block)
+        {
+            g.setColour(juce::Colours::white);
+            g.setFont(juce::Font(18.0f));
+            g.drawText(juce::String(effect.title) +
+                           (block == 0 ? ": thumbnails (own sample photo)" : ": the same presets on the other photo"),
+                       gap, y, width - 2 * gap, heading - 4, juce::Justification::centredLeft);
+            y += heading;
+            for (size_t i = 0; i < effect.presets.size(); ++i)
+            {
+                const int x = gap + int(i % columns) * (cell + gap);
+                const int top = y + int(i / columns) * (cell + label + gap);
+                const PresetPictures& p = effect.presets[i];
+                g.drawImage(block == 0 ? p.thumbnail : p.otherPhoto,
+                            juce::Rectangle<float>(float(x), float(top), float(cell), float(cell)));
+                g.setColour(juce::Colour(0xffd0d0d0));
+                g.setFont(juce::Font(13.0f));
+                g.drawText(p.name, x, top + cell, cell, label, juce::Justification::centred);
+            }
+            y += rowsPerBlock * (cell + label + gap);
+        }
+    }
+    return sheet;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        std::fprintf(stderr, "usage: %s <samples folder> <output.cpp> <file folder> <contact sheet.png>\n", argv[0]);
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juceInit; // fonts of the contact sheet
+    const juce::File here = juce::File::getCurrentWorkingDirectory();
+    const juce::File samples = here.getChildFile(argv[1]);
+    const juce::File output = here.getChildFile(argv[2]);
+    const juce::File folder = here.getChildFile(argv[3]);
+    const juce::File sheetFile = here.getChildFile(argv[4]);
+    folder.createDirectory();
+
+    // The head and shoulders of the portrait, the middle of the landscape.
+    SxRef<SxImageRgbaBytes> portrait = squarePhoto(samples.getChildFile("grace_hopper.jpg"), 0.5f, 0.1f);
+    SxRef<SxImageRgbaBytes> landscape =
+        squarePhoto(samples.getChildFile("seeding_by_Clements_Engelhardt.jpg"), 0.45f, 0.5f);
+    if (!portrait || !landscape)
+        return 1;
+
+    std::vector<std::pair<juce::String, juce::String>> portraitPresets, landscapePresets;
+    for (const BuiltInPortraitPreset& p : builtInPortraitPresets())
+        portraitPresets.emplace_back(p.name, makePresetFileText(p));
+    for (const BuiltInLandscapePreset& p : builtInLandscapePresets())
+        landscapePresets.emplace_back(p.base.name, makePresetFileText(p));
+
+    std::vector<EffectPresets> effects{{"Portrait presets", "portrait", {}}, {"Landscape presets", "landscape", {}}};
+    if (!paintPresets(
+            effects[0], portraitPresets, [] { return std::make_unique<ZovuviruEffect>(); }, *portrait, *landscape) ||
+        !paintPresets(
+            effects[1], landscapePresets, [] { return std::make_unique<GardenZovuviruEffect>(); }, *landscape,
+            *portrait))
+        return 1;
+
+    juce::MemoryOutputStream source;
+    source << "// Generated by zov_make_builtin_presets: the built-in presets of the two painting\n"
+           << "// effects. Do not edit; change effects/painting/BuiltInPresets.cpp or\n"
+           << "// assets/MakeBuiltInPresets.cpp instead.\n\n"
+           << "#include \"assets/BuiltInPresetTables.h\"\n"
+           << "#include \"assets/PresetThumbnails.h\"\n\n"
+           << "#include \"effects/painting/BuiltInPresets.h\"\n"
+           << "#include \"imaging/EmbeddedResources.h\"\n\n"
+           << "#include <cstdint>\n\n"
+           << "namespace\n{\n";
+    const juce::File portraitFolder = folder.getChildFile("Portrait");
+    const juce::File landscapeFolder = folder.getChildFile("Landscape");
+    portraitFolder.createDirectory();
+    landscapeFolder.createDirectory();
+    juce::StringArray thumbnailRows;
+    writeTable(source, effects[0], portraitFolder, thumbnailRows);
+    writeTable(source, effects[1], landscapeFolder, thumbnailRows);
+    source << "const BuiltInPresetThumbnail thumbnails[] = {\n    " << thumbnailRows.joinIntoString(",\n    ")
+           << ",\n};\n";
+    source << "} // namespace\n\n"
+           << "const EmbeddedResourceTable& builtInPortraitPresetTable() { return portraitTable; }\n"
+           << "const EmbeddedResourceTable& builtInLandscapePresetTable() { return landscapeTable; }\n\n"
+           << "void installBuiltInPresetTables()\n{\n"
+           << "    installBuiltInPresetTable(BuiltInPresetEffect::zovuviru, &portraitTable);\n"
+           << "    installBuiltInPresetTable(BuiltInPresetEffect::gardenZovuviru, &landscapeTable);\n"
+           << "}\n\n"
+           << "void installPresetThumbnails()\n{\n"
+           << "    setBuiltInPresetThumbnails(thumbnails, sizeof(thumbnails) / sizeof(thumbnails[0]));\n"
+           << "}\n";
+
+    const juce::Image sheet = drawContactSheet(effects);
+    sheetFile.deleteFile();
+    {
+        juce::FileOutputStream out(sheetFile);
+        SafePngImageFormat png;
+        if (!out.openedOk() || !png.writeImageToStream(sheet, out))
+        {
+            std::fprintf(stderr, "cannot write %s\n", sheetFile.getFullPathName().toRawUTF8());
+            return 1;
+        }
+    }
+    if (!output.replaceWithData(source.getData(), source.getDataSize()))
+    {
+        std::fprintf(stderr, "cannot write %s\n", output.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    return 0;
+}

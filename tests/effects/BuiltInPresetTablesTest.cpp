@@ -1,0 +1,202 @@
+#include "assets/BuiltInPresetTables.h"
+#include "effects/layers/LayerCallback.h"
+#include "effects/layers/LayerManager.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "effects/painting/BuiltInPresets.h"
+#include "effects/painting/GardenZovuviruEffect.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/EmbeddedResources.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxPropertySet.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+// The built-in presets as the program carries them: the compiled-in tables of
+// thumbnails and settings files, the presets painted from them, and their
+// installation into the user's preset folders.
+
+namespace
+{
+struct EffectCase
+{
+    const char* title;
+    BuiltInPresetEffect which;
+    std::function<std::unique_ptr<ZovuviruEffect>()> make;
+    juce::StringArray presetNames;
+    std::vector<juce::String> presetTexts;
+};
+
+std::vector<EffectCase> effectCases()
+{
+    installBuiltInPresetTables();
+    EffectCase portrait{
+        "portrait", BuiltInPresetEffect::zovuviru, [] { return std::make_unique<ZovuviruEffect>(); }, {}, {}};
+    for (const BuiltInPortraitPreset& p : builtInPortraitPresets())
+    {
+        portrait.presetNames.add(p.name);
+        portrait.presetTexts.push_back(makePresetFileText(p));
+    }
+    EffectCase landscape{"landscape",
+                         BuiltInPresetEffect::gardenZovuviru,
+                         [] { return std::make_unique<GardenZovuviruEffect>(); },
+                         {},
+                         {}};
+    for (const BuiltInLandscapePreset& p : builtInLandscapePresets())
+    {
+        landscape.presetNames.add(p.base.name);
+        landscape.presetTexts.push_back(makePresetFileText(p));
+    }
+    return {portrait, landscape};
+}
+
+juce::String entryText(const EmbeddedResourceTable& table, int i)
+{
+    return juce::String::fromUTF8(reinterpret_cast<const char*>(table.data[i]), table.sizes[i]);
+}
+
+SxPropertySet parsePreset(const juce::String& text)
+{
+    SxPropertySet set;
+    const auto root = parsePlistText(text);
+    EXPECT_NE(root, nullptr);
+    if (root)
+        restoreFromPlistXml(set, *root);
+    return set;
+}
+
+class SmallHost final : public LayerCallback, public LayerManagerCallback
+{
+public:
+    SxImageRgbaBytes* workingImage = nullptr;
+    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
+    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
+    void repaintDocument() override {}
+    void pushUndoState() override {}
+    bool activateTool(SxTool*, bool) override { return false; }
+    void renderRequested(bool, const PixelBox*) override {}
+    float getPreviewScale() override { return float(workingImage->width) / 1024.0f; }
+};
+
+// Mean absolute difference of two images of the same size, per channel.
+double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+{
+    double sum = 0.0;
+    const size_t count = size_t(a.width) * size_t(a.height) * 4;
+    for (size_t i = 0; i < count; ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum / double(count);
+}
+} // namespace
+
+TEST(BuiltInPresetTables, EachPresetIsItsThumbnailThenItsSettingsFileInNameOrder)
+{
+    for (const EffectCase& effect : effectCases())
+    {
+        SCOPED_TRACE(effect.title);
+        const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+        ASSERT_EQ(table.count, 40);
+        ASSERT_EQ(effect.presetNames.size(), 20);
+        for (int p = 0; p < 20; ++p)
+        {
+            const juce::String name = effect.presetNames[p];
+            SCOPED_TRACE(name);
+            EXPECT_EQ(juce::String(table.names[2 * p]), name + ".jpg");
+            EXPECT_EQ(juce::String(table.names[2 * p + 1]), name + ".pre");
+            // The settings file is the text the effects' preset list makes.
+            EXPECT_EQ(entryText(table, 2 * p + 1), effect.presetTexts[size_t(p)]);
+
+            SxRef<SxImageRgbaBytes> thumbnail = SxRef<SxImageRgbaBytes>::adopt(
+                loadBuiltInPresetImage(table, (name + ".jpg").toLowerCase().toRawUTF8()));
+            ASSERT_TRUE(thumbnail);
+            EXPECT_EQ(thumbnail->width, 200);
+            EXPECT_EQ(thumbnail->height, 200);
+        }
+    }
+}
+
+TEST(BuiltInPresetTables, EveryPresetLoadsAndPaintsASmallPhoto)
+{
+    juce::String reason;
+    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    ASSERT_TRUE(photo) << reason;
+    photo->shrinkToFitBox(PixelBox(0.0f, 0.0f, 96.0f, 96.0f));
+
+    for (const EffectCase& effect : effectCases())
+    {
+        const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+        for (int i = 1; i < table.count; i += 2)
+        {
+            SCOPED_TRACE(table.names[i]);
+            SxPropertySet preset = parsePreset(entryText(table, i));
+            ASSERT_GE(preset.getAllProperties().size(), 23);
+
+            SmallHost host;
+            host.workingImage = photo.get();
+            std::unique_ptr<ZovuviruEffect> layer = effect.make();
+            ZovuviruEffect* painter = layer.get();
+            layer->callback = &host;
+            layer->sourceImageChanged(photo.get(), false);
+            layer->loadSettings(preset, {});
+            EXPECT_FLOAT_EQ(painter->settings.mBrushSize, preset.getFloatValue("mBrushSize", -1.0f));
+            EXPECT_EQ(painter->settings.overlayTextureFileName, preset.getStringValue("overlayTextureFileName"));
+
+            LayerManager manager;
+            manager.callback = &host;
+            auto base = std::make_unique<StaticImageLayer>();
+            base->sourceImage = photo.get();
+            manager.appendLayer(std::move(base));
+            manager.appendLayer(std::move(layer));
+            SxRef<SxImageRgbaBytes> painting = manager.renderLayers(nullptr, false, false);
+            ASSERT_TRUE(painting);
+            EXPECT_TRUE(painter->renderProblems.isEmpty()) << painter->renderProblems.joinIntoString("; ");
+            EXPECT_EQ(painting->width, photo->width);
+            EXPECT_EQ(painting->height, photo->height);
+            // Painted, not passed through, and not a blank canvas.
+            EXPECT_GT(meanDifference(*painting, *photo), 1.0);
+            SxImageRgbaBytes white(photo->width, photo->height);
+            white.fill(ColourWord::make(255, 255, 255, 255));
+            EXPECT_GT(meanDifference(*painting, white), 20.0);
+        }
+    }
+}
+
+TEST(BuiltInPresetTables, InstallingWritesEveryFileButKeepsTheUsersOwn)
+{
+    for (const EffectCase& effect : effectCases())
+    {
+        SCOPED_TRACE(effect.title);
+        std::unique_ptr<ZovuviruEffect> layer = effect.make();
+        const juce::File folder = layer->getPresetFolder();
+        folder.deleteRecursively();
+
+        // The user saved a preset under a built-in name and changed a thumbnail.
+        const juce::String first = effect.presetNames[0];
+        ASSERT_TRUE(folder.createDirectory());
+        ASSERT_TRUE(folder.getChildFile(first + ".pre").replaceWithText("the user's preset"));
+        ASSERT_TRUE(folder.getChildFile(effect.presetNames[5] + ".jpg").replaceWithText("the user's picture"));
+
+        layer->installBuiltInPresets();
+        layer->installBuiltInPresets(); // again, as every start of the program does
+
+        EXPECT_EQ(folder.getChildFile(first + ".pre").loadFileAsString(), "the user's preset");
+        EXPECT_EQ(folder.getChildFile(effect.presetNames[5] + ".jpg").loadFileAsString(), "the user's picture");
+        const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+        for (int i = 0; i < table.count; ++i)
+        {
+            const juce::String name(table.names[i]);
+            if (name == first + ".pre" || name == effect.presetNames[5] + ".jpg")
+                continue;
+            juce::MemoryBlock written;
+            ASSERT_TRUE(folder.getChildFile(name).loadFileAsData(written)) << name;
+            EXPECT_EQ(written, juce::MemoryBlock(table.data[i], size_t(table.sizes[i]))) << name;
+        }
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 40);
+        folder.deleteRecursively();
+    }
+}

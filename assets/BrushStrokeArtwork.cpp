@@ -92,12 +92,20 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             paint.at(x, y) = rowPaint[size_t(x)];
     }
 
-    // Coverage from deposited paint, hair streaks, ragged edges and a dry
-    // grain that breaks up thin paint.
+    // Coverage. Over the body the brush lays a continuous film: where a
+    // bristle runs thin or skips, the paint is thinner, not missing, so the
+    // canvas never shows through the middle of a stroke. Only towards the
+    // lift-off does the film give way to the bristles' own tracks, and there
+    // the dry-brush breaks, split ends and hair streaks open up. The film
+    // gives out unevenly across the brush, the sides first, so the end breaks
+    // into a comb of streaks rather than fading.
+    const float sharp = 6.0f / length;
     for (int y = 0; y < H; ++y)
     {
         const float t = (float(y) + 0.5f - margin) / length;
         const float w = widthProfile(s, t);
+        if (w <= 0.0f)
+            continue;
         const float xc = float(W) * 0.5f + halfAvail * centreOffset(s, t);
         const float half = std::max(0.5f, halfAvail * w);
         const float edgeL = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 18.0f, 4096, s.seed + 21u));
@@ -105,21 +113,33 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         const float landing = t < s.startLength ? 1.0f - t / s.startLength : 0.0f;
         const float gain = s.gain * (1.0f + 0.8f * landing);
         const float thick = (1.0f - 0.45f * s.dryness * t) + 0.35f * landing;
-        const float opacityWave = 1.0f - 0.1f * (0.5f + 0.5f * smoothNoise1D(t * 3.0f, 4096, s.seed + 31u));
+        // The film is nearly opaque; a slow wave of thinner and thicker paint
+        // along the stroke keeps it from looking stamped.
+        const float filmLevel = 0.9f + 0.06f * smoothNoise1D(t * 3.0f, 4096, s.seed + 31u);
+        const float opacityWave = 1.0f - 0.1f * (0.5f + 0.5f * smoothNoise1D(t * 3.0f, 4096, s.seed + 32u));
         for (int x = 0; x < W; ++x)
         {
             const float p = paint.at(x, y);
-            if (p <= 0.0f || w <= 0.0f)
-                continue;
             const float dx = float(x) + 0.5f - xc;
-            const float u = dx / half;
             const float edge =
                 dx < 0.0f ? smoothStep(edgeL + 1.2f, edgeL - 1.2f, -dx) : smoothStep(edgeR + 1.2f, edgeR - 1.2f, dx);
-            // Fine hair streaks and dry breaks both run along the stroke.
+            if (edge <= 0.0f)
+                continue;
+            const float u = dx / half;
+            const float comb = 0.5f + 0.5f * smoothNoise1D(u * 9.0f + 40.0f, 4096, s.seed + 33u);
+            const float reach =
+                1.0f - s.endLength * (0.1f + 0.45f * comb * comb + 0.25f * smoothStep(0.55f, 1.0f, std::fabs(u)));
+            const float body = 1.0f - smoothStep(reach - sharp, reach + sharp, t);
+            const float film = body * filmLevel;
+            if (p <= 0.0f && film <= 0.0f)
+                continue;
+            // Fine hair streaks run along the stroke: in the body they only
+            // thin the paint a little, at the dry end they break it.
             const float hairNoise =
                 0.5f + 0.7f * periodicGradientNoise(u * 34.0f + 50.0f, t * 1.6f, 4096, 4096, s.seed + 41u);
-            float c = (1.0f - std::exp(-gain * p)) * edge * opacityWave;
-            c *= 1.0f - s.hair * clamp01(hairNoise);
+            const float deposit = 1.0f - std::exp(-gain * p);
+            float c = (film + (1.0f - film) * deposit) * edge * mixf(opacityWave, 1.0f, body);
+            c *= 1.0f - s.hair * (1.0f - 0.75f * body) * clamp01(hairNoise);
             // Thin paint catches only on the canvas tooth: a faint, fine break-up.
             const float tooth =
                 0.5f + 0.5f * periodicGradientNoise(float(x) * 0.3f, float(y) * 0.12f, 4096, 4096, s.seed + 51u);
@@ -128,12 +148,15 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;
 
-            // Relief: bristle furrows, paint pushed up along both edges, a
-            // heavier landing.
+            // Relief: bristle furrows and hair streaks, paint pushed up along
+            // both edges, a heavier landing. The film between furrows sits
+            // low, so the streaks stay in the relief where the colour no
+            // longer shows them as holes.
             const float furrows = p / (p + 0.45f);
             const float au = std::fabs(u);
             const float sideRidge = 0.35f * squaredFalloff((au - 0.86f) / 0.13f);
-            out.height.at(x, row) = (0.62f * furrows + sideRidge) * thick;
+            const float hairRelief = 1.0f - 0.3f * s.hair * clamp01(hairNoise);
+            out.height.at(x, row) = (0.1f * film + 0.62f * furrows + sideRidge) * thick * hairRelief;
         }
     }
     // A lift-off ridge where most bristles leave the canvas.
@@ -190,8 +213,10 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
         const float half = halfAvail * w;
         const float edgeL = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 25.0f, 4096, s.seed + 4u));
         const float edgeR = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 25.0f, 4096, s.seed + 5u));
-        // Paint left on the knife: full at the landing, thinning to the end.
-        const float thin = clamp01((t - (1.0f - s.endLength * 1.4f)) / (s.endLength * 1.4f));
+        // Paint left on the knife: full over the smear, running thin only
+        // over the last stretch before the lift.
+        const float thinLength = s.endLength * 0.85f;
+        const float thin = clamp01((t - (1.0f - thinLength)) / thinLength);
         for (int x = 0; x < W; ++x)
         {
             const float dx = float(x) + 0.5f - xc;
@@ -207,7 +232,8 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
             float groove = 0.0f;
             for (const Scrape& sc : scrapes)
                 groove = std::max(groove, sc.depth * squaredFalloff((u - sc.u) / sc.width));
-            c *= 1.0f - 0.55f * groove;
+            // A scrape thins the paint a little; its line shows mostly in the relief.
+            c *= 1.0f - 0.3f * groove;
             // Where the smear runs thin the knife leaves paint only in streaks
             // along its path; the breaks widen towards the end.
             const float streaks =
@@ -215,7 +241,7 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
                 0.45f * periodicGradientNoise(float(x) * 0.22f + 0.37f * float(y) * 0.01f, float(y) * 0.018f, 4096,
                                               4096, s.seed + 9u) +
                 0.25f * periodicGradientNoise(float(x) * 0.6f, float(y) * 0.05f, 4096, 4096, s.seed + 10u);
-            const float threshold = thin * 0.95f - 0.05f;
+            const float threshold = std::pow(thin, 1.8f) * 0.95f - 0.05f;
             c *= smoothStep(threshold - 0.06f, threshold + 0.06f, streaks);
             c = clamp01(c);
             const int row = s.flip ? H - 1 - y : y;

@@ -408,4 +408,60 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
           std::pair{"Generic_Shared_Content", "Newsprint_t"}, std::pair{"Oil_Effect_General", "Canvas"}})
         EXPECT_TRUE(loadContentPackImage(pack, name).isValid()) << pack << " " << name;
 }
+
+// The colour strokes are laid over white canvas where they overlap only a
+// little: across the middle of a stroke's length the paint must cover. Dry
+// breaks, split ends and see-through streaks belong to the tips; a hole in
+// the body shows as a white fleck in the dark parts of a painting.
+TEST(ShippedContentPack, ColourStrokeBodiesCoverSolidly)
+{
+    setContentPackFolder({});
+    if (!getContentPackFile().existsAsFile())
+        GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design"})
+    {
+        SCOPED_TRACE(name);
+        SxRef<SxImageRgbaBytes> sheet = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", name));
+        ASSERT_TRUE(sheet);
+        juce::MemoryBlock description;
+        loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
+        auto xml = juce::parseXML(description.toString());
+        ASSERT_NE(xml, nullptr);
+        SxPropertySet frames;
+        restoreFromPlistXml(frames, *xml);
+        long body = 0, holes = 0, thin = 0;
+        for (int i = 1; i <= frames.getIntValue("count", 0); ++i)
+        {
+            const juce::String k(i);
+            const int x = frames.getIntValue(k + "_x"), y = frames.getIntValue(k + "_y");
+            const int w = frames.getIntValue(k + "_width"), h = frames.getIntValue(k + "_height");
+            ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= sheet->width && y + h <= sheet->height) << k;
+            long frameBody = 0, frameHoles = 0;
+            // The middle third of the length, whichever end the stroke lands at.
+            for (int yy = y + h / 3; yy < y + 2 * h / 3; ++yy)
+            {
+                int left = -1, right = -1;
+                for (int xx = x; xx < x + w; ++xx)
+                    if (ColourWord::alpha(sheet->getPixel(xx, yy)) > 128)
+                    {
+                        left = left < 0 ? xx : left;
+                        right = xx;
+                    }
+                for (int xx = left; left >= 0 && xx <= right; ++xx)
+                {
+                    const int a = ColourWord::alpha(sheet->getPixel(xx, yy));
+                    ++frameBody;
+                    frameHoles += a < 128 ? 1 : 0;
+                    thin += a < 192 ? 1 : 0;
+                }
+            }
+            EXPECT_LT(frameHoles * 50, frameBody + 50) << "holes in the body of frame " << k;
+            body += frameBody;
+            holes += frameHoles;
+        }
+        ASSERT_GT(body, 0);
+        EXPECT_LT(holes * 200, body) << holes << " of " << body << " body pixels are holes";
+        EXPECT_LT(thin * 10, body) << thin << " of " << body << " body pixels are thin paint";
+    }
+}
 } // namespace

@@ -91,6 +91,38 @@ double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
         sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
     return sum / double(count);
 }
+
+// The picture at a glance: the mean colour of each of 10 x 10 blocks, so that
+// the fine texture of strokes and canvas (which shifts between two renders of
+// the same settings) does not count, and colour, tone and edge do.
+std::vector<double> blockMeans(const SxImageRgbaBytes& image)
+{
+    constexpr int blocks = 10;
+    std::vector<double> means(blocks * blocks * 3, 0.0);
+    for (int y = 0; y < image.height; ++y)
+    {
+        const uint8_t* row = image.getRow(y);
+        const int by = y * blocks / image.height;
+        for (int x = 0; x < image.width; ++x)
+        {
+            const int bx = x * blocks / image.width;
+            for (int c = 0; c < 3; ++c)
+                means[size_t((by * blocks + bx) * 3 + c)] += row[x * 4 + 1 + c];
+        }
+    }
+    const double perBlock = double(image.width) * double(image.height) / double(blocks * blocks);
+    for (double& m : means)
+        m /= perBlock;
+    return means;
+}
+
+double meanDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(a[i] - b[i]);
+    return sum / double(a.size());
+}
 } // namespace
 
 TEST(BuiltInPresetTables, EachPresetIsItsThumbnailThenItsSettingsFileInNameOrder)
@@ -119,7 +151,32 @@ TEST(BuiltInPresetTables, EachPresetIsItsThumbnailThenItsSettingsFileInNameOrder
     }
 }
 
-TEST(BuiltInPresetTables, EveryPresetLoadsAndPaintsASmallPhoto)
+// Two presets of one effect whose thumbnails look alike are one preset under
+// two names. Two renders of the same settings differ by less than 1 here.
+TEST(BuiltInPresetTables, ThumbnailsOfAnEffectLookDifferentFromOneAnother)
+{
+    for (const EffectCase& effect : effectCases())
+    {
+        const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+        std::vector<std::vector<double>> pictures;
+        for (int i = 0; i < table.count; i += 2)
+        {
+            SxRef<SxImageRgbaBytes> thumbnail =
+                SxRef<SxImageRgbaBytes>::adopt(loadBuiltInPresetImage(table, table.names[i]));
+            ASSERT_TRUE(thumbnail) << table.names[i];
+            pictures.push_back(blockMeans(*thumbnail));
+        }
+        for (size_t a = 0; a < pictures.size(); ++a)
+            for (size_t b = a + 1; b < pictures.size(); ++b)
+                EXPECT_GT(meanDifference(pictures[a], pictures[b]), 2.0)
+                    << table.names[2 * a] << " and " << table.names[2 * b];
+    }
+}
+
+namespace
+{
+// Loads every preset of one effect from its table and paints a small photo with it.
+void paintEveryPreset(const EffectCase& effect)
 {
     juce::String reason;
     SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
@@ -127,7 +184,6 @@ TEST(BuiltInPresetTables, EveryPresetLoadsAndPaintsASmallPhoto)
     ASSERT_TRUE(photo) << reason;
     photo->shrinkToFitBox(PixelBox(0.0f, 0.0f, 96.0f, 96.0f));
 
-    for (const EffectCase& effect : effectCases())
     {
         const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
         for (int i = 1; i < table.count; i += 2)
@@ -164,6 +220,18 @@ TEST(BuiltInPresetTables, EveryPresetLoadsAndPaintsASmallPhoto)
             EXPECT_GT(meanDifference(*painting, white), 20.0);
         }
     }
+}
+} // namespace
+
+// One test per effect, so that the two run side by side.
+TEST(BuiltInPresetTables, EveryPortraitPresetLoadsAndPaintsASmallPhoto)
+{
+    paintEveryPreset(effectCases()[0]);
+}
+
+TEST(BuiltInPresetTables, EveryLandscapePresetLoadsAndPaintsASmallPhoto)
+{
+    paintEveryPreset(effectCases()[1]);
 }
 
 TEST(BuiltInPresetTables, InstallingWritesEveryFileButKeepsTheUsersOwn)

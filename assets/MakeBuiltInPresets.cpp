@@ -7,9 +7,14 @@
 //
 //   zov_make_builtin_presets <samples folder> <output.cpp> <file folder> <contact sheet.png>
 //
-// Deterministic: the renders reset their random generator, the photos are
-// cropped and scaled the same way every time. A preset that does not paint
-// completely (missing brushes, canvas or finish) fails the build: a thumbnail
+// The photos are cropped and scaled the same way every time and every render
+// reseeds its stroke generator, so a preset's look changes only with the code,
+// the photos and the pack. The bytes are not quite repeatable from run to
+// run: two renders of the same settings still differ in their fine stroke
+// texture, even with the detail mask's dither seeded below; the cause lies in
+// the render and is not yet found. It moves texture only
+// (not colour, tone or layout). A preset that does not paint completely
+// (missing brushes, canvas or finish) fails the build: a thumbnail
 // of a broken render must not ship.
 
 #include "effects/layers/LayerCallback.h"
@@ -102,7 +107,7 @@ juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, SxImageRgbaB
     effect->loadSettings(parsePreset(presetText), {});
     ZovuviruEffect* painter = effect.get();
     // The detail mask's dither draws from the system generator: seeded here,
-    // so that every build paints the same thumbnails.
+    // so that its draws at least start from the same state every time.
     juce::Random::getSystemRandom().setSeed(20261214);
 
     LayerManager manager;

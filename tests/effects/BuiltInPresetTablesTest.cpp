@@ -184,41 +184,39 @@ void paintEveryPreset(const EffectCase& effect)
     ASSERT_TRUE(photo) << reason;
     photo->shrinkToFitBox(PixelBox(0.0f, 0.0f, 96.0f, 96.0f));
 
+    const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+    for (int i = 1; i < table.count; i += 2)
     {
-        const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
-        for (int i = 1; i < table.count; i += 2)
-        {
-            SCOPED_TRACE(table.names[i]);
-            SxPropertySet preset = parsePreset(entryText(table, i));
-            ASSERT_GE(preset.getAllProperties().size(), 23);
+        SCOPED_TRACE(table.names[i]);
+        SxPropertySet preset = parsePreset(entryText(table, i));
+        ASSERT_GE(preset.getAllProperties().size(), 23);
 
-            SmallHost host;
-            host.workingImage = photo.get();
-            std::unique_ptr<ZovuviruEffect> layer = effect.make();
-            ZovuviruEffect* painter = layer.get();
-            layer->callback = &host;
-            layer->sourceImageChanged(photo.get(), false);
-            layer->loadSettings(preset, {});
-            EXPECT_FLOAT_EQ(painter->settings.mBrushSize, preset.getFloatValue("mBrushSize", -1.0f));
-            EXPECT_EQ(painter->settings.overlayTextureFileName, preset.getStringValue("overlayTextureFileName"));
+        SmallHost host;
+        host.workingImage = photo.get();
+        std::unique_ptr<ZovuviruEffect> layer = effect.make();
+        ZovuviruEffect* painter = layer.get();
+        layer->callback = &host;
+        layer->sourceImageChanged(photo.get(), false);
+        layer->loadSettings(preset, {});
+        EXPECT_FLOAT_EQ(painter->settings.mBrushSize, preset.getFloatValue("mBrushSize", -1.0f));
+        EXPECT_EQ(painter->settings.overlayTextureFileName, preset.getStringValue("overlayTextureFileName"));
 
-            LayerManager manager;
-            manager.callback = &host;
-            auto base = std::make_unique<StaticImageLayer>();
-            base->sourceImage = photo.get();
-            manager.appendLayer(std::move(base));
-            manager.appendLayer(std::move(layer));
-            SxRef<SxImageRgbaBytes> painting = manager.renderLayers(nullptr, false, false);
-            ASSERT_TRUE(painting);
-            EXPECT_TRUE(painter->renderProblems.isEmpty()) << painter->renderProblems.joinIntoString("; ");
-            EXPECT_EQ(painting->width, photo->width);
-            EXPECT_EQ(painting->height, photo->height);
-            // Painted, not passed through, and not a blank canvas.
-            EXPECT_GT(meanDifference(*painting, *photo), 1.0);
-            SxImageRgbaBytes white(photo->width, photo->height);
-            white.fill(ColourWord::make(255, 255, 255, 255));
-            EXPECT_GT(meanDifference(*painting, white), 20.0);
-        }
+        LayerManager manager;
+        manager.callback = &host;
+        auto base = std::make_unique<StaticImageLayer>();
+        base->sourceImage = photo.get();
+        manager.appendLayer(std::move(base));
+        manager.appendLayer(std::move(layer));
+        SxRef<SxImageRgbaBytes> painting = manager.renderLayers(nullptr, false, false);
+        ASSERT_TRUE(painting);
+        EXPECT_TRUE(painter->renderProblems.isEmpty()) << painter->renderProblems.joinIntoString("; ");
+        EXPECT_EQ(painting->width, photo->width);
+        EXPECT_EQ(painting->height, photo->height);
+        // Painted, not passed through, and not a blank canvas.
+        EXPECT_GT(meanDifference(*painting, *photo), 1.0);
+        SxImageRgbaBytes white(photo->width, photo->height);
+        white.fill(ColourWord::make(255, 255, 255, 255));
+        EXPECT_GT(meanDifference(*painting, white), 20.0);
     }
 }
 } // namespace

@@ -17,7 +17,7 @@
 // (missing brushes, canvas or finish) fails the build: a thumbnail
 // of a broken render must not ship.
 
-#include "effects/layers/LayerCallback.h"
+#include "effects/layers/HeadlessLayerHost.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "effects/painting/BuiltInPresets.h"
@@ -43,24 +43,6 @@ namespace
 // on a software GPU.
 constexpr int kWorkingSize = 300;
 constexpr int kThumbnailSize = 200;
-
-class ThumbnailHost final : public LayerCallback, public LayerManagerCallback
-{
-public:
-    SxImageRgbaBytes* workingImage = nullptr;
-
-    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
-    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
-    void repaintDocument() override {}
-    void pushUndoState() override {}
-    bool activateTool(SxTool*, bool) override { return false; }
-    void renderRequested(bool, const PixelBox*) override {}
-    float getPreviewScale() override
-    {
-        return workingImage != nullptr ? float(juce::jmax(workingImage->width, workingImage->height)) / 1024.0f : 1.0f;
-    }
-};
-
 // A square crop of the photo, its left and top at the given fractions of the
 // room left over, scaled to the working size.
 SxRef<SxImageRgbaBytes> squarePhoto(const juce::File& file, float across, float down)
@@ -100,7 +82,7 @@ SxPropertySet parsePreset(const juce::String& text)
 juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, SxImageRgbaBytes& photo,
                             const juce::String& presetText, juce::String& problems)
 {
-    ThumbnailHost host;
+    HeadlessLayerHost host;
     host.workingImage = &photo;
     effect->callback = &host;
     effect->sourceImageChanged(&photo, false);

@@ -13,7 +13,7 @@
 // the stack to time each stage of the pipeline.
 
 #include "effects/layers/EffectRegistry.h"
-#include "effects/layers/LayerCallback.h"
+#include "effects/layers/HeadlessLayerHost.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "effects/painting/BuiltInPresets.h"
@@ -39,23 +39,6 @@ double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// The application frame's part, as far as a render needs it: the working
-// image the effect measures its ellipses on, and the preview scale.
-class PaintHost final : public LayerCallback, public LayerManagerCallback
-{
-public:
-    SxImageRgbaBytes* workingImage = nullptr;
-    float previewScale = 1.0f;
-
-    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
-    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
-    void repaintDocument() override {}
-    void pushUndoState() override {}
-    bool activateTool(SxTool*, bool) override { return false; }
-    void renderRequested(bool, const PixelBox*) override {}
-    float getPreviewScale() override { return previewScale; }
-};
 
 bool writeImage(const SxImageRgbaBytes& image, const juce::File& file)
 {
@@ -194,11 +177,10 @@ int main(int argc, char** argv)
         input = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
         input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
     }
-    PaintHost host;
+    HeadlessLayerHost host;
     host.workingImage = input.get();
-    host.previewScale = float(juce::jmax(input->width, input->height)) / 1024.0f;
     std::printf("%-34s %9.1f ms  (%d x %d, scale %.3f)\n", full ? "full resolution" : "fit to working size",
-                millisecondsSince(start), input->width, input->height, double(host.previewScale));
+                millisecondsSince(start), input->width, input->height, double(host.getPreviewScale()));
 
     // The stack: the photo layer and the effect above it.
     ZovuviruEffect portraitPrototype;
@@ -264,7 +246,7 @@ int main(int argc, char** argv)
         ZovuviruRenderJob job;
         job.input = input.get();
         job.output = &scratch;
-        job.previewScale = host.previewScale;
+        job.previewScale = host.getPreviewScale();
         job.fullResolution = full;
         job.ellipses = copyDetailEllipses();
         job.tensorCache = &zovuviruTensorCache;

@@ -1,5 +1,5 @@
 #include "assets/BuiltInPresetTables.h"
-#include "effects/layers/LayerCallback.h"
+#include "effects/layers/HeadlessLayerHost.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "effects/painting/BuiltInPresets.h"
@@ -68,20 +68,6 @@ SxPropertySet parsePreset(const juce::String& text)
         restoreFromPlistXml(set, *root);
     return set;
 }
-
-class SmallHost final : public LayerCallback, public LayerManagerCallback
-{
-public:
-    SxImageRgbaBytes* workingImage = nullptr;
-    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
-    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
-    void repaintDocument() override {}
-    void pushUndoState() override {}
-    bool activateTool(SxTool*, bool) override { return false; }
-    void renderRequested(bool, const PixelBox*) override {}
-    float getPreviewScale() override { return float(workingImage->width) / 1024.0f; }
-};
-
 // Mean absolute difference of two images of the same size, per channel.
 double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 {
@@ -191,7 +177,7 @@ void paintEveryPreset(const EffectCase& effect)
         SxPropertySet preset = parsePreset(entryText(table, i));
         ASSERT_GE(preset.getAllProperties().size(), 23);
 
-        SmallHost host;
+        HeadlessLayerHost host;
         host.workingImage = photo.get();
         std::unique_ptr<ZovuviruEffect> layer = effect.make();
         ZovuviruEffect* painter = layer.get();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "effects/layers/LayerCallback.h"
+#include "effects/layers/LayerManager.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <algorithm>
+
+// What a layer stack asks of the application frame, for renders with no window
+// (the paint harness, the preset thumbnails, tests): the working image the
+// effects measure their ellipses on, and the preview scale derived from it.
+class HeadlessLayerHost final : public LayerCallback, public LayerManagerCallback
+{
+public:
+    SxImageRgbaBytes* workingImage = nullptr;
+
+    SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
+    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
+    void repaintDocument() override {}
+    void pushUndoState() override {}
+    bool activateTool(SxTool*, bool) override { return false; }
+    void renderRequested(bool, const PixelBox*) override {}
+
+    // Size-dependent effect parameters are given for a 1024-pixel image.
+    float getPreviewScale() override
+    {
+        return workingImage != nullptr ? float(std::max(workingImage->width, workingImage->height)) / 1024.0f : 1.0f;
+    }
+};

@@ -7,8 +7,7 @@
 // The best wall-clock time of a few runs of a piece of work, in seconds: the
 // benchmarks compare such figures with a reference timed the same way in the
 // same run. Work that returns bool can fail, which gives -1.
-template <typename Work>
-double bestSeconds(int rounds, Work work)
+template <typename Work> double bestSeconds(int rounds, Work work)
 {
     double best = 1.0e30;
     for (int i = 0; i < rounds; ++i)

@@ -25,7 +25,6 @@ double megapixels()
     return double(imageWidth) * double(imageHeight) / 1.0e6;
 }
 
-
 FilterMaker passThrough()
 {
     return [](const PixelBox&)
@@ -57,12 +56,12 @@ int main()
     const int edge = tileEdgeForRule(TileEdgeRule::standard, maximum, 8, 0);
 
     SxImageRgbaBytes cpuCopy(imageWidth, imageHeight);
-    const double cpu = bestSeconds(rounds, 
-        [&]
-        {
-            std::memcpy(cpuCopy.pixels, image.pixels, image.byteCount());
-            return cpuCopy.pixels[12345] == image.pixels[12345];
-        });
+    const double cpu = bestSeconds(rounds,
+                                   [&]
+                                   {
+                                       std::memcpy(cpuCopy.pixels, image.pixels, image.byteCount());
+                                       return cpuCopy.pixels[12345] == image.pixels[12345];
+                                   });
 
     // The first run also compiles the program; it is not counted.
     bool same = false;

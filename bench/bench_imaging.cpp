@@ -26,7 +26,6 @@ double megapixels()
     return double(imageWidth) * double(imageHeight) / 1.0e6;
 }
 
-
 void fillRandom(uint8_t* bytes, size_t count, uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -55,14 +54,16 @@ int main()
 
     // The working copy of the painting effects: 4000 × 3000 fitted into 1500 × 1500.
     SxImageRgbaBytes working(1501, 1125);
-    const double area = bestSeconds(rounds, 
-        [&] {
-            working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1), PixelBox(0, 0, 1500, 1124), 3);
-        });
-    const double bilinear = bestSeconds(rounds, 
-        [&] {
-            working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1), PixelBox(0, 0, 1500, 1124), 1);
-        });
+    const double area = bestSeconds(rounds,
+                                    [&] {
+                                        working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
+                                                             PixelBox(0, 0, 1500, 1124), 3);
+                                    });
+    const double bilinear = bestSeconds(rounds,
+                                        [&] {
+                                            working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
+                                                                 PixelBox(0, 0, 1500, 1124), 1);
+                                        });
     const double over = bestSeconds(rounds, [&] { copy.compositeOver(layer); });
     const double throughMask = bestSeconds(rounds, [&] { copy.compositeThroughMask(layer, mask); });
     const double colourThroughMask = bestSeconds(rounds, [&] { copy.fillColourThroughMask(0xC0804020u, mask); });

@@ -216,10 +216,17 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         switch (getJpegImageInfo().exifOrientation)
         {
-        case 6: image = SxRef<SxImageRgbaBytes>::adopt(image->rotated90()); break;
-        case 3: image = SxRef<SxImageRgbaBytes>::adopt(image->rotated180()); break;
-        case 8: image = SxRef<SxImageRgbaBytes>::adopt(image->rotated270()); break;
-        default: break;
+        case 6:
+            image = SxRef<SxImageRgbaBytes>::adopt(image->rotated90());
+            break;
+        case 3:
+            image = SxRef<SxImageRgbaBytes>::adopt(image->rotated180());
+            break;
+        case 8:
+            image = SxRef<SxImageRgbaBytes>::adopt(image->rotated270());
+            break;
+        default:
+            break;
         }
     }
     return image.detach();

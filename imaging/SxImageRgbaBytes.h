@@ -26,10 +26,22 @@ constexpr uint32_t make(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
 {
     return uint32_t(a) | (uint32_t(r) << 8) | (uint32_t(g) << 16) | (uint32_t(b) << 24);
 }
-constexpr uint8_t alpha(uint32_t w) { return uint8_t(w); }
-constexpr uint8_t red(uint32_t w) { return uint8_t(w >> 8); }
-constexpr uint8_t green(uint32_t w) { return uint8_t(w >> 16); }
-constexpr uint8_t blue(uint32_t w) { return uint8_t(w >> 24); }
+constexpr uint8_t alpha(uint32_t w)
+{
+    return uint8_t(w);
+}
+constexpr uint8_t red(uint32_t w)
+{
+    return uint8_t(w >> 8);
+}
+constexpr uint8_t green(uint32_t w)
+{
+    return uint8_t(w >> 16);
+}
+constexpr uint8_t blue(uint32_t w)
+{
+    return uint8_t(w >> 24);
+}
 // The word of the four pixel bytes at p, and back.
 inline uint32_t load(const uint8_t* p)
 {
@@ -37,7 +49,10 @@ inline uint32_t load(const uint8_t* p)
     std::memcpy(&w, p, 4);
     return w;
 }
-inline void store(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+inline void store(uint8_t* p, uint32_t w)
+{
+    std::memcpy(p, &w, 4);
+}
 } // namespace ColourWord
 
 // Four bytes per pixel in memory order alpha, red, green, blue, not

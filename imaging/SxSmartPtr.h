@@ -33,8 +33,7 @@ protected:
 
 // An owning handle for an SxSmartPtr-derived object. Adopting takes over the
 // reference the creator holds; copying retains.
-template <typename T>
-class SxRef
+template <typename T> class SxRef
 {
 public:
     SxRef() = default;

@@ -25,10 +25,12 @@ TEST(SxImageRgbaBytes, IdsStayUniqueAcrossThreads)
     std::vector<std::vector<int>> ids(4);
     std::vector<std::thread> threads;
     for (auto& list : ids)
-        threads.emplace_back([&list] {
-            for (int i = 0; i < 500; ++i)
-                list.push_back(SxImageRgbaBytes().imageId.getIntValue());
-        });
+        threads.emplace_back(
+            [&list]
+            {
+                for (int i = 0; i < 500; ++i)
+                    list.push_back(SxImageRgbaBytes().imageId.getIntValue());
+            });
     for (auto& t : threads)
         t.join();
     std::vector<int> all;

@@ -1,5 +1,5 @@
-#include "platform/ApplicationIdentity.h"
 #include "platform/UserFolders.h"
+#include "platform/ApplicationIdentity.h"
 
 #include <gtest/gtest.h>
 

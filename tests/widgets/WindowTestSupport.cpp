@@ -1,0 +1,127 @@
+#include "WindowTestSupport.h"
+
+namespace WindowTest
+{
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMilliseconds);
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+        pump(10);
+    }
+    return true;
+}
+
+namespace
+{
+class PlainWindow : public juce::DocumentWindow
+{
+public:
+    explicit PlainWindow(juce::Colour background)
+        : juce::DocumentWindow("Zovuviru window test", background, juce::DocumentWindow::allButtons)
+    {
+        setUsingNativeTitleBar(false);
+        setTitleBarHeight(0);
+    }
+    void closeButtonPressed() override {}
+};
+} // namespace
+
+Window::Window(int width, int height, juce::Colour background) : window(std::make_unique<PlainWindow>(background))
+{
+    auto content = std::make_unique<juce::Component>("content");
+    content->setSize(width, height);
+    contentComponent = content.get();
+    window->setContentOwned(content.release(), true);
+    window->setTopLeftPosition(20, 20);
+    window->setVisible(true);
+    waitUntilShown();
+}
+
+Window::~Window()
+{
+    window.reset();
+    pump(20);
+}
+
+void Window::waitUntilShown()
+{
+    pumpUntil([this] { return window->isOnDesktop() && window->getPeer() != nullptr && window->isShowing(); });
+    pump(100);
+}
+
+juce::Image Window::snapshot()
+{
+    return contentComponent->createComponentSnapshot(contentComponent->getLocalBounds(), true, 1.0f);
+}
+
+namespace
+{
+void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods)
+{
+    juce::ComponentPeer* peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto inPeer = peer->getComponent().getLocalPoint(&component, point).toFloat();
+    juce::ModifierKeys::currentModifiers = mods;
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           juce::Time::currentTimeMillis());
+    pump(5);
+}
+} // namespace
+
+void mouseMove(juce::Component& component, juce::Point<int> point)
+{
+    send(component, point, {});
+}
+
+void mouseDown(juce::Component& component, juce::Point<int> point)
+{
+    send(component, point, {});
+    send(component, point, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+}
+
+void mouseUp(juce::Component& component, juce::Point<int> point)
+{
+    send(component, point, {});
+}
+
+void click(juce::Component& component, juce::Point<int> point)
+{
+    mouseDown(component, point);
+    mouseUp(component, point);
+}
+
+void RecordingHost::enterModalComponent(juce::Component* component, bool beep)
+{
+    modalCalls.push_back("enter " + component->getName() + (beep ? " beep" : " quiet"));
+    WidgetHost::enterModalComponent(component, beep);
+}
+
+void RecordingHost::exitModalComponent(juce::Component* component)
+{
+    modalCalls.push_back("exit " + component->getName());
+    WidgetHost::exitModalComponent(component);
+}
+
+void saveScreenshot(const juce::Image& image, const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+    juce::File file = juce::File(folder).getChildFile(name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(image, out);
+}
+} // namespace WindowTest

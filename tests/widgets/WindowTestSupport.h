@@ -1,0 +1,73 @@
+#pragma once
+
+#include "widgets/core/WidgetHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Helpers of the window tests: a real top-level window under the X display,
+// mouse input sent through the window's peer exactly as the X events are,
+// message pumping from the main thread, and a widget host that records what
+// widgets asked of the main component.
+namespace WindowTest
+{
+// Runs the message loop for the given time.
+void pump(int milliseconds);
+
+// Runs the message loop until the condition holds or the time is up;
+// returns the condition.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+
+// A top-level window without the native title bar (Xvfb has no window
+// manager) whose content is a plain component of the given size.
+class Window
+{
+public:
+    explicit Window(int width = 400, int height = 300, juce::Colour background = juce::Colours::black);
+    ~Window();
+
+    juce::Component& content() { return *contentComponent; }
+
+    // Waits until the window is on screen and painted.
+    void waitUntilShown();
+
+    // Takes a picture of the content as it is drawn now.
+    juce::Image snapshot();
+
+private:
+    std::unique_ptr<juce::DocumentWindow> window;
+    juce::Component* contentComponent = nullptr;
+};
+
+// Mouse input through the peer of the component's window, at a point in the
+// component's own coordinates.
+void mouseMove(juce::Component& component, juce::Point<int> point);
+void mouseDown(juce::Component& component, juce::Point<int> point);
+void mouseUp(juce::Component& component, juce::Point<int> point);
+void click(juce::Component& component, juce::Point<int> point);
+
+// A widget host that keeps the framework's modal state and records calls.
+class RecordingHost : public WidgetHost
+{
+public:
+    RecordingHost() { WidgetHost::install(this); }
+    ~RecordingHost() override { WidgetHost::install(nullptr); }
+
+    juce::Component* getMainComponent() override { return mainComponent; }
+    void enterModalComponent(juce::Component* component, bool beep) override;
+    void exitModalComponent(juce::Component* component) override;
+    void controlChanged(juce::Component* source) override { changed.push_back(source); }
+    bool isQuitRequested() const override { return quitRequested; }
+
+    juce::Component* mainComponent = nullptr;
+    bool quitRequested = false;
+    std::vector<juce::String> modalCalls; // "enter <name> beep|quiet", "exit <name>"
+    std::vector<juce::Component*> changed;
+};
+
+// Writes a screenshot into the folder given by ZOV_SCREENSHOT_DIR, when set.
+void saveScreenshot(const juce::Image& image, const juce::String& name);
+} // namespace WindowTest

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What widgets need of the application's main component: its modal services,
+// its control-changed handler, whether it has begun quitting, and the
+// component itself as the parent of overlays. Widgets sit below the
+// application, so the application installs its main component here at
+// start-up and tests install their own.
+class WidgetHost
+{
+public:
+    virtual ~WidgetHost() = default;
+
+    // The main component, parent of dialogs, messages and overlays; null when
+    // there is none.
+    virtual juce::Component* getMainComponent() { return nullptr; }
+
+    // Puts the component into the modal state; beep tells whether presses
+    // outside it sound the alert.
+    virtual void enterModalComponent(juce::Component* component, bool beep);
+
+    // Takes the component out of the modal state.
+    virtual void exitModalComponent(juce::Component* component);
+
+    // The main component's own control-changed handler (top-bar buttons that
+    // report presses, the preferences' "Done").
+    virtual void controlChanged(juce::Component* /*source*/) {}
+
+    // Set once the main component has begun quitting; pop-overs then stay open.
+    virtual bool isQuitRequested() const { return false; }
+
+    // Installs the host used from now on (not owned; it must outlive its use).
+    // nullptr returns to the built-in default, which only enters and leaves
+    // the framework's modal state.
+    static void install(WidgetHost* host);
+
+    // The installed host, or the default; never null.
+    static WidgetHost& current();
+};

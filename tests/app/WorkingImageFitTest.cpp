@@ -1,0 +1,24 @@
+#include "app/WorkingImageFit.h"
+
+#include <gtest/gtest.h>
+
+TEST(WorkingImageFit, LongerSideBecomesTheTargetSpan)
+{
+    const PixelBox target(0.0f, 0.0f, 1500.0f, 1500.0f);
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {100, 50, 1501, 743},                                                           // scaled up
+        {3000, 4000, 1125, 1501},                                                       // portrait
+        {4000, 3000, 1501, 1125}, {2000, 2000, 1501, 1501},   {1501, 1000, 1501, 1000}, // already fits exactly
+        {1, 500, 1, 500},                                                               // one pixel wide: kept
+        {700, 1, 700, 1},         {60000, 40000, 1501, 1000},                           // products beyond 32 bits
+    };
+    for (const Case& c : cases)
+    {
+        const juce::Point<int> size = fitPhotoIntoWorkingBox(c.width, c.height, target);
+        EXPECT_EQ(size, juce::Point<int>(c.expectedWidth, c.expectedHeight)) << c.width << " x " << c.height;
+    }
+}

@@ -99,7 +99,7 @@ juce::File claimRestartDestination(const juce::File& destination, juce::String& 
         }
         if (errno != EEXIST)
         {
-            failureReason = "cannot create " + candidate.getFullPathName() + ": " + std::strerror(errno);
+            failureReason = "cannot create " + candidate.getFullPathName() + ": " + juce::String(std::strerror(errno));
             return {};
         }
     }

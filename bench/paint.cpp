@@ -5,12 +5,14 @@
 //
 //   paint <photo> <output.png|.jpg> [--effect <class>] [--full]
 //         [--preset <file.pre> | --builtin <name>] [--set key=value ...] [--no-ellipse]
-//         [--repeat n] [--stages]
+//         [--repeat n] [--stages] [--seed n]
 //
 // Settings start at the effect's documented defaults (not randomised); a
 // preset file and then --set pairs change them, under the keys the effect
 // saves ("mBrushSize", "brushStyle", ...). --stages paints once more outside
-// the stack to time each stage of the pipeline.
+// the stack to time each stage of the pipeline. --seed fixes the generator
+// behind randomised settings and the default ellipse's tilt, so that two
+// builds can be compared painting for painting, byte for byte.
 
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/HeadlessLayerHost.h"
@@ -84,10 +86,10 @@ std::unique_ptr<SxPropertySet> readPresetFile(const juce::File& file)
 
 int usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: paint <photo> <output.png|.jpg> [--effect <class>] [--full] [--preset <file.pre>]\n"
-        "             [--builtin <preset name>] [--set key=value ...] [--no-ellipse] [--repeat n] [--stages]\n");
+    std::fprintf(stderr,
+                 "usage: paint <photo> <output.png|.jpg> [--effect <class>] [--full] [--preset <file.pre>]\n"
+                 "             [--builtin <preset name>] [--set key=value ...] [--no-ellipse] [--repeat n] [--stages]\n"
+                 "             [--seed n]\n");
     return 2;
 }
 } // namespace
@@ -110,7 +112,9 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
-        if (arg == "--full")
+        if (arg == "--seed" && i + 1 < argc)
+            juce::Random::getSystemRandom().setSeed(juce::String(argv[++i]).getLargeIntValue());
+        else if (arg == "--full")
             full = true;
         else if (arg == "--no-ellipse")
             withEllipse = false;
@@ -199,14 +203,7 @@ int main(int argc, char** argv)
     effect->callback = &host;
     effect->sourceImageChanged(input.get(), false); // the default detail ellipse
     if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect))
-    {
         portrait->settings.setDefaults();
-        if (!withEllipse)
-        {
-            const juce::ScopedLock lock(detailEllipsesLock);
-            detailEllipses.clear();
-        }
-    }
     const LayerSettingsOptions options;
     if (preset != nullptr)
         effect->loadSettings(*preset, options);
@@ -218,6 +215,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < pairs.size(); ++i)
             current.setStringValue(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
         effect->loadSettings(current, options);
+    }
+    // After the preset, which may bring ellipses of its own.
+    if (!withEllipse)
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        detailEllipses.clear();
     }
 
     LayerManager manager;

@@ -106,3 +106,40 @@ public:
         return Base::hitTest(x, y);
     }
 };
+
+// Buttons additionally compute a hover or pressed state only while they take
+// the mouse (shown, not transparent, enabled with their ancestors) and are not
+// blocked by a modal component; otherwise they go back to normal.
+template <class Base> class SxFrameworkButton : public SxFrameworkComponent<Base>
+{
+public:
+    using SxFrameworkComponent<Base>::SxFrameworkComponent;
+
+    void mouseEnter(const juce::MouseEvent& e) override
+    {
+        if (takesButtonInput())
+            Base::mouseEnter(e);
+        else
+            this->setState(juce::Button::buttonNormal);
+    }
+    void mouseExit(const juce::MouseEvent& e) override
+    {
+        if (takesButtonInput())
+            Base::mouseExit(e);
+        else
+            this->setState(juce::Button::buttonNormal);
+    }
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        if (takesButtonInput())
+            Base::mouseDown(e);
+        else
+            this->setState(juce::Button::buttonNormal);
+    }
+
+private:
+    bool takesButtonInput() const
+    {
+        return SxMouseRules::takesMouse(*this) && !this->isCurrentlyBlockedByAnotherModalComponent();
+    }
+};

@@ -1,0 +1,228 @@
+#include "app/GenericAppComponent.h"
+
+#include "app/GenericApplication.h"
+#include "app/SxMainLookAndFeel.h"
+#include "effects/layers/EffectRegistry.h"
+#include "effects/layers/Layer.h"
+#include "platform/UserFolders.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+GenericAppComponent* theMainComponent = nullptr;
+} // namespace
+
+GenericAppComponent* getMainComponent()
+{
+    return theMainComponent;
+}
+
+GenericAppComponent::GenericAppComponent()
+{
+    theMainComponent = this;
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    commandManager->registerAllCommandsForTarget(this);
+    if (auto* app = juce::JUCEApplication::getInstance())
+        commandManager->registerAllCommandsForTarget(app);
+    addKeyListener(commandManager->getKeyMappings());
+    setApplicationCommandManagerToWatch(commandManager.get());
+    mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
+    setLookAndFeel(mainLookAndFeel.get());
+    addMouseListener(this, true);
+}
+
+GenericAppComponent::~GenericAppComponent()
+{
+    stopPresetPreviewThread();
+    deleteAllChildren();
+    removeMouseListener(this);
+    setApplicationCommandManagerToWatch(nullptr);
+    removeKeyListener(commandManager->getKeyMappings());
+    setLookAndFeel(nullptr);
+    // The layers hold pointers to this component as their callback.
+    layerManager.reset();
+    for (EffectCategory& category : effectCategories)
+        for (std::unique_ptr<Layer>& effect : category.effects)
+            unregisterLayerClass(effect.get());
+    effectCategories.clear();
+}
+
+juce::File GenericAppComponent::getSettingsFile() const
+{
+    return UserFolders::applicationData()
+        .getChildFile(getApplicationName())
+        .getChildFile(getApplicationName() + ".plist");
+}
+
+void GenericAppComponent::initialiseComponent()
+{
+    // Host detection is switched off in every standalone product.
+    if (isLaunchedByHost())
+        detectHost();
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = getApplicationName();
+    options.filenameSuffix = "plist";
+    options.folderName = getApplicationName();
+    options.osxLibrarySubFolder = "Application Support";
+    settings = std::make_unique<juce::PropertiesFile>(getSettingsFile(), options);
+
+    usesImageLocation = settings->getBoolValue("useImageLocation", true);
+    lastVersionNumber = settings->getIntValue("lastVersionNumber", 0);
+    currentVersionNumber = kZovuviruVersionNumber;
+    settings->setValue("lastVersionNumber", currentVersionNumber);
+    settings->saveIfNeeded();
+
+    layerManager = std::make_unique<LayerManager>();
+    layerManager->callback = this;
+
+    createEffects();
+
+    loadFromSettings();
+
+    if (getDataResetVersion() != -1 && lastVersionNumber < getDataResetVersion())
+        clearApplicationDataFolder();
+
+    installBuiltInPresets();
+
+    setupExchangeFilePaths();
+    openHostExchangeFiles();
+}
+
+void GenericAppComponent::installBuiltInPresets()
+{
+    const int refresh = getPresetRefreshVersion();
+    const bool refreshDue = refresh != -1 && lastVersionNumber < refresh && lastVersionNumber < currentVersionNumber;
+    if (isLayerMode())
+    {
+        installLayerPresets(refreshDue);
+        return;
+    }
+    for (EffectCategory& category : effectCategories)
+        for (std::unique_ptr<Layer>& effect : category.effects)
+            if (!effect->hasPresetFolder() || refreshDue)
+                effect->installBuiltInPresets();
+}
+
+void GenericAppComponent::registerEffect(std::unique_ptr<Layer> effect)
+{
+    if (effect == nullptr)
+        return;
+    if (effectCategories.empty())
+    {
+        effectCategories.emplace_back();
+        effectCategories.back().name = getApplicationName();
+        currentCategoryIndex = 0;
+    }
+    effect->callback = this;
+    effectCategories[size_t(currentCategoryIndex)].effects.push_back(std::move(effect));
+}
+
+bool GenericAppComponent::isHostKind(int kind) const
+{
+    return hostKindMatches(hostKind, kind);
+}
+
+bool GenericAppComponent::hostKindMatches(uint32_t hostKind, int kind)
+{
+    if (kind == 1)
+        return (hostKind >= 2 && hostKind <= 4) || (hostKind >= 8 && hostKind <= 10);
+    if (kind == 7)
+        return hostKind == 5 || hostKind == 6;
+    return hostKind == uint32_t(kind);
+}
+
+void GenericAppComponent::setupExchangeFilePaths()
+{
+    if (!isHostKind(1))
+        return;
+    juce::Thread::sleep(500);
+    const juce::File folder = UserFolders::localApplicationData();
+    flagExchangePath = folder.getChildFile(".QvelFlag.dat").getFullPathName();
+    imageExchangePath = folder.getChildFile(".QvelImg.dat").getFullPathName();
+    dataExchangePath = folder.getChildFile(".QvelData.dat").getFullPathName();
+    actionDataExchangePath = folder.getChildFile(".QvelActionData.dat").getFullPathName();
+}
+
+void GenericAppComponent::openHostExchangeFiles()
+{
+    // The exchange with a host application comes with the host mode; nothing
+    // here is reached standalone.
+}
+
+bool GenericAppComponent::confirmQuit()
+{
+    quitRequested = true;
+    return !isHostKind(1);
+}
+
+void GenericAppComponent::initialisationComplete()
+{
+    // A "-r" start runs its job in its own process and ends with the job's
+    // status; the job quits when it is done.
+    if (restartJobPending)
+        runRestartJob();
+}
+
+bool GenericAppComponent::activateTool(SxTool* tool, bool flag)
+{
+    (void)tool;
+    (void)flag;
+    return false;
+}
+
+void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* region)
+{
+    (void)showOverlay;
+    (void)region;
+}
+
+void GenericAppComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xff787878));
+}
+
+void GenericAppComponent::timerCallback(int timerId)
+{
+    (void)timerId;
+}
+
+uint32_t GenericAppComponent::hostKindFromText(const juce::String& hostText)
+{
+    if (hostText.isEmpty())
+        return 0;
+    if (hostText.containsIgnoreCase("lightroom"))
+        return 4;
+    if (hostText.contains("photoshop"))
+        return 2;
+    if (hostText.contains("paintShop"))
+        return 9;
+    if (juce::File::createFileWithoutCheckingPath(hostText).getFileNameWithoutExtension() == "Photo" ||
+        hostText.contains("Affinity"))
+        return 10;
+    return 0;
+}
+
+void GenericAppComponent::detectHost()
+{
+    GenericApplication* app = GenericApplication::getInstance();
+    const juce::String commandLine = app != nullptr ? app->getCommandLine() : juce::String();
+    juce::String hostText;
+    if (commandLine == "photoshop ")
+    {
+        hostText = commandLine;
+    }
+    else
+    {
+        // The parent process's executable, read through /proc.
+        const int pid = int(getpid());
+        const int parent = int(getppid());
+        std::printf("PID: %i; PPID: %i\n", pid, parent);
+        hostText = juce::File("/proc/" + juce::String(parent) + "/exe").getLinkedTarget().getFullPathName();
+        if (hostText.isEmpty() || hostText.startsWith("/proc/"))
+            hostText = commandLine;
+    }
+    hostKind = hostKindFromText(hostText);
+}

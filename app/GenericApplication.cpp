@@ -1,0 +1,158 @@
+#include "app/GenericApplication.h"
+
+#include "app/CommandLine.h"
+#include "app/GenericAppComponent.h"
+#include "app/MainComponentLayerHost.h"
+#include "app/QvelMainWindow.h"
+#include "assets/BuiltInPresetTables.h"
+#include "assets/InterfaceImages.h"
+#include "assets/PresetThumbnails.h"
+#include "effects/layers/LayerHost.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/ProgramGlobals.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+
+namespace
+{
+GenericApplication* runningApplication = nullptr;
+
+MainComponentLayerHost& layerHost()
+{
+    static MainComponentLayerHost host;
+    return host;
+}
+} // namespace
+
+juce::String GenericApplication::Identity::getApplicationName() const
+{
+    return owner.getApplicationName();
+}
+
+juce::String GenericApplication::Identity::getDataFolderName() const
+{
+    return owner.getDataFolderName();
+}
+
+GenericApplication::GenericApplication()
+{
+    runningApplication = this;
+}
+
+GenericApplication::~GenericApplication()
+{
+    mainWindow.reset();
+    if (runningApplication == this)
+        runningApplication = nullptr;
+}
+
+GenericApplication* GenericApplication::getInstance()
+{
+    return runningApplication;
+}
+
+void GenericApplication::createProgramGlobals()
+{
+    ApplicationIdentity::install(&identity);
+    LayerHost::install(&layerHost());
+    ProgramGlobals::installStep(ProgramGlobals::Slot::embeddedImageTable, installInterfaceImages);
+    ProgramGlobals::installStep(ProgramGlobals::Slot::builtInPresetTables,
+                                []
+                                {
+                                    installBuiltInPresetTables();
+                                    installPresetThumbnails();
+                                });
+    ProgramGlobals::createAll();
+    globalsCreated = true;
+}
+
+void GenericApplication::initialise(const juce::String& newCommandLine)
+{
+    createProgramGlobals();
+
+    // The painting needs the GPU context: without one there is nothing the
+    // program can do, so it says so and ends instead of showing a window that
+    // would paint white.
+    useDesktopGL = false;
+    if (!useSharedGLContext())
+    {
+        releaseSharedGLContext();
+        std::fprintf(stderr,
+                     "%s: no OpenGL ES 2.0 context could be created through EGL; the program cannot paint "
+                     "without one.\n",
+                     getApplicationName().toRawUTF8());
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+    const GLubyte* version = glGetString(GL_VERSION);
+    (void)version;
+    releaseSharedGLContext();
+
+    commandLine = newCommandLine;
+    juce::Desktop::getInstance().setOrientationsEnabled(juce::Desktop::upright);
+    maxTextureSize = queryMaxTextureSize();
+
+    mainWindow = std::make_unique<QvelMainWindow>();
+    if (mainComponent != nullptr)
+    {
+        mainWindow->setName(mainComponent->getApplicationName());
+        CommandLine::handleCommandLine(*mainComponent, commandLine);
+    }
+    (new InitializeCompleteMessage())->post();
+}
+
+void GenericApplication::shutdown()
+{
+    if (mainComponent != nullptr)
+        mainComponent->stopPresetPreviewThread();
+    mainWindow.reset();
+    mainComponent = nullptr;
+    if (globalsCreated)
+        ProgramGlobals::destroyAll();
+    LayerHost::install(nullptr);
+    ApplicationIdentity::install(nullptr);
+}
+
+void GenericApplication::anotherInstanceStarted(const juce::String& otherCommandLine)
+{
+    if (mainComponent != nullptr)
+        CommandLine::openFileFromCommandLine(*mainComponent, otherCommandLine);
+}
+
+void GenericApplication::filesOpened(const juce::StringArray& files)
+{
+    if (mainComponent != nullptr)
+        CommandLine::openFileList(*mainComponent, files);
+}
+
+void GenericApplication::systemRequestedQuit()
+{
+    if (mainComponent == nullptr || mainComponent->confirmQuit())
+        quit();
+}
+
+void GenericApplication::suspended()
+{
+    setSuspended(true);
+}
+
+void GenericApplication::resumed()
+{
+    if (mainComponent != nullptr)
+        mainComponent->applicationResumed();
+    setSuspended(false);
+}
+
+void GenericApplication::forwardApplicationNotice()
+{
+    if (mainComponent != nullptr)
+        mainComponent->applicationNotified();
+}
+
+GenericAppComponent* GenericApplication::createMainComponent()
+{
+    return mainComponent != nullptr ? mainComponent : new GenericAppComponent();
+}

@@ -1,0 +1,8 @@
+#include "app/ZovuviruApp.h"
+
+#include "app/ZovuviruAppComponent.h"
+
+GenericAppComponent* ZovuviruApp::createMainComponent()
+{
+    return new ZovuviruAppComponent();
+}

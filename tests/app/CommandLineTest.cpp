@@ -1,0 +1,111 @@
+#include "app/CommandLine.h"
+#include "app/QvelMainWindow.h"
+#include "app/ZovuviruAppComponent.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, RestartJobSplitsAtTheFirstCommaAndStripsQuotes)
+{
+    struct Case
+    {
+        const char* commandLine;
+        bool isJob;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {"-r /a b/x.jpg,out/y.png", true, "/a b/x.jpg", "out/y.png"},
+        {"-r \"/a b/x.jpg,out/y.png\"", true, "/a b/x.jpg", "out/y.png"},
+        {"-r   /a b/x.jpg ,  out/y.png  ", true, "/a b/x.jpg ", "out/y.png"},
+        {"-r /a/x.jpg", true, "/a/x.jpg", ""},
+        {"-r /a/x.jpg,out/y,z.png", true, "/a/x.jpg", "out/y,z.png"},
+        {"-r \"\"\\\\server\\x.jpg\"", true, "server\\x.jpg", ""},
+        {"-r", true, "", ""},
+        {"/a/x.jpg", false, "", ""},
+        {" -r /a/x.jpg", false, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const CommandLine::RestartJob job = CommandLine::parseRestartJob(c.commandLine);
+        EXPECT_EQ(job.isRestartJob, c.isJob) << c.commandLine;
+        EXPECT_EQ(job.source, juce::String(c.source)) << c.commandLine;
+        EXPECT_EQ(job.destination, juce::String(c.destination)) << c.commandLine;
+    }
+}
+
+TEST(CommandLine, QuotesGoOnlyAtTheEnds)
+{
+    EXPECT_EQ(CommandLine::stripQuotes("\"/a b/x.jpg\""), "/a b/x.jpg");
+    EXPECT_EQ(CommandLine::stripQuotes("/a \"b\"/x.jpg"), "/a \"b\"/x.jpg");
+    EXPECT_EQ(CommandLine::stripQuotes("x.jpg\""), "x.jpg");
+    EXPECT_EQ(CommandLine::stripQuotes("\\x.jpg"), "\\x.jpg");
+}
+
+TEST(CommandLine, RelativePathsCountFromTheWorkingFolder)
+{
+    const juce::File here = juce::File::getCurrentWorkingDirectory();
+    EXPECT_EQ(CommandLine::resolvePath("out/y.png"), here.getChildFile("out").getChildFile("y.png"));
+    EXPECT_EQ(CommandLine::resolvePath("/a b/x.jpg"), juce::File("/a b/x.jpg"));
+}
+
+TEST(MainWindow, ContentSizeFollowsTheDesktopWidth)
+{
+    struct Case
+    {
+        int desktopWidth, width, height;
+    };
+    const Case cases[] = {
+        {3840, 1152, 748}, {1280, 1024, 601}, {7000, 1920, 1365}, {3413, 1024, 664}, {6400, 1920, 1248}};
+    for (const Case& c : cases)
+    {
+        const juce::Point<int> size = QvelMainWindow::contentSizeForDesktopWidth(c.desktopWidth);
+        EXPECT_EQ(size, juce::Point<int>(c.width, c.height)) << c.desktopWidth;
+    }
+}
+
+TEST(MainComponent, RenderSizeSettingSelectsTheBox)
+{
+    struct Case
+    {
+        int renderSize, processors, side;
+    };
+    const Case cases[] = {{0, 8, 850},   {1, 8, 1400}, {2, 8, 1999}, {5, 8, 1999},
+                          {-1, 8, 1999}, {2, 1, 1600}, {0, 1, 850}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZovuviruAppComponent::renderSizeSide(c.renderSize, c.processors), c.side)
+            << c.renderSize << " on " << c.processors;
+}
+
+TEST(MainComponent, HostTextNamesTheHostKind)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t kind;
+    };
+    const Case cases[] = {{"", 0},
+                          {"/opt/Adobe/Lightroom Classic/lightroom", 4},
+                          {"/opt/LIGHTROOM/photoshop", 4},
+                          {"photoshop ", 2},
+                          {"/opt/Photoshop/Photoshop", 0},
+                          {"/opt/Corel/paintShop", 9},
+                          {"/opt/serif/Photo.exe", 10},
+                          {"/opt/serif/photo.exe", 0},
+                          {"/opt/Affinity/bin/x", 10},
+                          {"/usr/bin/bash", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GenericAppComponent::hostKindFromText(c.text), c.kind) << c.text;
+}
+
+TEST(MainComponent, HostKindQuestions)
+{
+    // For each asked kind, the host kinds 0..10 that answer yes.
+    const std::pair<int, std::vector<uint32_t>> cases[] = {
+        {1, {2, 3, 4, 8, 9, 10}}, {7, {5, 6}}, {0, {0}}, {4, {4}}, {8, {8}}};
+    for (const auto& c : cases)
+        for (uint32_t host = 0; host <= 10; ++host)
+        {
+            const bool expected = std::find(c.second.begin(), c.second.end(), host) != c.second.end();
+            EXPECT_EQ(GenericAppComponent::hostKindMatches(host, c.first), expected) << c.first << " " << host;
+        }
+}

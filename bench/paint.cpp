@@ -22,8 +22,7 @@
 #include "effects/painting/GardenZovuviruEffect.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
-#include "imaging/SafeJpegImageFormat.h"
-#include "imaging/SafePngImageFormat.h"
+#include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxPropertySet.h"
 
@@ -42,23 +41,11 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool writeImage(const SxImageRgbaBytes& image, const juce::File& file)
+bool writeImage(const SxImageRgbaBytes& image, const juce::File& file, juce::String& reason)
 {
     SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(image.clone());
     flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
-    const juce::Image picture = flat->toJuceImage();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return false;
-    if (file.hasFileExtension("jpg;jpeg"))
-    {
-        SafeJpegImageFormat jpeg;
-        jpeg.setQuality(0.92f);
-        return jpeg.writeImageToStream(picture, out);
-    }
-    SafePngImageFormat png;
-    return png.writeImageToStream(picture, out);
+    return writeImageFile(*flat, file, {}, &reason);
 }
 
 // Presets are XML property lists; stored property-set files are read too.
@@ -160,8 +147,15 @@ int main(int argc, char** argv)
             return usage();
     }
 
+    // A destination that cannot be written is reported before the render.
+    juce::String reason = checkImageDestination(outputFile);
+    if (reason.isNotEmpty())
+    {
+        std::fprintf(stderr, "paint: cannot write %s: %s\n", outputFile.getFullPathName().toRawUTF8(),
+                     reason.toRawUTF8());
+        return 1;
+    }
     auto start = Clock::now();
-    juce::String reason;
     SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile, &reason));
     if (!photo)
     {
@@ -270,9 +264,9 @@ int main(int argc, char** argv)
         return 1;
     }
     start = Clock::now();
-    if (!writeImage(*painting, outputFile))
+    if (!writeImage(*painting, outputFile, reason))
     {
-        std::fprintf(stderr, "paint: cannot write %s\n", outputFile.getFullPathName().toRawUTF8());
+        std::fprintf(stderr, "paint: %s\n", reason.toRawUTF8());
         return 1;
     }
     std::printf("%-34s %9.1f ms  -> %s\n", "write painting", millisecondsSince(start),

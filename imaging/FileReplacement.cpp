@@ -1,0 +1,200 @@
+#include "imaging/FileReplacement.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace
+{
+juce::String quoted(const juce::File& file)
+{
+    return "\"" + file.getFullPathName() + "\"";
+}
+
+juce::String errorText(int error)
+{
+    return juce::String(std::strerror(error));
+}
+
+// An output stream over a file descriptor that remembers its first failure:
+// the framework's file stream neither reports a failed close nor syncs, so a
+// full disk could pass for a finished file.
+class CheckedFileOutputStream : public juce::OutputStream
+{
+public:
+    explicit CheckedFileOutputStream(int fileDescriptor) : fd(fileDescriptor) { buffer.reserve(kBufferSize); }
+    ~CheckedFileOutputStream() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool write(const void* data, size_t byteCount) override
+    {
+        if (error != 0)
+            return false;
+        const auto* bytes = static_cast<const char*>(data);
+        if (buffer.size() + byteCount > kBufferSize)
+        {
+            if (!flushBuffer())
+                return false;
+            if (byteCount >= kBufferSize)
+            {
+                if (!writeAll(bytes, byteCount))
+                    return false;
+                position += juce::int64(byteCount);
+                return true;
+            }
+        }
+        buffer.insert(buffer.end(), bytes, bytes + byteCount);
+        position += juce::int64(byteCount);
+        return true;
+    }
+
+    void flush() override { flushBuffer(); }
+    juce::int64 getPosition() override { return position; }
+    // The encoders only append.
+    bool setPosition(juce::int64 newPosition) override { return newPosition == position; }
+
+    // Flushes, syncs to disk and closes; false with the error on any failure.
+    bool finish()
+    {
+        if (!flushBuffer())
+            return false;
+        if (::fsync(fd) != 0)
+            error = errno;
+        const int closing = fd;
+        fd = -1;
+        if (::close(closing) != 0 && error == 0)
+            error = errno;
+        return error == 0;
+    }
+
+    int getError() const { return error; }
+
+private:
+    static constexpr size_t kBufferSize = 1 << 16;
+
+    bool flushBuffer()
+    {
+        if (error != 0)
+            return false;
+        const bool ok = writeAll(buffer.data(), buffer.size());
+        buffer.clear();
+        return ok;
+    }
+
+    bool writeAll(const char* data, size_t byteCount)
+    {
+        while (byteCount > 0)
+        {
+            const ssize_t written = ::write(fd, data, byteCount);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+            {
+                error = written < 0 ? errno : EIO;
+                return false;
+            }
+            data += written;
+            byteCount -= size_t(written);
+        }
+        return true;
+    }
+
+    int fd;
+    int error = 0;
+    juce::int64 position = 0;
+    std::vector<char> buffer;
+};
+
+void setReason(juce::String* reason, const juce::String& text)
+{
+    if (reason != nullptr)
+        *reason = text;
+}
+} // namespace
+
+juce::String checkFileDestination(const juce::File& destination)
+{
+    if (destination.getFullPathName().isEmpty())
+        return "No file was named to write to.";
+    if (destination.isDirectory())
+        return quoted(destination) + " is a folder, not a file.";
+    const juce::File folder = destination.getParentDirectory();
+    if (!folder.isDirectory())
+        return "The folder " + quoted(folder) + " does not exist.";
+    if (::access(folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        return "The folder " + quoted(folder) + " cannot be written to.";
+    struct stat info;
+    if (::lstat(destination.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode))
+    {
+        // Nobody may write it: read-only even for a user who could (root).
+        if ((info.st_mode & 0222) == 0 || ::access(destination.getFullPathName().toRawUTF8(), W_OK) != 0)
+            return quoted(destination) + " is read-only.";
+    }
+    return {};
+}
+
+bool replaceFileContents(const juce::File& destination,
+                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
+                         juce::String* failureReason)
+{
+    const juce::String problem = checkFileDestination(destination);
+    if (problem.isNotEmpty())
+    {
+        setReason(failureReason, problem);
+        return false;
+    }
+
+    const juce::File folder = destination.getParentDirectory();
+    struct stat old;
+    const bool replacing = ::stat(destination.getFullPathName().toRawUTF8(), &old) == 0;
+
+    // A hidden name beside the destination: the rename stays on one file
+    // system, and nobody mistakes the half-written file for the result.
+    juce::File temporary;
+    int fd = -1;
+    juce::Random random;
+    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt)
+    {
+        temporary = folder.getChildFile("." + destination.getFileName() + "." +
+                                        juce::String::toHexString(random.nextInt64()) + ".part");
+        fd = ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        setReason(failureReason, "The folder " + quoted(folder) + " cannot be written to (" + errorText(errno) + ").");
+        return false;
+    }
+    if (replacing)
+        ::fchmod(fd, old.st_mode & 07777);
+
+    CheckedFileOutputStream out(fd);
+    juce::String reason;
+    bool ok = writeBody(out, reason);
+    if (ok)
+        ok = out.finish();
+    else
+        out.flush();
+    if (ok && ::rename(temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+    {
+        ok = false;
+        reason = errorText(errno);
+    }
+    if (!ok)
+    {
+        ::unlink(temporary.getFullPathName().toRawUTF8());
+        if (out.getError() != 0)
+            reason = errorText(out.getError());
+        setReason(failureReason, "Writing " + quoted(destination) + " failed" +
+                                     (reason.isNotEmpty() ? ": " + reason + "." : juce::String(".")));
+    }
+    return ok;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// Writing a file so that a failed write never costs the old one: the bytes go
+// to a new file beside the destination, every write, the flush to disk and
+// the close are checked, and only then is the new file renamed over the
+// destination. On failure the partial file is removed and the destination is
+// as it was.
+
+// Why a destination cannot be written, checked before any work is done: it
+// is a folder, its folder is missing or not writable, or it exists and is
+// read-only. Empty when it can be written.
+juce::String checkFileDestination(const juce::File& destination);
+
+// Writes through writeBody, which gets the stream of the new file and returns
+// false on failure (filling reason when it can say more). The new file gets
+// the mode of the file it replaces. On failure gives false and a sentence
+// for the user in failureReason.
+bool replaceFileContents(const juce::File& destination,
+                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
+                         juce::String* failureReason = nullptr);

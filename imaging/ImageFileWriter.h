@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+class SxImageRgbaBytes;
+
+// The one way the program writes an image file: PNG, JPEG or TIFF chosen by
+// the destination's extension, written beside the destination and renamed
+// over it only when every byte reached the disk, so a failed save keeps the
+// old file. The encoders report failure instead of crashing (full disk,
+// failing stream).
+
+enum class ImageFileType
+{
+    unknown,
+    png,
+    jpeg,
+    tiff
+};
+
+// ".png" → PNG; ".jpg", ".jpeg" → JPEG; ".tif", ".tiff" → TIFF (any case);
+// anything else is unknown and is not written.
+ImageFileType imageFileTypeForFile(const juce::File& file);
+
+// One header segment copied into a written JPEG, e.g. the Exif APP1 of the
+// photo the painting came from: the marker (0xE1..0xEF for APP1..APP15, 0xFE
+// for a comment) and its payload without the two length bytes (at most
+// 65533 bytes). Other markers are not copied.
+struct JpegMarkerSegment
+{
+    int marker = 0;
+    std::vector<uint8_t> payload;
+};
+
+struct ImageWriteOptions
+{
+    // JPEG quality, 1..100.
+    int jpegQuality = 92;
+    // Resolution in dots per inch, written when above 0 (PNG pHYs, JPEG JFIF
+    // density, TIFF X/YResolution).
+    double dotsPerInchX = 0.0;
+    double dotsPerInchY = 0.0;
+    // JPEG only: segments written after the JFIF header, in order.
+    std::vector<JpegMarkerSegment> jpegMarkers;
+};
+
+// Alpha is kept in PNG (when any pixel is not opaque) and in TIFF (as
+// unassociated alpha); JPEG has none and takes the colour bytes as they are
+// (flatten first where transparency matters).
+
+// Why the destination cannot be written (unknown extension, a folder, a
+// missing or read-only folder, a read-only file), or empty: lets a caller
+// refuse before a long render.
+juce::String checkImageDestination(const juce::File& destination);
+
+// Writes the image to the destination in the type of its extension. False
+// with a sentence for the user in failureReason when anything fails; the
+// destination is then untouched.
+bool writeImageFile(const SxImageRgbaBytes& image, const juce::File& destination, const ImageWriteOptions& options = {},
+                    juce::String* failureReason = nullptr);
+
+// The encoders on their own, into any stream; false when the stream refuses
+// a write or the image is empty.
+bool encodeImage(const SxImageRgbaBytes& image, ImageFileType type, juce::OutputStream& out,
+                 const ImageWriteOptions& options = {}, juce::String* failureReason = nullptr);

@@ -140,6 +140,22 @@ TEST(EmbeddedResources, NamedResourcesAreFoundByHash)
     EXPECT_EQ(namedResourceHash("\xC3\xA9"), (-61) * 31 + (-87));
 }
 
+TEST(EmbeddedResources, OnlyTheIconIsCarriedAmongTheNamedResources)
+{
+    startUp();
+    // The host plug-in descriptions and the sandbox entitlements are not
+    // carried: their names find nothing.
+    for (const char* name : {"Zovuviru_entitlements", "PIGeneral_r", "PIMI_r", "PIPL_r"})
+    {
+        int32_t size = 123;
+        EXPECT_EQ(getNamedResource(name, size), nullptr) << name;
+        EXPECT_EQ(size, 0) << name;
+    }
+    int32_t size = 0;
+    EXPECT_NE(getNamedResource("icon_png", size), nullptr);
+    EXPECT_GT(size, 0);
+}
+
 TEST(EmbeddedResources, BuiltInPresetTablesLookUpLikeTheImageTable)
 {
     startUp();

@@ -4,6 +4,7 @@ namespace juce
 {
 template <typename ValueType> class Point;
 } // namespace juce
+class SxSegment;
 
 // A rectangle of four floats with inclusive edges that limits an image
 // operation. The marker (50000, 50000, -50000, -50000) and the all-zero box
@@ -26,6 +27,10 @@ struct PixelBox
     bool clipTo(const PixelBox& other);
 
     bool contains(float x, float y) const;
+
+    // Whether the segment crosses a side of the box (top, right, bottom, left
+    // in that order); the first crossing found is written out.
+    bool intersectsSegment(const SxSegment& segment, juce::Point<float>& crossing) const;
 
     // Grows the box to contain the point; the empty marker becomes the
     // one-point box.

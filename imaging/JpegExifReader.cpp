@@ -779,6 +779,28 @@ const std::vector<JpegSection>& getJpegSections()
     return sections;
 }
 
+std::vector<JpegSection>& editJpegSections()
+{
+    return sections;
+}
+
+ExifOrientationPlaces getExifOrientationPlaces()
+{
+    ExifOrientationPlaces places;
+    places.count = exif.orientationCount;
+    for (int i = 0; i < exif.orientationCount; ++i)
+    {
+        places.offsets[i] = exif.orientationPlaces[i];
+        places.formats[i] = exif.orientationFormats[i];
+    }
+    return places;
+}
+
+bool exifUsesMotorolaOrder()
+{
+    return motorolaOrder;
+}
+
 bool jpegSectionsHoldWholeFile()
 {
     return haveWholeFile;

@@ -91,6 +91,21 @@ JpegImageInfo& getJpegImageInfo();
 const std::vector<JpegSection>& getJpegSections();
 bool jpegSectionsHoldWholeFile();
 
+// The same list for the write-back functions, which edit it in place.
+std::vector<JpegSection>& editJpegSections();
+
+// Where the orientation values of the last Exif section parsed lie (offsets
+// from its TIFF header, each checked to hold its value) and their format
+// codes, and the byte order of that section.
+struct ExifOrientationPlaces
+{
+    int count = 0;
+    uint32_t offsets[2] = {};
+    int formats[2] = {};
+};
+ExifOrientationPlaces getExifOrientationPlaces();
+bool exifUsesMotorolaOrder();
+
 // Empties the section list (freeing what an earlier read left) for a new read.
 void resetJpegSections();
 

@@ -5,40 +5,21 @@
 //
 //   zov_make_interface_images <output.cpp> <folder for the image files>
 //
-// Everything is deterministic: fixed sizes, fixed seeds, no fonts.
+// Everything is deterministic: fixed sizes, fixed seeds; the only words are
+// the two drop hints, in the bundled DejaVu font.
+
+#include "assets/InterfaceArtwork.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace
 {
-// The palette shared by every image.
-const juce::Colour kInk(0xff16181c);        // deepest background
-const juce::Colour kPanel(0xff202329);      // panels
-const juce::Colour kRaised(0xff2b2f36);     // raised controls
-const juce::Colour kLine(0xff3a3f48);       // hairlines
-const juce::Colour kMuted(0xff6d7480);      // quiet marks
-const juce::Colour kAccent(0xffc8925a);     // warm ochre, used sparingly
-const juce::Colour kAccentCool(0xff5d7f99); // muted blue
-
-struct ImageSpec
-{
-    const char* name;
-    bool jpeg;
-    int width;
-    int height;
-    std::function<void(juce::Graphics&, int, int)> draw;
-    bool opaque = false;
-};
-
-void verticalShade(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom)
-{
-    g.setGradientFill(juce::ColourGradient(top, r.getX(), r.getY(), bottom, r.getX(), r.getBottom(), false));
-    g.fillRect(r);
-}
+using namespace InterfaceStyle;
 
 // Periodic value noise, so that a tile repeats without a seam.
 float tileNoise(int x, int y, int period, int cells, const std::vector<float>& lattice)
@@ -71,15 +52,6 @@ void drawBackgroundTile(juce::Graphics& g, int w, int h)
             tile.setPixelAt(x, y, kInk.interpolatedWith(kPanel, 0.25f + 0.6f * n));
         }
     g.drawImageAt(tile, 0, 0);
-}
-
-void drawPanelFrame(juce::Graphics& g, juce::Rectangle<float> r, float corner)
-{
-    g.setColour(juce::Colours::black.withAlpha(0.35f));
-    g.fillRoundedRectangle(r.translated(0, 2), corner);
-    verticalShade(g, r, kRaised, kPanel);
-    g.setColour(kLine);
-    g.drawRoundedRectangle(r.reduced(0.5f), corner, 1.0f);
 }
 
 void drawActivityWindow(juce::Graphics& g, int w, int h)
@@ -229,31 +201,6 @@ void drawApplicationIcon(juce::Graphics& g, int w, int h)
     }
 }
 
-// The busy spinner: sixteen rounded ticks around the centre, fading from the
-// leading tick backwards, so that turning it by one tick per step reads as a
-// sweep. The still drawing is the same ring at rest: even, dim ticks and a
-// warm centre dot.
-void drawSpinner(juce::Graphics& g, int w, int h, bool still)
-{
-    const auto centre = juce::Point<float>(float(w) / 2, float(h) / 2);
-    const float outer = float(juce::jmin(w, h)) * 0.46f, inner = outer * 0.52f;
-    for (int i = 0; i < 16; ++i)
-    {
-        const float angle = float(i) * juce::MathConstants<float>::twoPi / 16.0f;
-        juce::Path tick;
-        tick.addRoundedRectangle(-outer * 0.07f, -outer, outer * 0.14f, outer - inner, outer * 0.07f);
-        tick.applyTransform(juce::AffineTransform::rotation(angle).translated(centre));
-        const float fade = still ? 0.35f : 0.12f + 0.88f * std::pow(float(i + 1) / 16.0f, 1.6f);
-        g.setColour((still ? kMuted : kAccent.interpolatedWith(juce::Colours::white, 0.25f)).withAlpha(fade));
-        g.fillPath(tick);
-    }
-    if (still)
-    {
-        g.setColour(kAccent.withAlpha(0.8f));
-        g.fillEllipse(juce::Rectangle<float>(outer * 0.3f, outer * 0.3f).withCentre(centre));
-    }
-}
-
 juce::MemoryBlock encode(const ImageSpec& spec)
 {
     juce::Image image(spec.jpeg || spec.opaque ? juce::Image::RGB : juce::Image::ARGB, spec.width, spec.height, true,
@@ -295,6 +242,48 @@ void writeArray(juce::String& source, const juce::String& identifier, const juce
 }
 } // namespace
 
+// Every image at its stored size with its name and size under it, on a
+// checkerboard so that transparent parts show, in rows of 2400 pixels.
+bool writeContactSheet(std::vector<std::pair<juce::String, juce::Image>> images, const juce::File& file)
+{
+    // Shelves of similar height: small pieces first, the large pages last.
+    std::stable_sort(images.begin(), images.end(),
+                     [](const auto& a, const auto& b) { return a.second.getHeight() < b.second.getHeight(); });
+    constexpr int maxWidth = 2400, gap = 16, caption = 18;
+    std::vector<juce::Rectangle<int>> places;
+    int x = gap, y = gap, rowHeight = 0;
+    for (const auto& [name, image] : images)
+    {
+        const int w = juce::jmax(image.getWidth(), 120), h = image.getHeight() + caption;
+        if (x + w > maxWidth - gap && x > gap)
+        {
+            x = gap;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+        places.emplace_back(x, y, image.getWidth(), image.getHeight());
+        x += w + gap;
+        rowHeight = juce::jmax(rowHeight, h);
+    }
+    juce::Image sheet(juce::Image::RGB, maxWidth, y + rowHeight + gap, true);
+    juce::Graphics g(sheet);
+    g.fillAll(juce::Colour(0xff5a5e66));
+    g.setFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain));
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const juce::Rectangle<int> place = places[i];
+        g.fillCheckerBoard(place.toFloat(), 8.0f, 8.0f, juce::Colour(0xff8a8f98), juce::Colour(0xff747981));
+        g.drawImageAt(images[i].second, place.getX(), place.getY());
+        g.setColour(juce::Colours::white);
+        g.drawText(images[i].first + " " + juce::String(place.getWidth()) + "x" + juce::String(place.getHeight()),
+                   place.getX(), place.getBottom() + 2, juce::jmax(place.getWidth(), 120) + gap - 2, caption - 4,
+                   juce::Justification::centredLeft, true);
+    }
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(sheet, out);
+}
+
 // The spinner drawings go into the widget library itself, not into the table.
 int writeSpinnerSource(const juce::File& output)
 {
@@ -324,9 +313,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && juce::String(argv[1]) == "--spinner")
         return writeSpinnerSource(juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]));
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: %s <output.cpp> <image folder> | --spinner <output.cpp>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output.cpp> <image folder> [<contact sheet.png>] | --spinner <output.cpp>\n",
+                     argv[0]);
         return 2;
     }
     const juce::File output(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
@@ -334,7 +324,7 @@ int main(int argc, char** argv)
     folder.createDirectory();
 
     // The interface images in table order, at the sizes the interface expects.
-    const std::vector<ImageSpec> images = {
+    std::vector<ImageSpec> images = {
         {"activity-window", false, 472, 338, drawActivityWindow},
         {"BackgroundTile", false, 100, 100, drawBackgroundTile, true},
         {"breaker-bar", false, 2, 35, drawBreakerBar},
@@ -346,6 +336,8 @@ int main(int argc, char** argv)
         {"Slate_Wizard_Page_1_Tablet", false, 1200, 1336, drawWizardPage, true},
         {"Slate_Wizard_Page_1_Phone", true, 640, 1136, drawWizardPage},
     };
+    for (ImageSpec& spec : widgetArtwork())
+        images.push_back(std::move(spec));
     const ImageSpec icon{"icon_png", false, 1024, 1024, drawApplicationIcon};
 
     juce::String source;
@@ -355,9 +347,11 @@ int main(int argc, char** argv)
            << "#include \"imaging/EmbeddedResources.h\"\n\n"
            << "#include <cstdint>\n\n"
            << "namespace\n{\n";
+    std::vector<std::pair<juce::String, juce::Image>> sheet;
     for (size_t i = 0; i < images.size(); ++i)
     {
         const juce::MemoryBlock bytes = encode(images[i]);
+        sheet.emplace_back(images[i].name, juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize()));
         folder.getChildFile(juce::String(images[i].name) + (images[i].jpeg ? ".jpg" : ".png"))
             .replaceWithData(bytes.getData(), bytes.getSize());
         writeArray(source, identifierFor(int(i)), bytes);
@@ -385,6 +379,16 @@ int main(int argc, char** argv)
            << "    installNamedResources(named, 1);\n"
            << "}\n";
 
+    if (argc == 4 && !writeContactSheet(sheet, juce::File::getCurrentWorkingDirectory().getChildFile(argv[3])))
+    {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    if (argc == 4 && !writeContactSheet(sheet, juce::File::getCurrentWorkingDirectory().getChildFile(argv[3])))
+    {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
     if (!output.replaceWithText(source))
     {
         std::fprintf(stderr, "cannot write %s\n", output.getFullPathName().toRawUTF8());

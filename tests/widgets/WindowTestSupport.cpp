@@ -55,6 +55,16 @@ void Window::waitUntilShown()
 {
     pumpUntil([this] { return window->isOnDesktop() && window->getPeer() != nullptr && window->isShowing(); });
     pump(100);
+    // Mouse events find their component by screen position, which is only
+    // right once the X server has placed the window: move the pointer in
+    // until it lands on the content.
+    pumpUntil(
+        [this]
+        {
+            mouseMove(*contentComponent, contentComponent->getLocalBounds().getCentre());
+            juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+            return under != nullptr && (under == contentComponent || contentComponent->isParentOf(under));
+        });
 }
 
 juce::Image Window::snapshot()

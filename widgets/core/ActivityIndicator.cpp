@@ -3,10 +3,9 @@
 #include "widgets/core/ActivitySpinnerImages.h"
 
 ActivityIndicator::ActivityIndicator()
-    : spinnerImage(juce::ImageFileFormat::loadFrom(ActivitySpinnerImages::spinnerPng,
-                                                   ActivitySpinnerImages::spinnerPngSize)),
-      stillImage(
-          juce::ImageFileFormat::loadFrom(ActivitySpinnerImages::stillPng, ActivitySpinnerImages::stillPngSize))
+    : spinnerImage(
+          juce::ImageFileFormat::loadFrom(ActivitySpinnerImages::spinnerPng, ActivitySpinnerImages::spinnerPngSize)),
+      stillImage(juce::ImageFileFormat::loadFrom(ActivitySpinnerImages::stillPng, ActivitySpinnerImages::stillPngSize))
 {
 }
 
@@ -32,9 +31,7 @@ void ActivityIndicator::timerCallback()
         return;
     const float cx = float(getX()) + float(getWidth()) / 2.0f;
     const float cy = float(getY()) + float(getHeight()) / 2.0f;
-    setTransform(juce::AffineTransform::translation(-cx, -cy)
-                     .rotated(float(step) * 0.39269909f)
-                     .translated(cx, cy));
+    setTransform(juce::AffineTransform::translation(-cx, -cy).rotated(float(step) * 0.39269909f).translated(cx, cy));
     step = (step + 1) % 16;
 }
 
@@ -43,7 +40,9 @@ void ActivityIndicator::paint(juce::Graphics& g)
     g.drawImage(showStill ? stillImage : spinnerImage, getLocalBounds().toFloat());
 }
 
-ColorComponent::ColorComponent() : SxComponent(juce::String()) {}
+ColorComponent::ColorComponent() : SxComponent(juce::String())
+{
+}
 
 ColorComponent::~ColorComponent()
 {

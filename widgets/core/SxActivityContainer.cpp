@@ -18,9 +18,9 @@ SxActivityContainer::SxActivityContainer() : SxComponent(juce::String())
     messageLabel = new SxLabel("SxActivityContainerTitleLabel", {});
     messageLabel->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
     messageLabel->setSize(300, 23);
-    messageLabel->setCentreRelative(0.5f, 0.8f);
     messageLabel->setJustificationType(juce::Justification::centred);
     addAndMakeVisible(messageLabel);
+    messageLabel->setCentreRelative(0.5f, 0.8f);
 
     spinner = new ActivityIndicator();
     spinner->setBounds(65, 15, 100, 100);
@@ -62,7 +62,9 @@ void SxActivityContainer::showSpinner()
     spinner->setVisible(true);
 }
 
-SxCircleTabsComponent::SxCircleTabsComponent(int count) : SxComponent(juce::String()), tabCount(count) {}
+SxCircleTabsComponent::SxCircleTabsComponent(int count) : SxComponent(juce::String()), tabCount(count)
+{
+}
 
 SxCircleTabsComponent::~SxCircleTabsComponent()
 {

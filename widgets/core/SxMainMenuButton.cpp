@@ -33,7 +33,9 @@ void SxMainMenuButton::setHighlighted(bool on)
               loadInterfaceImage("butn_tool-down"), 1.0f, {}, 0.0f);
 }
 
-void SxMainMenuButton::mouseMove(const juce::MouseEvent&) {}
+void SxMainMenuButton::mouseMove(const juce::MouseEvent&)
+{
+}
 
 void SxMainMenuButton::mouseEnter(const juce::MouseEvent& e)
 {

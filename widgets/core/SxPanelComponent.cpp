@@ -57,8 +57,8 @@ void SxPanelComponent::buildFrame()
     add(band, noTopBar ? "0, 0, left + parent.width, top + parent.height - 27"
                        : "0, 27, left + parent.width, top + parent.height - 27 - 27");
 
-    auto* bottom = new HorizontalTileComponent("ui_rpanel-bottom-left", "ui_rpanel-bottom-center",
-                                               "ui_rpanel-bottom-right");
+    auto* bottom =
+        new HorizontalTileComponent("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right");
     bottom->setOpaque(true);
     add(bottom, "0, parent.height - 27, left + parent.width, top+27");
 
@@ -106,12 +106,14 @@ void SxPanelComponent::setTitle(const juce::String& newTitle)
         titleLabel->setText(title, juce::sendNotification);
 }
 
-SxDialogPanelComponent::SxDialogPanelComponent() : SxPanelComponent(false, false) {}
+SxDialogPanelComponent::SxDialogPanelComponent() : SxPanelComponent(false, false)
+{
+}
 
 void SxDialogPanelComponent::addTitleBar()
 {
-    auto* bar = new HorizontalTileComponent("ui_inset-rpanel-center", "ui_inset-rpanel-center",
-                                            "ui_inset-rpanel-center");
+    auto* bar =
+        new HorizontalTileComponent("ui_inset-rpanel-center", "ui_inset-rpanel-center", "ui_inset-rpanel-center");
     addAndMakeVisible(bar);
     bar->setBounds(juce::String("0, 0, left+parent.width, top+27"));
 }

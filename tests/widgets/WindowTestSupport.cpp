@@ -80,6 +80,10 @@ void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys
     if (peer == nullptr)
         return;
     const auto inPeer = peer->getComponent().getLocalPoint(&component, point).toFloat();
+    // The framework also sends fake moves of its own (after a component is
+    // added, say) from the X pointer's real place: put the X pointer where the
+    // event happens, or such a move drags a pressed button away from under it.
+    juce::Desktop::setMousePosition(component.localPointToGlobal(point));
     juce::ModifierKeys::currentModifiers = mods;
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

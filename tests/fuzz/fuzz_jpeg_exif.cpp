@@ -1,14 +1,54 @@
 // Feeds arbitrary bytes to the JPEG section reader (as a file) and to the
-// Exif parser (as one APP1 section). Neither may read outside its input.
+// Exif parser (as one APP1 section), then runs the listings, the orientation
+// write-back and the thumbnail functions over what was read. None of them may
+// read or write outside the sections.
 #include "imaging/JpegExifReader.h"
+#include "imaging/JpegInfoPrinters.h"
+#include "imaging/JpegWriteBack.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <vector>
+
+namespace
+{
+void listSections(std::ostream& out)
+{
+    printJpegImageInfo(out);
+    printConciseJpegImageInfo(out);
+    for (const JpegSection& s : getJpegSections())
+    {
+        const auto* data = s.data.data();
+        const auto length = uint32_t(s.data.size());
+        switch (s.type)
+        {
+        case 0xC4:
+            printDhtTables(out, data, length);
+            break;
+        case 0xDB:
+            printDqtTables(out, data, length);
+            break;
+        case 0xE1:
+            printExifListing(out, data, length, true);
+            break;
+        case 0xED:
+            printIptcSection(out, data, length, true);
+            break;
+        case kJpegSectionXmp:
+            printXmpSection(out, data, length);
+            break;
+        default:
+            break;
+        }
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setExifMessagesSuppressed(true);
+    std::ostream nowhere(nullptr);
 
     if (size > 0)
     {
@@ -18,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             resetJpegSections();
             readJpegSections(file, kJpegReadMetadata | kJpegReadImageData);
             std::fclose(file);
+            listSections(nowhere);
+            (void)clearExifOrientation();
+            const juce::File thumbnail =
+                juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("fuzz_jpeg_exif_thumbnail.jpg");
+            if (saveExifThumbnail(thumbnail.getFullPathName(), nowhere))
+                thumbnail.deleteFile();
+            (void)replaceExifThumbnail(nullptr, nowhere);
+            listSections(nowhere);
         }
     }
 
@@ -31,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         section[1] = uint8_t(size + 2);
         std::copy(data, data + size, section.begin() + 2);
         processExifSection(section.data(), uint32_t(section.size()));
+        printExifListing(nowhere, section.data(), uint32_t(section.size()), true);
+        printIptcSection(nowhere, section.data(), uint32_t(section.size()), true);
+        printDhtTables(nowhere, section.data(), uint32_t(section.size()));
+        printDqtTables(nowhere, section.data(), uint32_t(section.size()));
+        printXmpSection(nowhere, section.data(), uint32_t(section.size()));
     }
     discardJpegSections();
     return 0;

@@ -230,17 +230,10 @@ public:
         const std::string indent(size_t(level) * 4, ' ');
         for (uint32_t i = 0; i < count; ++i)
         {
-            const uint8_t* e = tiff + offset + 2 + 12 * i;
-            const int tag = get16(e, motorola);
-            const int format = get16(e + 2, motorola);
-            const uint32_t components = get32(e + 4, motorola);
-            if (format < 1 || format > 12 || components > 65536)
+            Entry entry;
+            if (!readEntry(offset + 2 + 12 * i, entry))
                 continue;
-            const uint32_t bytes = components * uint32_t(formatSizes[format]);
-            const uint32_t valueOffset = bytes > 4 ? get32(e + 8, motorola) : offset + 2 + 12 * i + 8;
-            if (!holds(valueOffset, bytes))
-                continue;
-            const uint8_t* value = tiff + valueOffset;
+            const auto& [tag, format, components, bytes, value] = entry;
 
             if (const char* name = exifTagName(tag))
                 printTo(out, "%s    %s = ", indent.c_str(), name);
@@ -266,7 +259,34 @@ public:
     }
 
 private:
+    struct Entry
+    {
+        int tag;
+        int format;
+        uint32_t components;
+        uint32_t bytes;
+        const uint8_t* value;
+    };
+
     bool holds(uint64_t offset, uint64_t count) const { return offset <= length && count <= length - offset; }
+
+    // The 12-byte entry at the offset (which the caller has checked) with its
+    // value; false for an entry to pass over.
+    bool readEntry(uint32_t at, Entry& entry) const
+    {
+        const uint8_t* e = tiff + at;
+        entry.tag = get16(e, motorola);
+        entry.format = get16(e + 2, motorola);
+        entry.components = get32(e + 4, motorola);
+        if (entry.format < 1 || entry.format > 12 || entry.components > 65536)
+            return false;
+        entry.bytes = entry.components * uint32_t(formatSizes[entry.format]);
+        const uint32_t valueOffset = entry.bytes > 4 ? get32(e + 8, motorola) : at + 8;
+        if (!holds(valueOffset, entry.bytes))
+            return false;
+        entry.value = tiff + valueOffset;
+        return true;
+    }
 
     void makerNote(const uint8_t* value, uint32_t bytes)
     {
@@ -287,24 +307,17 @@ private:
             const uint64_t entry = uint64_t(offset) + 2 + 12 * uint64_t(i);
             if (!holds(entry, 12))
                 return;
-            const uint8_t* e = tiff + entry;
-            const int tag = get16(e, motorola);
-            const int format = get16(e + 2, motorola);
-            const uint32_t components = get32(e + 4, motorola);
-            if (format < 1 || format > 12 || components > 65536)
+            Entry item;
+            if (!readEntry(uint32_t(entry), item))
                 continue;
-            const uint32_t bytes = components * uint32_t(formatSizes[format]);
-            const uint32_t valueOffset = bytes > 4 ? get32(e + 8, motorola) : uint32_t(entry) + 8;
-            if (!holds(valueOffset, bytes))
-                continue;
-            if (const char* name = gpsTagName(tag))
+            if (const char* name = gpsTagName(item.tag))
             {
                 printTo(out, "        GPS%s =", name);
-                printExifValue(out, tiff + valueOffset, format, components, bytes, motorola);
+                printExifValue(out, item.value, item.format, item.components, item.bytes, motorola);
             }
             else
             {
-                printTo(out, "        Illegal GPS tag %04x=", unsigned(tag));
+                printTo(out, "        Illegal GPS tag %04x=", unsigned(item.tag));
             }
             out << "\n";
         }

@@ -345,29 +345,42 @@ float samplePosition(float t, int extent)
 }
 } // namespace
 
+template <typename Visit> void SxTransform::forEachUnitPixel(int width, int height, const PixelBox* clip, Visit visit)
+{
+    const PixelBox box = prepareDrawBox(width, height, clip);
+    forEachPixel(box, width, height,
+                 [&](int x, int y)
+                 {
+                     const SxPoint uv = mapping.toUnit({float(x), float(y)});
+                     if (insideUnit(uv))
+                         visit(x, y, uv);
+                 });
+}
+
+uint32_t SxTransform::fadedAlpha(uint32_t alpha, int x, int y, bool soft, float opacity) const
+{
+    if (soft)
+        alpha = scaledByte(alpha, coverageAt(float(x), float(y), true));
+    if (opacity != 1.0f)
+        alpha = scaledByte(alpha, opacity);
+    return alpha;
+}
+
 void SxTransform::drawImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const PixelBox* clip,
                             bool soft, bool bilinear, float opacity)
 {
     if (destination.pixels == nullptr || source.pixels == nullptr || source.width <= 0 || source.height <= 0)
         return;
-    const PixelBox box = prepareDrawBox(destination.width, destination.height, clip);
-    forEachPixel(box, destination.width, destination.height,
-                 [&](int x, int y)
-                 {
-                     const SxPoint uv = mapping.toUnit({float(x), float(y)});
-                     if (!insideUnit(uv))
-                         return;
-                     const float sx = samplePosition(uv.x, source.width);
-                     const float sy = samplePosition(uv.y, source.height);
-                     uint32_t colour = bilinear ? source.sampleAt(sx, sy, 1) : source.getPixel(int(sx), int(sy));
-                     uint32_t alpha = colour & 0xFFu;
-                     if (soft)
-                         alpha = scaledByte(alpha, coverageAt(float(x), float(y), true));
-                     if (opacity != 1.0f)
-                         alpha = scaledByte(alpha, opacity);
-                     colour = (colour & 0xFFFFFF00u) | alpha;
-                     blendColourOver(destination.getRow(y) + size_t(x) * 4, colour);
-                 });
+    forEachUnitPixel(destination.width, destination.height, clip,
+                     [&](int x, int y, SxPoint uv)
+                     {
+                         const float sx = samplePosition(uv.x, source.width);
+                         const float sy = samplePosition(uv.y, source.height);
+                         const uint32_t colour =
+                             bilinear ? source.sampleAt(sx, sy, 1) : source.getPixel(int(sx), int(sy));
+                         blendColourOver(destination.getRow(y) + size_t(x) * 4,
+                                         (colour & 0xFFFFFF00u) | fadedAlpha(colour & 0xFFu, x, y, soft, opacity));
+                     });
 }
 
 void SxTransform::drawImageFromTransform(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -375,22 +388,17 @@ void SxTransform::drawImageFromTransform(SxImageRgbaBytes& destination, const Sx
 {
     if (destination.pixels == nullptr || source.pixels == nullptr || source.width <= 0 || source.height <= 0)
         return;
-    const PixelBox box = prepareDrawBox(destination.width, destination.height, clip);
-    forEachPixel(box, destination.width, destination.height,
-                 [&](int x, int y)
-                 {
-                     if (!insideUnit(mapping.toUnit({float(x), float(y)})))
-                         return;
-                     const SxPoint uv = placed.mapping.toUnit({float(x), float(y)});
-                     if (!insideUnit(uv))
-                         return;
-                     uint32_t colour = source.getPixel(int(samplePosition(uv.x, source.width)),
-                                                       int(samplePosition(uv.y, source.height)));
-                     if (soft)
-                         colour =
-                             (colour & 0xFFFFFF00u) | scaledByte(colour & 0xFFu, coverageAt(float(x), float(y), true));
-                     blendColourOver(destination.getRow(y) + size_t(x) * 4, colour);
-                 });
+    forEachUnitPixel(destination.width, destination.height, clip,
+                     [&](int x, int y, SxPoint)
+                     {
+                         const SxPoint uv = placed.mapping.toUnit({float(x), float(y)});
+                         if (!insideUnit(uv))
+                             return;
+                         const uint32_t colour = source.getPixel(int(samplePosition(uv.x, source.width)),
+                                                                 int(samplePosition(uv.y, source.height)));
+                         blendColourOver(destination.getRow(y) + size_t(x) * 4,
+                                         (colour & 0xFFFFFF00u) | fadedAlpha(colour & 0xFFu, x, y, soft, 1.0f));
+                     });
 }
 
 void SxTransform::drawAlphaImage(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const PixelBox* clip,
@@ -398,22 +406,14 @@ void SxTransform::drawAlphaImage(SxImageAlphaByte& destination, const SxImageAlp
 {
     if (destination.pixels == nullptr || source.pixels == nullptr || source.width <= 0 || source.height <= 0)
         return;
-    const PixelBox box = prepareDrawBox(destination.width, destination.height, clip);
-    forEachPixel(box, destination.width, destination.height,
-                 [&](int x, int y)
-                 {
-                     const SxPoint uv = mapping.toUnit({float(x), float(y)});
-                     if (!insideUnit(uv))
-                         return;
-                     const float sx = samplePosition(uv.x, source.width);
-                     const float sy = samplePosition(uv.y, source.height);
-                     uint32_t j = bilinear ? source.sampleAt(sx, sy, 1) : source.getRow(int(sy))[int(sx)];
-                     if (soft)
-                         j = scaledByte(j, coverageAt(float(x), float(y), true));
-                     if (opacity != 1.0f)
-                         j = scaledByte(j, opacity);
-                     screen(destination.getRow(y)[x], j);
-                 });
+    forEachUnitPixel(destination.width, destination.height, clip,
+                     [&](int x, int y, SxPoint uv)
+                     {
+                         const float sx = samplePosition(uv.x, source.width);
+                         const float sy = samplePosition(uv.y, source.height);
+                         const uint32_t j = bilinear ? source.sampleAt(sx, sy, 1) : source.getRow(int(sy))[int(sx)];
+                         screen(destination.getRow(y)[x], fadedAlpha(j, x, y, soft, opacity));
+                     });
 }
 
 void SxTransform::drawCoverageMask(SxImageAlphaByte& mask, const PixelBox* clip, bool soft)

@@ -133,6 +133,10 @@ public:
 private:
     // The pixel box the draw operations walk, after refreshing the corners.
     PixelBox prepareDrawBox(int width, int height, const PixelBox* clip);
+    // Calls visit(x, y, unit point) for the pixels of that box inside the unit square.
+    template <typename Visit> void forEachUnitPixel(int width, int height, const PixelBox* clip, Visit visit);
+    // An alpha byte scaled by the soft coverage at the pixel and the opacity.
+    uint32_t fadedAlpha(uint32_t alpha, int x, int y, bool soft, float opacity) const;
 };
 
 // The same mapping for a free quadrilateral given by its four corners, with

@@ -57,12 +57,12 @@ int main()
     const double area = bestSeconds(rounds,
                                     [&] {
                                         working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
-                                                             PixelBox(0, 0, 1500, 1124), 3);
+                                                             PixelBox(0, 0, 1500, 1124), ResampleMode::areaAverage);
                                     });
     const double bilinear = bestSeconds(rounds,
                                         [&] {
                                             working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
-                                                                 PixelBox(0, 0, 1500, 1124), 1);
+                                                                 PixelBox(0, 0, 1500, 1124), ResampleMode::bilinear);
                                         });
     const double over = bestSeconds(rounds, [&] { copy.compositeOver(layer); });
     const double throughMask = bestSeconds(rounds, [&] { copy.compositeThroughMask(layer, mask); });

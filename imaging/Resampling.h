@@ -5,17 +5,18 @@
 #include <cstdint>
 
 // Resampling modes shared by every resampler and resizer of the image classes.
-// Any other value draws nothing.
-namespace ResampleMode
+// The numbers are those stored in files and tables; any other value draws
+// nothing.
+enum class ResampleMode : int32_t
 {
-constexpr int32_t nearest = 0;
-constexpr int32_t bilinear = 1;
-constexpr int32_t cubic = 2; // cubic for alpha images, bilinear for colour images
-constexpr int32_t areaAverage = 3;
-constexpr int32_t automatic = 4;      // bilinear when enlarging, area average otherwise
-constexpr int32_t colourBilinear = 5; // bilinear for colour images; alpha images draw nothing
-constexpr int32_t noContent = 50;     // resizing only: the new size, all pixels 0
-} // namespace ResampleMode
+    nearest = 0,
+    bilinear = 1,
+    cubic = 2, // cubic for alpha images, bilinear for colour images
+    areaAverage = 3,
+    automatic = 4,      // chooses bilinear or area average by the direction of the size change
+    colourBilinear = 5, // bilinear for colour images; alpha images draw nothing
+    noContent = 50,     // resizing only: the new size, all pixels 0
+};
 
 // The cubic convolution kernel with a = −0.5, for |x| < 2.
 float cubicKernel(float x);

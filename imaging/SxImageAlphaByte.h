@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/PixelBox.h"
+#include "imaging/Resampling.h"
 #include "imaging/SxSmartPtr.h"
 
 #include <juce_core/juce_core.h>
@@ -91,16 +92,16 @@ public:
     // ---- Sampling and resampling ----------------------------------------------
     // The byte at a fractional position: mode 0 and 3 the pixel, 1 bilinear in
     // 1/256 steps (rows clamped; x must lie in 0..width − 1), others cubic.
-    uint8_t sampleAt(float x, float y, int32_t mode) const;
+    uint8_t sampleAt(float x, float y, ResampleMode mode) const;
     // Maps sourceBox of source onto destBox of this image (clipped to this
     // image); both boxes are taken as whole numbers. Equal sizes are a blit.
-    void resampleFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, const PixelBox& destBox, int32_t mode);
+    void resampleFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, const PixelBox& destBox, ResampleMode mode);
     // Copies sourceBox so that its top-left corner lands at destination,
     // clipped to both images.
     void blitFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, juce::Point<float> destination);
     // Replaces the bytes by the whole image resampled to the new size; mode 50
     // gives the new size with all bytes 0.
-    void resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode);
+    void resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode);
     // Fills the whole image with the tile repeated at the given scale, starting
     // at offset, wrapping around.
     void fillTiledFrom(const SxImageAlphaByte& tile, float scale, juce::Point<float> offset);

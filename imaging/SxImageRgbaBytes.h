@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/PixelBox.h"
+#include "imaging/Resampling.h"
 #include "imaging/SxSmartPtr.h"
 
 #include <juce_core/juce_core.h>
@@ -107,10 +108,10 @@ public:
     // ---- Sampling and resampling ----------------------------------------------
     // The colour at a fractional position clamped into the image (ResampleMode
     // 0 nearest, 1 bilinear, 2 cubic, others the smoother cubic blend).
-    uint32_t sampleAt(float x, float y, int32_t mode) const;
+    uint32_t sampleAt(float x, float y, ResampleMode mode) const;
     // Maps sourceBox of source onto destBox of this image (clipped to this
     // image); pixels outside destBox are untouched. Equal sizes are a blit.
-    void resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox, int32_t mode);
+    void resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox, ResampleMode mode);
     // Copies sourceBox so that its top-left corner lands at destination,
     // clipped to both images.
     void blitFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, juce::Point<float> destination);
@@ -120,9 +121,9 @@ public:
     void copyRectFromAlpha(const SxImageAlphaByte& source, const PixelBox& sourceBox, juce::Point<float> destination);
     // Replaces the pixels by the whole image resampled to the new size; mode 50
     // gives the new size with all pixels 0.
-    void resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode);
+    void resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode);
     // Becomes the box's size, showing the image scaled to cover the box, centred.
-    void scaleToCoverInPlace(const PixelBox& box, int32_t mode);
+    void scaleToCoverInPlace(const PixelBox& box, ResampleMode mode);
     // Shrinks (never enlarges) to the largest size of the image's aspect that
     // fits the box.
     void shrinkToFitBox(const PixelBox& box);

@@ -201,7 +201,7 @@ PixelBox fitImageBoxInto(const PixelBox& imageBox, const PixelBox& target)
 
 // ---- Alpha image ------------------------------------------------------------------
 
-uint8_t SxImageAlphaByte::sampleAt(float x, float y, int32_t mode) const
+uint8_t SxImageAlphaByte::sampleAt(float x, float y, ResampleMode mode) const
 {
     const int32_t ix = trunc32(x);
     const int32_t iy = trunc32(y);
@@ -247,7 +247,7 @@ uint8_t SxImageAlphaByte::sampleAt(float x, float y, int32_t mode) const
 }
 
 void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, const PixelBox& destBox,
-                                    int32_t mode)
+                                    ResampleMode mode)
 {
     const PixelBox s = truncatedBox(sourceBox);
     const PixelBox d = truncatedBox(destBox);
@@ -364,12 +364,14 @@ void SxImageAlphaByte::blitFrom(const SxImageAlphaByte& source, const PixelBox& 
         std::memmove(getRow(y) + x0, source.getRow(y - dy) + (x0 - dx), size_t(x1 - x0 + 1));
 }
 
-void SxImageAlphaByte::resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode)
+void SxImageAlphaByte::resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode)
 {
-    // Automatic mode averages when shrinking and interpolates when enlarging,
-    // as the colour image does.
+    // Automatic mode makes the opposite choice from the colour image on
+    // purpose: masks are enlarged by area average, which keeps their edges
+    // hard, and shrunk bilinearly. An unchanged width keeps the automatic
+    // mode, which the resampler then resolves by the boxes.
     if (mode == ResampleMode::automatic && newWidth != width)
-        mode = newWidth < width ? ResampleMode::areaAverage : ResampleMode::bilinear;
+        mode = newWidth > width ? ResampleMode::areaAverage : ResampleMode::bilinear;
     SxImageAlphaByte fresh(newWidth, newHeight);
     if (mode != ResampleMode::noContent)
         fresh.resampleFrom(*this, PixelBox(0.0f, 0.0f, float(width), float(height)),
@@ -440,7 +442,7 @@ void SxImageRgbaFloat::copyRectFrom(const SxImageRgbaFloat& source, const PixelB
 
 // ---- Colour image -----------------------------------------------------------------
 
-uint32_t SxImageRgbaBytes::sampleAt(float x, float y, int32_t mode) const
+uint32_t SxImageRgbaBytes::sampleAt(float x, float y, ResampleMode mode) const
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return 0;
@@ -510,7 +512,7 @@ uint32_t SxImageRgbaBytes::sampleAt(float x, float y, int32_t mode) const
 }
 
 void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox,
-                                    int32_t mode)
+                                    ResampleMode mode)
 {
     const PixelBox& s = sourceBox;
     const PixelBox& d = destBox;
@@ -638,7 +640,7 @@ void SxImageRgbaBytes::copyRectFromAlpha(const SxImageAlphaByte& source, const P
                      });
 }
 
-void SxImageRgbaBytes::resizeInPlace(int32_t newWidth, int32_t newHeight, int32_t mode)
+void SxImageRgbaBytes::resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode)
 {
     if (mode == ResampleMode::automatic)
         mode = newWidth < width ? ResampleMode::areaAverage : ResampleMode::bilinear;
@@ -653,7 +655,7 @@ void SxImageRgbaBytes::resizeInPlace(int32_t newWidth, int32_t newHeight, int32_
     ownsPixels = true;
 }
 
-void SxImageRgbaBytes::scaleToCoverInPlace(const PixelBox& box, int32_t mode)
+void SxImageRgbaBytes::scaleToCoverInPlace(const PixelBox& box, ResampleMode mode)
 {
     PixelBox fitted(0.0f, 0.0f, float(width - 1), float(height - 1));
     fitted.fitAspectAround(box);

@@ -12,7 +12,6 @@ namespace
 {
 constexpr int kPickSampleSize = 200;
 constexpr int kPickSpeed = 3;
-constexpr int kResampleBilinear = 1;
 
 constexpr SxArgbColor rgb(uint8_t r, uint8_t g, uint8_t b)
 {
@@ -78,7 +77,8 @@ void GardenZovuviruSettings::pickPaletteFromImage(const SxImageRgbaBytes* photo)
 
     SxImageRgbaBytes small(kPickSampleSize, kPickSampleSize);
     small.resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                       PixelBox(0.0f, 0.0f, float(kPickSampleSize - 1), float(kPickSampleSize - 1)), kResampleBilinear);
+                       PixelBox(0.0f, 0.0f, float(kPickSampleSize - 1), float(kPickSampleSize - 1)),
+                       ResampleMode::bilinear);
     const int count = int(systemRandomFloat() * 15.0f + 15.0f);
     PaletteList found = extractPalette(small, count, false, kPickSpeed);
 

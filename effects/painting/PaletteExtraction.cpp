@@ -15,8 +15,6 @@ constexpr double kQuantizerGamma = 0.45455;
 constexpr int kSampleThreshold = 500;
 constexpr int kSampleSize = 250;
 constexpr int kPosterizeSpeed = 6;
-constexpr int kResampleNearest = 0;
-constexpr int kResampleBilinear = 1;
 
 struct AttrDeleter
 {
@@ -41,7 +39,7 @@ bool hasPixels(const SxImageRgbaBytes& image)
 
 // Large images are reduced to a fixed square sample (aspect not kept) so the
 // palette search costs the same for any photo; smaller ones are used whole.
-SxRef<SxImageRgbaBytes> makeSample(const SxImageRgbaBytes& source, int testWidth, int testHeight, int mode)
+SxRef<SxImageRgbaBytes> makeSample(const SxImageRgbaBytes& source, int testWidth, int testHeight, ResampleMode mode)
 {
     if (testWidth >= kSampleThreshold || testHeight >= kSampleThreshold)
     {
@@ -139,7 +137,7 @@ PaletteList posterizeFromSample(SxImageRgbaBytes& image, int colourCount, bool d
     PaletteList palette;
     if (!hasPixels(image) || !hasPixels(source) || colourCount < 1)
         return palette;
-    SxRef<SxImageRgbaBytes> sample = makeSample(source, image.width, image.height, kResampleBilinear);
+    SxRef<SxImageRgbaBytes> sample = makeSample(source, image.width, image.height, ResampleMode::bilinear);
     const std::vector<uint8_t> sampleRows = toQuantizerRows(*sample);
     AttrPtr attr = makeAttributes(colourCount, kPosterizeSpeed);
     if (!attr)
@@ -170,7 +168,7 @@ PaletteList extractPalette(const SxImageRgbaBytes& image, int colourCount, bool 
     PaletteList palette;
     if (!hasPixels(image) || colourCount < 1)
         return palette;
-    SxRef<SxImageRgbaBytes> sample = makeSample(image, image.width, image.height, kResampleNearest);
+    SxRef<SxImageRgbaBytes> sample = makeSample(image, image.width, image.height, ResampleMode::nearest);
     const std::vector<uint8_t> rows = toQuantizerRows(*sample);
     AttrPtr attr = makeAttributes(colourCount, speed);
     if (!attr)

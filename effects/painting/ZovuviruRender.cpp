@@ -120,7 +120,7 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
     const int32_t w = std::max(1, int32_t(box.right - box.left + 1.0f));
     const int32_t h = std::max(1, int32_t(box.bottom - box.top + 1.0f));
     auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    copy->resampleFrom(image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), 3);
+    copy->resampleFrom(image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), ResampleMode::areaAverage);
     return copy;
 }
 

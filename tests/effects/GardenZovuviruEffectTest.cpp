@@ -204,7 +204,7 @@ TEST(GardenZovuviruEffect, PaintsWithItsPaletteTheSameWayTwice)
     ASSERT_TRUE(photo);
     SxImageRgbaBytes input(192, 192);
     input.resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                       PixelBox(0.0f, 0.0f, 191.0f, 191.0f), 1);
+                       PixelBox(0.0f, 0.0f, 191.0f, 191.0f), ResampleMode::bilinear);
 
     GardenZovuviruEffect effect;
     effect.settings.setDefaults();

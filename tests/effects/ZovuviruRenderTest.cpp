@@ -24,7 +24,7 @@ SxRef<SxImageRgbaBytes> samplePhoto(int32_t width, int32_t height)
         return photo;
     auto scaled = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
     scaled->resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                         PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), 3);
+                         PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), ResampleMode::areaAverage);
     return scaled;
 }
 

@@ -163,7 +163,7 @@ TEST(FrameworkBridge, RealPhotoHalvedWithAutomaticMode)
     ASSERT_EQ(photo.getWidth(), 512);
 
     SxImageRgbaBytes image(photo);
-    image.resizeInPlace(256, 256, 4);
+    image.resizeInPlace(256, 256, ResampleMode::automatic);
     ASSERT_EQ(image.width, 256);
     ASSERT_EQ(image.height, 256);
     // The reference averages the framework's own colours of each 2 × 2 block.

@@ -27,20 +27,22 @@ TEST(Kernels, CubicKernelAndInterpolation)
 TEST(AlphaSampling, BilinearInSteps)
 {
     auto row = makeAlpha(2, 2, {0, 255, 0, 255});
-    EXPECT_EQ(row->sampleAt(0.5f, 0.0f, 1), 127); // (255·128 + 127) >> 8, then (127·256 + 127) >> 8
-    EXPECT_EQ(row->sampleAt(0.0f, 0.0f, 1), 0);
-    EXPECT_EQ(row->sampleAt(1.0f, 1.0f, 1), 255);
-    EXPECT_EQ(row->sampleAt(1.0f, 7.0f, 1), 255); // rows are clamped
+    EXPECT_EQ(row->sampleAt(0.5f, 0.0f, ResampleMode::bilinear),
+              127); // (255·128 + 127) >> 8, then (127·256 + 127) >> 8
+    EXPECT_EQ(row->sampleAt(0.0f, 0.0f, ResampleMode::bilinear), 0);
+    EXPECT_EQ(row->sampleAt(1.0f, 1.0f, ResampleMode::bilinear), 255);
+    EXPECT_EQ(row->sampleAt(1.0f, 7.0f, ResampleMode::bilinear), 255); // rows are clamped
 
     auto rows = makeAlpha(1, 2, {10, 210});
-    EXPECT_EQ(rows->sampleAt(0.0f, 0.25f, 1), (210 * 64 + 10 * 192 + 127) >> 8);
+    EXPECT_EQ(rows->sampleAt(0.0f, 0.25f, ResampleMode::bilinear), (210 * 64 + 10 * 192 + 127) >> 8);
 
     auto random = makeAlphaRandom(5, 4, 7);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
-            for (int mode : {0, 1, 2, 3})
+            for (ResampleMode mode :
+                 {ResampleMode::nearest, ResampleMode::bilinear, ResampleMode::cubic, ResampleMode::areaAverage})
                 EXPECT_EQ(random->sampleAt(float(x), float(y), mode), random->getRow(y)[x])
-                    << x << "," << y << " mode " << mode;
+                    << x << "," << y << " mode " << int(mode);
 }
 
 TEST(AlphaSampling, CubicOfAConstantIsTheConstant)
@@ -48,13 +50,14 @@ TEST(AlphaSampling, CubicOfAConstantIsTheConstant)
     SxImageAlphaByte flat(6, 6);
     std::fill(flat.pixels, flat.pixels + flat.byteCount(), uint8_t(93));
     for (float x : {0.0f, 0.3f, 2.5f, 5.9f})
-        EXPECT_EQ(flat.sampleAt(x, 2.7f, 2), 93);
+        EXPECT_EQ(flat.sampleAt(x, 2.7f, ResampleMode::cubic), 93);
 }
 
 TEST(ColourSampling, PositionsAreClampedIntoTheImage)
 {
     auto image = makeRandom(6, 5, 3);
-    for (int mode : {0, 1, 2, 3})
+    for (ResampleMode mode :
+         {ResampleMode::nearest, ResampleMode::bilinear, ResampleMode::cubic, ResampleMode::areaAverage})
     {
         EXPECT_EQ(image->sampleAt(-5.0f, 2.5f, mode), image->sampleAt(0.0f, 2.5f, mode));
         EXPECT_EQ(image->sampleAt(6.0f + 3.0f, 0.0f, mode), image->sampleAt(5.0f, 0.0f, mode));
@@ -66,22 +69,22 @@ TEST(ColourSampling, BilinearTruncatesEachByte)
 {
     auto image = makeImage(2, 2, {argb(0, 0, 100, 255), argb(255, 255, 200, 0), argb(0, 0, 0, 0), argb(0, 0, 0, 0)});
     // trunc(b·t + a·(1 − t)) per byte, rows first.
-    EXPECT_EQ(image->sampleAt(0.5f, 0.0f, 1), argb(127, 127, 150, 127));
-    EXPECT_EQ(image->sampleAt(0.5f, 0.5f, 1), argb(63, 63, 75, 63));
+    EXPECT_EQ(image->sampleAt(0.5f, 0.0f, ResampleMode::bilinear), argb(127, 127, 150, 127));
+    EXPECT_EQ(image->sampleAt(0.5f, 0.5f, ResampleMode::bilinear), argb(63, 63, 75, 63));
 }
 
 TEST(ColourSampling, CubicFormsOfAConstantAreTheConstant)
 {
     auto flat = makeFilled(5, 5, argb(200, 17, 99, 254));
-    for (int mode : {2, 3, 7})
-        EXPECT_EQ(flat->sampleAt(1.6f, 3.3f, mode), argb(200, 17, 99, 254)) << mode;
+    for (ResampleMode mode : {ResampleMode::cubic, ResampleMode::areaAverage, static_cast<ResampleMode>(7)})
+        EXPECT_EQ(flat->sampleAt(1.6f, 3.3f, mode), argb(200, 17, 99, 254)) << int(mode);
 }
 
 TEST(ColourResample, EqualSizedBoxesAreABlit)
 {
     auto source = makeRandom(10, 10, 1);
     auto target = makeFilled(20, 20, argb(1, 2, 3, 4));
-    target->resampleFrom(*source, PixelBox(0, 0, 9, 9), PixelBox(5, 5, 14, 14), 3);
+    target->resampleFrom(*source, PixelBox(0, 0, 9, 9), PixelBox(5, 5, 14, 14), ResampleMode::areaAverage);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
         {
@@ -94,18 +97,18 @@ TEST(ColourResample, ModesThatShareBilinearAndModesThatDrawNothing)
 {
     auto source = makeRandom(7, 5, 2);
     auto bilinear = makeFilled(13, 11, argb(9, 9, 9, 9));
-    bilinear->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), 1);
-    for (int mode : {2, 5})
+    bilinear->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), ResampleMode::bilinear);
+    for (ResampleMode mode : {ResampleMode::cubic, ResampleMode::colourBilinear})
     {
         auto other = makeFilled(13, 11, argb(9, 9, 9, 9));
         other->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
-        EXPECT_EQ(bytesOf(*other), bytesOf(*bilinear)) << mode;
+        EXPECT_EQ(bytesOf(*other), bytesOf(*bilinear)) << int(mode);
     }
-    for (int mode : {6, 50, -1})
+    for (ResampleMode mode : {static_cast<ResampleMode>(6), ResampleMode::noContent, static_cast<ResampleMode>(-1)})
     {
         auto untouched = makeFilled(13, 11, argb(9, 9, 9, 9));
         untouched->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
-        EXPECT_EQ(bytesOf(*untouched), bytesOf(*makeFilled(13, 11, argb(9, 9, 9, 9)))) << mode;
+        EXPECT_EQ(bytesOf(*untouched), bytesOf(*makeFilled(13, 11, argb(9, 9, 9, 9)))) << int(mode);
     }
 }
 
@@ -114,7 +117,7 @@ TEST(ColourResample, NearestGivesTransparentBlackOutsideTheSource)
     auto source = makeImage(2, 1, {argb(255, 1, 1, 1), argb(255, 2, 2, 2)});
     auto target = makeFilled(4, 1, argb(7, 7, 7, 7));
     // Source box (−2, 0, 1, 0): four pixels, two of them left of the source.
-    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 3, 1), 0);
+    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 3, 1), ResampleMode::nearest);
     EXPECT_EQ(target->getPixel(0, 0), 0u);
     EXPECT_EQ(target->getPixel(1, 0), 0u);
     EXPECT_EQ(target->getPixel(2, 0), argb(255, 1, 1, 1));
@@ -142,13 +145,14 @@ TEST(ColourResample, AreaAverageFootprints)
     for (const Case& c : cases)
     {
         auto target = makeFilled(c.targetWidth, 1, argb(1, 1, 1, 1));
-        target->resampleFrom(*source, c.sourceBox, PixelBox(0, 0, float(c.targetWidth - 1), 0), 3);
+        target->resampleFrom(*source, c.sourceBox, PixelBox(0, 0, float(c.targetWidth - 1), 0),
+                             ResampleMode::areaAverage);
         for (int x = 0; x < c.targetWidth; ++x)
             EXPECT_EQ(ColourWord::red(target->getPixel(x, 0)), c.expected[size_t(x)]) << c.name << " pixel " << x;
     }
     // Averages with black pull alpha down too.
     auto target = makeFilled(2, 1, 0);
-    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 1, 0), 3);
+    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 1, 0), ResampleMode::areaAverage);
     EXPECT_EQ(target->getPixel(0, 0), 0u);
     EXPECT_EQ(ColourWord::alpha(target->getPixel(1, 0)), 255);
 }
@@ -209,7 +213,7 @@ TEST(ColourResample, AreaAverageMatchesThePlainDefinition)
     for (const Case& c : cases)
     {
         auto target = makeFilled(c.w, c.h, argb(5, 5, 5, 5));
-        target->resampleFrom(*source, c.s, c.d, 3);
+        target->resampleFrom(*source, c.s, c.d, ResampleMode::areaAverage);
         EXPECT_EQ(bytesOf(*target), bytesOf(*plainAreaAverage(*source, c.s, c.d, c.w, c.h)))
             << c.s.left << "," << c.s.top << " onto " << c.d.right << "," << c.d.bottom;
     }
@@ -219,9 +223,9 @@ TEST(ColourResample, DestinationIsClippedWhileTheScaleComesFromTheWholeBox)
 {
     auto source = makeRandom(4, 4, 5);
     auto whole = makeFilled(8, 8, 0);
-    whole->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(0, 0, 7, 7), 3);
+    whole->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(0, 0, 7, 7), ResampleMode::areaAverage);
     auto shifted = makeFilled(5, 5, 0);
-    shifted->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(-3, -3, 4, 4), 3);
+    shifted->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(-3, -3, 4, 4), ResampleMode::areaAverage);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(shifted->getPixel(x, y), whole->getPixel(x + 3, y + 3));
@@ -231,7 +235,7 @@ TEST(ColourResize, HalvingAveragesTwoByTwoBlocks)
 {
     auto image = makeRandom(100, 100, 11);
     SxImageRgbaBytes original(*image);
-    image->resizeInPlace(50, 50, 4);
+    image->resizeInPlace(50, 50, ResampleMode::automatic);
     ASSERT_EQ(image->width, 50);
     ASSERT_EQ(image->height, 50);
     EXPECT_TRUE(image->ownsPixels);
@@ -248,7 +252,7 @@ TEST(ColourResize, HalvingAveragesTwoByTwoBlocks)
 TEST(ColourResize, ModesOfResizing)
 {
     auto image = makeRandom(10, 6, 4);
-    image->resizeInPlace(7, 3, 50);
+    image->resizeInPlace(7, 3, ResampleMode::noContent);
     EXPECT_EQ(image->width, 7);
     EXPECT_EQ(image->height, 3);
     EXPECT_EQ(bytesOf(*image), std::vector<uint8_t>(7 * 3 * 4, 0));
@@ -256,14 +260,14 @@ TEST(ColourResize, ModesOfResizing)
     // Enlarging in mode 4 is bilinear.
     auto automatic = makeRandom(5, 5, 6);
     SxImageRgbaBytes bilinear(*automatic);
-    automatic->resizeInPlace(9, 9, 4);
-    bilinear.resizeInPlace(9, 9, 1);
+    automatic->resizeInPlace(9, 9, ResampleMode::automatic);
+    bilinear.resizeInPlace(9, 9, ResampleMode::bilinear);
     EXPECT_EQ(bytesOf(*automatic), bytesOf(bilinear));
 
     // A borrowed buffer is left alone and replaced by an owned one.
     std::vector<uint8_t> memory(4 * 4 * 4, 200);
     SxImageRgbaBytes wrapped(4, 4, memory.data());
-    wrapped.resizeInPlace(2, 2, 3);
+    wrapped.resizeInPlace(2, 2, ResampleMode::areaAverage);
     EXPECT_TRUE(wrapped.ownsPixels);
     EXPECT_NE(wrapped.pixels, memory.data());
     EXPECT_EQ(wrapped.getPixel(1, 1), argb(200, 200, 200, 200));
@@ -276,7 +280,7 @@ TEST(ColourResize, ScaleToCoverShowsTheCentre)
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
             image.setPixel(argb(255, x / 4, y / 4, 0), x, y);
-    image.scaleToCoverInPlace(PixelBox(0, 0, 299, 299), 0);
+    image.scaleToCoverInPlace(PixelBox(0, 0, 299, 299), ResampleMode::nearest);
     ASSERT_EQ(image.width, 300);
     ASSERT_EQ(image.height, 300);
     // The cover box is (−50, 0, 349, 299): two source pixels per target pixel.
@@ -400,18 +404,22 @@ TEST(AlphaResample, ModesTable)
     auto source = makeAlpha(4, 1, {10, 20, 60, 100});
     struct Case
     {
-        int mode;
+        ResampleMode mode;
         std::vector<int> expected; // 4 pixels onto 2
     };
     // Alpha boxes use the distance between the edges: (0..3) onto (0..1)
     // steps by 3 for nearest and by 3 / 1 for the area footprint.
-    const Case cases[] = {{0, {10, 100}}, {3, {30, 100}}, {4, {30, 100}}, {5, {7, 7}}, {9, {7, 7}}};
+    const Case cases[] = {{ResampleMode::nearest, {10, 100}},
+                          {ResampleMode::areaAverage, {30, 100}},
+                          {ResampleMode::automatic, {30, 100}},
+                          {ResampleMode::colourBilinear, {7, 7}},
+                          {static_cast<ResampleMode>(9), {7, 7}}};
     for (const Case& c : cases)
     {
         auto target = makeAlpha(2, 1, {7, 7});
         target->resampleFrom(*source, PixelBox(0, 0, 3, 0), PixelBox(0, 0, 1, 0), c.mode);
-        EXPECT_EQ(target->pixels[0], c.expected[0]) << "mode " << c.mode;
-        EXPECT_EQ(target->pixels[1], c.expected[1]) << "mode " << c.mode;
+        EXPECT_EQ(target->pixels[0], c.expected[0]) << "mode " << int(c.mode);
+        EXPECT_EQ(target->pixels[1], c.expected[1]) << "mode " << int(c.mode);
     }
 }
 
@@ -421,7 +429,7 @@ TEST(AlphaResample, AreaOntoABoxOneRowHighAveragesTheRowsItCovers)
     // spanned the step from its top to the next row.
     auto source = makeAlpha(2, 4, {10, 10, 20, 20, 30, 30, 40, 40});
     auto target = makeAlpha(2, 1, {7, 7});
-    target->resampleFrom(*source, PixelBox(0, 0, 1, 3), PixelBox(0, 0, 1, 0), 3);
+    target->resampleFrom(*source, PixelBox(0, 0, 1, 3), PixelBox(0, 0, 1, 0), ResampleMode::areaAverage);
     EXPECT_EQ(bytesOf(*target), (std::vector<uint8_t>{20, 20}));
 }
 
@@ -429,29 +437,51 @@ TEST(AlphaResample, BoxesAreTakenAsWholeNumbersAndEqualSizesBlit)
 {
     auto source = makeAlphaRandom(6, 6, 13);
     auto target = makeAlpha(6, 6, {});
-    target->resampleFrom(*source, PixelBox(0.7f, 0.2f, 5.9f, 5.5f), PixelBox(0.0f, 0.0f, 5.3f, 5.0f), 1);
+    target->resampleFrom(*source, PixelBox(0.7f, 0.2f, 5.9f, 5.5f), PixelBox(0.0f, 0.0f, 5.3f, 5.0f),
+                         ResampleMode::bilinear);
     EXPECT_EQ(bytesOf(*target), bytesOf(*source));
 }
 
-TEST(AlphaResize, AutomaticModeAveragesWhenShrinkingAndInterpolatesWhenEnlarging)
+TEST(AlphaResize, AutomaticModeChoosesTheOppositeOfTheColourImage)
 {
+    // Masks are enlarged by area average and shrunk bilinearly; an unchanged
+    // width leaves the choice to the resampler, which averages.
+    auto step = makeAlpha(2, 1, {0, 255});
+    step->resizeInPlace(4, 1, ResampleMode::automatic);
+    EXPECT_EQ(bytesOf(*step), (std::vector<uint8_t>{0, 0, 255, 255}));
+
     auto source = makeAlphaRandom(12, 12, 14);
-    for (auto [w, h, expectedMode] : {std::tuple{6, 6, 3}, std::tuple{20, 20, 1}})
+    struct Case
+    {
+        int w, h;
+        ResampleMode same;
+    };
+    const Case cases[] = {{6, 6, ResampleMode::bilinear},
+                          {20, 20, ResampleMode::areaAverage},
+                          {20, 6, ResampleMode::areaAverage},
+                          {12, 6, ResampleMode::areaAverage}};
+    for (const Case& c : cases)
     {
         SxImageAlphaByte automatic(*source), explicitMode(*source);
-        automatic.resizeInPlace(w, h, 4);
-        explicitMode.resizeInPlace(w, h, expectedMode);
-        EXPECT_EQ(automatic.width, w);
-        EXPECT_EQ(bytesOf(automatic), bytesOf(explicitMode)) << w;
+        automatic.resizeInPlace(c.w, c.h, ResampleMode::automatic);
+        explicitMode.resizeInPlace(c.w, c.h, c.same);
+        EXPECT_EQ(automatic.width, c.w);
+        EXPECT_EQ(automatic.height, c.h);
+        EXPECT_EQ(bytesOf(automatic), bytesOf(explicitMode)) << c.w << " x " << c.h;
     }
+    SxImageAlphaByte bilinear(*source), area(*source);
+    bilinear.resizeInPlace(20, 20, ResampleMode::bilinear);
+    area.resizeInPlace(20, 20, ResampleMode::areaAverage);
+    EXPECT_NE(bytesOf(bilinear), bytesOf(area)); // the table tells the modes apart
+
     // Halving averages 2 × 2 blocks.
     SxImageAlphaByte half(*source);
-    half.resizeInPlace(6, 6, 3);
+    half.resizeInPlace(6, 6, ResampleMode::areaAverage);
     EXPECT_EQ(half.getRow(2)[3],
               (source->getRow(4)[6] + source->getRow(4)[7] + source->getRow(5)[6] + source->getRow(5)[7]) / 4);
 
     SxImageAlphaByte cleared(*source);
-    cleared.resizeInPlace(3, 2, 50);
+    cleared.resizeInPlace(3, 2, ResampleMode::noContent);
     EXPECT_EQ(bytesOf(cleared), std::vector<uint8_t>(6, 0));
 }
 

@@ -376,8 +376,8 @@ void SxTransform::drawImage(SxImageRgbaBytes& destination, const SxImageRgbaByte
                      {
                          const float sx = samplePosition(uv.x, source.width);
                          const float sy = samplePosition(uv.y, source.height);
-                         const uint32_t colour =
-                             bilinear ? source.sampleAt(sx, sy, ResampleMode::bilinear) : source.getPixel(int(sx), int(sy));
+                         const uint32_t colour = bilinear ? source.sampleAt(sx, sy, ResampleMode::bilinear)
+                                                          : source.getPixel(int(sx), int(sy));
                          blendColourOver(destination.getRow(y) + size_t(x) * 4,
                                          (colour & 0xFFFFFF00u) | fadedAlpha(colour & 0xFFu, x, y, soft, opacity));
                      });
@@ -411,7 +411,8 @@ void SxTransform::drawAlphaImage(SxImageAlphaByte& destination, const SxImageAlp
                      {
                          const float sx = samplePosition(uv.x, source.width);
                          const float sy = samplePosition(uv.y, source.height);
-                         const uint32_t j = bilinear ? source.sampleAt(sx, sy, ResampleMode::bilinear) : source.getRow(int(sy))[int(sx)];
+                         const uint32_t j = bilinear ? source.sampleAt(sx, sy, ResampleMode::bilinear)
+                                                     : source.getRow(int(sy))[int(sx)];
                          screen(destination.getRow(y)[x], fadedAlpha(j, x, y, soft, opacity));
                      });
 }

@@ -1,10 +1,14 @@
 #include "WindowTestSupport.h"
 
 #include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxComboBox.h"
 #include "widgets/core/SxImageButton.h"
+#include "widgets/core/SxImageComponent.h"
+#include "widgets/core/SxImages.h"
 #include "widgets/core/SxLabel.h"
 #include "widgets/core/SxRoundedComponent.h"
 #include "widgets/core/SxTextButtons.h"
+#include "widgets/core/SxToolHoldingComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,13 @@ TEST(SxRoundedComponent, smallBodiesCollapseToZeroAndTheShadowIsMadeOnceSizeIsPo
     box.setSize(400, 266);
     EXPECT_EQ(box.getOutline().getBounds(), juce::Rectangle<float>(30, 30, 340, 206));
     EXPECT_EQ(box.getShadowImage().getWidth(), 50) << "built once, then stretched";
+
+    SxRoundedComponent about("aboutBoxRounded", 4.5f, false, false, true, false);
+    about.setSize(400, 266);
+    const juce::Image shot = about.createComponentSnapshot(about.getLocalBounds(), false);
+    // The shadow fades out from the body's edge (x 30) towards the bounds.
+    EXPECT_GT(shot.getPixelAt(28, 133).getAlpha(), shot.getPixelAt(20, 133).getAlpha());
+    EXPECT_GT(shot.getPixelAt(20, 133).getAlpha(), shot.getPixelAt(2, 133).getAlpha());
 }
 
 TEST(Ownership, deletingAWidgetDeletesItsChildrenAndGrandchildren)
@@ -161,5 +172,51 @@ TEST(SxOriginalButton, reportsPressAndReleaseToTheMainComponentWhileEnabled)
     button.setEnabled(false);
     click(window.content(), {15, 15});
     EXPECT_EQ(host.changed.size(), 2u);
+}
+} // namespace
+
+namespace
+{
+TEST(SxToolHoldingComponent, holdsOneOrTwoToolsOnTheMatchingDivider)
+{
+    SxToolHoldingComponent empty("empty", "Tools", nullptr, nullptr);
+    EXPECT_EQ(empty.getNumChildComponents(), 0);
+
+    juce::Component parent;
+    parent.setSize(300, 100);
+    auto* first = new juce::Component("first");
+    auto* second = new juce::Component("second");
+    auto* strip = new SxToolHoldingComponent("strip", "Brush", first, second);
+    parent.addAndMakeVisible(strip);
+    EXPECT_EQ(strip->getBounds(), juce::Rectangle<int>(0, 0, 300, 50));
+    ASSERT_EQ(strip->tools.size(), 2);
+    auto* divider = dynamic_cast<SxImageComponent*>(first->getParentComponent());
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->getBounds(), juce::Rectangle<int>(5, 15, 251, 47));
+    EXPECT_TRUE(divider->getImage() == loadInterfaceImage("tool_divider_2or4"));
+    EXPECT_LT(first->getX(), second->getX());
+    EXPECT_EQ(second->getWidth(), 50);
+    parent.deleteAllChildren();
+}
+
+TEST(SxLabelComboBox, fillsTheRowAfterItsCaptionAndPassesChangesOn)
+{
+    struct Listener : juce::ComboBox::Listener
+    {
+        void comboBoxChanged(juce::ComboBox*) override { ++changes; }
+        int changes = 0;
+    } listener;
+    juce::Component parent;
+    parent.setSize(300, 40);
+    auto* row = new SxLabelComboBox("fontBox", "Font", &listener);
+    parent.addAndMakeVisible(row);
+    row->addItem("Sans", 1);
+    row->addItem("Serif", 2);
+    row->selectItem(2);
+    EXPECT_EQ(row->getSelectedId(), 2);
+    EXPECT_TRUE(WindowTest::pumpUntil([&] { return listener.changes == 1; }));
+    EXPECT_GT(row->comboBox->getX(), 5);
+    EXPECT_EQ(row->comboBox->getRight(), 300);
+    parent.deleteAllChildren();
 }
 } // namespace

@@ -1,0 +1,175 @@
+// The harness window: every kind of widget of the foundation in one window,
+// driven by real X input (xdotool) and photographed from the X screen. Set
+// ZOV_SCREENSHOT_DIR to keep the pictures.
+
+#include "WindowTestSupport.h"
+
+#include "widgets/core/ActivityIndicator.h"
+#include "widgets/core/SxActivityContainer.h"
+#include "widgets/core/SxCheckbox.h"
+#include "widgets/core/SxImageComponent.h"
+#include "widgets/core/SxImages.h"
+#include "widgets/core/SxLabel.h"
+#include "widgets/core/SxMainMenuButton.h"
+#include "widgets/core/SxPanelComponent.h"
+#include "widgets/core/SxRoundedComponent.h"
+#include "widgets/core/SxTextButtons.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace WindowTest;
+
+// Runs a command of the X tools; true when it succeeded.
+bool run(const juce::String& command)
+{
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    process.waitForProcessToFinish(10000);
+    return process.getExitCode() == 0;
+}
+
+// The X screen as it is now: what the user would see.
+juce::Image grabScreen(const juce::Rectangle<int>& area)
+{
+    const juce::File file = juce::File::createTempFile(".png");
+    const juce::String geometry = juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()) + "+" +
+                                  juce::String(area.getX()) + "+" + juce::String(area.getY());
+    juce::StringArray command{"import", "-silent", "-window", "root", "-crop", geometry, file.getFullPathName()};
+    juce::ChildProcess process;
+    juce::Image image;
+    if (process.start(command))
+    {
+        process.waitForProcessToFinish(10000);
+        image = juce::ImageFileFormat::loadFrom(file);
+    }
+    file.deleteFile();
+    return image;
+}
+
+struct Harness
+{
+    Window window{900, 560, juce::Colour(0xff16181c)};
+    SxPanelComponent* panel;
+    SxCheckbox* checkbox;
+    SxActivityContainer* busy;
+    SxRoundedComponent* about;
+
+    Harness()
+    {
+        juce::Component& content = window.content();
+
+        panel = new SxPanelComponent(false, false);
+        panel->setTitle("Preferences");
+        panel->setBounds(20, 20, 400, 300);
+        panel->buildFrame();
+        content.addAndMakeVisible(panel);
+        checkbox = new SxCheckbox("showTooltips", "Show tooltips", nullptr);
+        checkbox->setTopLeftPosition(20, 45);
+        panel->addAndMakeVisible(checkbox);
+        auto* apply = new SxThreeImageButton("applyButton", "Apply", false);
+        apply->setBounds(20, 95, 120, 23);
+        panel->addAndMakeVisible(apply);
+        auto* save = new SxThreeImageButton("saveButton", "Save", true);
+        save->setBounds(160, 95, 120, 23);
+        panel->addAndMakeVisible(save);
+        auto* more = new SxRightArrowThreeImageButton("moreButton", "More", false);
+        more->setBounds(20, 135, 140, 23);
+        panel->addAndMakeVisible(more);
+        auto* dots = new SxCircleTabsComponent(4);
+        panel->addAndMakeVisible(dots);
+        dots->setBounds(100, 200, 200, 20);
+        dots->buildTabs();
+        dots->selectTab(1);
+
+        busy = new SxActivityContainer();
+        busy->setTopLeftPosition(460, 20);
+        busy->setMessage("Rendering...");
+        content.addAndMakeVisible(busy);
+        busy->startSpinning();
+
+        // A lighter backdrop, as a photo would be, so that the box's black
+        // shadow shows.
+        auto* backdrop = new ColorComponent();
+        backdrop->colour = juce::Colour(0xff8a8f98);
+        backdrop->setBounds(430, 190, 420, 286);
+        content.addAndMakeVisible(backdrop);
+        about = new SxRoundedComponent("aboutBoxRounded", 4.5f, false, false, true, false);
+        about->setBounds(440, 200, 400, 266);
+        content.addAndMakeVisible(about);
+        auto* icon = new SxImageComponent();
+        icon->setImage(loadInterfaceImage("icon_png"), juce::RectanglePlacement::stretchToFit);
+        about->addAndMakeVisible(icon);
+        icon->setBounds(juce::String("34, 33, left + 130, top + 130"));
+        int y = 33;
+        for (const char* line : {"Zovuviru - x64", "QvelTon Software", "Version : 1.2.1"})
+        {
+            SxLabel* label = makeCaptionLabel("aboutLabel", line);
+            label->setFont(juce::Font(15.0f));
+            about->addAndMakeVisible(label);
+            label->setBounds(174, y, 190, 20);
+            y += 28;
+        }
+
+        // A top bar of image buttons with icons, one highlighted, one with a badge.
+        auto* bar = new juce::Component("topBar");
+        bar->setBounds(20, 490, 860, 40);
+        content.addAndMakeVisible(bar);
+        int x = 0;
+        for (const char* name : {"tool_get-photo", "tool_save", "tool_undo", "tool_redo", "tool_zoom-in",
+                                 "tool_zoom-out", "tool_crop", "tool_original", "tool_randomize", "tool_products"})
+        {
+            auto* button = new SxMainMenuButton(name, loadInterfaceImage(name), name);
+            button->setTopLeftPosition(x, 5);
+            button->setHighlighted(juce::String(name) == "tool_crop");
+            bar->addAndMakeVisible(button);
+            x += 56;
+        }
+        auto* notify = new SxNotifyButton("notify", loadInterfaceImage("tool_info"), "News");
+        notify->setTopLeftPosition(x, 5);
+        notify->setNumber(3);
+        bar->addAndMakeVisible(notify);
+        window.waitUntilShown();
+    }
+
+    ~Harness()
+    {
+        // Window content does not own its children; the harness does.
+        window.content().deleteAllChildren();
+    }
+
+    juce::Rectangle<int> screenArea() { return window.content().getScreenBounds(); }
+};
+
+TEST(HarnessWindow, showsTheFoundationWidgetsAndTakesRealInput)
+{
+    Harness harness;
+    pump(300);
+    const juce::Image first = grabScreen(harness.screenArea());
+    ASSERT_TRUE(first.isValid()) << "ImageMagick's import must be able to read the X screen";
+    const float turnBefore = harness.busy->getSpinner()->getTransform().mat01;
+    pump(100);
+    const juce::Image second = grabScreen(harness.screenArea());
+    saveScreenshot(first, "harness-1");
+    saveScreenshot(second, "harness-2-100ms-later");
+
+    // The panel body is the dark grey fill; the spinner turned between the shots.
+    EXPECT_EQ(first.getPixelAt(20 + 200, 20 + 260), juce::Colour(32, 32, 32));
+    EXPECT_NE(harness.busy->getSpinner()->getTransform().mat01, turnBefore);
+    int differing = 0;
+    const auto spinnerArea = harness.busy->getSpinner()->getBounds() + harness.busy->getPosition();
+    for (int y = spinnerArea.getY(); y < spinnerArea.getBottom(); y += 2)
+        for (int x = spinnerArea.getX(); x < spinnerArea.getRight(); x += 2)
+            differing += first.getPixelAt(x, y) != second.getPixelAt(x, y);
+    EXPECT_GT(differing, 50) << "the spinner looks different 100 ms later";
+
+    // A real click on the check box's text, through the X server.
+    const auto target = harness.checkbox->getScreenBounds().getCentre().translated(40, 0);
+    ASSERT_TRUE(run("xdotool mousemove " + juce::String(target.x) + " " + juce::String(target.y) + " click 1"));
+    EXPECT_TRUE(pumpUntil([&] { return harness.checkbox->isChecked(); }));
+    pump(100);
+    saveScreenshot(grabScreen(harness.screenArea()), "harness-3-checked");
+}
+} // namespace

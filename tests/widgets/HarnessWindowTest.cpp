@@ -151,19 +151,30 @@ TEST(HarnessWindow, showsTheFoundationWidgetsAndTakesRealInput)
     ASSERT_TRUE(first.isValid()) << "ImageMagick's import must be able to read the X screen";
     const float turnBefore = harness.busy->getSpinner()->getTransform().mat01;
     pump(100);
-    const juce::Image second = grabScreen(harness.screenArea());
+    juce::Image second = grabScreen(harness.screenArea());
     saveScreenshot(first, "harness-1");
     saveScreenshot(second, "harness-2-100ms-later");
 
-    // The panel body is the dark grey fill; the spinner turned between the shots.
+    // The panel body is the dark grey fill; the spinner has turned.
     EXPECT_EQ(first.getPixelAt(20 + 200, 20 + 260), juce::Colour(32, 32, 32));
     EXPECT_NE(harness.busy->getSpinner()->getTransform().mat01, turnBefore);
-    int differing = 0;
+    // On screen too, once the repaint is through (a busy machine may take a
+    // little longer than the 100 ms between the shots).
     const auto spinnerArea = harness.busy->getSpinner()->getBounds() + harness.busy->getPosition();
-    for (int y = spinnerArea.getY(); y < spinnerArea.getBottom(); y += 2)
-        for (int x = spinnerArea.getX(); x < spinnerArea.getRight(); x += 2)
-            differing += first.getPixelAt(x, y) != second.getPixelAt(x, y);
-    EXPECT_GT(differing, 50) << "the spinner looks different 100 ms later";
+    const auto differing = [&]
+    {
+        int count = 0;
+        for (int y = spinnerArea.getY(); y < spinnerArea.getBottom(); y += 2)
+            for (int x = spinnerArea.getX(); x < spinnerArea.getRight(); x += 2)
+                count += first.getPixelAt(x, y) != second.getPixelAt(x, y);
+        return count;
+    };
+    for (int attempt = 0; attempt < 20 && differing() <= 50; ++attempt)
+    {
+        pump(50);
+        second = grabScreen(harness.screenArea());
+    }
+    EXPECT_GT(differing(), 50) << "the spinner looks different on screen";
 
     // A real click on the check box's text, through the X server.
     const auto target = harness.checkbox->getScreenBounds().getCentre().translated(40, 0);

@@ -20,8 +20,9 @@ juce::JUCEApplicationBase* noApplication()
 constexpr int skippedExitCode = 77;
 } // namespace
 
-// Runs the window tests on the main thread, outside any message callback;
-// the tests pump the message loop themselves.
+// The main of every window-test executable: runs the tests on the main
+// thread, outside any message callback; the tests pump the message loop
+// themselves.
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

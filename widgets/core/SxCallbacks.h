@@ -54,10 +54,12 @@ protected:
     ~SxColorPickerCallback() = default;
 };
 
+// Both segmented controls report here (SegmentController and
+// SxScrollingSegmentController), so the control comes as a component.
 class SegmentControllerCallback
 {
 public:
-    virtual void segmentSelected(int /*segmentIndex*/, SegmentController* /*control*/) {}
+    virtual void segmentSelected(int /*segmentIndex*/, juce::Component* /*control*/) {}
 
 protected:
     ~SegmentControllerCallback() = default;

@@ -12,6 +12,8 @@ void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys
     if (peer == nullptr)
         return;
     const auto inPeer = peer->getComponent().getLocalPoint(&component, point).toFloat();
+    // Buttons ask where the real pointer is while dragging: move it along.
+    juce::Desktop::setMousePosition(component.localPointToGlobal(point));
     juce::ModifierKeys::currentModifiers = mods;
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);

@@ -1,6 +1,6 @@
 #include "widgets/core/SxScroller.h"
 
-#include "widgets/core/EaseComponentAnimator.h"
+#include "widgets/core/EasingCurves.h"
 
 #include <cmath>
 

@@ -28,7 +28,8 @@ TEST(Segments, splitTheWidthWithTheLastSegmentTakingTheRest)
         int width;
         std::vector<int> expectedX, expectedWidths;
     };
-    for (const Case& c : {Case{false, 310, {0, 100, 200}, {100, 100, 110}}, Case{true, 300, {0, 100, 200}, {100, 100, 100}}})
+    for (const Case& c :
+         {Case{false, 310, {0, 100, 200}, {100, 100, 110}}, Case{true, 300, {0, 100, 200}, {100, 100, 100}}})
     {
         SegmentController control(c.fullWidth);
         control.setSize(c.width, 27);
@@ -70,28 +71,44 @@ juce::Image render(juce::Component& button)
     return image;
 }
 
-// The middle artwork stretched as a segment draws it, at an opacity, on black.
-juce::Colour expectedMiddle(const juce::String& name, int width, int height, float opacity, juce::Point<int> at)
+// A left-end segment drawn by hand from one artwork set, at an opacity, on
+// black: what the button should look like.
+juce::Image expectedLeftSegment(const juce::String& set, bool active, int width, int height, float opacity)
 {
     juce::Image image(juce::Image::RGB, width, height, true);
     juce::Graphics g(image);
     g.fillAll(juce::Colours::black);
     g.setOpacity(opacity);
-    const juce::Image art = loadInterfaceImage(name);
-    g.drawImage(art, 6, 0, width - 12, height, 0, 0, art.getWidth(), art.getHeight());
-    return image.getPixelAt(at.x, at.y);
+    const auto draw = [&](const juce::String& name, int x, int w)
+    {
+        const juce::Image art = loadInterfaceImage(set + name);
+        g.drawImage(art, x, 0, w, height, 0, 0, art.getWidth(), art.getHeight());
+    };
+    draw(active ? "center_active" : "center", 6, width - 12);
+    draw(active ? "L_left-active" : "L_left", 0, 6);
+    draw(active ? "L_right-active" : "L_right", width - 6, 6);
+    return image;
 }
 
-bool near(juce::Colour a, juce::Colour b)
+// The largest difference of any channel of any pixel.
+int difference(const juce::Image& a, const juce::Image& b)
 {
-    return std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2 &&
-           std::abs(a.getBlue() - b.getBlue()) <= 2;
+    int most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            most = juce::jmax(most, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                              std::abs(p.getBlue() - q.getBlue()));
+        }
+    return most;
 }
 
 TEST(Segments, drawTheArtworkOfTheirHeightAndFadeInADisabledControl)
 {
-    ASSERT_FALSE(near(expectedMiddle("seg_small_center_active", 80, 26, 1.0f, {40, 13}),
-                      expectedMiddle("seg_phone_center_active", 80, 26, 1.0f, {40, 13})))
+    ASSERT_GT(difference(expectedLeftSegment("seg_small_", true, 80, 26, 1.0f),
+                         expectedLeftSegment("seg_phone_", true, 80, 26, 1.0f)),
+              8)
         << "the two sets must look different for this test to tell them apart";
 
     struct Case
@@ -101,31 +118,33 @@ TEST(Segments, drawTheArtworkOfTheirHeightAndFadeInADisabledControl)
     };
     for (const Case c : {Case{26, "seg_small_"}, Case{27, "seg_phone_"}})
     {
+        SCOPED_TRACE(juce::String(c.height) + " high");
         juce::Component parent;
         auto* control = new SegmentController(true);
         parent.addAndMakeVisible(control);
         control->setSize(160, c.height);
-        control->addSegments("", 2);
+        control->addSegments("", 1);
+        control->addSegments("", 1);
         control->rebuildButtons();
         SxSegmentButton* first = control->getSegmentButtons()[0];
         SxSegmentButton* last = control->getSegmentButtons()[1];
-        const juce::Point<int> mid(40, c.height / 2);
+        first->deleteAllChildren(); // the labels are not what is compared here
+        last->deleteAllChildren();
         const juce::String set(c.set);
-        EXPECT_TRUE(near(render(*first).getPixelAt(mid.x, mid.y),
-                         expectedMiddle(set + "center_active", 80, c.height, 1.0f, mid)))
-            << c.height << " high, selected";
-        EXPECT_TRUE(near(render(*last).getPixelAt(mid.x, mid.y), expectedMiddle(set + "center", 80, c.height, 1.0f, mid)))
-            << c.height << " high, not selected";
-
-        // Disabled through its parent: the selected first segment fades to 0.4,
-        // a selected last one stays opaque.
-        parent.setEnabled(false);
-        EXPECT_TRUE(near(render(*first).getPixelAt(mid.x, mid.y),
-                         expectedMiddle(set + "center_active", 80, c.height, 0.4f, mid)));
+        EXPECT_LE(difference(render(*first), expectedLeftSegment(set, true, 80, c.height, 1.0f)), 2) << "selected";
         control->setSelectedSegment(1);
-        EXPECT_TRUE(near(render(*last).getPixelAt(mid.x, mid.y),
-                         expectedMiddle(set + "center_active", 80, c.height, 1.0f, mid)));
-        EXPECT_TRUE(near(render(*first).getPixelAt(mid.x, mid.y), expectedMiddle(set + "center", 80, c.height, 0.4f, mid)));
+        EXPECT_LE(difference(render(*first), expectedLeftSegment(set, false, 80, c.height, 1.0f)), 2);
+
+        // Disabled through its parent: a selected first segment fades to 0.4...
+        control->setSelectedSegment(0);
+        parent.setEnabled(false);
+        EXPECT_LE(difference(render(*first), expectedLeftSegment(set, true, 80, c.height, 0.4f)), 2);
+        // ...while a selected last one stays opaque, brighter than the first.
+        control->setSelectedSegment(1);
+        const juce::Image lastDrawn = render(*last);
+        const juce::Point<int> mid(40, c.height / 2);
+        EXPECT_GT(lastDrawn.getPixelAt(mid.x, mid.y).getBrightness(),
+                  render(*first).getPixelAt(mid.x, mid.y).getBrightness());
         parent.deleteAllChildren();
     }
 }

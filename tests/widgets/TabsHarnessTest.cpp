@@ -41,8 +41,9 @@ class Harness : public SxControlChangedCallback
 public:
     explicit Harness(juce::Component& main) : main(main)
     {
-        strip->setBounds(10, 10, 300, 30);
-        tabs->setBounds(10, 48, 300, 300);
+        // Room above the strip for the floating title.
+        strip->setBounds(10, 44, 300, 30);
+        tabs->setBounds(10, 82, 300, 300);
         main.addAndMakeVisible(strip);
         main.addAndMakeVisible(tabs);
         tabs->tabStrip = strip;
@@ -87,7 +88,7 @@ public:
         calloutContent.setColour(juce::Label::textColourId, juce::Colours::white);
         calloutContent.setJustificationType(juce::Justification::centred);
     }
-    ~Harness() override
+    ~Harness()
     {
         delete box.getComponent();
         main.deleteAllChildren();
@@ -119,7 +120,7 @@ public:
 
 struct TabsHarnessTest : ::testing::Test
 {
-    Window window{520, 360};
+    Window window{520, 400};
     RecordingHost host;
     juce::String shots = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
 
@@ -168,7 +169,8 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
     ASSERT_EQ(harness.tabs->getShownIndex(), 0);
     SxScroller& listScroller = *harness.pages[0]->getScroller();
     const juce::Point<int> grab = onScreen(listScroller, {120, 250});
-    juce::String drag = "xdotool mousemove --sync " + juce::String(grab.x) + " " + juce::String(grab.y) + " mousedown 1";
+    juce::String drag =
+        "xdotool mousemove --sync " + juce::String(grab.x) + " " + juce::String(grab.y) + " mousedown 1";
     for (int step = 1; step <= 8; ++step)
         drag += " sleep 0.02 mousemove " + juce::String(grab.x) + " " + juce::String(grab.y - 20 * step);
     drag += " mouseup 1";
@@ -188,7 +190,7 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
 
     ASSERT_TRUE(clickAt(onScreen(*harness.opener, {60, 13})));
     ASSERT_NE(harness.box.getComponent(), nullptr);
-    ASSERT_TRUE(clickAt(onScreen(window.content(), {470, 320})));
+    ASSERT_TRUE(clickAt(onScreen(window.content(), {470, 360})));
     EXPECT_EQ(harness.box.getComponent(), nullptr);
     EXPECT_EQ(harness.closed, 2);
     EXPECT_EQ(harness.tabs->getShownIndex(), 0) << "the outside click reached nothing else";

@@ -80,17 +80,20 @@ struct TabsTest : ::testing::Test
     }
 
     juce::Colour pixel(int x, int y) { return window.snapshot().getPixelAt(x, y); }
-    juce::Point<int> inContent(juce::Component& c, juce::Point<int> p)
+    // Nothing painted there: the window's own black.
+    bool isEmpty(int x, int y)
     {
-        return window.content().getLocalPoint(&c, p);
+        const juce::Colour c = pixel(x, y);
+        return c.getAlpha() == 0 || c == juce::Colours::black;
     }
+    juce::Point<int> inContent(juce::Component& c, juce::Point<int> p) { return window.content().getLocalPoint(&c, p); }
 };
 
 TEST_F(TabsTest, singlePageShowsNoStripAndTwoPagesAreCentredWithTheSelectedOneHighlighted)
 {
     std::vector<SxMainTabComponent*> pages = addPages(1);
     EXPECT_FALSE(strip->getTabHolder()->isVisible());
-    EXPECT_EQ(pixel(200, 115), juce::Colours::black) << "no highlight with a single page";
+    EXPECT_TRUE(isEmpty(200, 115)) << "no highlight with a single page";
     EXPECT_EQ(tabs->getShownIndex(), 0);
     EXPECT_EQ(pages[0]->getAlpha(), 1.0f);
     EXPECT_TRUE(layer.remembered.empty()) << "the automatic first choice is not remembered";
@@ -111,9 +114,9 @@ TEST_F(TabsTest, singlePageShowsNoStripAndTwoPagesAreCentredWithTheSelectedOneHi
     const juce::Point<int> tabLeft = inContent(*first, {0, 13});
     const juce::Colour highlight(52, 52, 52);
     EXPECT_EQ(pixel(tabLeft.x - 7, tabLeft.y), highlight);
-    EXPECT_EQ(pixel(tabLeft.x - 8, tabLeft.y), juce::Colours::black);
+    EXPECT_TRUE(isEmpty(tabLeft.x - 8, tabLeft.y));
     EXPECT_EQ(pixel(tabLeft.x + 52 + 6, tabLeft.y), highlight);
-    EXPECT_EQ(pixel(tabLeft.x + 52 + 7, tabLeft.y), juce::Colours::black);
+    EXPECT_TRUE(isEmpty(tabLeft.x + 52 + 7, tabLeft.y));
     EXPECT_EQ(pages[0]->getAlpha(), 1.0f);
     EXPECT_EQ(pages[1]->getAlpha(), 0.0f);
 }
@@ -165,8 +168,8 @@ TEST_F(TabsTest, floatingTitleStaysInsideTheMainComponent)
         int expectedX;
         bool alignRight;
     };
-    for (const Case c : {Case{{480, 200, 20, 20}, 0, true}, Case{{0, 200, 20, 20}, 0, false},
-                         Case{{200, 200, 100, 20}, -1, false}})
+    for (const Case c :
+         {Case{{480, 200, 20, 20}, 0, true}, Case{{0, 200, 20, 20}, 0, false}, Case{{200, 200, 100, 20}, -1, false}})
     {
         juce::Component anchor;
         anchor.setBounds(c.anchor);

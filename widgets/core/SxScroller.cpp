@@ -88,6 +88,7 @@ SxScroller::SxScroller(const juce::String& name)
 
 SxScroller::~SxScroller()
 {
+    callback = nullptr;
     if (juce::Component* content = getViewedComponent())
         content->deleteAllChildren();
     stopTimer(glideTimer);

@@ -33,7 +33,22 @@ SxScrollingSegmentController::SxScrollingSegmentController(bool centre) : centre
 
 SxScrollingSegmentController::~SxScrollingSegmentController()
 {
+    deleteStrip();
     deleteAllChildren();
+}
+
+void SxScrollingSegmentController::deleteStrip()
+{
+    // The scroller reports its last moves while it dies: not to this control.
+    if (scroller != nullptr)
+        scroller->callback = nullptr;
+    scroller = nullptr;
+    leftArrowButton = rightArrowButton = nullptr;
+    contentComponent = nullptr;
+    segmentButtons.clear();
+    selectedButton = nullptr;
+    delete holder;
+    holder = nullptr;
 }
 
 juce::Button* SxScrollingSegmentController::getLeftArrow() const
@@ -60,9 +75,7 @@ void SxScrollingSegmentController::clearSegments()
 void SxScrollingSegmentController::rebuildSegments()
 {
     // A second rebuild replaces the strip instead of stacking a new one on it.
-    segmentButtons.clear();
-    selectedButton = nullptr;
-    delete holder;
+    deleteStrip();
     holder = new SxComponent();
     addAndMakeVisible(holder);
     holder->setBounds("0, 0, left + parent.width, top + parent.height");
@@ -83,6 +96,9 @@ void SxScrollingSegmentController::rebuildSegments()
     contentComponent = new SxComponent();
     scroller->setViewedComponent(contentComponent, true);
     contentComponent->setBounds("0, 0, left + " + juce::String(count * segmentWidth) + ", top + parent.height");
+    // Sized once: a positioner would put the strip back at x 0 whenever the
+    // scroller moves it.
+    contentComponent->setPositioner(nullptr);
     contentComponent->addMouseListener(scroller, true);
     contentComponent->setVisible(true);
 

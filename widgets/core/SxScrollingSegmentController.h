@@ -45,6 +45,8 @@ public:
     SegmentControllerCallback* callback = nullptr;
 
 private:
+    void deleteStrip();
+
     bool centreScroller;
     juce::Array<SxSegmentButton*> segmentButtons;
     juce::StringArray segmentTitles;

@@ -85,8 +85,7 @@ void SxSlideInComponent::slideOut()
     closing = true;
     stopTimer(slideInTimer);
     stopTimer(anchorTimer);
-    animator.animateComponent(this, {getWidth() + 1, 0, getWidth(), getHeight()}, 1.0f, 500, false, 0.5, 0.5,
-                              backOut);
+    animator.animateComponent(this, {getWidth() + 1, 0, getWidth(), getHeight()}, 1.0f, 500, false, 0.5, 0.5, backOut);
     startTimer(deleteTimer, 1000);
     WidgetHost::current().exitModalComponent(this);
 }

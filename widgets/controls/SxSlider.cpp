@@ -72,6 +72,21 @@ void SxSliderBase::setSliderEnabled(bool enabled)
     setEnabled(enabled);
 }
 
+namespace
+{
+// From 0 to 1 in hundredths at 0.5, reporting only on release, a value
+// pop-up instead of a text box.
+void setUpRowSlider(SxSliderBase& s, juce::Component* popupParent)
+{
+    s.setRange(0.0, 1.0, 0.01);
+    s.setScrollWheelEnabled(false);
+    s.setValue(0.5, juce::dontSendNotification);
+    s.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+    s.setPopupDisplayEnabled(true, false, popupParent);
+    s.setChangeNotificationOnlyOnRelease(true);
+}
+} // namespace
+
 SxSlider::SxSlider(const juce::String& name, juce::Component* popupParent) : SxComponent(juce::String())
 {
     setName(name);
@@ -79,13 +94,7 @@ SxSlider::SxSlider(const juce::String& name, juce::Component* popupParent) : SxC
     addAndMakeVisible(slider);
     slider->setBounds("0, 0, left + parent.width - 5, top + 20");
 
-    slider->setRange(0.0, 1.0, 0.01);
-    slider->setScrollWheelEnabled(false);
-    slider->setValue(0.5, juce::dontSendNotification);
-    slider->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-    slider->setPopupDisplayEnabled(true, false,
-                                   popupParent != nullptr ? popupParent : WidgetHost::current().getMainComponent());
-    slider->setChangeNotificationOnlyOnRelease(true);
+    setUpRowSlider(*slider, popupParent != nullptr ? popupParent : WidgetHost::current().getMainComponent());
     slider->addListener(this);
 }
 
@@ -118,6 +127,14 @@ SxLabel* SxSlider::addCaption(const juce::String& name, const juce::String& text
     caption->setBounds(topLeft.x, topLeft.y, 190, 23);
     caption->setJustificationType(juce::Justification::left);
     return caption;
+}
+
+SxSliderBase* SxSlider::addExtraSlider(juce::Component* popupParent)
+{
+    auto* extra = new SxSliderBase(getName());
+    addAndMakeVisible(extra);
+    setUpRowSlider(*extra, popupParent);
+    return extra;
 }
 
 SxLabelSlider::SxLabelSlider(const juce::String& name, juce::Component* popupParent, const juce::String& labelText,

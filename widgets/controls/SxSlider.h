@@ -74,6 +74,10 @@ protected:
     // A caption label in the rows' look, 190 x 23 at the given place, added
     // as a child.
     SxLabel* addCaption(const juce::String& name, const juce::String& text, juce::Point<int> topLeft);
+
+    // A further slider named like the row, set up as the inner one; its value
+    // pop-up shows in the given parent (null: its own bubble window).
+    SxSliderBase* addExtraSlider(juce::Component* popupParent);
 };
 
 // A slider row with a caption above it (44 high) or beside it (34 high).

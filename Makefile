@@ -4,7 +4,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test bench paint clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build test bench paint fuzz clean
 
 all: build
 
@@ -28,6 +31,15 @@ bench: build
 # settings, printing the time of each stage.
 paint: build
 	@$(BUILD_DIR)/bench/paint samples/grace_hopper.jpg painting.jpg
+
+# Builds the fuzz targets with clang, ASan and UBSan (reusing the normal
+# build's generated data rather than running the generators instrumented) and
+# runs each for FUZZ_SECONDS from the seeds in tests/fuzz/corpus/.
+fuzz: build
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DZOV_FUZZ=ON \
+		-DZOV_ASSETS_FROM=$(abspath $(BUILD_DIR)) >/dev/null
+	@cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
+	@sh scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf $(BUILD_DIR)

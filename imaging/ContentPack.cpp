@@ -1,5 +1,7 @@
 #include "imaging/ContentPack.h"
 
+#include "imaging/RAWJuceImageFormat.h"
+
 #include "imaging/BuildSettings.h"
 #include "imaging/SxColorImageCache.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -277,7 +279,9 @@ juce::Image loadContentPackImage(juce::String pack, juce::String name)
     int32_t size = 0;
     if (!findContentPackEntry(pack, name, data, size) || size <= 4)
         return {};
-    return juce::ImageFileFormat::loadFrom(data.get(), size_t(size));
+    // Entries are outside bytes like any file: decoded by the safe formats.
+    juce::MemoryInputStream input(data.get(), size_t(size), false);
+    return loadImageWithDefaultFormats(input);
 }
 
 SxImageRgbaBytes* loadContentPackColourImage(juce::String pack, juce::String name)

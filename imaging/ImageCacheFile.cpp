@@ -111,7 +111,18 @@ juce::Image loadImageFromAppDataCache(const juce::String& fileName)
     if (fileName.isEmpty() || fileName.containsAnyOf("/\\") || fileName == "." || fileName == ".." ||
         fileName.contains(".."))
         return {};
-    return juce::ImageCache::getFromFile(UserFolders::applicationFolder().getChildFile(fileName));
+    // The framework cache's own load-from-file decodes with the framework's
+    // decoders: the same cache, keyed as it keys files, filled by ours.
+    const juce::File file = UserFolders::applicationFolder().getChildFile(fileName);
+    const juce::int64 key = file.hashCode64() + file.getLastModificationTime().toMilliseconds();
+    juce::Image image = juce::ImageCache::getFromHashCode(key);
+    if (image.isNull())
+    {
+        image = loadImageWithDefaultFormats(file);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache(image, key);
+    }
+    return image;
 }
 
 // ---- The disk-backed cache ----------------------------------------------------------

@@ -10,7 +10,8 @@ namespace juce
 namespace
 {
 constexpr char kMagic[3] = {'J', 'R', 'A'};
-}
+constexpr int64 kHeaderBytes = 15;
+} // namespace
 
 String RAWJuceImageFormat::getFormatName()
 {
@@ -35,33 +36,43 @@ int RAWJuceImageFormat::rowStride(int bytesPerPixel, int width)
 
 Image RAWJuceImageFormat::decodeImage(InputStream& input)
 {
+    ImageDecodeReport report;
+    return decodeReporting(input, report);
+}
+
+Image RAWJuceImageFormat::decodeReporting(InputStream& input, ImageDecodeReport& report)
+{
+    const int64 start = input.getPosition();
     input.skipNextBytes(3);
     const int width = input.readInt();
     const int height = input.readInt();
     const int alphaFlag = input.readInt();
-    // The size comes from the file: check it before allocating anything.
-    if (!isSaneImageSize(width, height))
+    // The size comes from the file: check it, and that the file holds every
+    // row, before allocating anything.
+    report.failure = imageSizeProblem(width, height);
+    if (report.failure.isNotEmpty())
         return {};
-
     const bool hasAlpha = alphaFlag != 0;
-    Image image(hasAlpha ? Image::ARGB : Image::RGB, width, height, hasAlpha, SoftwareImageType());
-    if (!image.isValid())
-        return {};
-
     const int stride = rowStride(hasAlpha ? 4 : 3, width);
-    int64 bytesRead = 0;
+    const int64 total = input.getTotalLength();
+    if (total < 0 || total - start - kHeaderBytes < int64(stride) * height)
+    {
+        report.failure =
+            "The JRA file is cut short: it cannot hold " + String(width) + " x " + String(height) + " pixels.";
+        return {};
+    }
+
+    Image image(hasAlpha ? Image::ARGB : Image::RGB, width, height, false, SoftwareImageType());
     {
         Image::BitmapData bitmap(image, Image::BitmapData::writeOnly);
         for (int y = 0; y < height; ++y)
-        {
-            const int n = input.read(bitmap.getLinePointer(y), stride);
-            if (n > 0)
-                bytesRead += n;
-            if (n < stride)
-                break;
-        }
+            if (input.read(bitmap.getLinePointer(y), stride) != stride)
+            {
+                report.failure = "The JRA file could not be read to its end.";
+                return {};
+            }
     }
-    return bytesRead > 0 ? image : Image();
+    return image;
 }
 
 bool RAWJuceImageFormat::writeImageToStream(const Image& sourceImage, OutputStream& destStream)
@@ -126,18 +137,31 @@ juce::ImageFileFormat* findImageFormatForFileExtension(const juce::File& file)
     return nullptr;
 }
 
-juce::Image loadImageWithDefaultFormats(juce::InputStream& input)
+juce::Image loadImageWithDefaultFormats(juce::InputStream& input, ImageDecodeReport* report)
 {
-    if (juce::ImageFileFormat* format = findImageFormatForStream(input))
-        return format->decodeImage(input);
-    return {};
+    ImageDecodeReport unused;
+    ImageDecodeReport& out = report != nullptr ? *report : unused;
+    juce::ImageFileFormat* format = findImageFormatForStream(input);
+    if (format == nullptr)
+    {
+        out.failure = "The file is not a PNG, JPEG, TIFF or GIF image.";
+        return {};
+    }
+    // Every format of the list is one of ours and can say what went wrong.
+    auto* reporting = dynamic_cast<ReportingImageDecoder*>(format);
+    jassert(reporting != nullptr);
+    return reporting != nullptr ? reporting->decodeReporting(input, out) : juce::Image();
 }
 
-juce::Image loadImageWithDefaultFormats(const juce::File& file)
+juce::Image loadImageWithDefaultFormats(const juce::File& file, ImageDecodeReport* report)
 {
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
+    {
+        if (report != nullptr)
+            report->failure = "The file could not be opened (" + stream.getStatus().getErrorMessage() + ").";
         return {};
+    }
     juce::BufferedInputStream buffered(stream, 16384);
-    return loadImageWithDefaultFormats(buffered);
+    return loadImageWithDefaultFormats(buffered, report);
 }

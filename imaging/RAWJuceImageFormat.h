@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageDecodeReport.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace juce
@@ -8,7 +10,7 @@ namespace juce
 // flag as little-endian int32 values, then the framework image's rows as they
 // lie in memory (B, G, R, A premultiplied, or B, G, R), each row padded to a
 // multiple of four bytes. The disk image cache keeps its images in it.
-class RAWJuceImageFormat : public ImageFileFormat
+class RAWJuceImageFormat : public ImageFileFormat, public ReportingImageDecoder
 {
 public:
     RAWJuceImageFormat() = default;
@@ -17,7 +19,10 @@ public:
     String getFormatName() override;
     bool canUnderstand(InputStream& input) override;
     bool usesFileExtension(const File& possibleFile) override;
+    // Every row must be in the file, which is checked against the claimed
+    // size before the image is allocated.
     Image decodeImage(InputStream& input) override;
+    Image decodeReporting(InputStream& input, ImageDecodeReport& report) override;
     bool writeImageToStream(const Image& sourceImage, OutputStream& destStream) override;
 
     // Bytes of one stored row: the framework's line stride for its software
@@ -40,6 +45,9 @@ juce::ImageFileFormat* findImageFormatForStream(juce::InputStream& input);
 juce::ImageFileFormat* findImageFormatForFileExtension(const juce::File& file);
 
 // Decodes a stream, or a file by its content, through the default list; a
-// null image when no format understands it or decoding fails.
-juce::Image loadImageWithDefaultFormats(juce::InputStream& input);
-juce::Image loadImageWithDefaultFormats(const juce::File& file);
+// null image when no format understands it or decoding fails, with the
+// reason (or a warning about a recovered image) in the report when given.
+// This is the one way outside image bytes are decoded: the framework's own
+// decoders crash or misbehave on damaged files.
+juce::Image loadImageWithDefaultFormats(juce::InputStream& input, ImageDecodeReport* report = nullptr);
+juce::Image loadImageWithDefaultFormats(const juce::File& file, ImageDecodeReport* report = nullptr);

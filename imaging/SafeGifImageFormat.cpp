@@ -137,6 +137,14 @@ void decodeLzw(const std::vector<uint8_t>& codes, int minCodeSize, size_t pixelC
 
 juce::Image SafeGifImageFormat::decodeImage(juce::InputStream& input)
 {
+    ImageDecodeReport report;
+    return decodeReporting(input, report);
+}
+
+juce::Image SafeGifImageFormat::decodeReporting(juce::InputStream& input, ImageDecodeReport& report)
+{
+    // Every way out without an image below is a damaged file.
+    report.failure = "The GIF file is damaged.";
     juce::MemoryBlock block;
     input.readIntoMemoryBlock(block);
     Reader r{static_cast<const uint8_t*>(block.getData()), block.getSize()};
@@ -175,8 +183,13 @@ juce::Image SafeGifImageFormat::decodeImage(juce::InputStream& input)
         const int width = r.word();
         const int height = r.word();
         const int flags = r.byte();
-        if (flags < 0 || !isSaneImageSize(width, height))
+        if (flags < 0)
             return {};
+        if (!isSaneImageSize(width, height))
+        {
+            report.failure = imageSizeProblem(width, height);
+            return {};
+        }
         if ((flags & 0x80) != 0 && !readPalette(r, flags, palette))
             return {};
         const int minCodeSize = r.byte();
@@ -184,6 +197,13 @@ juce::Image SafeGifImageFormat::decodeImage(juce::InputStream& input)
             return {};
         std::vector<uint8_t> codes;
         r.subBlocks(&codes); // a cut-short image keeps what arrived
+        // An LZW code of 12 bits stands for at most 4096 pixels.
+        if (!couldHoldPixelData(int64_t(codes.size()), int64_t(width) * height, 4096 * 8 / 12))
+        {
+            report.failure = "The GIF file is damaged: its data cannot hold " + juce::String(width) + " x " +
+                             juce::String(height) + " pixels.";
+            return {};
+        }
 
         const bool hasAlpha = transparent >= 0;
         if (hasAlpha)
@@ -216,6 +236,7 @@ juce::Image SafeGifImageFormat::decodeImage(juce::InputStream& input)
                           step = pass == 1 ? 8 : pass == 2 ? 4 : 2;
                       }
                   });
+        report.failure = {};
         return image;
     }
 }

@@ -2,10 +2,15 @@
 
 #include "imaging/ImageLimits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
 #include <jpeglib.h>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -13,14 +18,106 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    // Damage to the pixel data found by libjpeg's warnings.
+    int damageWarnings;
+    int firstDamagedRow;
+    bool readingHeader;
+    bool dataRanOut;
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 void leaveOnError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
 }
+
 void ignoreMessage(j_common_ptr)
 {
+}
+
+// The warnings that mean pixel data are missing or wrong (everything else
+// libjpeg warns about, such as an unknown JFIF revision, leaves the pixels
+// alone).
+bool isDamageWarning(int code)
+{
+    switch (code)
+    {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Data that end in the last row of blocks are tolerated: the picture is
+// there (and a file that lacks only its end marker looks the same to
+// libjpeg). The output lags the decoding by up to half a row of blocks.
+constexpr int kToleratedWarnings = 3;
+int toleratedRows(const jpeg_decompress_struct& info)
+{
+    const int blockRow = int(info.max_v_samp_factor) * DCTSIZE;
+    return blockRow + blockRow / 2;
+}
+
+void countWarning(j_common_ptr common, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    auto* errors = reinterpret_cast<ErrorManager*>(common->err);
+    const int code = common->err->msg_code;
+    if (!isDamageWarning(code))
+        return;
+    // Stray bytes between header markers do not touch the pixels.
+    if (errors->readingHeader && code == JWRN_EXTRANEOUS_DATA)
+        return;
+    if (errors->damageWarnings++ == 0)
+    {
+        (*common->err->format_message)(common, errors->firstWarning);
+        errors->firstDamagedRow =
+            common->is_decompressor ? int(reinterpret_cast<j_decompress_ptr>(common)->output_scanline) : 0;
+    }
+    // Data that run out in the last row of blocks leave the picture whole. Anything else, anywhere in a
+    // progressive file (whose scans are all read before the first row), or
+    // too many warnings, ends the decode at once: after corrupt data libjpeg
+    // decodes garbage until the end.
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    // After the data ran out libjpeg reads on into the end marker it
+    // inserted, and says so once more.
+    if (code == JWRN_JPEG_EOF)
+        errors->dataRanOut = true;
+    // Scan data longer than the decoding used mean it went astray.
+    const bool tolerable = code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && errors->dataRanOut);
+    const bool nearBottom = !errors->readingHeader && int(info->output_height) > 0 &&
+                            int(info->output_scanline) >= int(info->output_height) - toleratedRows(*info) &&
+                            !info->buffered_image && !info->progressive_mode;
+    if (!tolerable || !nearBottom || errors->damageWarnings > kToleratedWarnings)
+    {
+        std::snprintf(errors->message, sizeof(errors->message), "%s", errors->firstWarning);
+        std::longjmp(errors->jump, 2);
+    }
+}
+
+void setUp(jpeg_decompress_struct& info, ErrorManager& errors)
+{
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = leaveOnError;
+    errors.base.output_message = ignoreMessage;
+    errors.base.emit_message = countWarning;
+    errors.message[0] = 0;
+    errors.firstWarning[0] = 0;
+    errors.damageWarnings = 0;
+    errors.firstDamagedRow = 0;
+    errors.readingHeader = true;
+    errors.dataRanOut = false;
 }
 
 struct Header
@@ -32,13 +129,10 @@ struct Header
 
 // Only plain data lives in the two functions below: longjmp skips no
 // destructor.
-bool readHeader(const uint8_t* data, size_t size, Header& header)
+bool readHeader(const uint8_t* data, size_t size, Header& header, ErrorManager& errors)
 {
     jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = leaveOnError;
-    errors.base.output_message = ignoreMessage;
+    setUp(info, errors);
     if (setjmp(errors.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
@@ -56,13 +150,10 @@ bool readHeader(const uint8_t* data, size_t size, Header& header)
 
 // Decodes into rows of three bytes B, G, R (the framework's RGB layout).
 bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, int lineStride,
-                uint8_t* scratch)
+                uint8_t* scratch, ErrorManager& errors)
 {
     jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = leaveOnError;
-    errors.base.output_message = ignoreMessage;
+    setUp(info, errors);
     if (setjmp(errors.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
@@ -71,6 +162,7 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    errors.readingHeader = false;
     info.out_color_space = header.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
     if (int(info.output_width) != header.width || int(info.output_height) != header.height)
@@ -83,7 +175,10 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
         const int y = int(info.output_scanline);
         JSAMPROW row = scratch;
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
-            break;
+        {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
         uint8_t* out = firstRow + size_t(y) * size_t(lineStride);
         for (int x = 0; x < header.width; ++x, out += 3)
         {
@@ -104,28 +199,65 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
             }
         }
     }
-    jpeg_abort_decompress(&info);
+    // Reading on to the end marker finds scan data that were longer than
+    // the decoding used: a sign of corrupt data.
+    jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+juce::String withoutDot(const char* text)
+{
+    return juce::String(text).trimCharactersAtEnd(". ");
+}
+
+juce::String whereDamaged(const ErrorManager& errors, int height)
+{
+    if (errors.firstDamagedRow >= height)
+        return "after the last row";
+    return "from row " + juce::String(errors.firstDamagedRow + 1) + " of " + juce::String(height);
 }
 } // namespace
 
 juce::Image SafeJpegImageFormat::decodeImage(juce::InputStream& input)
 {
+    ImageDecodeReport report;
+    return decodeReporting(input, report);
+}
+
+juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, ImageDecodeReport& report)
+{
     juce::MemoryBlock block;
     input.readIntoMemoryBlock(block);
     const auto* data = static_cast<const uint8_t*>(block.getData());
     Header header;
-    if (block.getSize() == 0 || !readHeader(data, block.getSize(), header) ||
-        !isSaneImageSize(header.width, header.height))
+    auto errors = std::make_unique<ErrorManager>();
+    if (block.getSize() == 0 || !readHeader(data, block.getSize(), header, *errors))
+    {
+        report.failure = "The JPEG file is damaged (" + withoutDot(errors->message) + ").";
+        return {};
+    }
+    report.failure = imageSizeProblem(header.width, header.height);
+    if (report.failure.isNotEmpty())
         return {};
 
-    juce::Image image(juce::Image::RGB, header.width, header.height, true, juce::SoftwareImageType());
+    juce::Image image(juce::Image::RGB, header.width, header.height, false, juce::SoftwareImageType());
     std::vector<uint8_t> scratch(size_t(header.width) * 4);
     bool ok = false;
     {
         juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-        ok = readPixels(data, block.getSize(), header, bitmap.getLinePointer(0), bitmap.lineStride, scratch.data());
+        ok = readPixels(data, block.getSize(), header, bitmap.getLinePointer(0), bitmap.lineStride, scratch.data(),
+                        *errors);
     }
-    return ok ? image : juce::Image();
+    if (!ok)
+    {
+        report.failure = "The JPEG file is damaged (" + withoutDot(errors->message) +
+                         (errors->damageWarnings > 0 ? ", " + whereDamaged(*errors, header.height) : juce::String()) +
+                         ").";
+        return {};
+    }
+    if (errors->damageWarnings > 0)
+        report.warning = "The JPEG file is damaged in its last rows (" + withoutDot(errors->firstWarning) + ", " +
+                         whereDamaged(*errors, header.height) + ").";
+    return image;
 }

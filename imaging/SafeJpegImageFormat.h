@@ -1,15 +1,21 @@
 #pragma once
 
+#include "imaging/ImageDecodeReport.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The framework's JPEG format with a decoder that survives damaged files.
 // The framework's own error handler returns to libjpeg, which then goes on
 // with a broken state (a header cut short ends in a division by zero); this
 // decoder leaves libjpeg through longjmp on its first error and gives a null
-// image. Sizes are checked before any pixel memory is allocated. Writing is
-// the framework's.
-class SafeJpegImageFormat : public juce::JPEGImageFormat
+// image. libjpeg's warnings are counted too: a file that ends before its last
+// row or whose scan data are corrupt is damaged and gives no image (libjpeg
+// would paint the rest grey or with garbage); a few warnings in the last rows
+// give the image with a warning. Sizes are checked before any pixel memory is
+// allocated. Writing is the framework's.
+class SafeJpegImageFormat : public juce::JPEGImageFormat, public ReportingImageDecoder
 {
 public:
     juce::Image decodeImage(juce::InputStream& input) override;
+    juce::Image decodeReporting(juce::InputStream& input, ImageDecodeReport& report) override;
 };

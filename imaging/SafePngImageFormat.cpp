@@ -4,54 +4,178 @@
 
 #include <png.h>
 
-#include <vector>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+struct PngSource
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    char message[256] = {};
+};
+
+void pngReadData(png_structp png, png_bytep out, size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->position)
+        png_error(png, "the file ends before its pixel data do");
+    std::memcpy(out, source->data + source->position, length);
+    source->position += length;
+}
+
+void pngFail(png_structp png, png_const_charp message)
+{
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof(source->message), "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngIgnoreWarning(png_structp, png_const_charp)
+{
+}
+
+struct Header
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool hasAlpha = false;
+    // Bytes of the filtered rows as stored (before any expansion).
+    int64_t storedBytes = 0;
+    // Where the chunks after the header start.
+    size_t dataStart = 0;
+};
+
+// Every file is decoded to 8-bit B, G, R or B, G, R, A (the framework's
+// order).
+void setTransforms(png_structp png, png_infop info)
+{
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    (void)info;
+}
+
+// Only plain data lives in the two functions below: longjmp skips
+// destructors.
+bool readHeader(PngSource& source, Header& header)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngFail, pngIgnoreWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0)
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // The framework's limit, not libpng's default of a million pixels a side.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_set_read_fn(png, &source, pngReadData);
+    png_read_info(png, info);
+    header.width = png_get_image_width(png, info);
+    header.height = png_get_image_height(png, info);
+    const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
+    header.dataStart = source.position;
+    setTransforms(png, info);
+    png_read_update_info(png, info);
+    header.hasAlpha = png_get_channels(png, info) == 4;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool readRows(PngSource& source, const Header& header, uint8_t* firstRow, int lineStride)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngFail, pngIgnoreWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0)
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_set_read_fn(png, &source, pngReadData);
+    png_read_info(png, info);
+    setTransforms(png, info);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(header.width) * (header.hasAlpha ? 4 : 3))
+        png_error(png, "unexpected row layout");
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < header.height; ++y)
+            png_read_row(png, firstRow + size_t(y) * size_t(lineStride), nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// The best ratio deflate reaches is about 1032 to 1.
+constexpr int64_t kBestDeflateRatio = 1100;
+} // namespace
 
 juce::Image SafePngImageFormat::decodeImage(juce::InputStream& input)
 {
+    ImageDecodeReport report;
+    return decodeReporting(input, report);
+}
+
+juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageDecodeReport& report)
+{
     juce::MemoryBlock block;
     input.readIntoMemoryBlock(block);
-    if (block.getSize() == 0)
-        return {};
-
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&png, block.getData(), block.getSize()) == 0)
-        return {};
-    if (!isSaneImageSize(png.width, png.height))
+    PngSource source;
+    source.data = static_cast<const uint8_t*>(block.getData());
+    source.size = block.getSize();
+    Header header;
+    if (source.size == 0 || !readHeader(source, header))
     {
-        png_image_free(&png);
+        report.failure = "The PNG file is damaged (" + juce::String(source.message) + ").";
+        return {};
+    }
+    report.failure = imageSizeProblem(header.width, header.height);
+    if (report.failure.isNotEmpty())
+        return {};
+    if (!couldHoldPixelData(int64_t(source.size - header.dataStart), header.storedBytes, kBestDeflateRatio))
+    {
+        report.failure = "The PNG file is damaged: its " + juce::String(int64_t(source.size)) + " bytes cannot hold " +
+                         juce::String(header.width) + " x " + juce::String(header.height) + " pixels.";
         return {};
     }
 
-    const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = hasAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    const int width = int(png.width);
-    const int height = int(png.height);
-    const size_t rowBytes = size_t(width) * (hasAlpha ? 4 : 3);
-    std::vector<uint8_t> pixels(rowBytes * size_t(height));
-    if (png_image_finish_read(&png, nullptr, pixels.data(), png_int_32(rowBytes), nullptr) == 0)
-    {
-        png_image_free(&png);
-        return {};
-    }
-
-    juce::Image image(hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+    const int width = int(header.width);
+    const int height = int(header.height);
+    juce::Image image(header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false,
+                      juce::SoftwareImageType());
     juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
+    source.position = 0;
+    if (!readRows(source, header, bitmap.getLinePointer(0), bitmap.lineStride))
     {
-        const uint8_t* in = pixels.data() + size_t(y) * rowBytes;
-        uint8_t* out = bitmap.getLinePointer(y);
-        if (!hasAlpha)
-        {
-            memcpy(out, in, rowBytes);
-            continue;
-        }
+        report.failure = "The PNG file is damaged (" + juce::String(source.message) + ").";
+        return {};
+    }
+    if (header.hasAlpha)
+    {
         // The framework keeps ARGB premultiplied.
-        for (int x = 0; x < width; ++x, in += 4)
+        for (int y = 0; y < height; ++y)
         {
-            juce::PixelARGB p(in[3], in[2], in[1], in[0]);
-            p.premultiply();
-            reinterpret_cast<juce::PixelARGB*>(out)[x] = p;
+            auto* p = reinterpret_cast<juce::PixelARGB*>(bitmap.getLinePointer(y));
+            for (int x = 0; x < width; ++x)
+                p[x].premultiply();
         }
     }
     return image;

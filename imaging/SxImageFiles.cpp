@@ -1,6 +1,7 @@
 #include "imaging/SxImageFiles.h"
 
 #include "imaging/EmbeddedResources.h"
+#include "imaging/ImageDecodeReport.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
@@ -10,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -54,6 +56,42 @@ uint8_t unpremultiplied(uint8_t c, uint8_t a)
     return uint8_t(juce::jmin(255, c * 255 / a));
 }
 
+// The strips or tiles a TIFF lists must lie in the file and hold the claimed
+// pixels: uncompressed ones byte for byte, compressed ones at no better than
+// the best ratio of any TIFF compression. Checked before the image is
+// allocated, so a tiny file claiming a huge image fails at once. Empty when
+// the data can hold the image.
+juce::String checkTiffPixelData(TIFF* tiff, int64_t fileSize, uint32_t width, uint32_t height)
+{
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) == 0 ||
+        TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 0 ||
+        offsets == nullptr || counts == nullptr || pieces == 0)
+        return "The TIFF file is damaged: it lists no pixel data.";
+
+    int64_t available = 0;
+    for (uint32_t i = 0; i < pieces; ++i)
+        if (offsets[i] < uint64_t(fileSize))
+            available += int64_t(std::min<uint64_t>(counts[i], uint64_t(fileSize) - offsets[i]));
+
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const int64_t rowBytes = int64_t(TIFFScanlineSize64(tiff)) * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    const int64_t needed = rowBytes * height;
+    // PackBits doubles at best 64-fold; LZW, Deflate, JPEG and fax codes are
+    // bounded generously.
+    const int64_t bestRatio = compression == COMPRESSION_NONE ? 1 : (compression == COMPRESSION_PACKBITS ? 64 : 4096);
+    if (needed > 0 && couldHoldPixelData(available, needed, bestRatio))
+        return {};
+    return "The TIFF file is damaged or cut short: its " + juce::String(available) +
+           " bytes of pixel data cannot hold " + juce::String(width) + " x " + juce::String(height) + " pixels.";
+}
+
 SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
 {
     juce::String messages;
@@ -64,8 +102,8 @@ SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
     std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options.get()));
     if (tiff == nullptr)
     {
-        setReason(reason, messages.isNotEmpty() ? "The TIFF file could not be opened (" + messages + ")."
-                                                : juce::String("The TIFF file could not be opened."));
+        setReason(reason, messages.isNotEmpty() ? "The TIFF file is damaged or not a TIFF (" + messages + ")."
+                                                : juce::String("The TIFF file is damaged or not a TIFF."));
         return nullptr;
     }
 
@@ -74,8 +112,13 @@ SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     if (!isSaneImageSize(width, height))
     {
-        setReason(reason, "The TIFF image is " + juce::String(width) + " x " + juce::String(height) +
-                              " pixels, which is empty or too large to open.");
+        setReason(reason, imageSizeProblem(width, height));
+        return nullptr;
+    }
+    const juce::String shortData = checkTiffPixelData(tiff.get(), file.getSize(), width, height);
+    if (shortData.isNotEmpty())
+    {
+        setReason(reason, shortData);
         return nullptr;
     }
 
@@ -134,7 +177,7 @@ SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
             setReason(reason, "There is not enough memory to open the TIFF image.");
             return nullptr;
         }
-        if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 0) == 0)
+        if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 1) == 0)
         {
             setReason(reason, "The TIFF image could not be decoded" +
                                   (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
@@ -186,27 +229,37 @@ juce::Image decodeFramework(const void* data, size_t byteCount, juce::InputStrea
 }
 } // namespace
 
-SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason)
+SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason, juce::String* warning)
 {
     const juce::String name = file.getFileName();
-    if (nameEndsWith(name, {"TIF", "TIFF"}))
-        return loadTiff(file, failureReason);
-
+    if (file.isDirectory())
+    {
+        setReason(failureReason, "\"" + name + "\" is a folder, not an image file.");
+        return nullptr;
+    }
     if (!file.existsAsFile())
     {
         setReason(failureReason, "The file could not be found.");
         return nullptr;
     }
-    const juce::Image decoded = loadImageWithDefaultFormats(file);
+    setReason(warning, {});
+    if (nameEndsWith(name, {"TIF", "TIFF"}))
+        return loadTiff(file, failureReason);
+
+    ImageDecodeReport report;
+    const juce::Image decoded = loadImageWithDefaultFormats(file, &report);
     if (!decoded.isValid())
     {
-        setReason(failureReason, "The file is not an image that can be opened, or it is damaged.");
+        setReason(failureReason, report.failure.isNotEmpty()
+                                     ? report.failure
+                                     : juce::String("The file is not an image that can be opened, or it is damaged."));
         return nullptr;
     }
+    setReason(warning, report.warning);
     SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(fromFrameworkImage(decoded));
     if (image.get() == nullptr)
     {
-        setReason(failureReason, "The image is too large to open.");
+        setReason(failureReason, "There is not enough memory to open the image.");
         return nullptr;
     }
 

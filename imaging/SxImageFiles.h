@@ -15,8 +15,11 @@ struct EmbeddedResourceRegistry;
 // image holding one reference, or null.
 
 // When it gives null and failureReason is given, the reason is a sentence the
-// caller can show ("The file could not be opened.", ...).
-SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr);
+// caller can show ("... is a folder", "The image is ... too large", "The JPEG
+// file is damaged (...)"). An image from a file with damage the decoder got
+// past comes with a sentence in warning, which the caller shows.
+SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
+                                      juce::String* warning = nullptr);
 
 // The open-file dialog for photos; the chosen path, or empty when cancelled.
 juce::String chooseImageFile();

@@ -6,6 +6,7 @@
 //   zov_content_pack_contact_sheet <pack folder> <output.png>
 
 #include "imaging/ContentPack.h"
+#include "imaging/RAWJuceImageFormat.h"
 
 #include "assets/ArtworkCore.h"
 
@@ -40,7 +41,8 @@ juce::Image loadImage(const juce::String& pack, const juce::String& name)
         std::fprintf(stderr, "contact sheet: %s / %s is missing\n", pack.toRawUTF8(), name.toRawUTF8());
         return {};
     }
-    return juce::ImageFileFormat::loadFrom(block.getData(), block.getSize());
+    juce::MemoryInputStream input(block, false);
+    return loadImageWithDefaultFormats(input);
 }
 
 Sheet loadSheet(const juce::String& name)

@@ -111,14 +111,34 @@ juce::Image loadImageFromAppDataCache(const juce::String& fileName)
     if (fileName.isEmpty() || fileName.containsAnyOf("/\\") || fileName == "." || fileName == ".." ||
         fileName.contains(".."))
         return {};
-    // The framework cache's own load-from-file decodes with the framework's
-    // decoders: the same cache, keyed as it keys files, filled by ours.
-    const juce::File file = UserFolders::applicationFolder().getChildFile(fileName);
+    return loadImageThroughFrameworkCache(UserFolders::applicationFolder().getChildFile(fileName));
+}
+
+// The framework cache's own loaders decode with the framework's decoders:
+// these keep its entries, keyed as it keys them, filled by ours.
+juce::Image loadImageThroughFrameworkCache(const juce::File& file)
+{
     const juce::int64 key = file.hashCode64() + file.getLastModificationTime().toMilliseconds();
     juce::Image image = juce::ImageCache::getFromHashCode(key);
     if (image.isNull())
     {
         image = loadImageWithDefaultFormats(file);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache(image, key);
+    }
+    return image;
+}
+
+juce::Image loadImageThroughFrameworkCache(const void* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+    const auto key = juce::int64(reinterpret_cast<juce::pointer_sized_int>(data));
+    juce::Image image = juce::ImageCache::getFromHashCode(key);
+    if (image.isNull())
+    {
+        juce::MemoryInputStream input(data, size_t(size), false);
+        image = loadImageWithDefaultFormats(input);
         if (image.isValid())
             juce::ImageCache::addImageToCache(image, key);
     }

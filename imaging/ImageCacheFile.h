@@ -59,6 +59,12 @@ public:
 // accepted: a name with a path separator or ".." gives a null image.
 juce::Image loadImageFromAppDataCache(const juce::String& fileName);
 
+// The framework cache's load-from-file (keyed by the file's path and time)
+// and load-from-memory (keyed by the data's address), decoding through the
+// safe formats instead of the framework's.
+juce::Image loadImageThroughFrameworkCache(const juce::File& file);
+juce::Image loadImageThroughFrameworkCache(const void* data, int size);
+
 namespace juce
 {
 // Images kept under string keys in memory and, in the JRA format, as files in

@@ -2,6 +2,7 @@
 #include "assets/BuiltInPresetTables.h"
 #include "effects/painting/BuiltInPresets.h"
 #include "effects/painting/GardenZovuviruEffect.h"
+#include "imaging/RAWJuceImageFormat.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -37,7 +38,8 @@ TEST(PresetThumbnails, EveryPresetHasA200PixelJpegAt72Dpi)
             EXPECT_EQ(bytes[13], 1);  // dots per inch
             EXPECT_EQ(bytes[15], 72); // 72 across
             EXPECT_EQ(bytes[17], 72); // 72 down
-            const juce::Image image = juce::ImageFileFormat::loadFrom(files[i].data.getData(), files[i].data.getSize());
+            juce::MemoryInputStream input(files[i].data, false);
+            const juce::Image image = loadImageWithDefaultFormats(input);
             EXPECT_EQ(image.getWidth(), 200);
             EXPECT_EQ(image.getHeight(), 200);
         }

@@ -1,4 +1,5 @@
 #include "ImageTestHelpers.h"
+#include "imaging/RAWJuceImageFormat.h"
 
 #include "imaging/ImageRGBAPixelData.h"
 #include "imaging/SxColorImageCache.h"
@@ -158,7 +159,7 @@ TEST(FrameworkBridge, RealPhotoHalvedWithAutomaticMode)
 {
     const juce::File file = TestEnvironment::sourceDir().getChildFile("samples/astronaut.png");
     ASSERT_TRUE(file.existsAsFile());
-    const juce::Image photo = juce::ImageFileFormat::loadFrom(file);
+    const juce::Image photo = loadImageWithDefaultFormats(file);
     ASSERT_TRUE(photo.isValid());
     ASSERT_EQ(photo.getWidth(), 512);
 

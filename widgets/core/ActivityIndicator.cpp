@@ -1,11 +1,13 @@
 #include "widgets/core/ActivityIndicator.h"
 
+#include "imaging/ImageCacheFile.h"
 #include "widgets/core/ActivitySpinnerImages.h"
 
 ActivityIndicator::ActivityIndicator()
-    : spinnerImage(
-          juce::ImageFileFormat::loadFrom(ActivitySpinnerImages::spinnerPng, ActivitySpinnerImages::spinnerPngSize)),
-      stillImage(juce::ImageFileFormat::loadFrom(ActivitySpinnerImages::stillPng, ActivitySpinnerImages::stillPngSize))
+    : spinnerImage(loadImageThroughFrameworkCache(ActivitySpinnerImages::spinnerPng,
+                                                  int(ActivitySpinnerImages::spinnerPngSize))),
+      stillImage(
+          loadImageThroughFrameworkCache(ActivitySpinnerImages::stillPng, int(ActivitySpinnerImages::stillPngSize)))
 {
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/core/SxImages.h"
 
 #include "imaging/EmbeddedResources.h"
+#include "imaging/ImageCacheFile.h"
 
 juce::Image loadInterfaceImage(const juce::String& name)
 {
@@ -9,8 +10,8 @@ juce::Image loadInterfaceImage(const juce::String& name)
     const uint8_t* data = nullptr;
     int32_t size = 0;
     if (findEmbeddedImage(name.toRawUTF8(), data, size) || (data = getNamedResource(name.toRawUTF8(), size)) != nullptr)
-        return juce::ImageCache::getFromMemory(data, size);
+        return loadImageThroughFrameworkCache(data, size);
     if (juce::File::isAbsolutePath(name) && juce::File(name).existsAsFile())
-        return juce::ImageCache::getFromFile(juce::File(name));
+        return loadImageThroughFrameworkCache(juce::File(name));
     return {};
 }

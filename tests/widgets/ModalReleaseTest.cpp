@@ -119,3 +119,50 @@ TEST_F(ModalReleaseTest, clickCatcherLeavesTheModalStateAndDeletesItselfOnTheRel
     EXPECT_EQ(target.ups, 0);
 }
 } // namespace
+
+namespace
+{
+// A drop target below the modal widget.
+class DropTarget : public juce::Component, public juce::FileDragAndDropTarget
+{
+public:
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
+    void filesDropped(const juce::StringArray& files, int, int) override { dropped.addArray(files); }
+    juce::StringArray dropped;
+};
+
+// Files dropped outside a modal widget count as a release outside it: the
+// drop is swallowed while the widget stays modal and delivered once the
+// notice ended the modal state.
+TEST_F(ModalReleaseTest, aDropOutsideIsAReleaseNoticeAndArrivesOnlyIfItEndedTheModalState)
+{
+    DropTarget dropTarget;
+    dropTarget.setBounds(0, 0, 200, 300);
+    target.addAndMakeVisible(dropTarget);
+    ModalProbe modal("probe");
+    modal.setBounds(250, 50, 100, 100);
+    window.content().addAndMakeVisible(modal);
+    modal.enterModalState(false);
+
+    juce::ComponentPeer* peer = window.content().getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::ComponentPeer::DragInfo drop;
+    drop.files = {"/tmp/photo.jpg"};
+    drop.position = peer->getComponent().getLocalPoint(&dropTarget, juce::Point<int>(50, 50));
+    peer->handleDragDrop(drop);
+    pump(50);
+    // The framework reports an input attempt; with no button down it becomes
+    // the release notice.
+    EXPECT_EQ(modal.events.joinIntoString(","), "press,release");
+    EXPECT_TRUE(dropTarget.dropped.isEmpty());
+
+    auto* catcher = new SxInputCloseComponent("aboutBox");
+    catcher->setBounds(250, 50, 100, 100);
+    window.content().addAndMakeVisible(catcher);
+    modal.exitModalState(0);
+    juce::Component::SafePointer<juce::Component> alive(catcher);
+    peer->handleDragDrop(drop);
+    EXPECT_EQ(alive.getComponent(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return dropTarget.dropped.size() == 1; }));
+}
+} // namespace

@@ -1,5 +1,6 @@
 #include "widgets/core/SxLayoutController.h"
 
+#include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxLayoutComponent.h"
 
 #include <algorithm>
@@ -182,6 +183,15 @@ void SxLayoutController::setItemTopGap(juce::Component* item, int pixels)
 void SxLayoutController::setItemBottomGap(juce::Component* item, int pixels)
 {
     writeItemValue(bottomGaps, item, pixels);
+}
+
+SxSlider* SxLayoutController::findSliderByName(const juce::String& name) const
+{
+    for (juce::Component* item : items)
+        if (item->getName() == name)
+            if (auto* slider = dynamic_cast<SxSlider*>(item))
+                return slider;
+    return nullptr;
 }
 
 juce::Component* SxLayoutController::findItemByName(const juce::String& name) const

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class SxSlider;
+
 // A row of two or three items side by side, added to a list as one item.
 // Deleting it deletes the items in it.
 class SxLayoutControllerCombinedComponent : public SxComponent
@@ -46,6 +48,9 @@ public:
     virtual void clearItems();
     virtual void setItemTopGap(juce::Component* item, int pixels);
     virtual void setItemBottomGap(juce::Component* item, int pixels);
+    // The first slider row of that name; items of the name that are not
+    // slider rows are passed over.
+    virtual SxSlider* findSliderByName(const juce::String& name) const;
     virtual juce::Component* findItemByName(const juce::String& name) const;
     // Places every item; hidden items (alpha 0) keep a place but take no room.
     virtual void layoutItems();

@@ -4,6 +4,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "imaging/RAWJuceImageFormat.h"
 #include "widgets/core/ActivityIndicator.h"
 #include "widgets/core/SxActivityContainer.h"
 #include "widgets/core/SxCheckbox.h"
@@ -43,7 +44,7 @@ juce::Image grabScreen(const juce::Rectangle<int>& area)
     if (process.start(command))
     {
         process.waitForProcessToFinish(10000);
-        image = juce::ImageFileFormat::loadFrom(file);
+        image = loadImageWithDefaultFormats(file);
     }
     file.deleteFile();
     return image;

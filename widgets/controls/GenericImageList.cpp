@@ -1,6 +1,7 @@
 #include "widgets/controls/GenericImageList.h"
 
 #include "imaging/ContentPack.h"
+#include "imaging/ImageCacheFile.h"
 #include "widgets/core/SxImages.h"
 
 GenericImageList::GenericImageList(bool inlineFlag, bool secondFlag, const juce::String& boundsExpression, bool)
@@ -31,7 +32,7 @@ juce::Image GenericImageList::getItemImage(int index) const
     if (itemImageData == nullptr || itemDataSizes == nullptr || itemImageData[index] == nullptr ||
         itemDataSizes[index] <= 0)
         return {};
-    return juce::ImageCache::getFromMemory(itemImageData[index], itemDataSizes[index]);
+    return loadImageThroughFrameworkCache(itemImageData[index], int(itemDataSizes[index]));
 }
 
 void GenericImageList::toggleList()

@@ -357,6 +357,7 @@ int main(int argc, char** argv)
         writeArray(source, identifierFor(int(i)), bytes);
     }
     const juce::MemoryBlock iconBytes = encode(icon);
+    sheet.emplace_back("icon_png", juce::ImageFileFormat::loadFrom(iconBytes.getData(), iconBytes.getSize()));
     folder.getChildFile("icon.png").replaceWithData(iconBytes.getData(), iconBytes.getSize());
     writeArray(source, "iconPng", iconBytes);
 

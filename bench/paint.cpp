@@ -14,17 +14,12 @@
 // behind randomised settings and the default ellipse's tilt, so that two
 // builds can be compared painting for painting, byte for byte.
 
-#include "effects/layers/EffectRegistry.h"
-#include "effects/layers/HeadlessLayerHost.h"
-#include "effects/layers/LayerManager.h"
-#include "effects/layers/StaticImageLayer.h"
-#include "effects/painting/BuiltInPresets.h"
-#include "effects/painting/GardenZovuviruEffect.h"
+#include "bench/BenchPaintStack.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
+#include "imaging/DetailEllipse.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
-#include "imaging/SxPropertySet.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -39,24 +34,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool writeImage(const SxImageRgbaBytes& image, const juce::File& file, juce::String& reason)
-{
-    SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(image.clone());
-    flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
-    return writeImageFile(*flat, file, {}, &reason);
-}
-
-// Presets are XML property lists; stored property-set files are read too.
-std::unique_ptr<SxPropertySet> readPresetText(const juce::String& text)
-{
-    std::unique_ptr<juce::XmlElement> xml = parsePlistText(text);
-    if (xml == nullptr)
-        return nullptr;
-    auto set = std::make_unique<SxPropertySet>();
-    restoreFromPlistXml(*set, *xml);
-    return set;
 }
 
 std::unique_ptr<SxPropertySet> readPresetFile(const juce::File& file)
@@ -124,12 +101,7 @@ int main(int argc, char** argv)
         else if (arg == "--builtin" && i + 1 < argc)
         {
             const juce::String name(argv[++i]);
-            for (const BuiltInPortraitPreset& p : builtInPortraitPresets())
-                if (name == p.name)
-                    preset = readPresetText(makePresetFileText(p));
-            for (const BuiltInLandscapePreset& p : builtInLandscapePresets())
-                if (name == p.base.name)
-                    preset = readPresetText(makePresetFileText(p));
+            preset = builtInPresetSettings(name);
             if (preset == nullptr)
             {
                 std::fprintf(stderr, "paint: there is no built-in preset \"%s\"\n", name.toRawUTF8());
@@ -175,62 +147,31 @@ int main(int argc, char** argv)
         input = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
         input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
     }
-    HeadlessLayerHost host;
-    host.workingImage = input.get();
-    std::printf("%-34s %9.1f ms  (%d x %d, scale %.3f)\n", full ? "full resolution" : "fit to working size",
-                millisecondsSince(start), input->width, input->height, double(host.getPreviewScale()));
-
-    // The stack: the photo layer and the effect above it.
-    ZovuviruEffect portraitPrototype;
-    GardenZovuviruEffect landscapePrototype;
-    registerEffectClass(&portraitPrototype);
-    registerEffectClass(&landscapePrototype);
-    std::unique_ptr<Layer> effectLayer = createLayerByClassName(effectName);
-    unregisterLayerClass(&portraitPrototype);
-    unregisterLayerClass(&landscapePrototype);
-    if (effectLayer == nullptr)
+    BenchPaintStack stack;
+    BenchPaintStack::Setup setup;
+    setup.effectName = effectName;
+    setup.photo = photo.get();
+    setup.input = input.get();
+    setup.fullResolution = full;
+    setup.withEllipse = withEllipse;
+    setup.preset = preset.get();
+    setup.overrides = anyOverride ? &overrides : nullptr;
+    juce::String problem;
+    if (!stack.prepare(setup, problem))
     {
-        std::fprintf(stderr, "paint: there is no effect %s\n", effectName.toRawUTF8());
+        std::fprintf(stderr, "paint: %s\n", problem.toRawUTF8());
         return 2;
     }
-    Layer* effect = effectLayer.get();
-    effect->callback = &host;
-    effect->sourceImageChanged(input.get(), false); // the default detail ellipse
-    if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect))
-        portrait->settings.setDefaults();
-    const LayerSettingsOptions options;
-    if (preset != nullptr)
-        effect->loadSettings(*preset, options);
-    if (anyOverride)
-    {
-        SxPropertySet current;
-        effect->saveSettings(current, options);
-        const juce::StringPairArray& pairs = overrides.getAllProperties();
-        for (int i = 0; i < pairs.size(); ++i)
-            current.setStringValue(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
-        effect->loadSettings(current, options);
-    }
-    // After the preset, which may bring ellipses of its own.
-    if (!withEllipse)
-    {
-        const juce::ScopedLock lock(detailEllipsesLock);
-        detailEllipses.clear();
-    }
-
-    LayerManager manager;
-    manager.callback = &host;
-    manager.fullResolution = full;
-    auto base = std::make_unique<StaticImageLayer>();
-    base->sourceImage = input.get();
-    manager.appendLayer(std::move(base));
-    manager.appendLayer(std::move(effectLayer));
+    HeadlessLayerHost& host = stack.host;
+    Layer* effect = stack.effect;
+    std::printf("%-34s %9.1f ms  (%d x %d, scale %.3f)\n", full ? "full resolution" : "fit to working size",
+                millisecondsSince(start), input->width, input->height, double(host.getPreviewScale()));
 
     SxRef<SxImageRgbaBytes> painting;
     for (int round = 0; round < repeat; ++round)
     {
-        manager.invalidateAll();
         start = Clock::now();
-        painting = manager.renderLayers(nullptr, false, false);
+        painting = stack.render();
         std::printf("%-34s %9.1f ms%s\n", ("render " + juce::String(round + 1)).toRawUTF8(), millisecondsSince(start),
                     round > 0 ? "  (directions and depth map cached)" : "");
     }
@@ -264,7 +205,7 @@ int main(int argc, char** argv)
         return 1;
     }
     start = Clock::now();
-    if (!writeImage(*painting, outputFile, reason))
+    if (!writePaintingFile(*painting, outputFile, reason))
     {
         std::fprintf(stderr, "paint: %s\n", reason.toRawUTF8());
         return 1;

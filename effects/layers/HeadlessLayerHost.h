@@ -13,9 +13,11 @@ class HeadlessLayerHost final : public LayerCallback, public LayerManagerCallbac
 {
 public:
     SxImageRgbaBytes* workingImage = nullptr;
+    // The photo as loaded, when it is larger than the working image.
+    SxImageRgbaBytes* originalImage = nullptr;
 
     SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
-    SxImageRgbaBytes* getOriginalImage() override { return workingImage; }
+    SxImageRgbaBytes* getOriginalImage() override { return originalImage != nullptr ? originalImage : workingImage; }
     void repaintDocument() override {}
     void pushUndoState() override {}
     bool activateTool(SxTool*, bool) override { return false; }

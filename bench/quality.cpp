@@ -1,0 +1,415 @@
+// quality: paints a fixed set of photos with both effects and a few presets, at
+// preview size and at full resolution, and writes for each painting a sheet
+// beside gmic's brushify of the same photo: the three pictures whole (photo,
+// ours, brushify), then three crops at 1:1 (a face or small detail, a flat
+// area, a textured area), each as photo | ours | brushify. For every painting
+// it prints the share of relief outliers (pixels more than 70 grey levels off
+// their 15 x 15 mean) and the low-frequency colour error (RMSE of 32 x 32
+// reductions against the photo), both inside the painted edge.
+//
+//   quality <photo folder> <output folder> [--preview-only] [--photo <file name>]
+//
+// Brushify is slow: its pictures are kept in the output folder and reused by
+// later runs. At full resolution it paints only the crop areas (with a margin),
+// its brush sizes scaled as ours are.
+
+#include "algorithms/PaintingMeasures.h"
+#include "bench/BenchPaintStack.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/DetailEllipse.h"
+#include "imaging/SxImageFiles.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr float kWorkingSide = 1500.0f;
+constexpr int kCell = 500;
+
+struct PaintingKind
+{
+    const char* label;  // file-name part
+    const char* effect; // class name
+    const char* preset; // built-in preset name, or null for the defaults
+    bool atFullResolution;
+};
+
+const PaintingKind kKinds[] = {
+    {"portrait", "ZovuviruEffect", nullptr, true},
+    {"landscape", "GardenZovuviruEffect", nullptr, true},
+    {"portrait-natural", "ZovuviruEffect", "Portrait Natural", false},
+    {"stormy-strokes", "ZovuviruEffect", "Stormy Strokes", false},
+    {"midnight-blue", "GardenZovuviruEffect", "Midnight Blue", false},
+    {"wistful-thinking", "GardenZovuviruEffect", "Wistful Thinking", false},
+};
+
+// brushify's parameters as its filter offers them by default; the fourth is
+// the largest brush size in pixels, scaled with the picture.
+juce::StringArray brushifyArguments(float scale)
+{
+    const int largest = int(std::lround(64.0f * scale));
+    return juce::StringArray::fromTokens(
+        "7,0.25,4," + juce::String(largest) + ",25,12,0,2,4,0.2,0.5,30,1,1,1,5,0,0.2,1", ",", "");
+}
+
+// Runs gmic's brushify on a picture file; the arguments are a fixed list, the
+// paths passed as single arguments.
+bool runBrushify(const juce::File& in, const juce::File& out, float scale)
+{
+    juce::ChildProcess gmic;
+    juce::StringArray command{"gmic",
+                              "-v",
+                              "-1",
+                              "-input",
+                              in.getFullPathName(),
+                              "-fx_brushify",
+                              brushifyArguments(scale).joinIntoString(","),
+                              "-output",
+                              out.getFullPathName()};
+    if (!gmic.start(command))
+        return false;
+    gmic.readAllProcessOutput();
+    return gmic.getExitCode() == 0 && out.existsAsFile();
+}
+
+juce::Image loadPicture(const juce::File& file)
+{
+    juce::String reason;
+    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+    return image ? image->toJuceImage().convertedToFormat(juce::Image::RGB) : juce::Image();
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream(image, out);
+}
+
+// The three crop places, as centres in the painted picture's pixels.
+struct CropPlan
+{
+    int side = 0;
+    juce::Point<int> centres[3];
+};
+
+// Grey variance of the windows of a coarse grid: the flat crop is the calmest
+// window, the textured one the busiest; the detail crop sits on the detail
+// ellipse (the face) when there is one, else on the busiest window's
+// neighbour with the most fine edges.
+CropPlan planCrops(const juce::Image& photo, int border, juce::Point<float> ellipseCentre, bool hasEllipse)
+{
+    CropPlan plan;
+    const int w = photo.getWidth(), h = photo.getHeight();
+    plan.side = juce::jmin(400, juce::jmin(w, h) / 2 - border);
+    const int side = plan.side;
+    const juce::Image::BitmapData data(photo, juce::Image::BitmapData::readOnly);
+    auto grey = [&](int x, int y)
+    {
+        const juce::Colour c = data.getPixelColour(x, y);
+        return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
+    };
+    double bestFlat = 1e30, bestBusy = -1.0, bestEdges = -1.0;
+    const int step = juce::jmax(8, side / 4);
+    for (int y = border; y + side <= h - border; y += step)
+        for (int x = border; x + side <= w - border; x += step)
+        {
+            double sum = 0.0, squares = 0.0, edges = 0.0;
+            int n = 0;
+            for (int yy = y; yy < y + side; yy += 4)
+                for (int xx = x; xx < x + side - 4; xx += 4)
+                {
+                    const float g = grey(xx, yy);
+                    sum += g;
+                    squares += double(g) * g;
+                    edges += std::fabs(g - grey(xx + 2, yy));
+                    ++n;
+                }
+            const double variance = squares / n - (sum / n) * (sum / n);
+            const juce::Point<int> centre(x + side / 2, y + side / 2);
+            if (variance < bestFlat)
+            {
+                bestFlat = variance;
+                plan.centres[1] = centre;
+            }
+            if (variance > bestBusy)
+            {
+                bestBusy = variance;
+                plan.centres[2] = centre;
+            }
+            if (edges / n > bestEdges && centre.getDistanceFrom(plan.centres[2]) > side)
+            {
+                bestEdges = edges / n;
+                plan.centres[0] = centre;
+            }
+        }
+    if (hasEllipse)
+        plan.centres[0] = ellipseCentre.roundToInt();
+    return plan;
+}
+
+juce::Rectangle<int> cropArea(const CropPlan& plan, int index, int width, int height)
+{
+    juce::Rectangle<int> r(plan.side, plan.side);
+    r.setCentre(plan.centres[index]);
+    return r.constrainedWithin({width, height});
+}
+
+void drawFitted(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> cell)
+{
+    if (image.isValid())
+        g.drawImageWithin(image, cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight(),
+                          juce::RectanglePlacement::centred);
+}
+
+// Crops at 1:1 in the middle of their cells.
+void drawCrop(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, juce::Rectangle<int> cell)
+{
+    if (!image.isValid())
+        return;
+    const juce::Rectangle<int> inside = area.getIntersection(image.getBounds());
+    g.drawImageAt(image.getClippedImage(inside), cell.getX() + (cell.getWidth() - inside.getWidth()) / 2,
+                  cell.getY() + (cell.getHeight() - inside.getHeight()) / 2);
+}
+
+// brushify of the whole picture (preview), kept between runs.
+juce::Image brushifyWhole(const juce::Image& picture, const juce::File& folder, const juce::String& stem)
+{
+    const juce::File out = folder.getChildFile(stem + "-brushify.png");
+    if (!out.existsAsFile())
+    {
+        const juce::File in = folder.getChildFile(stem + "-brushify-input.png");
+        writePng(picture, in);
+        if (!runBrushify(in, out, 1.0f))
+            std::fprintf(stderr, "quality: gmic brushify failed on %s\n", stem.toRawUTF8());
+        in.deleteFile();
+    }
+    return loadPicture(out);
+}
+
+// brushify of the crop areas only (full resolution), each with a margin so
+// that its edge effects stay outside the crop; kept between runs.
+juce::Image brushifyCrops(const juce::Image& picture, const CropPlan& plan, float scale, const juce::File& folder,
+                          const juce::String& stem)
+{
+    juce::Image result(juce::Image::RGB, picture.getWidth(), picture.getHeight(), true);
+    const int margin = 64;
+    for (int i = 0; i < 3; ++i)
+    {
+        const juce::Rectangle<int> area = cropArea(plan, i, picture.getWidth(), picture.getHeight());
+        const juce::Rectangle<int> padded = area.expanded(margin).getIntersection(picture.getBounds());
+        const juce::File out = folder.getChildFile(stem + "-brushify-crop" + juce::String(i + 1) + ".png");
+        if (!out.existsAsFile())
+        {
+            const juce::File in = folder.getChildFile(stem + "-brushify-input.png");
+            writePng(picture.getClippedImage(padded).createCopy(), in);
+            if (!runBrushify(in, out, scale))
+                std::fprintf(stderr, "quality: gmic brushify failed on %s\n", stem.toRawUTF8());
+            in.deleteFile();
+        }
+        const juce::Image painted = loadPicture(out);
+        if (painted.isValid())
+        {
+            juce::Graphics g(result);
+            g.drawImageAt(painted, padded.getX(), padded.getY());
+        }
+    }
+    return result;
+}
+
+// Where the face or small detail of each sample photo is, as fractions of its
+// width and height; photos not listed get the detail ellipse's centre.
+struct KnownDetail
+{
+    const char* fileName;
+    float across, down;
+};
+const KnownDetail kKnownDetails[] = {
+    {"astronaut.png", 0.44f, 0.16f},
+    {"chelsea.png", 0.5f, 0.45f},
+    {"grace_hopper.jpg", 0.5f, 0.36f},
+    {"seeding_by_Clements_Engelhardt.jpg", 0.29f, 0.3f},
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The two figures of a painting already written, against its photo of the
+// same size: quality --measure <painting> <photo> <border>
+int measureFiles(const juce::File& paintingFile, const juce::File& photoFile, int border)
+{
+    juce::String reason;
+    SxRef<SxImageRgbaBytes> painting = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(paintingFile, &reason));
+    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile, &reason));
+    if (!painting || !photo || painting->width != photo->width || painting->height != photo->height)
+    {
+        std::fprintf(stderr, "quality: two pictures of the same size are needed\n");
+        return 2;
+    }
+    ReliefOutlierOptions options;
+    options.border = border;
+    std::printf("outliers %.3f %%  lf error %.4f  (photo: outliers %.3f %%)\n",
+                100.0 * reliefOutlierShare(*painting, options), lowFrequencyColourError(*painting, *photo, border),
+                100.0 * reliefOutlierShare(*photo, options));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::File here = juce::File::getCurrentWorkingDirectory();
+    if (argc == 5 && juce::String(argv[1]) == "--measure")
+        return measureFiles(here.getChildFile(argv[2]), here.getChildFile(argv[3]),
+                            juce::String(argv[4]).getIntValue());
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: quality <photo folder> <output folder> [--preview-only] [--photo <file name>]\n"
+                             "       quality --measure <painting> <photo> <border>\n");
+        return 2;
+    }
+    const juce::File photos = here.getChildFile(argv[1]);
+    const juce::File output = here.getChildFile(argv[2]);
+    bool previewOnly = false;
+    juce::String onlyPhoto;
+    for (int i = 3; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--preview-only")
+            previewOnly = true;
+        else if (arg == "--photo" && i + 1 < argc)
+            onlyPhoto = argv[++i];
+    }
+    output.createDirectory();
+
+    juce::Array<juce::File> files = photos.findChildFiles(juce::File::findFiles, false, "*.jpg;*.png");
+    files.sort();
+    std::printf("%-40s %-8s %-18s %9s %9s %9s\n", "photo", "size", "painting", "outliers", "lf error", "seconds");
+    int worst = 0;
+    for (const juce::File& file : files)
+    {
+        if (onlyPhoto.isNotEmpty() && file.getFileName() != onlyPhoto)
+            continue;
+        juce::String reason;
+        SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+        if (!photo)
+        {
+            std::fprintf(stderr, "quality: cannot read %s: %s\n", file.getFullPathName().toRawUTF8(),
+                         reason.toRawUTF8());
+            continue;
+        }
+        SxRef<SxImageRgbaBytes> preview = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+        preview->shrinkToFitBox(PixelBox(0.0f, 0.0f, kWorkingSide, kWorkingSide));
+        const bool photoIsLarger = photo->width > preview->width;
+        CropPlan previewPlan;
+
+        for (int size = 0; size < 2; ++size)
+        {
+            const bool full = size == 1;
+            if (full && (previewOnly || !photoIsLarger))
+                continue; // a photo within the working size is painted at full size by the preview
+            SxImageRgbaBytes* input = full ? photo.get() : preview.get();
+            const juce::Image picture = input->toJuceImage().convertedToFormat(juce::Image::RGB);
+            const float enlargement = float(input->width) / float(preview->width);
+            const juce::String stem = file.getFileNameWithoutExtension() + (full ? "-full" : "-preview");
+            const ReliefOutlierOptions photoOptions;
+            std::printf("%-40s %-8s %-18s %8.3f%% %9s\n", file.getFileName().toRawUTF8(), full ? "full" : "preview",
+                        "(the photo)", 100.0 * reliefOutlierShare(*input, photoOptions), "");
+
+            juce::Image brushify;
+            CropPlan plan;
+            for (const PaintingKind& kind : kKinds)
+            {
+                if (full && !kind.atFullResolution)
+                    continue;
+                std::unique_ptr<SxPropertySet> preset =
+                    kind.preset != nullptr ? builtInPresetSettings(kind.preset) : nullptr;
+                BenchPaintStack stack;
+                BenchPaintStack::Setup setup;
+                setup.effectName = kind.effect;
+                setup.photo = photo.get();
+                setup.input = input;
+                setup.fullResolution = full;
+                setup.preset = preset.get();
+                juce::String problem;
+                if (!stack.prepare(setup, problem))
+                {
+                    std::fprintf(stderr, "quality: %s\n", problem.toRawUTF8());
+                    return 2;
+                }
+                const auto start = Clock::now();
+                SxRef<SxImageRgbaBytes> painting = stack.render();
+                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                auto* effect = dynamic_cast<ZovuviruEffect*>(stack.effect);
+                if (!painting || effect == nullptr)
+                {
+                    std::fprintf(stderr, "quality: nothing painted for %s\n", stem.toRawUTF8());
+                    continue;
+                }
+                const float previewScale = stack.host.getPreviewScale();
+                const int border = int(effect->settings.artisticEdge * 35.0f * previewScale) + 4;
+
+                // The crops are planned once per photo on the preview and
+                // carried to full resolution, so both sheets show the same places.
+                if (!full && plan.side == 0)
+                {
+                    const std::vector<DetailEllipse> ellipses = copyDetailEllipses();
+                    const bool hasEllipse = !ellipses.empty();
+                    plan = planCrops(picture, border,
+                                     hasEllipse ? juce::Point<float>(ellipses[0].centerX, ellipses[0].centerY)
+                                                : juce::Point<float>(),
+                                     hasEllipse);
+                    for (const KnownDetail& known : kKnownDetails)
+                        if (file.getFileName() == known.fileName)
+                            plan.centres[0] = {int(known.across * float(picture.getWidth())),
+                                               int(known.down * float(picture.getHeight()))};
+                    previewPlan = plan;
+                }
+                else if (full && plan.side == 0)
+                {
+                    plan = previewPlan;
+                    for (auto& c : plan.centres)
+                        c = (c.toFloat() * enlargement).roundToInt();
+                }
+                if (!brushify.isValid())
+                    brushify = full ? brushifyCrops(picture, plan, enlargement, output, stem)
+                                    : brushifyWhole(picture, output, stem);
+
+                ReliefOutlierOptions options;
+                options.border = border;
+                const double outliers = reliefOutlierShare(*painting, options);
+                const double error = lowFrequencyColourError(*painting, *input, border);
+                std::printf("%-40s %-8s %-18s %8.3f%% %9.4f %9.1f\n", file.getFileName().toRawUTF8(),
+                            full ? "full" : "preview", kind.label, 100.0 * outliers, error, seconds);
+                if (outliers > 0.003 || error > 0.06)
+                    ++worst;
+
+                SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting->clone());
+                flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
+                const juce::Image ours = flat->toJuceImage().convertedToFormat(juce::Image::RGB);
+                juce::Image sheet(juce::Image::RGB, 3 * kCell, 4 * kCell, true);
+                {
+                    juce::Graphics g(sheet);
+                    g.fillAll(juce::Colour(0xff202020));
+                    const juce::Image row[3] = {picture, ours, brushify};
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        if (!full || c < 2)
+                            drawFitted(g, row[c], {c * kCell, 0, kCell, kCell});
+                        for (int r = 0; r < 3; ++r)
+                            drawCrop(g, row[c], cropArea(plan, r, picture.getWidth(), picture.getHeight()),
+                                     {c * kCell, (r + 1) * kCell, kCell, kCell});
+                    }
+                }
+                writePng(sheet, output.getChildFile(stem + "-" + kind.label + ".png"));
+            }
+        }
+    }
+    std::printf("%d painting(s) above 0.3 %% outliers or 0.06 colour error\n", worst);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "algorithms/PaintingMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+SxRef<SxImageRgbaBytes> greyImage(int w, int h, uint8_t level)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
+    image->fill(ColourWord::make(255, level, level, level));
+    return image;
+}
+} // namespace
+
+TEST(PaintingMeasures, ReliefOutliersAreIsolatedPixelsFarFromTheirSurroundings)
+{
+    struct Case
+    {
+        const char* what;
+        int spots;       // isolated pixels changed from the grey of 100
+        uint8_t level;   // their level
+        int border;      // left out along each side
+        double expected; // share of the counted pixels
+    };
+    const Case cases[] = {
+        {"a flat picture has none", 0, 100, 0, 0.0},
+        {"spots 155 levels above", 4, 255, 0, 4.0 / 1600.0},
+        {"spots 60 levels above stay under the threshold", 4, 160, 0, 0.0},
+        {"spots 100 levels below", 4, 0, 0, 4.0 / 1600.0},
+        {"spots inside the border are not counted", 4, 255, 10, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SxRef<SxImageRgbaBytes> image = greyImage(40, 40, 100);
+        for (int i = 0; i < c.spots; ++i)
+            image->setPixel(ColourWord::make(255, c.level, c.level, c.level), 3 + i * 9, 5 + (i % 2));
+        ReliefOutlierOptions options;
+        options.border = c.border;
+        EXPECT_DOUBLE_EQ(reliefOutlierShare(*image, options), c.expected) << c.what;
+    }
+}
+
+TEST(PaintingMeasures, LowFrequencyErrorSeesShiftedAreasNotTexture)
+{
+    SxRef<SxImageRgbaBytes> photo = greyImage(64, 64, 128);
+    // A fine checkerboard of 118 and 138 averages to the photo's grey.
+    SxRef<SxImageRgbaBytes> textured = greyImage(64, 64, 128);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const uint8_t g = (x + y) % 2 == 0 ? 118 : 138;
+            textured->setPixel(ColourWord::make(255, g, g, g), x, y);
+        }
+    EXPECT_NEAR(lowFrequencyColourError(*textured, *photo, 0), 0.0, 1e-9);
+
+    // A sixteenth of the picture (a corner) 51 levels (0.2) redder.
+    SxRef<SxImageRgbaBytes> blotched = greyImage(64, 64, 128);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            blotched->setPixel(ColourWord::make(255, 179, 128, 128), x, y);
+    EXPECT_NEAR(lowFrequencyColourError(*blotched, *photo, 0), std::sqrt(0.2 * 0.2 / 16.0 / 3.0), 1e-6);
+    // The corner lies in the border that is left out.
+    EXPECT_NEAR(lowFrequencyColourError(*blotched, *photo, 16, 8), 0.0, 1e-9);
+    // Pictures of different sizes are not compared.
+    EXPECT_EQ(lowFrequencyColourError(*greyImage(10, 10, 0), *photo, 0), 0.0);
+}

@@ -6,6 +6,10 @@
 namespace
 {
 constexpr float kPi = 3.14159265359f;
+// The highest relief a stroke reaches. The painting lights its stroke relief
+// strongly (several times the canvas), so the paint stays low: ridges that
+// catch the light, not a landscape of bumps.
+constexpr float kReliefPeak = 0.35f;
 
 // Stroke width along the stroke, 0..1 of the available half width.
 float widthProfile(const StrokeDescription& s, float t)
@@ -148,15 +152,18 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;
 
-            // Relief: bristle furrows and hair streaks, paint pushed up along
-            // both edges, a heavier landing. The film between furrows sits
-            // low, so the streaks stay in the relief where the colour no
-            // longer shows them as holes.
+            // Relief: bristle furrows running along the stroke on a body of
+            // even thickness. The relief is laid with the soft outline below
+            // as its coverage, a bell across the stroke that tapers at both
+            // ends, so lighting shows the furrows and never the outline.
             const float furrows = p / (p + 0.45f);
-            const float au = std::fabs(u);
-            const float sideRidge = 0.35f * squaredFalloff((au - 0.86f) / 0.13f);
-            const float hairRelief = 1.0f - 0.3f * s.hair * clamp01(hairNoise);
-            out.height.at(x, row) = (0.1f * film + 0.62f * furrows + sideRidge) * thick * hairRelief;
+            const float hairRelief = 1.0f - 0.2f * s.hair * clamp01(hairNoise);
+            out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief;
+            const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
+            const float bell = std::cos(0.5f * kPi * std::min(1.0f, side));
+            const float along = 1.0f - smoothStep(1.0f - 0.7f * s.endLength, 1.0f, t);
+            const float landingSoft = smoothStep(0.0f, std::max(0.08f, s.startLength), t);
+            out.envelope.at(x, row) = bell * bell * along * landingSoft;
         }
     }
     // A lift-off ridge where most bristles leave the canvas.
@@ -169,7 +176,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         for (int y = 0; y < H; ++y)
         {
             const float t = (float(y) + 0.5f - margin) / length;
-            const float bump = 0.22f * squaredFalloff((t - (meanEnd - 0.05f)) / 0.035f);
+            const float bump = 0.25f * squaredFalloff((t - (meanEnd - 0.06f)) / 0.04f);
             if (bump < 0.005f)
                 continue;
             const int row = s.flip ? H - 1 - y : y;
@@ -249,18 +256,23 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
             const float sideRidge = 0.4f * squaredFalloff((u * ridgeSide - 0.9f) / 0.08f);
             const float landRidge = 0.35f * squaredFalloff((t - landT - 0.02f) / 0.02f);
             out.height.at(x, row) = 0.45f * (1.0f - 0.6f * thin) - 0.3f * groove + sideRidge + landRidge;
+            out.envelope.at(x, row) = land * lift * edge;
         }
     }
 }
 
 void finishRelief(const StrokeDescription& s, StrokeImage& image)
 {
-    blurPlane(image.height, std::max(0.5f, float(image.height.height) / 400.0f), false);
+    // Relief detail finer than about a hundredth of the stroke would only
+    // flicker when the stroke is drawn small.
+    const float sigma = std::max(0.75f, float(image.height.height) / 160.0f);
+    blurPlane(image.height, sigma, false);
+    blurPlane(image.envelope, sigma, false);
     float peak = 0.0f;
     for (size_t i = 0; i < image.height.v.size(); ++i)
-        if (image.alpha.v[i] > 0.05f)
+        if (image.envelope.v[i] > 0.5f)
             peak = std::max(peak, image.height.v[i]);
-    const float scale = peak > 0.0f ? 0.95f * s.impasto / peak : 0.0f;
+    const float scale = peak > 0.0f ? kReliefPeak * s.impasto / peak : 0.0f;
     for (size_t i = 0; i < image.height.v.size(); ++i)
         image.height.v[i] = clamp01(image.height.v[i] * scale);
 }
@@ -354,7 +366,7 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
 
 StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int frameHeight)
 {
-    StrokeImage image{Plane(frameWidth, frameHeight), Plane(frameWidth, frameHeight)};
+    StrokeImage image{Plane(frameWidth, frameHeight), Plane(frameWidth, frameHeight), Plane(frameWidth, frameHeight)};
     if (stroke.kind == StrokeKind::knife)
         renderKnifeStroke(stroke, frameWidth, frameHeight, image);
     else
@@ -364,7 +376,7 @@ StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int fr
 }
 
 StrokeAtlas packStrokeAtlas(const std::vector<StrokeImage>& strokes, const juce::String& namePrefix, int atlasWidth,
-                            int gutter)
+                            int gutter, AtlasCoverage coverage)
 {
     StrokeAtlas atlas;
     atlas.width = atlasWidth;
@@ -398,7 +410,8 @@ StrokeAtlas packStrokeAtlas(const std::vector<StrokeImage>& strokes, const juce:
         for (int yy = 0; yy < f.height; ++yy)
             for (int xx = 0; xx < f.width; ++xx)
             {
-                atlas.alpha.at(f.x + xx, f.y + yy) = strokes[i].alpha.at(xx, yy);
+                atlas.alpha.at(f.x + xx, f.y + yy) =
+                    coverage == AtlasCoverage::paint ? strokes[i].alpha.at(xx, yy) : strokes[i].envelope.at(xx, yy);
                 atlas.relief.at(f.x + xx, f.y + yy) = strokes[i].height.at(xx, yy);
             }
     }

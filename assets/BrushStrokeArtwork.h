@@ -53,11 +53,14 @@ struct StrokeDescription
     std::vector<Bristle> bristles;
 };
 
-// Paint coverage (alpha) and relief (height) of one rendered stroke, 0..1.
+// Paint coverage (alpha), relief (height) and the body's soft outline without
+// dry breaks (envelope) of one rendered stroke, 0..1. The relief falls to 0
+// where the envelope does.
 struct StrokeImage
 {
     Plane alpha;
     Plane height;
+    Plane envelope;
 };
 
 StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random);
@@ -81,8 +84,16 @@ struct StrokeAtlas
     std::vector<AtlasFrame> frames;
 };
 
+// What the atlas's coverage holds: the paint as the colour strokes lay it, or
+// the strokes' soft outlines, which carry the relief of the depth atlas.
+enum class AtlasCoverage
+{
+    paint,
+    envelope
+};
+
 StrokeAtlas packStrokeAtlas(const std::vector<StrokeImage>& strokes, const juce::String& namePrefix, int atlasWidth,
-                            int gutter);
+                            int gutter, AtlasCoverage coverage);
 
 // The frame description that sprite sheets read: a property list with "count"
 // and, numbered from 1, "<n>_name", "<n>_x", "<n>_y", "<n>_width", "<n>_height".

@@ -120,7 +120,8 @@ struct AtlasPlan
     const char* name;
     uint64_t seed;
     int frames;
-    int longSideMin, longSideMax;
+    int longSideMin, longSideMax;   // colour frames, pixels
+    int depthSideMin, depthSideMax; // the same strokes in the depth atlas
     std::function<StrokeKind(ArtRandom&)> kind;
 };
 
@@ -133,13 +134,16 @@ std::vector<StrokeDescription> describeAtlas(const AtlasPlan& plan)
     return strokes;
 }
 
-// Frame size of stroke i: the long side varies, the short side follows the
-// stroke's own aspect.
-void frameSize(const AtlasPlan& plan, const StrokeDescription& stroke, int index, float scale, int& w, int& h)
+// Frame size of stroke i: the long side varies between the limits, the short
+// side follows the stroke's own aspect.
+void frameSize(const AtlasPlan& plan, float aspect, int index, bool depth, int& w, int& h)
 {
-    ArtRandom random(plan.seed * 31u + uint64_t(index));
-    h = int(float(plan.longSideMin + random.below(plan.longSideMax - plan.longSideMin + 1)) * scale);
-    w = std::max(8, int(float(h) * stroke.aspect));
+    ArtRandom random(uint64_t(index) * 0x9E37u + 31u);
+    const int lo = depth ? plan.depthSideMin : plan.longSideMin, hi = depth ? plan.depthSideMax : plan.longSideMax;
+    // One draw either way, so both atlases vary their strokes alike.
+    const float f = random.uniform();
+    h = lo + int(f * float(hi - lo + 1));
+    w = std::max(8, int(float(h) * aspect));
 }
 
 void runInParallel(std::vector<std::function<void()>>& tasks, int threads)
@@ -168,19 +172,34 @@ juce::String reducedEntryName(const juce::String& storedName)
 
 std::vector<ContentPackEntry> makeContentPackEntries(int threads)
 {
+    // Frame sizes weigh sharpness at full resolution against render time.
+    // The base stroke (the largest, 150 x long side / 1024 x the style's size
+    // factor) is drawn from its frame without enlargement up to a long side of
+    // about 3000 pixels, and enlarged at most about twice at 24 megapixels.
+    // Larger or more frames make every render decode, upload and sample a
+    // larger sheet on a software GPU: twice these sizes cost a preview render
+    // a quarter more. The depth dabs are smooth relief and stay small. The
+    // descriptions give the frames in the sheet's own pixels (factor 1); the
+    // strokes' sizes come from the render whatever the frames' resolution.
     const std::vector<AtlasPlan> plans = {
         // Brush style 0: loaded flat bristle brushes.
-        {"Brushes_05", 0x0505u, 40, 300, 380,
+        {"Brushes_05", 0x0505u, 24, 490, 570, 150, 180,
          [](ArtRandom& r) { return r.chance(0.8f) ? StrokeKind::flatBrush : StrokeKind::roundBrush; }},
-        // Brush style 1: filberts and rounds, fuller strokes.
-        {"Brushes_06", 0x0606u, 40, 280, 360,
+        // Brush style 1: filberts and rounds, fuller strokes. Its frames are
+        // those of style 0, stroke by stroke: the landscape effect's palette
+        // strokes read this sheet through the frame description of style 0,
+        // and must find whole strokes there.
+        {"Brushes_06", 0x0606u, 24, 490, 570, 150, 180,
          [](ArtRandom& r) { return r.chance(0.75f) ? StrokeKind::roundBrush : StrokeKind::flatBrush; }},
         // Brush style 2: palette knife swipes and pressed commas.
-        {"Brushes_Design", 0xD351u, 40, 280, 360,
+        {"Brushes_Design", 0xD351u, 24, 345, 410, 150, 180,
          [](ArtRandom& r) { return r.chance(0.55f) ? StrokeKind::knife : StrokeKind::comma; }},
     };
-    constexpr int atlasWidth = 2048;
-    constexpr int gutter = 3;
+    constexpr int colourAtlasWidth = 2048;
+    constexpr int depthAtlasWidth = 2048;
+    // Transparent gutters: bilinear sampling at a frame's edge never reads its
+    // neighbour.
+    constexpr int gutter = 8;
     constexpr int finishSize = 1024;
     constexpr int thumbnailSize = 128;
     const int finishes = FinishBank::finishCount();
@@ -189,9 +208,8 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
     for (const AtlasPlan& plan : plans)
         descriptions.push_back(describeAtlas(plan));
 
-    // Rendered strokes: colour atlases at full size, and the depth atlas holds
-    // the relief of the strokes of styles 0 and 1 at half size (depth dabs
-    // are small).
+    // Rendered strokes: the colour atlases, and the depth atlas holds the
+    // relief of the strokes of styles 0 and 1 at the depth dabs' size.
     std::vector<std::vector<StrokeImage>> rendered(plans.size());
     std::vector<StrokeImage> depthStrokes;
     for (size_t p = 0; p < plans.size(); ++p)
@@ -209,7 +227,8 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
                 [&, p, i]
                 {
                     int w = 0, h = 0;
-                    frameSize(plans[p], descriptions[p][i], int(i), 1.0f, w, h);
+                    // Style 1 takes the frames of style 0 (see above).
+                    frameSize(plans[p], descriptions[p == 1 ? 0 : p][i].aspect, int(i), false, w, h);
                     rendered[p][i] = renderStroke(descriptions[p][i], w, h);
                 });
             if (p < depthSources)
@@ -219,7 +238,7 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
                     [&, p, i, d]
                     {
                         int w = 0, h = 0;
-                        frameSize(plans[p], descriptions[p][i], int(i), 0.5f, w, h);
+                        frameSize(plans[p], descriptions[p][i].aspect, int(i), true, w, h);
                         depthStrokes[d] = renderStroke(descriptions[p][i], w, h);
                     });
             }
@@ -278,8 +297,10 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
             [&, p]
             {
                 const bool depth = p == plans.size();
-                const StrokeAtlas atlas = packStrokeAtlas(depth ? depthStrokes : rendered[p],
-                                                          depth ? "Brushes_Depth" : plans[p].name, atlasWidth, gutter);
+                const StrokeAtlas atlas =
+                    depth ? packStrokeAtlas(depthStrokes, "Brushes_Depth", depthAtlasWidth, gutter,
+                                            AtlasCoverage::envelope)
+                          : packStrokeAtlas(rendered[p], plans[p].name, colourAtlasWidth, gutter, AtlasCoverage::paint);
                 atlasImages[p] = encodePng(atlasImage(atlas.alpha, depth ? &atlas.relief : nullptr));
                 const juce::String xml = atlasDescriptionXml(atlas);
                 atlasDescriptions[p] = juce::MemoryBlock(xml.toRawUTF8(), xml.getNumBytesAsUTF8());

@@ -104,10 +104,12 @@ Plane makeCanvasWeave(const WeaveSettings& s)
             const float hWeft = weftProfile * weftArch * (1.0f + s.fuzz * (fuzzWeft.at(x, y) - 0.5f) * 2.0f);
             height.at(x, y) = std::max(hWarp, hWeft);
         }
-    blurPlane(height, 1.2f, true);
-    // Holes near 0.08, crests near 0.72.
+    // Soft thread shoulders and a shallow range (holes near 0.3, crests near
+    // 0.62): the weave reads where paint is thin and stays a quiet tooth
+    // under full paint instead of an embossed lattice.
+    blurPlane(height, std::max(1.5f, pitch * 0.12f), true);
     for (float& v : height.v)
-        v = clamp01(0.08f + 0.66f * v);
+        v = clamp01(0.3f + 0.32f * v);
     return height;
 }
 

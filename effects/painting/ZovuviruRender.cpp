@@ -69,14 +69,18 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
                          "\" is missing");
         return nullptr;
     }
-    SxImageRgbaBytes* image = loadContentPackColourImage(pack, imageName);
+    // The brush sheets are large (their frames cover a 24-megapixel painting's
+    // strokes without enlargement): each is decoded once per process and
+    // lent to the sheet, which gives it back in its own byte order.
+    SxImageRgbaBytes* image = loadCachedContentPackColourImage(pack, imageName);
     if (image == nullptr)
     {
         logRenderProblem("the brush image \"" + imageName + "\" of the content pack \"" + pack + "\" is missing");
         return nullptr;
     }
     auto sheet = std::make_unique<SpriteSheet>();
-    sheet->loadDescription(image, block.toString(), 1.0f); // the sheet takes over the image
+    sheet->setOwnsImage(false);
+    sheet->loadDescription(image, block.toString(), 1.0f);
     if (sheet->frameCount() == 0)
     {
         logRenderProblem("the brush description \"" + descriptionName + "\" names no frame");

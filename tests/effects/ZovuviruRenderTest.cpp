@@ -1,5 +1,6 @@
 #include "effects/painting/ZovuviruRender.h"
 
+#include "algorithms/PaintingMeasures.h"
 #include "effects/painting/BristleDepth.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -287,4 +288,25 @@ TEST(ZovuviruRender, FullResolutionTwelveMegapixelPhotoCompletes)
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3999, 2999}, std::pair{2000, 1500}})
         EXPECT_EQ(ColourWord::alpha(painting.output->getPixel(x, y)), 255) << x << ", " << y;
     EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
+}
+
+// A calm photo must come out calm: the stroke relief and the canvas may show
+// as texture but must not emboss stroke outlines or a lattice over it. Few
+// pixels of the cat photo lie far off their surroundings (under 0.1 %); a
+// painting whose relief swamps the picture has several per cent.
+TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
+{
+    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/chelsea.png")));
+    ASSERT_TRUE(photo);
+    ZovuviruSettings settings;
+    settings.setDefaults();
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting p = paint(*photo, settings, tensors, caches);
+    ASSERT_TRUE(p.report.isComplete()) << p.report.problems.joinIntoString("; ");
+    ReliefOutlierOptions options;
+    options.border = int(settings.artisticEdge * 35.0f * float(photo->width) / 1024.0f) + 4;
+    EXPECT_LT(reliefOutlierShare(*p.output, options), 0.01);
+    EXPECT_LT(lowFrequencyColourError(*p.output, *photo, options.border), 0.06);
 }

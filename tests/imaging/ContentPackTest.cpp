@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 juce::MemoryBlock blockOf(const juce::String& text)
@@ -462,6 +464,74 @@ TEST(ShippedContentPack, ColourStrokeBodiesCoverSolidly)
         ASSERT_GT(body, 0);
         EXPECT_LT(holes * 200, body) << holes << " of " << body << " body pixels are holes";
         EXPECT_LT(thin * 10, body) << thin << " of " << body << " body pixels are thin paint";
+    }
+}
+
+// Frame rectangles of a brush description, in order.
+std::vector<juce::Rectangle<int>> shippedFrames(const char* description)
+{
+    juce::MemoryBlock block;
+    loadContentPackData("Brushes_02", description, block);
+    std::vector<juce::Rectangle<int>> result;
+    auto xml = juce::parseXML(block.toString());
+    if (xml == nullptr)
+        return result;
+    SxPropertySet frames;
+    restoreFromPlistXml(frames, *xml);
+    for (int i = 1; i <= frames.getIntValue("count", 0); ++i)
+    {
+        const juce::String k(i);
+        result.emplace_back(frames.getIntValue(k + "_x"), frames.getIntValue(k + "_y"),
+                            frames.getIntValue(k + "_width"), frames.getIntValue(k + "_height"));
+    }
+    return result;
+}
+
+// The landscape effect lays its palette strokes from the sheet of brush style 1
+// read through the frame description of style 0: the two must frame the same
+// places, or the palette strokes become cut-off pieces of strokes with hard
+// edges, laid as blotches.
+TEST(ShippedContentPack, PaletteStrokesFindWholeStrokesInTheirSheet)
+{
+    setContentPackFolder({});
+    if (!getContentPackFile().existsAsFile())
+        GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_05_Atlas");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames, shippedFrames("Brushes_06_Atlas"));
+}
+
+// The stroke relief is drawn as grey (height) through its coverage, and the
+// painting is lit by the slopes of the result. An outline where coverage or
+// height jumps becomes an embossed ridge around every dab: the relief must
+// rise and fall gently everywhere, including at the outline.
+TEST(ShippedContentPack, DepthReliefHasNoOutline)
+{
+    setContentPackFolder({});
+    if (!getContentPackFile().existsAsFile())
+        GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    SxRef<SxImageRgbaBytes> sheet =
+        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", "Brushes_Depth"));
+    ASSERT_TRUE(sheet);
+    const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_Depth_Atlas");
+    ASSERT_FALSE(frames.empty());
+    auto drawn = [&](int x, int y)
+    {
+        const uint32_t p = sheet->getPixel(x, y);
+        return ColourWord::red(p) * ColourWord::alpha(p) / 255;
+    };
+    for (const juce::Rectangle<int>& f : frames)
+    {
+        int steepest = 0, peak = 0;
+        for (int y = f.getY(); y < f.getBottom() - 1; ++y)
+            for (int x = f.getX(); x < f.getRight() - 1; ++x)
+            {
+                const int h = drawn(x, y);
+                peak = std::max(peak, h);
+                steepest = std::max({steepest, std::abs(drawn(x + 1, y) - h), std::abs(drawn(x, y + 1) - h)});
+            }
+        EXPECT_GT(peak, 30) << "frame at " << f.toString() << " carries no relief";
+        EXPECT_LE(steepest * 4, peak) << "frame at " << f.toString() << " steps by " << steepest << " of " << peak;
     }
 }
 } // namespace

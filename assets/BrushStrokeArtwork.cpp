@@ -263,9 +263,10 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
 
 void finishRelief(const StrokeDescription& s, StrokeImage& image)
 {
-    // Relief detail finer than about a hundredth of the stroke would only
-    // flicker when the stroke is drawn small.
-    const float sigma = std::max(0.75f, float(image.height.height) / 160.0f);
+    // Relief detail finer than a few hundredths of the stroke would only
+    // glitter when the stroke is drawn small (the sheets are sampled without
+    // reduced copies): a handful of broad furrows across the stroke.
+    const float sigma = std::max(0.75f, float(image.height.height) / 60.0f);
     blurPlane(image.height, sigma, false);
     blurPlane(image.envelope, sigma, false);
     float peak = 0.0f;
@@ -372,6 +373,10 @@ StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int fr
     else
         renderBristleStroke(stroke, frameWidth, frameHeight, image);
     finishRelief(stroke, image);
+    // Coverage a little soft at the pixel level too, so that a stroke drawn
+    // many times smaller than its frame does not break into single-pixel
+    // holes and flecks.
+    blurPlane(image.alpha, std::max(0.6f, float(frameHeight) / 400.0f), false);
     return image;
 }
 

@@ -107,7 +107,9 @@ Plane makeCanvasWeave(const WeaveSettings& s)
     // Soft thread shoulders and a shallow range (holes near 0.3, crests near
     // 0.62): the weave reads where paint is thin and stays a quiet tooth
     // under full paint instead of an embossed lattice.
-    blurPlane(height, std::max(1.5f, pitch * 0.12f), true);
+    // Shoulders broad enough that the weave, drawn a few times smaller than
+    // its texture on small pictures, shows as threads and not as glitter.
+    blurPlane(height, std::max(1.5f, pitch * 0.18f), true);
     for (float& v : height.v)
         v = clamp01(0.3f + 0.32f * v);
     return height;

@@ -4,8 +4,9 @@
 // ours, brushify), then three crops at 1:1 (a face or small detail, a flat
 // area, a textured area), each as photo | ours | brushify. For every painting
 // it prints the share of relief outliers (pixels more than 70 grey levels off
-// their 15 x 15 mean) and the low-frequency colour error (RMSE of 32 x 32
-// reductions against the photo), both inside the painted edge.
+// their 15 x 15 mean), how much of it the painting adds to the photo's own, and
+// the low-frequency colour error (RMSE of 32 x 32 reductions against the
+// photo), all inside the painted edge.
 //
 //   quality <photo folder> <output folder> [--preview-only] [--photo <file name>]
 //
@@ -169,14 +170,21 @@ void drawFitted(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int
                           juce::RectanglePlacement::centred);
 }
 
-// Crops at 1:1 in the middle of their cells.
+// Crops at 1:1 in the middle of their cells; the crops of a small photo are
+// shown with each pixel repeated, so that they fill their cells as well.
 void drawCrop(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, juce::Rectangle<int> cell)
 {
     if (!image.isValid())
         return;
     const juce::Rectangle<int> inside = area.getIntersection(image.getBounds());
-    g.drawImageAt(image.getClippedImage(inside), cell.getX() + (cell.getWidth() - inside.getWidth()) / 2,
-                  cell.getY() + (cell.getHeight() - inside.getHeight()) / 2);
+    if (inside.isEmpty())
+        return;
+    const int zoom = juce::jmax(1, cell.getWidth() / juce::jmax(1, inside.getWidth()));
+    const juce::Image crop = image.getClippedImage(inside).createCopy();
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImage(crop, cell.getX() + (cell.getWidth() - inside.getWidth() * zoom) / 2,
+                cell.getY() + (cell.getHeight() - inside.getHeight() * zoom) / 2, inside.getWidth() * zoom,
+                inside.getHeight() * zoom, 0, 0, inside.getWidth(), inside.getHeight());
 }
 
 // brushify of the whole picture (preview), kept between runs.
@@ -289,7 +297,8 @@ int main(int argc, char** argv)
 
     juce::Array<juce::File> files = photos.findChildFiles(juce::File::findFiles, false, "*.jpg;*.png");
     files.sort();
-    std::printf("%-40s %-8s %-18s %9s %9s %9s\n", "photo", "size", "painting", "outliers", "lf error", "seconds");
+    std::printf("%-40s %-8s %-18s %9s %9s %9s %9s\n", "photo", "size", "painting", "outliers", "added", "lf error",
+                "seconds");
     int worst = 0;
     for (const juce::File& file : files)
     {
@@ -383,10 +392,13 @@ int main(int argc, char** argv)
                 ReliefOutlierOptions options;
                 options.border = border;
                 const double outliers = reliefOutlierShare(*painting, options);
+                // Sharp photos have outliers of their own (edges, highlights);
+                // what the painting adds is what counts against it.
+                const double added = outliers - reliefOutlierShare(*input, options);
                 const double error = lowFrequencyColourError(*painting, *input, border);
-                std::printf("%-40s %-8s %-18s %8.3f%% %9.4f %9.1f\n", file.getFileName().toRawUTF8(),
-                            full ? "full" : "preview", kind.label, 100.0 * outliers, error, seconds);
-                if (outliers > 0.003 || error > 0.06)
+                std::printf("%-40s %-8s %-18s %8.3f%% %8.3f%% %9.4f %9.1f\n", file.getFileName().toRawUTF8(),
+                            full ? "full" : "preview", kind.label, 100.0 * outliers, 100.0 * added, error, seconds);
+                if (added > 0.003 || error > 0.06)
                     ++worst;
 
                 SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting->clone());
@@ -410,6 +422,6 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("%d painting(s) above 0.3 %% outliers or 0.06 colour error\n", worst);
+    std::printf("%d painting(s) adding more than 0.3 %% outliers to the photo's or above 0.06 colour error\n", worst);
     return 0;
 }

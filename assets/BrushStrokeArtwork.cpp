@@ -377,6 +377,12 @@ StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int fr
     // many times smaller than its frame does not break into single-pixel
     // holes and flecks.
     blurPlane(image.alpha, std::max(0.6f, float(frameHeight) / 400.0f), false);
+    // The frame's own border stays clear, so that sampling at its edge never
+    // shows a cut.
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x)
+            if (x < 2 || y < 2 || x >= frameWidth - 2 || y >= frameHeight - 2)
+                image.alpha.at(x, y) = image.envelope.at(x, y) = 0.0f;
     return image;
 }
 

@@ -16,17 +16,6 @@ namespace
 {
 using namespace WindowTest;
 
-bool run(const juce::String& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return false;
-    while (process.isRunning())
-        pump(10);
-    pump(80);
-    return process.getExitCode() == 0;
-}
-
 juce::String at(juce::Point<int> p)
 {
     return "xdotool mousemove --sync " + juce::String(p.x) + " " + juce::String(p.y);
@@ -104,17 +93,17 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     SxSliderBase& s = *size->getSlider();
     auto screenAt = [&s](double v)
     { return s.localPointToGlobal(juce::Point<int>(int(s.getPositionOfValue(v)), s.getHeight() / 2)); };
-    ASSERT_TRUE(run(at(screenAt(0.3)) + " mousedown 1"));
-    ASSERT_TRUE(run(at(screenAt(0.5))));
-    ASSERT_TRUE(run(at(screenAt(0.7))));
+    ASSERT_TRUE(runWhilePumping(at(screenAt(0.3)) + " mousedown 1"));
+    ASSERT_TRUE(runWhilePumping(at(screenAt(0.5))));
+    ASSERT_TRUE(runWhilePumping(at(screenAt(0.7))));
     EXPECT_EQ(model.brushSize, 0.3f) << "nothing written while dragging";
-    ASSERT_TRUE(run(at(screenAt(0.7)) + " mouseup 1"));
+    ASSERT_TRUE(runWhilePumping(at(screenAt(0.7)) + " mouseup 1"));
     pumpUntil([&] { return model.changed.contains("brushSize"); }, 2000);
     EXPECT_NEAR(model.brushSize, 0.7f, 0.02f);
 
     // Open the third palette chip: the selector appears in a call-out below it.
     SxColorPicker* chip = chips->getChip(2);
-    ASSERT_TRUE(run(at(chip->localPointToGlobal(juce::Point<int>(11, 11))) + " click 1"));
+    ASSERT_TRUE(runWhilePumping(at(chip->localPointToGlobal(juce::Point<int>(11, 11))) + " click 1"));
     ASSERT_TRUE(pumpUntil([chip] { return chip->getCallOutBox() != nullptr; }, 3000));
     SxColorSelector* selector = chip->getSelector();
     pump(200);
@@ -132,20 +121,20 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     ASSERT_NE(space, nullptr);
     const juce::Point<int> pick =
         space->localPointToGlobal(juce::Point<int>(space->getWidth() * 3 / 4, space->getHeight() / 4));
-    ASSERT_TRUE(run(at(pick) + " click 1"));
+    ASSERT_TRUE(runWhilePumping(at(pick) + " click 1"));
     pump(200);
     const SxArgbColor picked = chip->getColor();
     EXPECT_NE(picked, SxArgbColor(255, 60, 140, 80));
     EXPECT_EQ(model.palette[2], picked) << "written while the selector is open";
     saveScreenshot(top.createComponentSnapshot(top.getLocalBounds()), "controls-harness-colour-picked");
 
-    ASSERT_TRUE(run("xdotool key Escape"));
+    ASSERT_TRUE(runWhilePumping("xdotool key Escape"));
     ASSERT_TRUE(pumpUntil([chip] { return chip->getCallOutBox() == nullptr; }, 3000));
     pump(200);
     EXPECT_EQ(model.palette[2], picked);
     // And a real click on the third segment.
     juce::Component* third = style->getSegmentController()->getSegmentButtons()[2];
-    ASSERT_TRUE(run(at(third->localPointToGlobal(third->getLocalBounds().getCentre())) + " click 1"));
+    ASSERT_TRUE(runWhilePumping(at(third->localPointToGlobal(third->getLocalBounds().getCentre())) + " click 1"));
     pumpUntil([&] { return model.brushStyle == 2; }, 2000);
     EXPECT_EQ(model.brushStyle, 2);
     const juce::Image end = window.snapshot();

@@ -8,19 +8,6 @@ namespace
 {
 using namespace WindowTest;
 
-// Runs a command (xdotool) while the message loop keeps going, so the window
-// handles the input as it arrives.
-bool run(const juce::String& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return false;
-    while (process.isRunning())
-        pump(10);
-    pump(50);
-    return process.getExitCode() == 0;
-}
-
 juce::String xdo(juce::Point<int> screen, const char* action)
 {
     return "xdotool mousemove --sync " + juce::String(screen.x) + " " + juce::String(screen.y) + " " + action;
@@ -181,13 +168,13 @@ protected:
 
 TEST_F(SliderDrag, writesOnceOnReleaseThenTellsTheListenerOnce)
 {
-    ASSERT_TRUE(run(xdo(at(0.5), "mousedown 1")));
-    ASSERT_TRUE(run(xdo(at(0.65), "")));
-    ASSERT_TRUE(run(xdo(at(0.8), "")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "mousedown 1")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.65), "")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.8), "")));
     pump(50);
     EXPECT_NEAR(row->getSlider()->getValue(), 0.8, 0.011);
     EXPECT_EQ(model, 0.5f) << "nothing is written during the drag";
-    ASSERT_TRUE(run(xdo(at(0.8), "mouseup 1")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.8), "mouseup 1")));
     pumpUntil([this] { return !listener.seen.empty(); }, 2000);
     pump(100);
     ASSERT_EQ(listener.seen.size(), 1u);
@@ -198,10 +185,10 @@ TEST_F(SliderDrag, writesOnceOnReleaseThenTellsTheListenerOnce)
 
 TEST_F(SliderDrag, awayAndBackWritesNothing)
 {
-    ASSERT_TRUE(run(xdo(at(0.5), "mousedown 1")));
-    ASSERT_TRUE(run(xdo(at(0.7), "")));
-    ASSERT_TRUE(run(xdo(at(0.5), "")));
-    ASSERT_TRUE(run(xdo(at(0.5), "mouseup 1")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "mousedown 1")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.7), "")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "")));
+    ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "mouseup 1")));
     pump(200);
     EXPECT_TRUE(listener.seen.empty());
     EXPECT_EQ(model, 0.5f);

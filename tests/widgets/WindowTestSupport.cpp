@@ -126,6 +126,17 @@ void RecordingHost::exitModalComponent(juce::Component* component)
     WidgetHost::exitModalComponent(component);
 }
 
+bool runWhilePumping(const juce::String& command)
+{
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    while (process.isRunning())
+        pump(10);
+    pump(80);
+    return process.getExitCode() == 0;
+}
+
 void saveScreenshot(const juce::Image& image, const juce::String& name)
 {
     const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});

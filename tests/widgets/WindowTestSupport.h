@@ -68,6 +68,10 @@ public:
     std::vector<juce::Component*> changed;
 };
 
+// Runs a command (xdotool) while the message loop keeps going, so that the
+// window handles the input as it arrives; true when it exited with 0.
+bool runWhilePumping(const juce::String& command);
+
 // Writes a screenshot into the folder given by ZOV_SCREENSHOT_DIR, when set.
 void saveScreenshot(const juce::Image& image, const juce::String& name);
 } // namespace WindowTest

@@ -204,19 +204,26 @@ juce::Rectangle<int> SxColorPicker::chipAreaIn(juce::Component& parent) const
     return parent.getLocalArea(this, getLocalBounds());
 }
 
+bool SxColorPicker::mayOpenFor(juce::Button* button)
+{
+    if (button != this || callOutBox != nullptr)
+        return false;
+    if (!listening)
+    {
+        selector->addChangeListener(this);
+        listening = true;
+    }
+    return true;
+}
+
 void SxColorPicker::buttonClicked(juce::Button* button)
 {
     if (!pickerEnabled)
         return;
     if (doneButton == nullptr)
     {
-        if (button != this || callOutBox != nullptr)
+        if (!mayOpenFor(button))
             return;
-        if (!listening)
-        {
-            selector->addChangeListener(this);
-            listening = true;
-        }
         if (panelMode)
             openPanel();
         else
@@ -385,13 +392,8 @@ void SxTransparentColorPicker::buttonClicked(juce::Button* button)
         return;
     if (doneButton == nullptr)
     {
-        if (button != this || callOutBox != nullptr)
+        if (!mayOpenFor(button))
             return;
-        if (!listening)
-        {
-            selector->addChangeListener(this);
-            listening = true;
-        }
         if (!panelMode)
         {
             openSelector();

@@ -90,6 +90,9 @@ public:
 protected:
     // The colour as reported: its own alpha only when the selector shows it.
     SxArgbColor reported(juce::Colour c) const;
+    // Only the chip's own click opens, once; the selector is listened to
+    // from the first opening on.
+    bool mayOpenFor(juce::Button* button);
     void openSelector();
     void openPanel();
     // Builds the "Select Color" panel with its Done button and label.

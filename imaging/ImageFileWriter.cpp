@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 // jpeglib.h needs size_t and FILE declared before it.
+#include "imaging/TiffHandles.h"
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 
 namespace
 {
@@ -333,35 +333,15 @@ void tiffUnmap(thandle_t, void*, toff_t)
 {
 }
 
-int collectTiffMessage(TIFF*, void* userData, const char* module, const char* format, va_list args)
-{
-    char text[512];
-    std::vsnprintf(text, sizeof(text), format, args);
-    auto* messages = static_cast<juce::String*>(userData);
-    if (messages->isEmpty())
-        *messages = juce::String(module != nullptr ? module : "libtiff") + ": " + juce::String(text);
-    return 1;
-}
-
-struct TiffCloser
-{
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
 bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const ImageWriteOptions& options,
                 juce::String* reason)
 {
     juce::String messages;
     TiffMemory memory;
     {
-        std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> openOptions(TIFFOpenOptionsAlloc(),
-                                                                                 TIFFOpenOptionsFree);
-        TIFFOpenOptionsSetErrorHandlerExtR(openOptions.get(), collectTiffMessage, &messages);
-        TIFFOpenOptionsSetWarningHandlerExtR(
-            openOptions.get(), [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
-        std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("image", "w", &memory, tiffRead, tiffWrite, tiffSeek,
-                                                                 tiffClose, tiffSize, tiffMap, tiffUnmap,
-                                                                 openOptions.get()));
+        const auto openOptions = TiffHandles::openOptions(messages);
+        TiffHandles::Owned tiff(TIFFClientOpenExt("image", "w", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                                  tiffSize, tiffMap, tiffUnmap, openOptions.get()));
         if (tiff == nullptr)
         {
             setReason(reason, "The TIFF image could not be written (" + messages + ").");

@@ -59,9 +59,9 @@ void setTransforms(png_structp png, png_infop info)
     (void)info;
 }
 
-// Only plain data lives in the two functions below: longjmp skips
-// destructors.
-bool readHeader(PngSource& source, Header& header)
+// Reads the header, and with a first row given every row into rows of
+// lineStride bytes. Only plain data lives here: longjmp skips destructors.
+bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStride)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngFail, pngIgnoreWarning);
     if (png == nullptr)
@@ -81,45 +81,27 @@ bool readHeader(PngSource& source, Header& header)
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_read_fn(png, &source, pngReadData);
     png_read_info(png, info);
-    header.width = png_get_image_width(png, info);
-    header.height = png_get_image_height(png, info);
-    const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
-    header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
-    header.dataStart = source.position;
-    setTransforms(png, info);
-    png_read_update_info(png, info);
-    header.hasAlpha = png_get_channels(png, info) == 4;
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-bool readRows(PngSource& source, const Header& header, uint8_t* firstRow, int lineStride)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngFail, pngIgnoreWarning);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr)
+    if (firstRow == nullptr)
     {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
+        header.width = png_get_image_width(png, info);
+        header.height = png_get_image_height(png, info);
+        const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+        header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
+        header.dataStart = source.position;
     }
-    if (setjmp(png_jmpbuf(png)) != 0)
-    {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-    png_set_read_fn(png, &source, pngReadData);
-    png_read_info(png, info);
     setTransforms(png, info);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(header.width) * (header.hasAlpha ? 4 : 3))
-        png_error(png, "unexpected row layout");
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < header.height; ++y)
-            png_read_row(png, firstRow + size_t(y) * size_t(lineStride), nullptr);
+    if (firstRow == nullptr)
+        header.hasAlpha = png_get_channels(png, info) == 4;
+    else
+    {
+        if (png_get_rowbytes(png, info) != size_t(header.width) * (header.hasAlpha ? 4 : 3))
+            png_error(png, "unexpected row layout");
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < header.height; ++y)
+                png_read_row(png, firstRow + size_t(y) * size_t(lineStride), nullptr);
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -142,7 +124,7 @@ juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageD
     source.data = static_cast<const uint8_t*>(block.getData());
     source.size = block.getSize();
     Header header;
-    if (source.size == 0 || !readHeader(source, header))
+    if (source.size == 0 || !readPng(source, header, nullptr, 0))
     {
         report.failure = "The PNG file is damaged (" + juce::String(source.message) + ").";
         return {};
@@ -163,7 +145,7 @@ juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageD
                       juce::SoftwareImageType());
     juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
     source.position = 0;
-    if (!readRows(source, header, bitmap.getLinePointer(0), bitmap.lineStride))
+    if (!readPng(source, header, bitmap.getLinePointer(0), bitmap.lineStride))
     {
         report.failure = "The PNG file is damaged (" + juce::String(source.message) + ").";
         return {};

@@ -8,8 +8,8 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "imaging/TiffHandles.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,23 +33,6 @@ void setReason(juce::String* reason, const juce::String& text)
 }
 
 // ---- TIFF ----------------------------------------------------------------------
-
-// libtiff's messages for one file, kept for the failure reason instead of
-// going to standard error.
-int collectTiffMessage(TIFF*, void* userData, const char* module, const char* format, va_list args)
-{
-    char text[512];
-    std::vsnprintf(text, sizeof(text), format, args);
-    auto* messages = static_cast<juce::String*>(userData);
-    if (messages->isEmpty())
-        *messages = juce::String(module != nullptr ? module : "libtiff") + ": " + juce::String(text);
-    return 1;
-}
-
-struct TiffCloser
-{
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
 
 uint8_t unpremultiplied(uint8_t c, uint8_t a)
 {
@@ -95,11 +78,8 @@ juce::String checkTiffPixelData(TIFF* tiff, int64_t fileSize, uint32_t width, ui
 SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
 {
     juce::String messages;
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), collectTiffMessage, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(
-        options.get(), [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options.get()));
+    const auto options = TiffHandles::openOptions(messages);
+    TiffHandles::Owned tiff(TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options.get()));
     if (tiff == nullptr)
     {
         setReason(reason, messages.isNotEmpty() ? "The TIFF file is damaged or not a TIFF (" + messages + ")."

@@ -15,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    // The registry keeps the prototypes without owning them.
+    static ZovuviruEffect portrait;
+    static GardenZovuviruEffect landscape;
     static const bool registered = []
     {
-        registerEffectClass(new ZovuviruEffect());
-        registerEffectClass(new GardenZovuviruEffect());
+        registerEffectClass(&portrait);
+        registerEffectClass(&landscape);
         return true;
     }();
     (void)registered;

@@ -43,6 +43,9 @@ GenericAppComponent::~GenericAppComponent()
     setLookAndFeel(nullptr);
     // The layers hold pointers to this component as their callback.
     layerManager.reset();
+    // Nothing may reach a main component that is gone.
+    if (theMainComponent == this)
+        theMainComponent = nullptr;
     for (EffectCategory& category : effectCategories)
         for (std::unique_ptr<Layer>& effect : category.effects)
             unregisterLayerClass(effect.get());

@@ -4,6 +4,8 @@
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerManager.h"
 #include "imaging/PixelBox.h"
+#include "widgets/core/EaseComponentAnimator.h"
+#include "widgets/core/SxCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,6 +36,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public juce::MultiTimer,
                             public juce::MenuBarModel,
                             public juce::ApplicationCommandTarget,
+                            public SxControlChangedCallback,
                             public ColorHistoryAddon
 {
 public:
@@ -120,6 +123,9 @@ public:
     bool activateTool(SxTool* tool, bool flag) override;
     void renderRequested(bool showOverlay, const PixelBox* region) override;
 
+    // ---- SxControlChangedCallback: the main controls report here ---------------------
+    void controlChanged(juce::Component* source) override { (void)source; }
+
     // ---- framework interfaces ------------------------------------------------------
     void paint(juce::Graphics& g) override;
     void timerCallback(int timerId) override;
@@ -130,6 +136,29 @@ public:
     void getAllCommands(juce::Array<juce::CommandID>&) override {}
     void getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) override {}
     bool perform(const InvocationInfo&) override { return false; }
+
+    // ---- modal services, about box, web pages ------------------------------------------
+    // Puts the component into the modal state and disables the main controls;
+    // beep tells whether clicks outside it sound the alert.
+    virtual void enterModalComponent(juce::Component* component, bool beep);
+    // Takes the component (may be null) out of the modal state; the controls
+    // come back only when nothing else is modal.
+    virtual void exitModalComponent(juce::Component* component);
+    // A panel that keeps the controls locked until it closes.
+    virtual void openExclusivePanel(juce::Component* panel);
+    virtual void closeExclusivePanel();
+    virtual void enableControls();
+    virtual void disableControls();
+    // The about box: icon, name, maker and version in a rounded box; it closes
+    // on a click outside it.
+    virtual void showAboutBox();
+    virtual void showPreferences();
+    virtual void openProductsPage();
+    virtual void openInfoPage() {}
+    virtual void showProductTips() {}
+    // Opens an http or https address in the browser; anything else is refused.
+    virtual bool openWebPage(const juce::String& address);
+    virtual void noOpHookA() {}
 
     // ---- effects -----------------------------------------------------------------
     // Registers a created effect in the current category (the first
@@ -160,6 +189,11 @@ public:
     bool controlsEnabled = false;
     bool controlsLocked = false;
     bool alertSoundEnabled = true;
+    juce::Component* exclusivePanel = nullptr;
+    juce::Component* preferencesPanel = nullptr;
+    // Panel slides and fades.
+    EaseComponentAnimator animator;
+    EaseComponentAnimatorLinkedBottomToTopComponent linkedAnimator;
 
     std::unique_ptr<LayerManager> layerManager;
     std::unique_ptr<juce::PropertiesFile> settings;
@@ -173,6 +207,11 @@ public:
 protected:
     std::vector<EffectCategory> effectCategories;
     int currentCategoryIndex = 0;
+
+    // The preferences panel of the program; none until one is built.
+    virtual juce::Component* createPreferencesPanel() { return nullptr; }
+    // Slides a preferences panel down from above the top edge, modal.
+    void presentPreferencesPanel(juce::Component* panel);
 
 private:
     void installBuiltInPresets();

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/GenericAppComponent.h"
 #include "app/MainComponentLayerHost.h"
+#include "app/MainComponentWidgetHost.h"
 #include "app/QvelMainWindow.h"
 #include "assets/BuiltInPresetTables.h"
 #include "assets/InterfaceImages.h"
@@ -10,6 +11,8 @@
 #include "effects/layers/LayerHost.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ProgramGlobals.h"
+#include "platform/CrashHandler.h"
+#include "platform/SingleInstance.h"
 
 #include <GLES2/gl2.h>
 
@@ -22,6 +25,12 @@ GenericApplication* runningApplication = nullptr;
 MainComponentLayerHost& layerHost()
 {
     static MainComponentLayerHost host;
+    return host;
+}
+
+MainComponentWidgetHost& widgetHost()
+{
+    static MainComponentWidgetHost host;
     return host;
 }
 } // namespace
@@ -38,6 +47,8 @@ juce::String GenericApplication::Identity::getDataFolderName() const
 
 GenericApplication::GenericApplication()
 {
+    // The crash layer is installed once for the process and never removed.
+    CrashHandler::install(CrashHandler::defaultDumpFolder(), {{"prod", "CrashTestApp"}, {"ver", "1.0"}});
     runningApplication = this;
 }
 
@@ -57,6 +68,7 @@ void GenericApplication::createProgramGlobals()
 {
     ApplicationIdentity::install(&identity);
     LayerHost::install(&layerHost());
+    WidgetHost::install(&widgetHost());
     ProgramGlobals::installStep(ProgramGlobals::Slot::embeddedImageTable, installInterfaceImages);
     ProgramGlobals::installStep(ProgramGlobals::Slot::builtInPresetTables,
                                 []
@@ -68,8 +80,37 @@ void GenericApplication::createProgramGlobals()
     globalsCreated = true;
 }
 
+bool GenericApplication::becomeTheOneInstance(const juce::String& startCommandLine)
+{
+    // A "-r" start is a job that answers with its own exit status: it runs in
+    // its own process and is never handed to a running instance.
+    if (CommandLine::parseRestartJob(startCommandLine).isRestartJob)
+        return true;
+    singleInstance = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(getApplicationName()));
+    const SingleInstance::Role role = singleInstance->start(startCommandLine,
+                                                            [](const juce::String& text)
+                                                            {
+                                                                juce::MessageManager::callAsync(
+                                                                    [text]
+                                                                    {
+                                                                        if (auto* app = getInstance())
+                                                                            app->anotherInstanceStarted(text);
+                                                                    });
+                                                            });
+    if (role != SingleInstance::Role::handedOver)
+        return true;
+    singleInstance.reset();
+    return false;
+}
+
 void GenericApplication::initialise(const juce::String& newCommandLine)
 {
+    if (!becomeTheOneInstance(newCommandLine))
+    {
+        setApplicationReturnValue(0);
+        quit();
+        return;
+    }
     createProgramGlobals();
 
     // The painting needs the GPU context: without one there is nothing the
@@ -106,12 +147,14 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
 
 void GenericApplication::shutdown()
 {
+    singleInstance.reset();
     if (mainComponent != nullptr)
         mainComponent->stopPresetPreviewThread();
     mainWindow.reset();
     mainComponent = nullptr;
     if (globalsCreated)
         ProgramGlobals::destroyAll();
+    WidgetHost::install(nullptr);
     LayerHost::install(nullptr);
     ApplicationIdentity::install(nullptr);
 }

@@ -8,6 +8,7 @@
 
 class GenericAppComponent;
 class QvelMainWindow;
+class SingleInstance;
 
 // The application object shared by the products: it brings up the program's
 // globals, the main window and its main component in a fixed order, hands the
@@ -67,6 +68,8 @@ protected:
 private:
     // Identity, layer host and the global set-up steps, then every global.
     void createProgramGlobals();
+    // False when this start handed its command line to the running instance.
+    bool becomeTheOneInstance(const juce::String& commandLine);
 
     juce::String commandLine;
     std::unique_ptr<QvelMainWindow> mainWindow;
@@ -74,4 +77,5 @@ private:
     bool suspendedFlag = false;
     bool globalsCreated = false;
     Identity identity{*this};
+    std::unique_ptr<SingleInstance> singleInstance;
 };

@@ -1,0 +1,36 @@
+#include "app/MainComponentWidgetHost.h"
+
+#include "app/GenericAppComponent.h"
+
+juce::Component* MainComponentWidgetHost::getMainComponent()
+{
+    return ::getMainComponent();
+}
+
+void MainComponentWidgetHost::enterModalComponent(juce::Component* component, bool beep)
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->enterModalComponent(component, beep);
+    else
+        WidgetHost::enterModalComponent(component, beep);
+}
+
+void MainComponentWidgetHost::exitModalComponent(juce::Component* component)
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->exitModalComponent(component);
+    else
+        WidgetHost::exitModalComponent(component);
+}
+
+void MainComponentWidgetHost::controlChanged(juce::Component* source)
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->controlChanged(source);
+}
+
+bool MainComponentWidgetHost::isQuitRequested() const
+{
+    GenericAppComponent* main = ::getMainComponent();
+    return main != nullptr && main->quitRequested;
+}

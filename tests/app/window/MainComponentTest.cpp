@@ -1,0 +1,220 @@
+#include "app/MainComponentWidgetHost.h"
+#include "app/SxMainLookAndFeel.h"
+#include "app/ZovuviruAppComponent.h"
+#include "effects/layers/Layer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// A press and release through the window's peer, as X delivers them.
+void clickAt(juce::Component& component, juce::Point<int> point)
+{
+    juce::ComponentPeer* peer = component.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at = peer->getComponent().getLocalPoint(&component, point).toFloat();
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        pump(10);
+    }
+}
+
+// The product's main component, set up as at start-up, in a real window.
+struct ShownMainComponent
+{
+    MainComponentWidgetHost host;
+    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
+    ZovuviruAppComponent* main = new ZovuviruAppComponent();
+
+    ShownMainComponent()
+    {
+        WidgetHost::install(&host);
+        main->initialiseComponent();
+        main->setSize(1024, 601);
+        window.setUsingNativeTitleBar(false);
+        window.setTitleBarHeight(0);
+        window.setContentOwned(main, true);
+        window.setVisible(true);
+        pump(100);
+    }
+    ~ShownMainComponent()
+    {
+        window.clearContentComponent();
+        WidgetHost::install(nullptr);
+    }
+
+    juce::Component* dialog(const juce::String& name)
+    {
+        auto* d = new juce::Component(name);
+        main->addAndMakeVisible(d);
+        d->setBounds(100, 100, 200, 100);
+        return d;
+    }
+};
+} // namespace
+
+TEST(MainComponent, SetUpCreatesBothEffectsInOrderAndKeepsTheVersion)
+{
+    ShownMainComponent shown;
+    ZovuviruAppComponent& main = *shown.main;
+    ASSERT_EQ(main.getEffectCategories().size(), 1u);
+    const EffectCategory& category = main.getEffectCategories()[0];
+    EXPECT_EQ(category.name, "Zovuviru");
+    ASSERT_EQ(category.effects.size(), 2u);
+    EXPECT_EQ(category.effects[0]->getClassName(), "ZovuviruEffect");
+    EXPECT_EQ(category.effects[1]->getClassName(), "GardenZovuviruEffect");
+    EXPECT_EQ(main.layerManager->callback, &main);
+    EXPECT_EQ(main.getSettings()->getIntValue("lastVersionNumber"), 66049);
+    EXPECT_EQ(main.getColors().size(), 27u) << "the colour history is read at set-up";
+    EXPECT_EQ(main.getSettingsFile().getFileName(), "Zovuviru.plist");
+
+    struct Case
+    {
+        const char* renderSize; // null: not set
+        float side;
+    };
+    const Case cases[] = {{nullptr, 1999.0f}, {"0", 850.0f},  {"1", 1400.0f},
+                          {"2", 1999.0f},     {"5", 1999.0f}, {"-1", 1999.0f}};
+    for (const Case& c : cases)
+    {
+        if (c.renderSize == nullptr)
+            main.getSettings()->removeValue("RenderSize");
+        else
+            main.getSettings()->setValue("RenderSize", c.renderSize);
+        const float side = juce::SystemStats::getNumCpus() < 2 && c.side == 1999.0f ? 1600.0f : c.side;
+        EXPECT_EQ(main.getMaximumRenderSize(), PixelBox(0.0f, 0.0f, side, side)) << (c.renderSize ? c.renderSize : "-");
+    }
+}
+
+TEST(MainComponent, StackedModalDialogsKeepTheControlsOffUntilTheLastCloses)
+{
+    ShownMainComponent shown;
+    GenericAppComponent& main = *shown.main;
+    juce::Component* lower = shown.dialog("lower");
+    juce::Component* upper = shown.dialog("upper");
+    const juce::Point<int> outside(900, 500);
+
+    main.enterModalComponent(lower, true);
+    main.enterModalComponent(upper, true);
+    EXPECT_FALSE(main.controlsEnabled);
+    int beeps = SxMainLookAndFeel::getAlertSoundCount();
+    clickAt(main, outside);
+    EXPECT_EQ(SxMainLookAndFeel::getAlertSoundCount(), beeps + 1) << "a dialog entered with beeping on beeps";
+
+    main.exitModalComponent(upper);
+    EXPECT_FALSE(main.controlsEnabled);
+    EXPECT_FALSE(main.alertSoundEnabled);
+    beeps = SxMainLookAndFeel::getAlertSoundCount();
+    clickAt(main, outside);
+    EXPECT_EQ(SxMainLookAndFeel::getAlertSoundCount(), beeps) << "silent while the lower dialog remains";
+
+    main.exitModalComponent(lower);
+    EXPECT_TRUE(main.controlsEnabled);
+    EXPECT_TRUE(main.alertSoundEnabled);
+
+    // A pop-over list enters without beeping.
+    main.enterModalComponent(lower, false);
+    beeps = SxMainLookAndFeel::getAlertSoundCount();
+    clickAt(main, outside);
+    EXPECT_EQ(SxMainLookAndFeel::getAlertSoundCount(), beeps);
+    main.exitModalComponent(lower);
+    EXPECT_TRUE(main.controlsEnabled);
+
+    // With nothing modal, an exit of no component only re-evaluates.
+    main.exitModalComponent(nullptr);
+    EXPECT_TRUE(main.controlsEnabled);
+}
+
+TEST(MainComponent, ExclusivePanelLocksTheControlsUntilItCloses)
+{
+    ShownMainComponent shown;
+    GenericAppComponent& main = *shown.main;
+    juce::Component* panel = shown.dialog("crop panel");
+    juce::Component* alert = shown.dialog("alert");
+    main.enableControls();
+    main.openExclusivePanel(panel);
+    EXPECT_FALSE(main.controlsEnabled);
+    main.enterModalComponent(alert, true);
+    main.exitModalComponent(alert);
+    EXPECT_FALSE(main.controlsEnabled) << "the dialog's exit does not undo the lock";
+    main.closeExclusivePanel();
+    EXPECT_TRUE(main.controlsEnabled);
+    EXPECT_FALSE(main.controlsLocked);
+}
+
+TEST(MainComponent, AboutBoxShowsTheProductAndClosesOnAClickOutside)
+{
+    ShownMainComponent shown;
+    GenericAppComponent& main = *shown.main;
+    // The two panels the box is placed against, where the main interface puts them.
+    for (const char* id : {"effectControlComponent", "presetControlComponent"})
+    {
+        auto* panel = new juce::Component(id);
+        panel->setComponentID(id);
+        main.addAndMakeVisible(panel);
+    }
+    main.findChildWithID("effectControlComponent")->setBounds(main.getWidth() - 300, 0, 300, main.getHeight());
+    main.findChildWithID("presetControlComponent")->setBounds(0, main.getHeight() - 150, main.getWidth() - 300, 150);
+
+    main.showAboutBox();
+    pump(100);
+    juce::Component* box = nullptr;
+    for (juce::Component* child : main.getChildren())
+        if (child->getName() == "aboutBox")
+            box = child;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getBounds(),
+              juce::Rectangle<int>((main.getWidth() - 300) / 2 - 200, (main.getHeight() - 150) / 2 - 98, 400, 266));
+    EXPECT_TRUE(box->isCurrentlyModal());
+    EXPECT_FALSE(main.alertSoundEnabled) << "the box does not beep";
+
+    juce::StringArray texts;
+    for (juce::Component* child : box->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            texts.add(label->getName() + "=" + label->getText());
+    EXPECT_EQ(texts, juce::StringArray({"AboutBoxNameLabel=Zovuviru - x64", "AboutBoxCompanyLabel=QvelTon Software",
+                                        "AboutBoxVersionLabel=Version : 1.2.1"}));
+
+    const juce::Image picture = main.createComponentSnapshot(main.getLocalBounds(), true, 1.0f);
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isNotEmpty())
+    {
+        const juce::File file = juce::File(folder).getChildFile("about-box.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+    }
+    // The icon fills its square: not the box's own background there.
+    const juce::Rectangle<int> iconArea = box->getBounds().withTrimmedLeft(34).withTrimmedTop(33).withSize(130, 130);
+    const juce::Colour iconCentre = picture.getPixelAt(iconArea.getCentreX(), iconArea.getCentreY());
+    const juce::Colour boxColour = picture.getPixelAt(box->getX() + 380, box->getBottom() - 20);
+    EXPECT_NE(iconCentre, boxColour);
+
+    juce::Component::SafePointer<juce::Component> watched(box);
+    clickAt(main, {5, 5});
+    EXPECT_TRUE(watched == nullptr) << "the box deletes itself on a release outside it";
+    EXPECT_TRUE(main.controlsEnabled);
+}
+
+TEST(MainComponent, OnlyWebAddressesAreOpened)
+{
+    ShownMainComponent shown;
+    GenericAppComponent& main = *shown.main;
+    for (const char* address : {"", "file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://host/x",
+                                "smb://host/share", "http://"})
+        EXPECT_FALSE(main.openWebPage(address)) << address;
+    EXPECT_EQ(shown.main->getInfoPageUrl(), "") << "no address is configured by default";
+    main.getSettings()->setValue("infoPageHost", "https://example.invalid/");
+    EXPECT_EQ(shown.main->getInfoPageUrl(), "https://example.invalid/zovuviru/info-Desktop.html");
+}

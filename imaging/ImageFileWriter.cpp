@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 // jpeglib.h needs size_t and FILE declared before it.
 #include "imaging/TiffHandles.h"
@@ -197,8 +198,12 @@ UINT16 jfifDensity(double dotsPerInch)
 
 bool isCopiedJpegMarker(const JpegMarkerSegment& segment)
 {
+    // An Adobe segment describes the colour transform of the file it came
+    // from; the encoder writes its own headers.
+    const bool adobe = segment.marker == JPEG_APP0 + 14 && segment.payload.size() >= 5 &&
+                       std::memcmp(segment.payload.data(), "Adobe", 5) == 0;
     return ((segment.marker >= JPEG_APP0 + 1 && segment.marker <= JPEG_APP0 + 15) || segment.marker == JPEG_COM) &&
-           segment.payload.size() <= 65533;
+           !adobe && segment.payload.size() <= 65533;
 }
 
 // Only plain data lives here: longjmp skips destructors.

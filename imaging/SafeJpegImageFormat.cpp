@@ -1,6 +1,8 @@
 #include "imaging/SafeJpegImageFormat.h"
 
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -259,5 +261,17 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
     if (errors->damageWarnings > 0)
         report.warning = "The JPEG file is damaged in its last rows (" + withoutDot(errors->firstWarning) + ", " +
                          whereDamaged(*errors, header.height) + ").";
+    ImageCodecProperties::readJpegProperties(data, block.getSize(), *image.getProperties());
     return image;
+}
+
+bool SafeJpegImageFormat::writeImageToStream(const juce::Image& image, juce::OutputStream& out)
+{
+    if (!image.isValid())
+        return false;
+    const SxImageRgbaBytes pixels(image);
+    ImageWriteOptions options =
+        ImageCodecProperties::writeOptionsFromProperties(*image.getProperties(), ImageFileType::jpeg);
+    options.jpegQuality = juce::roundToInt((quality >= 0.0f ? juce::jmin(quality, 1.0f) : 0.85f) * 100.0f);
+    return encodeImage(pixels, ImageFileType::jpeg, out, options);
 }

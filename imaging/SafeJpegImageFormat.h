@@ -12,10 +12,20 @@
 // row or whose scan data are corrupt is damaged and gives no image (libjpeg
 // would paint the rest grey or with garbage); a few warnings in the last rows
 // give the image with a warning. Sizes are checked before any pixel memory is
-// allocated. Writing is the framework's.
+// allocated. The decoded image keeps the file's comment and APPn segments
+// (or, without any, a resolution of 72) in its properties, and writing goes
+// through the program's one image writer, which writes them back (see
+// ImageCodecProperties.h).
 class SafeJpegImageFormat : public juce::JPEGImageFormat, public ReportingImageDecoder
 {
 public:
     juce::Image decodeImage(juce::InputStream& input) override;
     juce::Image decodeReporting(juce::InputStream& input, ImageDecodeReport& report) override;
+    bool writeImageToStream(const juce::Image& image, juce::OutputStream& out) override;
+
+    // 0 to 1; a negative value is the default, 0.85.
+    void setQuality(float newQuality) { quality = newQuality; }
+
+private:
+    float quality = -1.0f;
 };

@@ -1,6 +1,8 @@
 #include "imaging/SafePngImageFormat.h"
 
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <png.h>
 
@@ -160,5 +162,15 @@ juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageD
                 p[x].premultiply();
         }
     }
+    ImageCodecProperties::readPngProperties(source.data, source.size, *image.getProperties());
     return image;
+}
+
+bool SafePngImageFormat::writeImageToStream(const juce::Image& image, juce::OutputStream& out)
+{
+    if (!image.isValid())
+        return false;
+    const SxImageRgbaBytes pixels(image);
+    return encodeImage(pixels, ImageFileType::png, out,
+                       ImageCodecProperties::writeOptionsFromProperties(*image.getProperties(), ImageFileType::png));
 }

@@ -1,6 +1,7 @@
 #include "imaging/SxImageFiles.h"
 
 #include "imaging/EmbeddedResources.h"
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageDecodeReport.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
@@ -209,8 +210,11 @@ juce::Image decodeFramework(const void* data, size_t byteCount, juce::InputStrea
 }
 } // namespace
 
-SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason, juce::String* warning)
+SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason, juce::String* warning,
+                                      juce::NamedValueSet* properties)
 {
+    if (properties != nullptr)
+        properties->clear();
     const juce::String name = file.getFileName();
     if (file.isDirectory())
     {
@@ -243,11 +247,13 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
         return nullptr;
     }
 
+    int orientation = 1;
     if (nameEndsWith(name, {"JPG", "JPEG"}))
     {
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
-        switch (getJpegImageInfo().exifOrientation)
+        orientation = getJpegImageInfo().exifOrientation;
+        switch (orientation)
         {
         case 6:
             image = SxRef<SxImageRgbaBytes>::adopt(image->rotated90());
@@ -261,6 +267,14 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
         default:
             break;
         }
+    }
+    if (properties != nullptr)
+    {
+        *properties = *decoded.getProperties();
+        // The pixels stand upright now: a copy saved with the kept Exif must
+        // not ask viewers to turn them a second time.
+        if (orientation == 3 || orientation == 6 || orientation == 8)
+            ImageCodecProperties::markKeptMetadataUpright(*properties);
     }
     return image.detach();
 }

@@ -17,9 +17,12 @@ struct EmbeddedResourceRegistry;
 // When it gives null and failureReason is given, the reason is a sentence the
 // caller can show ("... is a folder", "The image is ... too large", "The JPEG
 // file is damaged (...)"). An image from a file with damage the decoder got
-// past comes with a sentence in warning, which the caller shows.
+// past comes with a sentence in warning, which the caller shows. When
+// properties is given it receives the decoded file's properties (resolution,
+// kept JPEG segments; see ImageCodecProperties.h), with a kept Exif
+// orientation marked upright when the pixels were turned by it.
 SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
-                                      juce::String* warning = nullptr);
+                                      juce::String* warning = nullptr, juce::NamedValueSet* properties = nullptr);
 
 // The open-file dialog for photos; the chosen path, or empty when cancelled.
 juce::String chooseImageFile();

@@ -1,0 +1,226 @@
+#include "imaging/ImageCodecProperties.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int jpegComment = 0xFE;
+constexpr int jpegApp0 = 0xE0;
+constexpr int jpegApp14 = 0xEE;
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool startsWith(const juce::MemoryBlock& block, const char* text, size_t length)
+{
+    return block.getSize() >= length && std::memcmp(block.getData(), text, length) == 0;
+}
+
+// The encoder writes its own JFIF header, and an Adobe segment describes the
+// colour transform of the old file, not of the new one.
+bool isHeaderTheEncoderWrites(int marker, const juce::MemoryBlock& data)
+{
+    if (data.getSize() <= 4)
+        return false;
+    if (marker == jpegApp0 && startsWith(data, "JFIF\0", 5))
+        return true;
+    return (marker == jpegApp0 || marker == jpegApp14) && startsWith(data, "Adobe", 5);
+}
+
+struct ExifReader
+{
+    uint8_t* tiff;
+    size_t size;
+    bool littleEndian;
+
+    uint16_t read16(size_t at) const
+    {
+        return littleEndian ? uint16_t(tiff[at] | (tiff[at + 1] << 8)) : uint16_t((tiff[at] << 8) | tiff[at + 1]);
+    }
+    uint32_t read32(size_t at) const
+    {
+        return littleEndian ? uint32_t(tiff[at]) | (uint32_t(tiff[at + 1]) << 8) | (uint32_t(tiff[at + 2]) << 16) |
+                                  (uint32_t(tiff[at + 3]) << 24)
+                            : bigEndian32(tiff + at);
+    }
+    void write16(size_t at, uint16_t value)
+    {
+        tiff[at + (littleEndian ? 0 : 1)] = uint8_t(value & 0xff);
+        tiff[at + (littleEndian ? 1 : 0)] = uint8_t(value >> 8);
+    }
+};
+} // namespace
+
+namespace ImageCodecProperties
+{
+void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0)
+        return;
+    bool hadAlpha = false;
+    // Chunks up to the first image data: lengths from the file are checked
+    // against what is left of it.
+    for (size_t at = 8; size - at >= 12;)
+    {
+        const uint32_t length = bigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        const uint8_t* body = data + at + 8;
+        if (length > size - at - 12)
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13)
+        {
+            const uint8_t colourType = body[9];
+            hadAlpha = (colourType & 4) != 0;
+        }
+        else if (std::memcmp(type, "tRNS", 4) == 0)
+        {
+            hadAlpha = true;
+        }
+        else if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && body[8] == 1)
+        {
+            properties.set("resX", double(float(bigEndian32(body)) / 39.3701f));
+            properties.set("resY", double(float(bigEndian32(body + 4)) / 39.3701f));
+        }
+        at += 12 + size_t(length);
+    }
+    properties.set("originalImageHadAlpha", hadAlpha);
+}
+
+void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties)
+{
+    properties.set("originalImageHadAlpha", false);
+    int count = 0;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
+    {
+        size_t at = 2;
+        while (at + 1 < size)
+        {
+            if (data[at] != 0xFF)
+                break;
+            const int marker = data[at + 1];
+            if (marker == 0xFF)
+            {
+                ++at; // fill byte
+                continue;
+            }
+            at += 2;
+            if (marker == 0xD9 || marker == 0xDA)
+                break; // the end, or the scan: no header segment follows
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+                continue; // no length
+            if (size - at < 2)
+                break;
+            const size_t length = (size_t(data[at]) << 8) | data[at + 1];
+            if (length < 2 || length > size - at)
+                break;
+            if (marker == jpegComment || (marker >= jpegApp0 && marker <= jpegApp0 + 15))
+            {
+                properties.set("Marker" + juce::String(count), marker);
+                properties.set("MarkerData" + juce::String(count),
+                               juce::var(juce::MemoryBlock(data + at + 2, length - 2)));
+                ++count;
+            }
+            at += length;
+        }
+    }
+    if (count > 0)
+    {
+        properties.set("markerCount", count);
+        return;
+    }
+    // Without a JFIF header there is no density to read.
+    properties.set("resX", 72.0);
+    properties.set("resY", 72.0);
+}
+
+ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properties, ImageFileType type)
+{
+    ImageWriteOptions options;
+    const double resX = properties.getWithDefault("resX", 72.0);
+    const double resY = properties.getWithDefault("resY", 72.0);
+    if (type != ImageFileType::jpeg)
+    {
+        // A PNG of an image without properties gets no resolution at all.
+        if (!properties.isEmpty())
+        {
+            options.dotsPerInchX = resX;
+            options.dotsPerInchY = resY;
+        }
+        return options;
+    }
+    // A JPEG always states its density, in whole dots per inch.
+    options.dotsPerInchX = double(int(resX));
+    options.dotsPerInchY = double(int(resY));
+    const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
+    for (int i = 0; i < count; ++i)
+    {
+        const int marker = properties.getWithDefault("Marker" + juce::String(i), 0);
+        const juce::MemoryBlock* data = properties["MarkerData" + juce::String(i)].getBinaryData();
+        if (data == nullptr || isHeaderTheEncoderWrites(marker, *data))
+            continue;
+        JpegMarkerSegment segment;
+        segment.marker = marker;
+        const auto* bytes = static_cast<const uint8_t*>(data->getData());
+        segment.payload.assign(bytes, bytes + data->getSize());
+        options.jpegMarkers.push_back(std::move(segment));
+    }
+    return options;
+}
+
+bool markExifUpright(uint8_t* data, size_t size)
+{
+    if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
+        return false;
+    ExifReader exif{data + 6, size - 6, false};
+    if (exif.tiff[0] == 'I' && exif.tiff[1] == 'I')
+        exif.littleEndian = true;
+    else if (!(exif.tiff[0] == 'M' && exif.tiff[1] == 'M'))
+        return false;
+    if (exif.read16(2) != 42)
+        return false;
+    const uint32_t directory = exif.read32(4);
+    if (directory < 8 || directory > exif.size - 2)
+        return false;
+    const uint16_t entries = exif.read16(directory);
+    if (size_t(entries) * 12 > exif.size - directory - 2)
+        return false;
+    for (uint16_t i = 0; i < entries; ++i)
+    {
+        const size_t entry = directory + 2 + size_t(i) * 12;
+        // Orientation: one SHORT, held in the entry itself.
+        if (exif.read16(entry) == 0x0112 && exif.read16(entry + 2) == 3 && exif.read32(entry + 4) == 1)
+        {
+            exif.write16(entry + 8, 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int markKeptMetadataUpright(juce::NamedValueSet& properties)
+{
+    int changed = 0;
+    const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
+    for (int i = 0; i < count; ++i)
+    {
+        if (int(properties.getWithDefault("Marker" + juce::String(i), 0)) != 0xE1)
+            continue;
+        const juce::Identifier key("MarkerData" + juce::String(i));
+        const juce::MemoryBlock* data = properties[key].getBinaryData();
+        if (data == nullptr)
+            continue;
+        juce::MemoryBlock copy(*data);
+        if (markExifUpright(static_cast<uint8_t*>(copy.getData()), copy.getSize()))
+        {
+            properties.set(key, juce::var(std::move(copy)));
+            ++changed;
+        }
+    }
+    return changed;
+}
+} // namespace ImageCodecProperties

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "imaging/ImageFileWriter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// A photo's resolution and its JPEG header segments travel with the decoded
+// image in its property set, so that a painting saved from it keeps them:
+//   "resX", "resY"             resolution in dots per inch (double)
+//   "originalImageHadAlpha"    bool
+//   "markerCount"              JPEG: number of kept comment and APPn segments
+//   "Marker<i>", "MarkerData<i>"  each kept segment's code and bytes, in file order
+// The PNG and JPEG formats of this layer set them when decoding and honour
+// them when encoding.
+namespace ImageCodecProperties
+{
+// PNG: "resX"/"resY" from a pHYs chunk in metres (pixels per metre /
+// 39.3701), nothing without one; "originalImageHadAlpha" from the header.
+void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
+
+// JPEG: every comment and APP0..APP15 segment before the scan is kept; with
+// none, the resolution is 72 by 72. "originalImageHadAlpha" is false.
+void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
+
+// What the writer needs from the properties: resolution (72 where absent;
+// a PNG of an image without properties gets none) and, for JPEG, the kept
+// segments except the headers the encoder writes itself (JFIF, Adobe).
+ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properties, ImageFileType type);
+
+// Sets the orientation of an Exif segment ("Exif\0\0" then a TIFF header)
+// to 1, upright, in place. False when the segment holds no orientation or is
+// damaged; every offset is checked against the segment.
+bool markExifUpright(uint8_t* data, size_t size);
+
+// Marks every kept Exif segment upright: the pixels were turned by their
+// orientation, so a saved copy must not ask viewers to turn them again.
+// Returns the number of segments changed.
+int markKeptMetadataUpright(juce::NamedValueSet& properties);
+} // namespace ImageCodecProperties

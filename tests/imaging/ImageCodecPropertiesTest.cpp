@@ -1,0 +1,269 @@
+#include "imaging/ImageCodecProperties.h"
+#include "imaging/JpegExifReader.h"
+#include "imaging/SafeJpegImageFormat.h"
+#include "imaging/SafePngImageFormat.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+// An Exif APP1 payload whose first directory holds the given entries
+// (tag, type, count, 16-bit value), in either byte order.
+Bytes exifPayload(bool littleEndian, std::vector<std::array<uint32_t, 4>> entries)
+{
+    Bytes out = {'E', 'x', 'i', 'f', 0, 0};
+    auto put16 = [&](uint32_t v)
+    {
+        const uint8_t lo = uint8_t(v), hi = uint8_t(v >> 8);
+        out.push_back(littleEndian ? lo : hi);
+        out.push_back(littleEndian ? hi : lo);
+    };
+    auto put32 = [&](uint32_t v)
+    {
+        if (littleEndian)
+        {
+            put16(v & 0xffff);
+            put16(v >> 16);
+        }
+        else
+        {
+            put16(v >> 16);
+            put16(v & 0xffff);
+        }
+    };
+    out.push_back(littleEndian ? 'I' : 'M');
+    out.push_back(littleEndian ? 'I' : 'M');
+    put16(42);
+    put32(8);
+    put16(uint32_t(entries.size()));
+    for (const auto& e : entries)
+    {
+        put16(e[0]);
+        put16(e[1]);
+        put32(e[2]);
+        put16(e[3]);
+        put16(0);
+    }
+    put32(0);
+    return out;
+}
+
+// Orientation as a JPEG reader other than ours sees it.
+int orientationOf(const Bytes& payload)
+{
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
+    jpeg.insert(jpeg.end(), payload.begin(), payload.end());
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    const juce::File file = TestEnvironment::makeTempFolder("exif").getChildFile("header.jpg");
+    file.replaceWithData(jpeg.data(), jpeg.size());
+    resetJpegSections();
+    readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
+    return getJpegImageInfo().exifOrientation;
+}
+
+// The comment and APPn segments of a JPEG byte stream: (code, payload).
+std::vector<std::pair<int, Bytes>> segmentsOf(const juce::MemoryBlock& jpeg)
+{
+    std::vector<std::pair<int, Bytes>> found;
+    const auto* d = static_cast<const uint8_t*>(jpeg.getData());
+    size_t at = 2;
+    while (at + 4 <= jpeg.getSize() && d[at] == 0xFF && d[at + 1] != 0xDA)
+    {
+        const size_t length = (size_t(d[at + 2]) << 8) | d[at + 3];
+        if (d[at + 1] >= 0xE0 && d[at + 1] != 0xFF)
+            found.push_back({d[at + 1], Bytes(d + at + 4, d + at + 2 + length)});
+        at += 2 + length;
+    }
+    return found;
+}
+
+juce::Image photo(int width, int height)
+{
+    SxImageRgbaBytes image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(ColourWord::make(255, uint8_t(x * 20), uint8_t(y * 30), 90), x, y);
+    return image.toJuceImage();
+}
+
+juce::MemoryBlock encode(juce::ImageFileFormat& format, const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE(format.writeImageToStream(image, out));
+    return out.getMemoryBlock();
+}
+
+juce::Image decode(juce::ImageFileFormat& format, const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream in(bytes, false);
+    return format.decodeImage(in);
+}
+} // namespace
+
+TEST(ImageCodecProperties, PngCarriesItsResolutionInPixelsPerMetre)
+{
+    SafePngImageFormat png;
+    juce::Image image = photo(4, 3);
+    image.getProperties()->set("resX", 300.0);
+    image.getProperties()->set("resY", 300.0);
+    const juce::MemoryBlock bytes = encode(png, image);
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    const int at = int(std::search(d, d + bytes.getSize(), "pHYs", "pHYs" + 4) - d);
+    ASSERT_LT(at, int(bytes.getSize()));
+    const uint8_t expected[9] = {0, 0, 0x2E, 0x23, 0, 0, 0x2E, 0x23, 1}; // 11811 both ways, metres
+    EXPECT_EQ(std::memcmp(d + at + 4, expected, 9), 0);
+
+    const juce::Image back = decode(png, bytes);
+    ASSERT_TRUE(back.isValid());
+    EXPECT_EQ(double(back.getProperties()->getWithDefault("resX", 0.0)), double(11811.0f / 39.3701f));
+    EXPECT_NEAR(double(back.getProperties()->getWithDefault("resY", 0.0)), 300.0, 0.01);
+    EXPECT_FALSE(bool(back.getProperties()->getWithDefault("originalImageHadAlpha", true)));
+
+    // An image without properties gets no pHYs, and reads back without a resolution.
+    const juce::MemoryBlock plain = encode(png, photo(4, 3));
+    const auto* p = static_cast<const uint8_t*>(plain.getData());
+    EXPECT_EQ(std::search(p, p + plain.getSize(), "pHYs", "pHYs" + 4), p + plain.getSize());
+    const juce::Image plainBack = decode(png, plain);
+    EXPECT_FALSE(plainBack.getProperties()->contains("resX"));
+    EXPECT_FALSE(plainBack.getProperties()->contains("resY"));
+}
+
+TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
+{
+    SafeJpegImageFormat jpeg;
+    juce::Image original = photo(8, 6);
+    const Bytes exif = exifPayload(true, {{0x0112, 3, 1, 6}});
+    const Bytes adobe = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};
+    juce::NamedValueSet& props = *original.getProperties();
+    props.set("markerCount", 3);
+    props.set("Marker0", 0xE1);
+    props.set("MarkerData0", juce::var(juce::MemoryBlock(exif.data(), exif.size())));
+    props.set("Marker1", 0xEE);
+    props.set("MarkerData1", juce::var(juce::MemoryBlock(adobe.data(), adobe.size())));
+    props.set("Marker2", 0xFE);
+    props.set("MarkerData2", juce::var(juce::MemoryBlock("made here", 9)));
+    props.set("resX", 240.0);
+    props.set("resY", 120.0);
+    const juce::MemoryBlock first = encode(jpeg, original);
+
+    // Written: the encoder's JFIF with the densities, the Exif and the
+    // comment; the Adobe segment of the old file is not.
+    auto segments = segmentsOf(first);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[0].first, 0xE0);
+    EXPECT_EQ(Bytes(segments[0].second.begin(), segments[0].second.begin() + 12),
+              (Bytes{'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 240, 0, 120}));
+    EXPECT_EQ(segments[1], std::make_pair(0xE1, exif));
+    EXPECT_EQ(segments[2].first, 0xFE);
+
+    // Read back: the JFIF and the Exif are kept as they stand, so no
+    // resolution comes from the density.
+    const juce::Image back = decode(jpeg, first);
+    ASSERT_TRUE(back.isValid());
+    const juce::NamedValueSet& read = *back.getProperties();
+    EXPECT_EQ(int(read["markerCount"]), 3);
+    EXPECT_EQ(int(read["Marker0"]), 0xE0);
+    EXPECT_EQ(int(read["Marker1"]), 0xE1);
+    EXPECT_EQ(*read["MarkerData1"].getBinaryData(), juce::MemoryBlock(exif.data(), exif.size()));
+    EXPECT_FALSE(read.contains("resX"));
+    EXPECT_FALSE(bool(read["originalImageHadAlpha"]));
+
+    // Saved again: still one JFIF and one Exif.
+    const juce::MemoryBlock second = encode(jpeg, back);
+    int jfif = 0, exifCount = 0;
+    for (const auto& s : segmentsOf(second))
+    {
+        jfif += s.first == 0xE0 ? 1 : 0;
+        exifCount += s.first == 0xE1 ? 1 : 0;
+    }
+    EXPECT_EQ(jfif, 1);
+    EXPECT_EQ(exifCount, 1);
+}
+
+TEST(ImageCodecProperties, JpegWithoutSegmentsReadsAt72)
+{
+    SafeJpegImageFormat jpeg;
+    juce::MemoryBlock bytes = encode(jpeg, photo(8, 6));
+    // Cut the encoder's JFIF segment out: SOI, then straight to the tables.
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    ASSERT_EQ(d[3], 0xE0);
+    const size_t jfifLength = (size_t(d[4]) << 8) | d[5];
+    juce::MemoryBlock bare(d, 2);
+    bare.append(d + 4 + jfifLength, bytes.getSize() - 4 - jfifLength);
+    const juce::Image back = decode(jpeg, bare);
+    ASSERT_TRUE(back.isValid());
+    EXPECT_FALSE(back.getProperties()->contains("markerCount"));
+    EXPECT_EQ(double(back.getProperties()->getWithDefault("resX", 0.0)), 72.0);
+    EXPECT_EQ(double(back.getProperties()->getWithDefault("resY", 0.0)), 72.0);
+}
+
+TEST(ImageCodecProperties, ExifMarkedUprightOnlyWhereTheSegmentAllows)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes payload;
+        bool changed;
+    };
+    Bytes cutShort = exifPayload(true, {{0x0112, 3, 1, 6}});
+    cutShort.resize(cutShort.size() - 10);
+    Bytes farDirectory = exifPayload(false, {{0x0112, 3, 1, 8}});
+    farDirectory[6 + 4] = 0x7F; // first directory far past the end
+    Bytes manyEntries = exifPayload(true, {{0x0112, 3, 1, 3}});
+    manyEntries[6 + 8] = 0xFF; // more entries than the segment holds
+    const Case cases[] = {
+        {"little-endian", exifPayload(true, {{0x010F, 2, 4, 0}, {0x0112, 3, 1, 6}}), true},
+        {"big-endian", exifPayload(false, {{0x0112, 3, 1, 8}}), true},
+        {"already upright", exifPayload(true, {{0x0112, 3, 1, 1}}), true},
+        {"no orientation", exifPayload(true, {{0x010F, 2, 4, 0}}), false},
+        {"orientation as a LONG", exifPayload(true, {{0x0112, 4, 1, 6}}), false},
+        {"cut short", cutShort, false},
+        {"directory past the end", farDirectory, false},
+        {"entry count past the end", manyEntries, false},
+        {"not Exif", Bytes{'X', 'M', 'P', 0, 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0}, false},
+        {"empty", Bytes{}, false},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes payload = c.payload;
+        const Bytes before = payload;
+        EXPECT_EQ(ImageCodecProperties::markExifUpright(payload.data(), payload.size()), c.changed) << c.what;
+        if (c.changed)
+            EXPECT_EQ(orientationOf(payload), 1) << c.what;
+        else
+            EXPECT_EQ(payload, before) << c.what << ": a segment that is not changed stays byte for byte";
+    }
+}
+
+TEST(ImageCodecProperties, LoadingATurnedPhotoMarksItsExifUpright)
+{
+    // A photo stored on its side with orientation 6: the loader turns the
+    // pixels and the kept Exif then says upright.
+    SafeJpegImageFormat jpeg;
+    juce::Image sideways = photo(8, 6);
+    const Bytes exif = exifPayload(false, {{0x0112, 3, 1, 6}});
+    sideways.getProperties()->set("markerCount", 1);
+    sideways.getProperties()->set("Marker0", 0xE1);
+    sideways.getProperties()->set("MarkerData0", juce::var(juce::MemoryBlock(exif.data(), exif.size())));
+    const juce::File file = TestEnvironment::makeTempFolder("codec").getChildFile("sideways.jpg");
+    const juce::MemoryBlock bytes = encode(jpeg, sideways);
+    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+
+    juce::NamedValueSet properties;
+    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, nullptr, nullptr, &properties));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 6);
+    EXPECT_EQ(image->height, 8);
+    ASSERT_EQ(int(properties["markerCount"]), 2); // the JFIF and the Exif
+    const juce::MemoryBlock* kept = properties["MarkerData1"].getBinaryData();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(orientationOf(Bytes(static_cast<const uint8_t*>(kept->getData()),
+                                  static_cast<const uint8_t*>(kept->getData()) + kept->getSize())),
+              1);
+}

@@ -6,6 +6,7 @@
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -281,7 +282,7 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
 
 juce::String chooseImageFile()
 {
-    juce::FileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    SxFileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
     if (!chooser.browseForFileToOpen())
         return {};
     return chooser.getResult().getFullPathName();

@@ -45,36 +45,32 @@ void setTimeouts(int fd, int milliseconds)
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t));
 }
 
-bool writeAll(int fd, const void* data, size_t size)
+// Moves every byte through the transfer (send or recv), resuming after
+// interruptions; false when the other end stops or fails.
+template <typename Transfer> bool transferAll(char* bytes, size_t size, Transfer transfer)
 {
-    const char* p = static_cast<const char*>(data);
     while (size > 0)
     {
-        const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        const ssize_t n = transfer(bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        p += n;
+        bytes += n;
         size -= size_t(n);
     }
     return true;
 }
 
+bool writeAll(int fd, const void* data, size_t size)
+{
+    return transferAll(const_cast<char*>(static_cast<const char*>(data)), size,
+                       [fd](char* p, size_t n) { return send(fd, p, n, MSG_NOSIGNAL); });
+}
+
 bool readAll(int fd, void* data, size_t size)
 {
-    char* p = static_cast<char*>(data);
-    while (size > 0)
-    {
-        const ssize_t n = recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+    return transferAll(static_cast<char*>(data), size, [fd](char* p, size_t n) { return recv(fd, p, n, 0); });
 }
 } // namespace
 

@@ -1,0 +1,237 @@
+#include "imaging/SxFileChooser.h"
+
+#include <optional>
+
+namespace
+{
+const SxFileChooser::FileType allPhotos{"All", "*.jpg;*.JPG;*.JPEG;*.jpeg;*.png;*.PNG;*.tiff;*.tif;*.TIFF"};
+const SxFileChooser::FileType jpegPhotos{"JPG", "*.jpg;*.JPG;*.JPEG;*.jpeg"};
+const SxFileChooser::FileType pngPhotos{"PNG", "*.png;*.PNG"};
+const SxFileChooser::FileType tiffPhotos{"TIFF", "*.tiff;*.tif;*.TIFF"};
+
+std::optional<juce::String>& testAnswer()
+{
+    static std::optional<juce::String> answer;
+    return answer;
+}
+
+// The answer of a dialog that is not shown, when there is one.
+std::optional<juce::String> bypassAnswer()
+{
+    if (testAnswer().has_value())
+        return testAnswer();
+    const char* fromEnvironment = std::getenv("ZOV_CHOOSER_ANSWER");
+    if (fromEnvironment != nullptr)
+        return juce::String::fromUTF8(fromEnvironment);
+    return std::nullopt;
+}
+
+// The patterns of a filter text: split at ";" and ",", quotes respected,
+// trimmed, empty ones dropped.
+juce::StringArray splitPatterns(const juce::String& filterPattern)
+{
+    juce::StringArray patterns;
+    patterns.addTokens(filterPattern, ";,", "\"'");
+    for (juce::String& pattern : patterns)
+        pattern = pattern.trim().unquoted().trim();
+    patterns.removeEmptyStrings();
+    return patterns;
+}
+
+// The content of the dialog: the framework's file browser with the type box
+// under it and the two buttons.
+class ChooserContent : public juce::Component
+{
+public:
+    ChooserContent(const SxFileChooser::Setup& dialogSetup, const juce::File& start, int browserFlags, bool isSave,
+                   bool warn)
+        : setup(dialogSetup), saving(isSave), warnAboutOverwriting(warn),
+          browser(browserFlags, start, nullptr, nullptr), okButton(isSave ? "Save" : "Open"), cancelButton("Cancel")
+    {
+        addAndMakeVisible(browser);
+        if ((browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0)
+        {
+            for (size_t i = 0; i < setup.types.size(); ++i)
+                typeBox.addItem(setup.types[i].name, int(i) + 1);
+            typeBox.onChange = [this] { applyType(); };
+            typeBox.setSelectedId(setup.selectedType + 1, juce::dontSendNotification);
+            addAndMakeVisible(typeBox);
+            applyType();
+        }
+        addAndMakeVisible(okButton);
+        addAndMakeVisible(cancelButton);
+        okButton.onClick = [this] { finish(true); };
+        cancelButton.onClick = [this] { finish(false); };
+        setSize(640, 480);
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced(8);
+        auto bottom = area.removeFromBottom(28);
+        cancelButton.setBounds(bottom.removeFromRight(90));
+        bottom.removeFromRight(8);
+        okButton.setBounds(bottom.removeFromRight(90));
+        bottom.removeFromRight(8);
+        typeBox.setBounds(bottom);
+        area.removeFromBottom(8);
+        browser.setBounds(area);
+    }
+
+    juce::Array<juce::File> chosen;
+
+private:
+    void applyType()
+    {
+        const int index = typeBox.getSelectedId() - 1;
+        if (index < 0 || index >= int(setup.types.size()))
+            return;
+        filter = std::make_unique<juce::WildcardFileFilter>(setup.types[size_t(index)].patterns, "*",
+                                                            setup.types[size_t(index)].name);
+        browser.setFileFilter(filter.get());
+    }
+
+    void finish(bool accepted)
+    {
+        if (accepted)
+        {
+            for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
+                chosen.add(browser.getSelectedFile(i));
+            if (saving && chosen.size() == 1 && chosen[0].getFileExtension().isEmpty())
+                chosen.set(0, chosen[0].withFileExtension(setup.defaultExtension));
+            if (saving && warnAboutOverwriting && chosen.size() == 1 && chosen[0].existsAsFile() &&
+                !juce::AlertWindow::showOkCancelBox(
+                    juce::MessageBoxIconType::WarningIcon, "File already exists",
+                    chosen[0].getFileName() + " already exists. Do you want to replace it?", "Replace", "Cancel"))
+            {
+                chosen.clear();
+                return;
+            }
+        }
+        if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState(accepted ? 1 : 0);
+    }
+
+    SxFileChooser::Setup setup;
+    bool saving;
+    bool warnAboutOverwriting;
+    juce::FileBrowserComponent browser;
+    juce::ComboBox typeBox;
+    juce::TextButton okButton, cancelButton;
+    std::unique_ptr<juce::WildcardFileFilter> filter;
+};
+} // namespace
+
+SxFileChooser::Setup SxFileChooser::setupFor(bool isSaveDialog, const juce::File& startFile,
+                                             const juce::String& pattern)
+{
+    Setup setup;
+    if (isSaveDialog)
+    {
+        setup.types = {jpegPhotos, pngPhotos, tiffPhotos};
+        const juce::String extension = startFile.getFileExtension().toLowerCase();
+        if (extension == ".jpg" || extension == ".jpeg")
+            setup.selectedType = 0;
+        else if (extension == ".tiff" || extension == ".tif")
+            setup.selectedType = 2;
+        else
+            setup.selectedType = 1;
+    }
+    else
+    {
+        setup.types = {allPhotos, jpegPhotos, pngPhotos, tiffPhotos};
+        setup.selectedType = 0;
+    }
+
+    // Program files: the caller's pattern picks one fixed list (first match).
+    const std::pair<const char*, FileType> special[] = {
+        {"xqj", {"Project", "*.xqj"}},
+        {"xqh", {"Project", "*.xqh"}},
+        {"xqc", {"Color Palette", "*.xqc"}},
+        {"xqwz", {"Project", "*.xqwz"}},
+        {"binproj", {"Bin Project", "*.binproj"}},
+        {"*.*", {"Anything", "*.*"}},
+    };
+    for (const auto& [needle, type] : special)
+    {
+        if (pattern.contains(needle))
+        {
+            setup.types = {type};
+            setup.selectedType = 0;
+            break;
+        }
+    }
+
+    if (isSaveDialog)
+    {
+        const juce::StringArray patterns = splitPatterns(pattern);
+        if (patterns.size() == 1 && patterns[0].removeCharacters("*.").isNotEmpty())
+            setup.defaultExtension = patterns[0].fromFirstOccurrenceOf(".", false, false);
+    }
+    return setup;
+}
+
+SxFileChooser::SxFileChooser(const juce::String& dialogTitle, const juce::File& startFile, const juce::String& pattern)
+    : title(dialogTitle), start(startFile), filterPattern(pattern)
+{
+}
+
+void SxFileChooser::setTestAnswer(const juce::String& path)
+{
+    testAnswer() = path;
+}
+
+void SxFileChooser::clearTestAnswer()
+{
+    testAnswer().reset();
+}
+
+bool SxFileChooser::browseForFileToOpen()
+{
+    return show(false, false, false, false);
+}
+
+bool SxFileChooser::browseForMultipleFilesToOpen()
+{
+    return show(false, false, true, false);
+}
+
+bool SxFileChooser::browseForFileToSave(bool warnAboutOverwriting)
+{
+    return show(true, false, false, warnAboutOverwriting);
+}
+
+bool SxFileChooser::browseForDirectory()
+{
+    return show(false, true, false, false);
+}
+
+bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool warnAboutOverwriting)
+{
+    results.clear();
+    if (const std::optional<juce::String> answer = bypassAnswer())
+    {
+        if (answer->isNotEmpty() && *answer != "-")
+            results.add(juce::File::getCurrentWorkingDirectory().getChildFile(*answer));
+        return !results.isEmpty();
+    }
+
+    const Setup setup = setupFor(isSave, start, filterPattern);
+    int flags = selectsFolders
+                    ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                    : (isSave ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
+                          juce::FileBrowserComponent::canSelectFiles;
+    if (multiple)
+        flags |= juce::FileBrowserComponent::canSelectMultipleItems;
+    auto content = std::make_unique<ChooserContent>(setup, start, flags, isSave, warnAboutOverwriting);
+    ChooserContent* shown = content.get();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setNonOwned(shown);
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    const int code = options.runModal();
+    if (code == 1)
+        results = shown->chosen;
+    return !results.isEmpty();
+}

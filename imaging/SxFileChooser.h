@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// Every open, save and folder dialog of the program. The type box shows the
+// program's fixed lists (photos to open, photos to save, or one list picked
+// by the caller's pattern) instead of the caller's pattern, preselects the
+// type of the start file and proposes "png" as the extension of a save.
+// The dialog is the framework's own file browser, so it looks the same on
+// every desktop.
+//
+// Tests and scripts answer a dialog without showing it: a path handed in
+// through setTestAnswer, or the environment variable ZOV_CHOOSER_ANSWER
+// ("" or "-" answers cancel).
+class SxFileChooser
+{
+public:
+    struct FileType
+    {
+        juce::String name;
+        juce::String patterns; // ";"-separated
+    };
+
+    // What a dialog shows: its type list, the entry selected at the start
+    // (0-based) and the extension a typed name without one receives.
+    struct Setup
+    {
+        std::vector<FileType> types;
+        int selectedType = 0;
+        juce::String defaultExtension = "png";
+    };
+    static Setup setupFor(bool isSaveDialog, const juce::File& start, const juce::String& filterPattern);
+
+    SxFileChooser(const juce::String& title, const juce::File& start, const juce::String& filterPattern);
+
+    bool browseForFileToOpen();
+    bool browseForMultipleFilesToOpen();
+    bool browseForFileToSave(bool warnAboutOverwriting);
+    bool browseForDirectory();
+
+    juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
+    const juce::Array<juce::File>& getResults() const { return results; }
+
+    // Answers every following dialog with this path (empty: cancel) until
+    // cleared with clearTestAnswer.
+    static void setTestAnswer(const juce::String& path);
+    static void clearTestAnswer();
+
+private:
+    bool show(bool isSave, bool selectsFolders, bool multiple, bool warnAboutOverwriting);
+
+    juce::String title;
+    juce::File start;
+    juce::String filterPattern;
+    juce::Array<juce::File> results;
+};

@@ -1,0 +1,104 @@
+#!/bin/bash
+# The Zovuviru program as a user starts it, on an X display 1280 pixels wide:
+# first start, settings and presets, window size and saved place, a second
+# start handing over to the first, a crash, no GL, and an installed copy.
+#   ProgramStartTest.sh <Zovuviru executable> <build folder>
+set -u
+exe=$1
+build=$2
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X display"; exit 77; }
+
+work=$(mktemp -d)
+trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+settings=$XDG_CONFIG_HOME/Zovuviru/Zovuviru.plist
+presets=$XDG_DATA_HOME/Zovuviru/EffectPresets
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+
+# Starts the program in the background and waits for its window.
+start() {
+    "$exe" "$@" > "$work/out" 2> "$work/err" &
+    pid=$!
+    window=""
+    for _ in $(seq 1 300); do
+        window=$(xdotool search --name '^Zovuviru$' 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { fail "no window after 30 s"; cat "$work/err"; }
+    sleep 1
+}
+stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+geometry() { xwininfo -id "$window" | awk -v k="$1" -F: '$1 ~ k {gsub(/ /, "", $2); print $2}'; }
+
+# First start with empty folders.
+start
+# The content is 1024 x 601 on a 1280-wide screen (30 % is below the
+# minimum); the window adds its 4-pixel border, 22-pixel title bar and
+# 24-pixel menu bar.
+check "window width $(geometry Width)" [ "$(geometry Width)" = 1032 ]
+check "window height $(geometry Height)" [ "$(geometry Height)" = 655 ]
+check "lastVersionNumber" grep -q 'name="lastVersionNumber" val="66049"' "$settings"
+check "freshProject" grep -q 'name="freshProject" val="1"' "$settings"
+check "portrait presets" [ "$(ls "$presets"/Portrait/*.pre 2>/dev/null | wc -l)" -gt 0 ]
+check "landscape presets" [ "$(ls "$presets"/*/*.pre 2>/dev/null | grep -vc /Portrait/)" -gt 0 ]
+
+# A second start hands its command line over and ends at once with 0.
+began=$(date +%s%N)
+timeout 5 "$exe" "$work/some photo.jpg"
+status=$?
+elapsed=$((($(date +%s%N) - began) / 1000000))
+check "second start status $status" [ "$status" = 0 ]
+check "second start took $elapsed ms" [ "$elapsed" -lt 5000 ]
+check "one window" [ "$(xdotool search --name '^Zovuviru$' | wc -l)" = 1 ]
+check "first instance still runs" kill -0 "$pid"
+
+# The window's place is kept.
+xdotool windowmove "$window" 50 60
+sleep 1
+check "windowSavedState written" grep -q 'name="windowSavedState" val="50 60 ' "$settings"
+stop
+
+# A second start with the preset folders present writes no presets.
+first_preset=$(ls "$presets"/Portrait/*.pre | head -1)
+rm "$first_preset"
+start
+check "restored x" [ "$(geometry 'Absolute upper-left X')" = 50 ]
+check "restored y" [ "$(geometry 'Absolute upper-left Y')" = 60 ]
+check "no presets rewritten" [ ! -e "$first_preset" ]
+
+# A crash leaves a dump and ends the process by its signal.
+kill -SEGV "$pid"
+wait "$pid"
+status=$?
+check "ended by SIGSEGV (status $status)" [ "$status" = 139 ]
+dump=$(ls "$XDG_DATA_HOME"/QvelTonCommon/CrashDumps/crash-*.dump 2>/dev/null | head -1)
+check "crash dump written" [ -n "$dump" ]
+check "dump names the signal" grep -q '^signal 11 (SIGSEGV)$' "$dump"
+check "dump holds a backtrace" grep -q '^backtrace:$' "$dump"
+check "crash notice on stderr" grep -q 'The Application has encountered an error and will now close.' "$work/err"
+
+# Without a GL context the program says so and fails.
+__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json timeout 20 "$exe" > /dev/null 2> "$work/gl-err"
+status=$?
+check "no GL: status $status" [ "$status" != 0 ] && [ "$status" != 124 ]
+check "no GL: message" grep -q 'no OpenGL ES 2.0 context' "$work/gl-err"
+
+# An installed copy: desktop entry valid, icons there, and it starts.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > /dev/null || fail "cmake --install"
+check "installed pack" [ -s "$prefix/bin/PennaroZovuviru.bin" ]
+check "icon 256" [ -s "$prefix/share/icons/hicolor/256x256/apps/zovuviru.png" ]
+check "icon 512" [ -s "$prefix/share/icons/hicolor/512x512/apps/zovuviru.png" ]
+check "desktop entry valid" desktop-file-validate "$prefix/share/applications/zovuviru.desktop"
+check "desktop entry command" grep -qx 'Exec=Zovuviru %f' "$prefix/share/applications/zovuviru.desktop"
+exe=$prefix/bin/Zovuviru
+start
+check "installed copy shows its window" [ -n "$window" ]
+stop
+
+[ "$failures" = 0 ] && echo "all program start checks passed"
+exit $((failures > 0))

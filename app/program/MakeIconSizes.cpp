@@ -3,7 +3,9 @@
 // The icon is the one compiled into the program ("icon_png"), scaled down.
 
 #include "assets/InterfaceImages.h"
-#include "imaging/EmbeddedResources.h"
+#include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,25 +20,23 @@ int main(int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI gui;
     installInterfaceImages();
-    int32_t size = 0;
-    const uint8_t* bytes = getNamedResource("icon_png", size);
-    const juce::Image icon = bytes != nullptr ? juce::ImageCache::getFromMemory(bytes, size) : juce::Image();
-    if (!icon.isValid())
+    SxRef<SxImageRgbaBytes> icon = SxRef<SxImageRgbaBytes>::adopt(loadSxImageByName("icon_png"));
+    if (!icon)
     {
         std::fprintf(stderr, "zov_make_icon_sizes: the program's icon is missing\n");
         return 1;
     }
+    const juce::Image full = icon->toJuceImage();
     for (int side : {256, 512})
     {
-        const juce::Image scaled = icon.rescaled(side, side, juce::Graphics::highResamplingQuality);
+        const SxImageRgbaBytes scaled(full.rescaled(side, side, juce::Graphics::highResamplingQuality));
         const juce::File file =
             juce::File(juce::String::fromUTF8(argv[1])).getChildFile(juce::String(side)).getChildFile("zovuviru.png");
         file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream(scaled, out))
+        juce::String reason;
+        if (!writeImageFile(scaled, file, {}, &reason))
         {
-            std::fprintf(stderr, "zov_make_icon_sizes: cannot write %s\n", file.getFullPathName().toRawUTF8());
+            std::fprintf(stderr, "zov_make_icon_sizes: %s\n", reason.toRawUTF8());
             return 1;
         }
     }

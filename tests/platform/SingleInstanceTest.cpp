@@ -138,7 +138,8 @@ TEST(SingleInstance, PeersOfAnotherUserAreRefused)
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(11);
         const char message[] = {5, 0, 0, 0, 'e', 'v', 'i', 'l', '!'};
-        (void)!write(fd, message, sizeof(message));
+        // The instance may hang up before reading: no SIGPIPE for that.
+        (void)!send(fd, message, sizeof(message), MSG_NOSIGNAL);
         char ack = 0;
         const bool acknowledged = read(fd, &ack, 1) == 1;
         close(fd);

@@ -18,7 +18,9 @@
 #include "bench/BenchPaintStack.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/DetailEllipse.h"
+#include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -88,10 +90,8 @@ juce::Image loadPicture(const juce::File& file)
 
 bool writePng(const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out);
+    const SxImageRgbaBytes picture(image);
+    return writeImageFile(picture, file);
 }
 
 // The three crop places, as centres in the painted picture's pixels.

@@ -18,19 +18,6 @@ namespace
 {
 using namespace WindowTest;
 
-// Runs a command (xdotool, import) while the message loop keeps going, so
-// that the window handles the input as it arrives.
-bool run(const juce::String& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return false;
-    while (process.isRunning())
-        pump(10);
-    pump(50);
-    return process.getExitCode() == 0;
-}
-
 bool haveProgram(const char* name)
 {
     return juce::File("/usr/bin").getChildFile(name).existsAsFile();
@@ -129,7 +116,7 @@ struct TabsHarnessTest : ::testing::Test
     juce::Point<int> onScreen(juce::Component& c, juce::Point<int> p) { return c.localPointToGlobal(p); }
     bool clickAt(juce::Point<int> p)
     {
-        return run("xdotool mousemove --sync " + juce::String(p.x) + " " + juce::String(p.y) + " click 1");
+        return runWhilePumping("xdotool mousemove --sync " + juce::String(p.x) + " " + juce::String(p.y) + " click 1");
     }
     // A real screenshot of the window's part of the X screen.
     void shoot(const juce::String& name)
@@ -138,9 +125,10 @@ struct TabsHarnessTest : ::testing::Test
             return;
         const juce::Rectangle<int> area = window.content().getScreenBounds();
         juce::File(shots).createDirectory();
-        run("import -window root -crop " + juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()) + "+" +
-            juce::String(area.getX()) + "+" + juce::String(area.getY()) + " +repage " +
-            juce::File(shots).getChildFile(name + ".png").getFullPathName());
+        runWhilePumping("import -window root -crop " + juce::String(area.getWidth()) + "x" +
+                        juce::String(area.getHeight()) + "+" + juce::String(area.getX()) + "+" +
+                        juce::String(area.getY()) + " +repage " +
+                        juce::File(shots).getChildFile(name + ".png").getFullPathName());
     }
 };
 
@@ -174,7 +162,7 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
     for (int step = 1; step <= 8; ++step)
         drag += " sleep 0.02 mousemove " + juce::String(grab.x) + " " + juce::String(grab.y - 20 * step);
     drag += " mouseup 1";
-    ASSERT_TRUE(run(drag));
+    ASSERT_TRUE(runWhilePumping(drag));
     pumpUntil([&] { return !listScroller.isTimerRunning(SxScroller::glideTimer); });
     EXPECT_GT(listScroller.getViewPositionY(), 100) << "the list moved with the drag";
     shoot("harness-list-dragged");
@@ -184,7 +172,7 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
     ASSERT_NE(harness.box.getComponent(), nullptr);
     EXPECT_TRUE(harness.box->isVisible());
     shoot("harness-callout-open");
-    ASSERT_TRUE(run("xdotool key Escape"));
+    ASSERT_TRUE(runWhilePumping("xdotool key Escape"));
     EXPECT_EQ(harness.box.getComponent(), nullptr);
     EXPECT_EQ(harness.closed, 1);
 

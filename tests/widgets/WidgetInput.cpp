@@ -6,37 +6,23 @@ namespace WidgetInput
 {
 namespace
 {
-void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods, juce::int64 time)
-{
-    juce::ComponentPeer* peer = component.getPeer();
-    if (peer == nullptr)
-        return;
-    const auto inPeer = peer->getComponent().getLocalPoint(&component, point).toFloat();
-    // Buttons ask where the real pointer is while dragging: move it along.
-    juce::Desktop::setMousePosition(component.localPointToGlobal(point));
-    juce::ModifierKeys::currentModifiers = mods;
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-    WindowTest::pump(2);
-}
-
 const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
 } // namespace
 
 void dragTo(juce::Component& component, juce::Point<int> point, juce::int64 time)
 {
-    send(component, point, leftButton, time);
+    WindowTest::sendMouse(component, point, leftButton, time);
 }
 
 void pressAt(juce::Component& component, juce::Point<int> point, juce::int64 time)
 {
-    send(component, point, {}, time);
-    send(component, point, leftButton, time);
+    WindowTest::sendMouse(component, point, {}, time);
+    WindowTest::sendMouse(component, point, leftButton, time);
 }
 
 void releaseAt(juce::Component& component, juce::Point<int> point, juce::int64 time)
 {
-    send(component, point, {}, time);
+    WindowTest::sendMouse(component, point, {}, time);
 }
 
 bool pressKey(juce::Component& anyComponentInWindow, const juce::KeyPress& key)

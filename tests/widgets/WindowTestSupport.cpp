@@ -72,9 +72,7 @@ juce::Image Window::snapshot()
     return contentComponent->createComponentSnapshot(contentComponent->getLocalBounds(), true, 1.0f);
 }
 
-namespace
-{
-void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods)
+void sendMouse(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods, juce::int64 time)
 {
     juce::ComponentPeer* peer = component.getPeer();
     if (peer == nullptr)
@@ -86,9 +84,15 @@ void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys
     juce::Desktop::setMousePosition(component.localPointToGlobal(point));
     juce::ModifierKeys::currentModifiers = mods;
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           juce::Time::currentTimeMillis());
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
     pump(5);
+}
+
+namespace
+{
+void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods)
+{
+    sendMouse(component, point, mods);
 }
 } // namespace
 

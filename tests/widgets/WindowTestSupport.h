@@ -45,6 +45,10 @@ private:
 // Mouse input through the peer of the component's window, at a point in the
 // component's own coordinates.
 void mouseMove(juce::Component& component, juce::Point<int> point);
+// One mouse event with these buttons at the point, stamped with the time in
+// ms (now by default): drags whose speed matters choose their own times.
+void sendMouse(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods,
+               juce::int64 time = juce::Time::currentTimeMillis());
 void mouseDown(juce::Component& component, juce::Point<int> point);
 void mouseUp(juce::Component& component, juce::Point<int> point);
 void click(juce::Component& component, juce::Point<int> point);

@@ -77,6 +77,11 @@ void SxMainTabComponent::addItemTriple(juce::Component* first, juce::Component* 
     getController()->addItemTriple(first, second, third, keepOwnBounds);
 }
 
+SxSlider* SxMainTabComponent::findSliderByName(const juce::String& name) const
+{
+    return getController()->findSliderByName(name);
+}
+
 void SxMainTabComponent::notifyTabShown()
 {
     if (callback != nullptr)

@@ -2,6 +2,7 @@
 
 #include "widgets/core/SxLayoutComponent.h"
 
+class SxSlider;
 class SxTabSegmentButton;
 
 // One page of the control panel: a list with a tab button of its own (the
@@ -25,6 +26,8 @@ public:
     virtual void appendItem(juce::Component* item);
     virtual void addItemTriple(juce::Component* first, juce::Component* second, juce::Component* third,
                                bool keepOwnBounds);
+
+    SxSlider* findSliderByName(const juce::String& name) const;
 
     // Tells the callback that this page is now the shown one.
     void notifyTabShown();

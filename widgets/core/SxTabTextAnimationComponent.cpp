@@ -1,6 +1,6 @@
 #include "widgets/core/SxTabTextAnimationComponent.h"
 
-#include "widgets/core/SxFrameworkImages.h"
+#include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxImages.h"
 #include "widgets/core/SxLabel.h"
 #include "widgets/core/WidgetHost.h"
@@ -14,7 +14,7 @@ constexpr int fadeOutTime = 300;
 
 SxTabTextAnimationComponent::SxTabTextAnimationComponent() : SxComponent()
 {
-    auto* image = new QualityImageComponent();
+    auto* image = new SxImageComponent();
     image->setSize(150, 20);
     image->setImage(loadInterfaceImage("activity-window_small"), juce::RectanglePlacement::stretchToFit);
     image->setAlpha(0.0f);

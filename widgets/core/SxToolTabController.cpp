@@ -1,6 +1,6 @@
 #include "widgets/core/SxToolTabController.h"
 
-#include "widgets/core/SxFrameworkImages.h"
+#include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxImages.h"
 
 #include <algorithm>
@@ -89,7 +89,7 @@ void SxToolTabController::rebuildToolStrip(bool includeLayerTools, bool showTool
     x += 3;
     // The strip's own parts were only detached above: the old ones go now.
     delete divider;
-    auto* image = new QualityImageComponent();
+    auto* image = new SxImageComponent();
     image->setImage(loadInterfaceImage("icon_vert_divider"), juce::RectanglePlacement::stretchToFit);
     divider = image;
     addAndMakeVisible(divider);

@@ -27,10 +27,15 @@ bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# Paints the bundled sample portrait into painting.jpg with the default
-# settings, printing the time of each stage.
+# Paints the bundled sample portrait into painting.jpg through the program
+# itself: its -r job (a random style, saved without asking). The job never
+# overwrites, so the earlier painting.jpg goes first. The program opens a
+# window, so without a display it runs under a virtual one.
 paint: build
-	@$(BUILD_DIR)/bench/paint samples/grace_hopper.jpg painting.jpg
+	@rm -f painting.jpg
+	@if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/app/Zovuviru -r samples/grace_hopper.jpg,painting.jpg; \
+	else xvfb-run -a $(BUILD_DIR)/app/Zovuviru -r samples/grace_hopper.jpg,painting.jpg; fi
+	@echo "painting.jpg" 
 
 # Builds the fuzz targets with clang, ASan and UBSan (reusing the normal
 # build's generated data rather than running the generators instrumented) and

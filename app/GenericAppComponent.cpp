@@ -1,7 +1,10 @@
 #include "app/GenericAppComponent.h"
 
+#include "app/GenericAppDocument.h"
 #include "app/GenericApplication.h"
+#include "app/RenderThread.h"
 #include "app/SxMainLookAndFeel.h"
+#include "app/ThreadedActivityWindow.h"
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
 #include "platform/UserFolders.h"
@@ -36,20 +39,36 @@ GenericAppComponent::GenericAppComponent()
 GenericAppComponent::~GenericAppComponent()
 {
     stopPresetPreviewThread();
+    // Background work first: it uses the stack and the images.
+    activityWindow.reset();
+    if (runningRenderThread != nullptr)
+    {
+        runningRenderThread->stopThread(-1);
+        delete runningRenderThread;
+        runningRenderThread = nullptr;
+    }
+    hideActivityOverlay();
+    if (imageView != nullptr)
+    {
+        removeChildComponent(imageView);
+        delete imageView;
+        imageView = nullptr;
+    }
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager->getKeyMappings());
     setLookAndFeel(nullptr);
-    // The layers hold pointers to this component as their callback.
+    for (EffectCategory& category : effectCategories)
+        for (Layer* effect : category.effects)
+            unregisterLayerClass(effect);
+    // The layers hold pointers to this component as their callback; the
+    // stack deletes the effect it holds, the categories the others.
     layerManager.reset();
+    effectCategories.clear();
     // Nothing may reach a main component that is gone.
     if (theMainComponent == this)
         theMainComponent = nullptr;
-    for (EffectCategory& category : effectCategories)
-        for (std::unique_ptr<Layer>& effect : category.effects)
-            unregisterLayerClass(effect.get());
-    effectCategories.clear();
 }
 
 juce::File GenericAppComponent::getSettingsFile() const
@@ -83,6 +102,9 @@ void GenericAppComponent::initialiseComponent()
 
     createEffects();
 
+    imageView = new GenericAppDocument();
+    addAndMakeVisible(imageView);
+
     loadFromSettings();
 
     if (getDataResetVersion() != -1 && lastVersionNumber < getDataResetVersion())
@@ -104,23 +126,9 @@ void GenericAppComponent::installBuiltInPresets()
         return;
     }
     for (EffectCategory& category : effectCategories)
-        for (std::unique_ptr<Layer>& effect : category.effects)
+        for (Layer* effect : category.effects)
             if (!effect->hasPresetFolder() || refreshDue)
                 effect->installBuiltInPresets();
-}
-
-void GenericAppComponent::registerEffect(std::unique_ptr<Layer> effect)
-{
-    if (effect == nullptr)
-        return;
-    if (effectCategories.empty())
-    {
-        effectCategories.emplace_back();
-        effectCategories.back().name = getApplicationName();
-        currentCategoryIndex = 0;
-    }
-    effect->callback = this;
-    effectCategories[size_t(currentCategoryIndex)].effects.push_back(std::move(effect));
 }
 
 bool GenericAppComponent::isHostKind(int kind) const
@@ -169,6 +177,12 @@ void GenericAppComponent::initialisationComplete()
         runRestartJob();
 }
 
+void GenericAppComponent::repaintDocument()
+{
+    if (imageView != nullptr)
+        imageView->repaint();
+}
+
 bool GenericAppComponent::activateTool(SxTool* tool, bool flag)
 {
     (void)tool;
@@ -176,20 +190,9 @@ bool GenericAppComponent::activateTool(SxTool* tool, bool flag)
     return false;
 }
 
-void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* region)
-{
-    (void)showOverlay;
-    (void)region;
-}
-
 void GenericAppComponent::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xff787878));
-}
-
-void GenericAppComponent::timerCallback(int timerId)
-{
-    (void)timerId;
 }
 
 uint32_t GenericAppComponent::hostKindFromText(const juce::String& hostText)

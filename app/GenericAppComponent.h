@@ -1,19 +1,27 @@
 #pragma once
 
+#include "app/BusyOverlay.h"
 #include "app/ColorHistoryAddon.h"
+#include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerManager.h"
 #include "imaging/PixelBox.h"
+#include "imaging/SxPropertySet.h"
+#include "imaging/SxSmartPtr.h"
 #include "widgets/core/EaseComponentAnimator.h"
 #include "widgets/core/SxCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class GenericAppDocument;
 class Layer;
+class RenderThread;
+class ThreadedActivityWindow;
 class SxMainLookAndFeel;
 class SxTool;
 
@@ -22,7 +30,11 @@ class SxTool;
 struct EffectCategory
 {
     juce::String name;
-    std::vector<std::unique_ptr<Layer>> effects;
+    juce::Image icon;
+    // The effect prototypes in registration order. Each is held here while it
+    // is not the stack's effect layer (heldEffects[i] is then null).
+    std::vector<Layer*> effects;
+    std::vector<std::unique_ptr<Layer>> heldEffects;
 };
 
 // The one main component of the application: the window's content, owner of
@@ -34,6 +46,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public LayerManagerCallback,
                             public LayerCallback,
                             public juce::MultiTimer,
+                            public juce::FileDragAndDropTarget,
                             public juce::MenuBarModel,
                             public juce::ApplicationCommandTarget,
                             public SxControlChangedCallback,
@@ -53,7 +66,6 @@ public:
     virtual void initialisationComplete();
     virtual void applicationNotified() {}
     virtual void applicationResumed() {}
-    virtual void stopPresetPreviewThread() {}
 
     virtual juce::String getApplicationName() const { return "Orlin Vast"; }
     virtual juce::String getDataFolderName() const { return getApplicationName(); }
@@ -102,26 +114,16 @@ public:
     virtual bool confirmQuit();
 
     // ---- files from the command line and the desktop ----------------------------------
-    virtual void openFiles(const juce::StringArray& files) { (void)files; }
-    virtual void loadImageFile(const juce::File& file, bool flag) { (void)file, (void)flag; }
     virtual void openProjectFile(const juce::File& file) { (void)file; }
-    // The "-r" job: renders the source with a random style into the
-    // destination, then ends the program with the job's exit status.
-    virtual void runRestartJob();
 
     // ---- tools and rendering as the layer host sees them ------------------------------
     virtual SxTool* getPanTool() { return nullptr; }
     virtual SxTool* getActiveTool() { return nullptr; }
     virtual void clearActiveTool() {}
-    virtual void renderRegionNow(const PixelBox& region, bool flag) { (void)region, (void)flag; }
 
     // ---- LayerCallback / LayerManagerCallback ---------------------------------------
-    SxImageRgbaBytes* getWorkingImage() override { return nullptr; }
-    SxImageRgbaBytes* getOriginalImage() override { return nullptr; }
-    void repaintDocument() override { repaint(); }
-    void pushUndoState() override {}
+    void repaintDocument() override;
     bool activateTool(SxTool* tool, bool flag) override;
-    void renderRequested(bool showOverlay, const PixelBox* region) override;
 
     // ---- SxControlChangedCallback: the main controls report here ---------------------
     void controlChanged(juce::Component* source) override { (void)source; }
@@ -161,11 +163,126 @@ public:
     virtual void noOpHookA() {}
 
     // ---- effects -----------------------------------------------------------------
-    // Registers a created effect in the current category (the first
-    // registration creates the category named after the application).
-    void registerEffect(std::unique_ptr<Layer> effect);
     const std::vector<EffectCategory>& getEffectCategories() const { return effectCategories; }
 
+    // ---- document pipeline: loading, rendering, undo, saving ----------------------
+    // Photos (GenericAppComponentDocument.cpp). loadImageFile decodes into new
+    // images first: a file that cannot be read leaves the document, the view,
+    // the stack, the undo history and "ImagePath" as they were, and says so
+    // (an alert in the window, stderr in the -r job). True when installed.
+    virtual void getPhoto();
+    virtual bool loadImageFile(const juce::File& file, bool flag);
+    virtual void installLoadedImage(bool markFresh);
+    virtual void resetToFirstEffect();
+    virtual void openFiles(const juce::StringArray& files) { (void)files; }
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    SxImageRgbaBytes* getWorkingImage() override { return workingImage.get(); }
+    SxImageRgbaBytes* getOriginalImage() override { return fullSizeImage.get(); }
+    // Tells the user that the photo could not be opened.
+    virtual void reportLoadFailure(const juce::File& file, const juce::String& reason);
+
+    // Undo (GenericAppComponentDocument.cpp).
+    void pushUndoState() override;
+    virtual void undo();
+    virtual void redo();
+
+    // Rendering (GenericAppComponentRender.cpp).
+    void renderRequested(bool showOverlay, const PixelBox* region) override;
+    float getPreviewScale() override;
+    virtual void requestFullRender();
+    virtual void renderNow();
+    virtual void renderRegionNow(const PixelBox& region, bool flag);
+    virtual void renderFinished();
+    virtual bool shouldShowRenderOverlay();
+    virtual void displayImage(SxImageRgbaBytes* image);
+    virtual void refreshAfterLoad();
+    // The completion of the running preview render, on the message thread.
+    void previewRenderComplete();
+    virtual void showActivityOverlay(const juce::String& message, bool spinning, bool show);
+    virtual void hideActivityOverlay();
+    // The full-size render behind "Saving..."; done receives the result (null
+    // when nothing could be rendered) on the message thread once the overlay is gone.
+    virtual void renderFullResolution(std::function<void(SxRef<SxImageRgbaBytes>)> done);
+
+    // Saving (GenericAppComponentSave.cpp): the dialog, or the -r job's
+    // destination; done (may be empty) receives whether a file was written.
+    virtual void savePhoto(std::function<void(bool)> done = {});
+    // Writes the painting with the writer the destination's ending selects.
+    virtual bool writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
+                                juce::String& failureReason);
+    // Writes a user preset (preset dialogs).
+    virtual bool writePresetFiles(const juce::String& name, bool layers);
+
+    // Deferred work and presets (GenericAppComponentPresets.cpp).
+    virtual void presetChosen(const juce::File& file);
+    virtual void presetListChanged();
+    virtual void effectChosen(int index);
+    virtual void randomizeEffect();
+    virtual int pickRandomStyleIndex();
+    virtual void randomizeStyle();
+    virtual void applyChosenPreset();
+    virtual SxPropertySet loadPropertySetFromFile(const juce::File& file);
+    virtual juce::StringArray loadTextLines(const juce::File& file);
+    virtual void startPresetPreviewThread() {}
+    virtual void stopPresetPreviewThread() {}
+
+    // Effects (GenericAppComponentEffects.cpp).
+    void registerEffect(std::unique_ptr<Layer> effect);
+    virtual void addCategory(const juce::String& name, const juce::Image& icon);
+    EffectCategory& getCurrentCategory();
+    virtual Layer* installEffectLayer(Layer* effect, bool notify);
+    virtual void showEffect(int index, bool notify);
+
+    // The -r job (GenericAppComponentRestart.cpp): ends the application itself.
+    virtual void runRestartJob();
+
+    // A message over the window that waits for OK, without a nested loop.
+    virtual void showAlert(const juce::String& title, const juce::String& text);
+
+    // Controls follow the document: enabled once a photo is in.
+    virtual void enableControls() { controlsEnabled = true; }
+
+    // ---- document pipeline members ---------------------------------------------------
+    SxRef<SxImageRgbaBytes> fullSizeImage;
+    SxRef<SxImageRgbaBytes> workingImage;
+    SxRef<SxImageRgbaBytes> displayedResult;
+    SxRef<SxImageRgbaBytes> fullResolutionResult;
+    juce::File currentImageFile;
+    float imageResolutionX = 72.0f;
+    float imageResolutionY = 72.0f;
+    juce::NamedValueSet imageMetadata;
+    bool firstImageInstalled = false;
+    bool renderInProgress = false;
+    bool suppressNextRenderOverlay = false;
+    bool restartJobRunning = false;
+    int restartExitCode = 0;
+    GenericAppDocument* imageView = nullptr; // a child
+    std::unique_ptr<BusyOverlay> activityOverlay;
+    std::unique_ptr<ThreadedActivityWindow> activityWindow;
+    RenderThread* runningRenderThread = nullptr; // owned while it runs
+    SxUndo undoHistory;
+    juce::File chosenPresetFile;
+    // The Photos host's stored settings file and whether it was applied.
+    juce::File storedPresetFile;
+    bool storedPresetApplied = false;
+    int storedEffectIndex = 0;
+    int32_t actionDataSize = 0;
+    // Told the -r job's exit status when it ends (tests; the application quits).
+    std::function<void(int)> restartJobFinished;
+
+protected:
+    void restoreUndoSnapshot(SxPropertySet snapshot);
+    bool applyPresetSettings(SxPropertySet set);
+    void reportPresetFailure(const juce::File& file);
+    std::unique_ptr<Layer> takeEffectPrototype(Layer* effect);
+    void holdEffectPrototype(std::unique_ptr<Layer> effect);
+    void saveRestartJobResult(const SxImageRgbaBytes& painting, const std::function<void(bool)>& done);
+    void chooseSaveDestination(SxRef<SxImageRgbaBytes> painting, const std::function<void(bool)>& done);
+    void reportSaveFailure(const juce::File& file, const juce::String& reason);
+    void finishRestartJob(int exitCode);
+
+public:
     // ---- settings ------------------------------------------------------------------
     juce::PropertiesFile* getSettings() const { return settings.get(); }
     // The settings file: <config>/<name>/<name>.plist.

@@ -1,11 +1,51 @@
+// The "-r source,destination" job: paints the photo with a random style into
+// the destination and quits. Everything that can fail before the render is
+// checked first, so a failed job writes nothing; each failure is one line on
+// standard error and a non-zero exit status.
+
 #include "app/GenericAppComponent.h"
+#include "app/RestartJob.h"
+#include "effects/layers/StaticImageLayer.h"
 
 #include <cstdio>
 
 void GenericAppComponent::runRestartJob()
 {
-    // The render of a "-r" job comes with the document pipeline.
-    std::fprintf(stderr, "%s: the -r job cannot run in this build\n", getApplicationName().toRawUTF8());
-    juce::JUCEApplicationBase::getInstance()->setApplicationReturnValue(1);
-    juce::JUCEApplicationBase::quit();
+    restartJobRunning = true;
+    const juce::String name = getApplicationName();
+    auto fail = [this, &name](const juce::String& path, const juce::String& reason)
+    {
+        std::fprintf(stderr, "%s: -r %s: %s\n", name.toRawUTF8(), path.toRawUTF8(), reason.toRawUTF8());
+        finishRestartJob(1);
+    };
+
+    if (const juce::String reason = checkRestartSource(restartSourcePath); reason.isNotEmpty())
+        return fail(restartSourcePath, reason);
+    if (const juce::String reason = checkRestartDestination(restartDestinationPath); reason.isNotEmpty())
+        return fail(restartDestinationPath, reason);
+
+    // loadImageFile reports a photo it cannot decode itself.
+    const juce::File source = juce::File::getCurrentWorkingDirectory().getChildFile(restartSourcePath);
+    if (!loadImageFile(source, true))
+        return finishRestartJob(1);
+    if (isLayerMode())
+        return fail(restartSourcePath, "the job paints in single-effect mode only");
+
+    // installLoadedImage has put the photo into the stack once; the full-size
+    // render maps the effect's data to the photo's size (once) and back.
+    refreshAfterLoad();
+    randomizeStyle();
+    savePhoto([this](bool written) { finishRestartJob(written ? 0 : 1); });
+}
+
+void GenericAppComponent::finishRestartJob(int exitCode)
+{
+    restartExitCode = exitCode;
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->setApplicationReturnValue(exitCode);
+        juce::JUCEApplicationBase::quit();
+    }
+    if (restartJobFinished)
+        restartJobFinished(exitCode);
 }

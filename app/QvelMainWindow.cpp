@@ -50,6 +50,9 @@ QvelMainWindow::QvelMainWindow()
 
 QvelMainWindow::~QvelMainWindow()
 {
+    // The main component goes with the content: nothing may reach it after.
+    mayStoreWindowState = false;
+    mainComponent = nullptr;
     setMenuBar(nullptr);
     clearContentComponent();
     setLookAndFeel(nullptr);

@@ -7,20 +7,6 @@
 
 namespace
 {
-juce::String stripQuotes(juce::String text)
-{
-    if (text.startsWithChar('"'))
-    {
-        while (text.startsWithChar('"'))
-            text = text.substring(1);
-        while (text.startsWithChar('\\'))
-            text = text.substring(1);
-    }
-    if (text.endsWithChar('"'))
-        text = text.dropLastCharacters(1);
-    return text;
-}
-
 bool hasSupportedEnding(const juce::String& path)
 {
     const juce::String extension = juce::File::createFileWithoutCheckingPath(path).getFileExtension().toLowerCase();
@@ -33,22 +19,6 @@ juce::File absoluteFile(const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 } // namespace
-
-std::optional<RestartJobPaths> parseRestartCommandLine(const juce::String& commandLine)
-{
-    if (!commandLine.startsWith("-r"))
-        return std::nullopt;
-    const juce::String text = stripQuotes(commandLine.substring(2).trim());
-    RestartJobPaths paths;
-    if (text.containsChar(','))
-    {
-        paths.source = text.upToFirstOccurrenceOf(",", false, false);
-        paths.destination = text.fromFirstOccurrenceOf(",", false, false).trim();
-    }
-    else
-        paths.source = text;
-    return paths;
-}
 
 juce::String checkRestartSource(const juce::String& source)
 {

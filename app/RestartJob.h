@@ -2,22 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
 // The command-line job "-r source,destination": paint the photo with a random
 // style and save it without a window or a question. Everything that can make
 // the job fail is checked before anything is rendered, so a failed job writes
 // nothing.
-struct RestartJobPaths
-{
-    juce::String source;
-    juce::String destination;
-};
-
-// The two paths of a command line that begins with "-r" (quotes around both
-// stripped, the destination trimmed; no comma gives an empty destination);
-// nothing for any other command line.
-std::optional<RestartJobPaths> parseRestartCommandLine(const juce::String& commandLine);
 
 // Why the job cannot write its destination: empty, not a supported image ending
 // (png, jpg, jpeg, tif, tiff), in a folder that does not exist or cannot be

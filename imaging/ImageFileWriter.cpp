@@ -353,7 +353,7 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
             return false;
         }
         TIFF* t = tiff.get();
-        const bool withAlpha = anyPixelTransparent(image);
+        const bool withAlpha = options.tiffAlwaysAlpha || anyPixelTransparent(image);
         const uint16_t samples = withAlpha ? 4 : 3;
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
@@ -362,8 +362,9 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
         TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
-        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
-        TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(options.tiffCompressed ? COMPRESSION_LZW : COMPRESSION_NONE));
+        if (options.tiffCompressed)
+            TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
         if (withAlpha)
         {
             const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};

@@ -45,6 +45,10 @@ struct ImageWriteOptions
     double dotsPerInchY = 0.0;
     // JPEG only: segments written after the JFIF header, in order.
     std::vector<JpegMarkerSegment> jpegMarkers;
+    // TIFF only: four samples with unassociated alpha even when every pixel
+    // is opaque, and no compression (the form the saved painting takes).
+    bool tiffAlwaysAlpha = false;
+    bool tiffCompressed = true;
 };
 
 // Alpha is kept in PNG (when any pixel is not opaque) and in TIFF (as

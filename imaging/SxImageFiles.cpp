@@ -356,3 +356,8 @@ SxImageAlphaByte* findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registr
         return nullptr;
     return loadSxAlphaImageFromMemory(registry.data[size_t(i)], size_t(registry.sizes[size_t(i)]), nullptr);
 }
+
+SxImageRgbaBytes* loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason)
+{
+    return loadTiff(file, failureReason);
+}

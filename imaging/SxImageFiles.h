@@ -24,6 +24,10 @@ struct EmbeddedResourceRegistry;
 SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
                                       juce::String* warning = nullptr, juce::NamedValueSet* properties = nullptr);
 
+// A TIFF file through libtiff, whatever its name (8-bit RGB(A) by scanlines,
+// other layouts through the RGBA reader), colours straight.
+SxImageRgbaBytes* loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr);
+
 // The open-file dialog for photos; the chosen path, or empty when cancelled.
 juce::String chooseImageFile();
 SxImageRgbaBytes* chooseAndLoadSxImage();

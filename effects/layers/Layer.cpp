@@ -374,8 +374,9 @@ SxImageRgbaBytes* Layer::getRenderedImage(LayerRenderRequest& request)
     if (!dirty && outputImage && input != nullptr && outputImage->width == input->width &&
         outputImage->height == input->height)
         return outputImage.get();
-    render(request);
+    // Cleared before the render: a change made while it runs marks it again.
     dirty = false;
+    render(request);
     return outputImage.get();
 }
 

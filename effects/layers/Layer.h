@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -217,7 +218,9 @@ public:
     LayerRenderRequest renderRequest;
     bool selected = false;
     bool visible = true;
-    bool dirty = true;
+    // Marked on the message thread while a render thread may be rendering the
+    // layer: a mark made during a render survives it.
+    std::atomic<bool> dirty{true};
     bool reRenderOnChange = true;
     bool savable = true;
     bool expanded = true;

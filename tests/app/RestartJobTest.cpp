@@ -6,35 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TEST(RestartJob, CommandLineSplitsAtTheFirstComma)
-{
-    struct Case
-    {
-        const char* commandLine;
-        bool isJob;
-        const char* source;
-        const char* destination;
-    };
-    const Case cases[] = {
-        {"-r /p/a.jpg,/out/a.jpg", true, "/p/a.jpg", "/out/a.jpg"},
-        {"-r \"/p/my photo.jpg,/out/b, c.png\"", true, "/p/my photo.jpg", "/out/b, c.png"},
-        {"-r  a.jpg ,  b.png ", true, "a.jpg ", "b.png"},
-        {"-r a.jpg", true, "a.jpg", ""},
-        {"-r a.jpg,", true, "a.jpg", ""},
-        {"/p/a.jpg", false, "", ""},
-        {"", false, "", ""},
-    };
-    for (const Case& c : cases)
-    {
-        const auto paths = parseRestartCommandLine(c.commandLine);
-        ASSERT_EQ(paths.has_value(), c.isJob) << c.commandLine;
-        if (!paths)
-            continue;
-        EXPECT_EQ(paths->source, juce::String(c.source)) << c.commandLine;
-        EXPECT_EQ(paths->destination, juce::String(c.destination)) << c.commandLine;
-    }
-}
-
 TEST(RestartJob, BadSourcesAndDestinationsAreNamed)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("restart-checks");

@@ -1,0 +1,261 @@
+// The document of the main component: photos in (dialog, drop, command line),
+// the working copy and the layer stack built on it, and the undo history.
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
+#include "app/PhotoDecoding.h"
+#include "app/WorkingImageFit.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/Resampling.h"
+#include "imaging/SxImageFiles.h"
+
+#include <cstdio>
+
+namespace
+{
+// Endings a drop is accepted for (compared without a dot, ignoring case).
+bool hasPhotoEnding(const juce::String& path, const juce::String& projectExtension)
+{
+    for (const char* ending : {"xqj", "JPG", "PNG", "JPEG", "TIF", "TIFF"})
+        if (path.endsWithIgnoreCase(ending))
+            return true;
+    return projectExtension.isNotEmpty() && path.endsWithIgnoreCase(projectExtension);
+}
+} // namespace
+
+void GenericAppComponent::getPhoto()
+{
+    auto chooser =
+        std::make_shared<juce::FileChooser>("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    // Asynchronous: a nested dialog loop inside a message callback can lose
+    // messages on this framework.
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [this, chooser](const juce::FileChooser& finished)
+                         {
+                             const juce::File chosen = finished.getResult();
+                             // A cancelled dialog keeps the path of the last photo.
+                             if (chosen == juce::File())
+                                 return;
+                             if (chosen.existsAsFile())
+                                 loadImageFile(chosen, false);
+                             if (usesImageLocation && settings != nullptr)
+                                 settings->setValue("ImagePath", chosen.getFullPathName());
+                         });
+}
+
+bool GenericAppComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    if (isHostKind(1))
+        return false;
+    for (const juce::String& path : files)
+        if (hasPhotoEnding(path, getProjectExtension()))
+            return true;
+    return false;
+}
+
+void GenericAppComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    // The first photo among the files (a text file dropped with a photo is
+    // not a photo to open).
+    for (const juce::String& path : files)
+        if (hasPhotoEnding(path, getProjectExtension()))
+        {
+            loadImageFile(juce::File(path), false);
+            return;
+        }
+}
+
+void GenericAppComponent::reportLoadFailure(const juce::File& file, const juce::String& reason)
+{
+    const juce::String text = "\"" + file.getFileName() + "\" could not be opened. " + reason;
+    if (restartJobRunning || restartJobPending)
+    {
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", getApplicationName().toRawUTF8(),
+                     file.getFullPathName().toRawUTF8(), reason.toRawUTF8());
+        return;
+    }
+    showAlert("Cannot Open Photo", text);
+}
+
+bool GenericAppComponent::loadImageFile(const juce::File& file, bool flag)
+{
+    (void)flag;
+    stopPresetPreviewThread();
+
+    // Decode into new images first: a file that cannot be read changes nothing.
+    DecodedPhoto photo = decodePhotoFile(file);
+    if (!photo.image)
+    {
+        reportLoadFailure(file, photo.failureReason);
+        return false;
+    }
+
+    if (settings != nullptr)
+    {
+        settings->setValue("ImagePath", file.getFullPathName());
+        settings->setValue("freshProject", true);
+        settings->setValue("freshProjectUndoCount", juce::String());
+        settings->setValue("NeedsToLoadImagePath", juce::String());
+    }
+    currentImageFile = file;
+    imageMetadata = photo.metadata;
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+        window->setName(file.getFileName());
+    imageResolutionX = photo.resolutionX;
+    imageResolutionY = photo.resolutionY;
+
+    if (limitsImageToTextureSize())
+    {
+        const int limit = int(maxTextureSize);
+        if (limit > 0 && (photo.image->width > limit || photo.image->height > limit))
+        {
+            const juce::Point<int> size = fitPhotoIntoWorkingBox(
+                photo.image->width, photo.image->height, PixelBox(0.0f, 0.0f, float(limit - 1), float(limit - 1)));
+            photo.image->resizeInPlace(size.x, size.y, ResampleMode::automatic);
+        }
+    }
+
+    fullSizeImage = photo.image;
+    fullSizeImage->writeTempFile("origBeforeEdit.tmp");
+    installLoadedImage(false);
+    return true;
+}
+
+void GenericAppComponent::installLoadedImage(bool markFresh)
+{
+    if (!fullSizeImage)
+        return;
+    if (markFresh && settings != nullptr)
+        settings->setValue("freshProject", true);
+
+    const juce::Point<int> size =
+        fitPhotoIntoWorkingBox(fullSizeImage->width, fullSizeImage->height, getWorkingImageSize());
+    SxRef<SxImageRgbaBytes> working = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(size.x, size.y));
+    working->resampleFrom(*fullSizeImage,
+                          PixelBox(0.0f, 0.0f, float(fullSizeImage->width - 1), float(fullSizeImage->height - 1)),
+                          PixelBox(0.0f, 0.0f, float(size.x - 1), float(size.y - 1)),
+                          usesHighQualityDownscale() ? ResampleMode::areaAverage : ResampleMode::bilinear);
+    // The previous working image stays alive until the stack and the view
+    // have let go of it.
+    const SxRef<SxImageRgbaBytes> previous = workingImage;
+    workingImage = working;
+
+    auto* base = dynamic_cast<StaticImageLayer*>(layerManager->getLayer(0));
+    if (base == nullptr)
+    {
+        auto created = std::make_unique<StaticImageLayer>();
+        base = created.get();
+        layerManager->insertLayerAt(std::move(created), -1);
+    }
+    base->sourceImage = workingImage.get();
+    for (EffectCategory& category : effectCategories)
+        for (Layer* effect : category.effects)
+        {
+            effect->callback = this;
+            effect->sourceImageChanged(workingImage.get(), markFresh);
+        }
+    if (Layer* effect = layerManager->getEffectLayer())
+        effect->setNeedsRender(true);
+    else
+        showEffect(0, false);
+
+    displayedResult.reset();
+    displayImage(workingImage.get());
+    if (imageView != nullptr)
+        imageView->zoomToFit(false);
+    undoHistory.clear();
+    pushUndoState();
+    requestFullRender();
+
+    if (!firstImageInstalled)
+    {
+        refreshAfterLoad();
+        firstImageInstalled = true;
+    }
+    startTimer(3005, 100);
+}
+
+void GenericAppComponent::resetToFirstEffect()
+{
+    showEffect(0, false);
+    requestFullRender();
+}
+
+// ---- Undo ---------------------------------------------------------------------------
+
+void GenericAppComponent::pushUndoState()
+{
+    if (!workingImage)
+        return;
+    SxPropertySet snapshot;
+    LayerSettingsOptions options;
+    if (isLayerMode())
+    {
+        layerManager->saveToPropertySet(snapshot, options);
+        if (layerManager->getSelectedLayers().size() == 1)
+            snapshot.setIntValue("ActiveUndoLayer", layerManager->getSelectedIndex());
+    }
+    else if (Layer* effect = layerManager->getEffectLayer())
+    {
+        effect->saveSettings(snapshot, options);
+        snapshot.setStringValue("currentEffectName", effect->getDisplayName());
+    }
+    undoHistory.push(snapshot);
+
+    if (settings != nullptr)
+    {
+        const int count = settings->getIntValue("freshProjectUndoCount", 0);
+        settings->setValue("freshProjectUndoCount", count + 1);
+        if (count >= 1)
+            settings->setValue("freshProject", juce::String());
+    }
+}
+
+void GenericAppComponent::undo()
+{
+    if (!workingImage)
+        return;
+    restoreUndoSnapshot(undoHistory.undo());
+}
+
+void GenericAppComponent::redo()
+{
+    if (!workingImage)
+        return;
+    restoreUndoSnapshot(undoHistory.redo());
+}
+
+void GenericAppComponent::restoreUndoSnapshot(SxPropertySet snapshot)
+{
+    if (snapshot.getAllProperties().size() == 0)
+        return;
+    const LayerSettingsOptions options;
+    if (isLayerMode())
+    {
+        layerManager->loadFromPropertySet(snapshot, this, options);
+        return;
+    }
+    const juce::String name = snapshot.getStringValue("currentEffectName");
+    const EffectCategory& category = getCurrentCategory();
+    int index = 0;
+    for (size_t i = 0; i < category.effects.size(); ++i)
+        if (category.effects[i]->getDisplayName() == name)
+        {
+            index = int(i);
+            break;
+        }
+    showEffect(index, false);
+    if (Layer* effect = layerManager->getEffectLayer())
+        effect->loadSettings(snapshot, options);
+    requestFullRender();
+}
+
+void GenericAppComponent::showAlert(const juce::String& title, const juce::String& text)
+{
+    auto* alert = new juce::AlertWindow(title, text, juce::MessageBoxIconType::WarningIcon, this);
+    alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    // The text for whoever reads the window (tests, accessibility).
+    alert->setDescription(text);
+    alert->enterModalState(true, nullptr, true);
+}

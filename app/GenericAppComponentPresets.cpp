@@ -1,0 +1,194 @@
+// Deferred work on the main component's one multi-timer, the preset panel's
+// callbacks and the random style.
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
+#include "imaging/SxPropertySet.h"
+
+namespace
+{
+// Presets of 5000 KB and more are applied behind "Loading Preset".
+constexpr juce::int64 largePresetKilobytes = 5000;
+constexpr int magicVer3 = 0x33524556; // "VER3" read little-endian
+constexpr int magicVer2 = 0x32524556; // "VER2"
+} // namespace
+
+void GenericAppComponent::timerCallback(int timerId)
+{
+    stopTimer(timerId);
+    switch (timerId)
+    {
+    case 300:
+        applyChosenPreset();
+        break;
+    case 301:
+        randomizeStyle();
+        break;
+    case 302:
+        showEffect(storedEffectIndex, true);
+        pushUndoState();
+        startTimer(3005, 2000);
+        break;
+    case 304:
+        presetChosen(storedPresetFile);
+        break;
+    case 3000:
+        savePhoto();
+        break;
+    case 3005:
+        if (!rendersPresetPreviews())
+            break;
+        if (!workingImage || !controlsEnabled || renderInProgress)
+        {
+            startTimer(3005, 100);
+            break;
+        }
+        startPresetPreviewThread();
+        break;
+    case 8200:
+        if (imageView != nullptr)
+            imageView->zoomToFit(true);
+        break;
+    case 9000:
+        if (imageView != nullptr && imageView->isShowing())
+            imageView->grabKeyboardFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void GenericAppComponent::presetChosen(const juce::File& file)
+{
+    chosenPresetFile = file;
+    if (!workingImage)
+        return;
+    if (!isLayerMode() && file.getSize() / 1024 < largePresetKilobytes)
+    {
+        applyChosenPreset();
+        return;
+    }
+    // The overlay is painted before the load begins.
+    showActivityOverlay("Loading Preset", true, true);
+    startTimer(300, 100);
+}
+
+bool GenericAppComponent::applyPresetSettings(SxPropertySet set)
+{
+    Layer* effect = layerManager->getEffectLayer();
+    if (effect == nullptr || set.getAllProperties().size() == 0)
+        return false;
+    effect->loadSettings(set, LayerSettingsOptions());
+    effect->setNeedsRender(true);
+    pushUndoState();
+    requestFullRender();
+    return true;
+}
+
+void GenericAppComponent::applyChosenPreset()
+{
+    const juce::File file = chosenPresetFile;
+    bool applied = false;
+    {
+        juce::FileInputStream in(file);
+        if (in.openedOk())
+        {
+            const int magic = in.readInt();
+            if (magic == magicVer3 || magic == magicVer2)
+            {
+                if (magic == magicVer3)
+                {
+                    in.readInt();
+                    in.readInt();
+                }
+                SxPropertySet set;
+                set.readFromStream(in);
+                applied = applyPresetSettings(set);
+            }
+            else if (SxPropertySet set = loadPropertySetFromFile(file); set.getAllProperties().size() > 0)
+                applied = applyPresetSettings(set);
+            else if (const juce::StringArray lines = loadTextLines(file); !lines.isEmpty())
+            {
+                if (Layer* effect = layerManager->getEffectLayer())
+                {
+                    effect->invalidate();
+                    pushUndoState();
+                    requestFullRender();
+                    applied = true;
+                }
+            }
+        }
+    }
+    // A large preset that cannot be read must not leave "Loading Preset" up;
+    // the user who waited for it is told.
+    if (!applied && activityOverlay != nullptr && activityOverlay->getMessage() == "Loading Preset")
+    {
+        hideActivityOverlay();
+        reportPresetFailure(file);
+    }
+}
+
+void GenericAppComponent::reportPresetFailure(const juce::File& file)
+{
+    showAlert("Cannot Load Preset", "\"" + file.getFileName() + "\" holds no settings that can be applied.");
+}
+
+SxPropertySet GenericAppComponent::loadPropertySetFromFile(const juce::File& file)
+{
+    SxPropertySet set;
+    if (std::unique_ptr<juce::XmlElement> xml = parsePlistText(file.loadFileAsString()))
+        restoreFromPlistXml(set, *xml);
+    return set;
+}
+
+juce::StringArray GenericAppComponent::loadTextLines(const juce::File& file)
+{
+    const juce::String text = file.loadFileAsString();
+    if (parsePlistText(text) != nullptr || text.isEmpty())
+        return {};
+    return juce::StringArray::fromLines(text);
+}
+
+void GenericAppComponent::presetListChanged()
+{
+    stopPresetPreviewThread();
+    startTimer(3005, 1000);
+}
+
+void GenericAppComponent::effectChosen(int index)
+{
+    stopPresetPreviewThread();
+    showEffect(index, true);
+    pushUndoState();
+    startTimer(3005, 2000);
+}
+
+void GenericAppComponent::randomizeEffect()
+{
+    Layer* layer = isLayerMode()
+                       ? (layerManager->getSelectedLayers().size() == 1 ? layerManager->getSelectedLayer() : nullptr)
+                       : layerManager->getEffectLayer();
+    if (layer != nullptr)
+    {
+        layer->randomize();
+        layerManager->invalidateFrom(layer, true);
+    }
+    pushUndoState();
+}
+
+int GenericAppComponent::pickRandomStyleIndex()
+{
+    juce::Random random;
+    const int count = int(getCurrentCategory().effects.size());
+    return count > 0 ? random.nextInt(count) : 0;
+}
+
+void GenericAppComponent::randomizeStyle()
+{
+    showEffect(pickRandomStyleIndex(), false);
+    layerManager->randomizeAll();
+    layerManager->invalidateAll();
+    requestFullRender();
+    pushUndoState();
+    startTimer(3005, 2000);
+}

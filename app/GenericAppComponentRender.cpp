@@ -1,0 +1,220 @@
+// Render requests, the preview render thread, the busy overlay and the
+// full-size render before a save.
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
+#include "app/RenderThread.h"
+#include "app/ThreadedActivityWindow.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "widgets/core/WidgetHost.h"
+
+void GenericAppComponent::requestFullRender()
+{
+    renderRequested(true, nullptr);
+}
+
+bool GenericAppComponent::shouldShowRenderOverlay()
+{
+    if (!suppressNextRenderOverlay)
+        return true;
+    suppressNextRenderOverlay = false;
+    return false;
+}
+
+void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* region)
+{
+    if (!workingImage)
+        return;
+    const PixelBox imageBox(0.0f, 0.0f, float(workingImage->width - 1), float(workingImage->height - 1));
+    PixelBox renderRegion = region != nullptr ? *region : imageBox;
+    renderRegion.clipTo(imageBox);
+
+    // One render at a time; what this request marked is picked up when the
+    // running one completes.
+    if (restartJobRunning || runningRenderThread != nullptr)
+        return;
+
+    renderInProgress = true;
+    if (imageView != nullptr)
+        imageView->repaint();
+
+    const bool overlayShown = shouldShowRenderOverlay();
+    showActivityOverlay("Rendering...", true, overlayShown && showOverlay);
+    if (!activityOverlay->isCurrentlyModal())
+    {
+        if (overlayShown)
+            WidgetHost::current().enterModalComponent(activityOverlay.get(), true);
+        else
+            activityOverlay->enterModalState(false);
+    }
+
+    layerManager->fullResolution = false;
+    runningRenderThread = new RenderThread(*this, renderRegion);
+    runningRenderThread->completionMessage = new RenderPreviewCompleteMessage(runningRenderThread);
+    runningRenderThread->startThread();
+}
+
+void GenericAppComponent::previewRenderComplete()
+{
+    renderNow();
+    if (activityOverlay != nullptr)
+        WidgetHost::current().exitModalComponent(activityOverlay.get());
+    hideActivityOverlay();
+    renderInProgress = false;
+    std::unique_ptr<RenderThread> finished(runningRenderThread);
+    finished->stopThread(-1);
+    finished.reset();
+    runningRenderThread = nullptr;
+    renderFinished();
+}
+
+void GenericAppComponent::renderNow()
+{
+    layerManager->fullResolution = false;
+    displayedResult = layerManager->renderLayers(nullptr, false, false);
+    displayImage(displayedResult.get());
+}
+
+void GenericAppComponent::renderRegionNow(const PixelBox& region, bool flag)
+{
+    if (runningRenderThread != nullptr)
+        return;
+    layerManager->fullResolution = false;
+    displayedResult = layerManager->renderLayers(&region, flag, false);
+    if (imageView != nullptr)
+        imageView->refreshRegion(region);
+}
+
+void GenericAppComponent::renderFinished()
+{
+    // The Photos host applies its stored settings once after the first render.
+    if (hostKind == 8 && !storedPresetApplied)
+    {
+        storedPresetApplied = true;
+        startTimer(304, 100);
+    }
+}
+
+float GenericAppComponent::getPreviewScale()
+{
+    if (!fullSizeImage)
+        return 1.0f;
+    const auto* base = dynamic_cast<StaticImageLayer*>(layerManager->getLayer(0));
+    if (base == nullptr || base->sourceImage == nullptr)
+        return 1.0f;
+    return float(std::max(base->sourceImage->width, base->sourceImage->height)) / 1024.0f;
+}
+
+void GenericAppComponent::displayImage(SxImageRgbaBytes* image)
+{
+    if (imageView != nullptr)
+        imageView->setImage(image);
+}
+
+void GenericAppComponent::refreshAfterLoad()
+{
+    enableControls();
+    if (isShowing())
+        grabKeyboardFocus();
+    if (imageView != nullptr)
+        imageView->repaint();
+}
+
+void GenericAppComponent::showActivityOverlay(const juce::String& message, bool spinning, bool show)
+{
+    if (activityOverlay == nullptr)
+    {
+        activityOverlay = std::make_unique<BusyOverlay>();
+        if (show && imageView != nullptr)
+            imageView->addAndMakeVisible(*activityOverlay);
+    }
+    if (!show)
+        return;
+    if (imageView != nullptr && activityOverlay->getParentComponent() == nullptr)
+        imageView->addAndMakeVisible(*activityOverlay);
+    activityOverlay->setCentreRelative(0.5f, 0.5f);
+    activityOverlay->setMessage(message);
+    activityOverlay->setSpinnerVariant(!spinning);
+    if (spinning)
+        activityOverlay->startSpinning();
+}
+
+void GenericAppComponent::hideActivityOverlay()
+{
+    if (activityOverlay == nullptr)
+        return;
+    if (activityOverlay->isCurrentlyModal())
+        activityOverlay->exitModalState(0);
+    if (auto* parent = activityOverlay->getParentComponent())
+        parent->removeChildComponent(activityOverlay.get());
+    activityOverlay.reset();
+}
+
+void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageRgbaBytes>)> done)
+{
+    auto* base = dynamic_cast<StaticImageLayer*>(layerManager->getLayer(0));
+    Layer* effect = layerManager->getEffectLayer();
+    if (!fullSizeImage || !workingImage || base == nullptr || activityWindow != nullptr)
+    {
+        done({});
+        return;
+    }
+
+    // The view keeps showing the preview while the stack works at full size.
+    renderInProgress = true;
+    SxRef<SxImageRgbaBytes> previewCopy;
+    if (imageView != nullptr)
+    {
+        imageView->setToolsSuppressed(true);
+        if (SxImageRgbaBytes* shown = imageView->getImage())
+        {
+            previewCopy = SxRef<SxImageRgbaBytes>::adopt(shown->clone());
+            imageView->setImage(previewCopy.get());
+        }
+        imageView->repaint();
+    }
+
+    layerManager->fullResolution = true;
+    SxImageRgbaBytes* prepared =
+        effect != nullptr ? effect->prepareSourceImage(fullSizeImage.get()) : fullSizeImage.get();
+    base->sourceImage = prepared;
+    layerManager->scaleAllToImage(workingImage.get(), prepared);
+
+    const bool reRender = keepsFullResolutionResult() || isLayerMode();
+    auto window = std::make_unique<RenderHiResActivityThread>(*this, "Rendering...", 10000, reRender);
+    window->setInitialMessage("Saving...");
+    fullResolutionResult.reset();
+    activityWindow = std::move(window);
+    activityWindow->runWithOverlay(
+        5,
+        [this, prepared, reRender, previewCopy, done = std::move(done)]
+        {
+            if (prepared != fullSizeImage.get())
+                delete prepared;
+            if (imageView != nullptr)
+                imageView->setToolsSuppressed(false);
+            auto* baseLayer = dynamic_cast<StaticImageLayer*>(layerManager->getLayer(0));
+            if (!reRender)
+            {
+                // The preview the view kept stands for the effect's output: no new render.
+                layerManager->fullResolution = false;
+                if (baseLayer != nullptr)
+                    baseLayer->sourceImage = workingImage.get();
+                if (Layer* current = layerManager->getEffectLayer(); current != nullptr && previewCopy)
+                {
+                    current->outputImage = previewCopy;
+                    displayedResult = previewCopy;
+                }
+                if (imageView != nullptr)
+                    imageView->setSubstituteImage(nullptr);
+            }
+            else
+                displayImage(displayedResult.get());
+            renderInProgress = false;
+            renderFinished();
+            SxRef<SxImageRgbaBytes> result = std::move(fullResolutionResult);
+            // Deleted on leaving: this runs last in the window's own timer callback.
+            const std::unique_ptr<ThreadedActivityWindow> finishedWindow = std::move(activityWindow);
+            done(result);
+        });
+}

@@ -1,0 +1,162 @@
+// Saving the painting: a full-size render, then the writer that the
+// destination's ending selects. Nothing is overwritten half-way: the writer
+// puts the file beside the destination and renames it into place.
+
+#include "app/GenericAppComponent.h"
+#include "app/RestartJob.h"
+#include "imaging/ImageFileWriter.h"
+
+#include <cstdio>
+
+namespace
+{
+// The header segments kept from the loaded JPEG, for the writer; the writer
+// writes its own JFIF and Adobe headers.
+std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata)
+{
+    std::vector<JpegMarkerSegment> segments;
+    const int count = int(metadata.getWithDefault("markerCount", 0));
+    for (int i = 0; i < count; ++i)
+    {
+        const int marker = int(metadata.getWithDefault("Marker" + juce::String(i), 0));
+        const juce::var& value = metadata["MarkerData" + juce::String(i)];
+        const juce::MemoryBlock* data = value.getBinaryData();
+        if (data == nullptr || data->getSize() > 65533)
+            continue;
+        const auto* bytes = static_cast<const uint8_t*>(data->getData());
+        if (marker == 0xe0 && data->getSize() > 4 &&
+            (std::memcmp(bytes, "JFIF\0", 5) == 0 || std::memcmp(bytes, "Adobe", 5) == 0))
+            continue;
+        if ((marker < 0xe1 || marker > 0xef) && marker != 0xfe)
+            continue;
+        segments.push_back({marker, std::vector<uint8_t>(bytes, bytes + data->getSize())});
+    }
+    return segments;
+}
+} // namespace
+
+bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
+                                         juce::String& failureReason)
+{
+    ImageWriteOptions options;
+    options.jpegQuality = 85;
+    options.dotsPerInchX = imageResolutionX;
+    options.dotsPerInchY = imageResolutionY;
+    options.tiffAlwaysAlpha = true;
+    options.tiffCompressed = false;
+    const ImageFileType type = imageFileTypeForFile(destination);
+    if (type == ImageFileType::jpeg)
+    {
+        options.jpegMarkers = keptJpegSegments(imageMetadata);
+        // JPEG has no alpha: transparent paint shows white.
+        SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting.clone());
+        flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
+        return writeImageFile(*flat, destination, options, &failureReason);
+    }
+    return writeImageFile(painting, destination, options, &failureReason);
+}
+
+void GenericAppComponent::savePhoto(std::function<void(bool)> done)
+{
+    if (!done)
+        done = [](bool) {};
+    renderFullResolution(
+        [this, done](SxRef<SxImageRgbaBytes> painting)
+        {
+            if (!painting)
+            {
+                reportSaveFailure(juce::File(), "There is no painting to save.");
+                done(false);
+                return;
+            }
+            if (restartJobPending)
+            {
+                saveRestartJobResult(*painting, done);
+                return;
+            }
+            chooseSaveDestination(painting, done);
+        });
+}
+
+void GenericAppComponent::saveRestartJobResult(const SxImageRgbaBytes& painting, const std::function<void(bool)>& done)
+{
+    // Never overwrites: the first free numbered name is claimed by creating it.
+    juce::String reason;
+    const juce::File destination = juce::File::getCurrentWorkingDirectory().getChildFile(restartDestinationPath);
+    const juce::File claimed = claimRestartDestination(destination, reason);
+    if (claimed == juce::File())
+    {
+        reportSaveFailure(destination, reason);
+        done(false);
+        return;
+    }
+    if (!writePhotoFile(painting, claimed, reason))
+    {
+        claimed.deleteFile();
+        reportSaveFailure(claimed, reason);
+        done(false);
+        return;
+    }
+    done(true);
+}
+
+void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting, const std::function<void(bool)>& done)
+{
+    const juce::String imagePath = settings != nullptr ? settings->getValue("ImagePath") : juce::String();
+    juce::File start = imagePath.isNotEmpty() ? juce::File::createFileWithoutCheckingPath(imagePath) : juce::File();
+    if (currentImageFile != juce::File() && start != juce::File())
+        start = start.withFileExtension(currentImageFile.getFileExtension());
+    const juce::String extension = start.getFileExtension().toLowerCase();
+    if (start != juce::File() && extension != ".tiff" && extension != ".tif" && extension != ".jpg" &&
+        extension != ".jpeg" && extension != ".png")
+        start = start.withFileExtension(".png");
+
+    auto chooser = std::make_shared<juce::FileChooser>("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
+    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                             juce::FileBrowserComponent::warnAboutOverwriting,
+                         [this, chooser, painting, done, imagePath](const juce::FileChooser& finished)
+                         {
+                             juce::File destination = finished.getResult();
+                             if (destination == juce::File())
+                             {
+                                 done(false);
+                                 return;
+                             }
+                             if (destination.getFileExtension().isEmpty())
+                                 destination = destination.withFileExtension(
+                                     juce::File::createFileWithoutCheckingPath(imagePath).getFileExtension());
+                             if (!usesImageLocation && settings != nullptr)
+                                 settings->setValue("ImagePath", destination.getFullPathName());
+                             juce::String reason;
+                             if (imageFileTypeForFile(destination) == ImageFileType::unknown)
+                             {
+                                 reportSaveFailure(destination, "Photos are saved as .jpg, .png or .tif files.");
+                                 done(false);
+                                 return;
+                             }
+                             const bool written = writePhotoFile(*painting, destination, reason);
+                             if (!written)
+                                 reportSaveFailure(destination, reason);
+                             done(written);
+                         });
+}
+
+void GenericAppComponent::reportSaveFailure(const juce::File& file, const juce::String& reason)
+{
+    if (restartJobPending)
+    {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", getApplicationName().toRawUTF8(),
+                     file.getFullPathName().toRawUTF8(), reason.toRawUTF8());
+        return;
+    }
+    const juce::String name = file == juce::File() ? juce::String("The painting") : "\"" + file.getFileName() + "\"";
+    showAlert("Cannot Save Photo", name + " could not be saved. " + reason);
+}
+
+bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers)
+{
+    // Written by the preset dialogs.
+    (void)name;
+    (void)layers;
+    return false;
+}

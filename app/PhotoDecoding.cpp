@@ -1,0 +1,203 @@
+#include "app/PhotoDecoding.h"
+
+#include "imaging/ImageLimits.h"
+#include "imaging/JpegExifReader.h"
+#include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxImageFiles.h"
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+enum class Content
+{
+    unknown,
+    tiff,
+    jpeg
+};
+
+Content sniff(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    uint8_t head[4] = {};
+    if (!in.openedOk() || in.read(head, 4) != 4)
+        return Content::unknown;
+    if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
+        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
+        return Content::tiff;
+    if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+        return Content::jpeg;
+    return Content::unknown;
+}
+
+void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
+{
+    TIFFSetWarningHandler(nullptr);
+    TIFFErrorHandler previous = TIFFSetErrorHandler(nullptr);
+    if (TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r"))
+    {
+        float x = 0.0f, y = 0.0f;
+        if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 && x > 0.0f && std::isfinite(x))
+            photo.resolutionX = x;
+        if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 && y > 0.0f && std::isfinite(y))
+            photo.resolutionY = y;
+        TIFFClose(tiff);
+    }
+    TIFFSetErrorHandler(previous);
+}
+
+// The header segments as the framework's JPEG decoder keeps them, when it did
+// not: application segments and comments, in file order.
+void keepJpegSegments(DecodedPhoto& photo)
+{
+    if (photo.metadata.contains("markerCount"))
+        return;
+    int count = 0;
+    for (const JpegSection& section : getJpegSections())
+        if (((section.type >= 0xe0 && section.type <= 0xef) || section.type == 0xfe) && section.data.size() >= 2)
+        {
+            photo.metadata.set("Marker" + juce::String(count), section.type);
+            photo.metadata.set("MarkerData" + juce::String(count),
+                               juce::MemoryBlock(section.data.data() + 2, section.data.size() - 2));
+            ++count;
+        }
+    if (count > 0)
+        photo.metadata.set("markerCount", count);
+}
+
+void markSegmentsUpright(juce::NamedValueSet& metadata)
+{
+    const int count = int(metadata.getWithDefault("markerCount", 0));
+    for (int i = 0; i < count; ++i)
+    {
+        if (int(metadata.getWithDefault("Marker" + juce::String(i), 0)) != 0xe1)
+            continue;
+        if (juce::var* value = metadata.getVarPointer("MarkerData" + juce::String(i)))
+            if (juce::MemoryBlock* data = value->getBinaryData())
+                markExifSegmentUpright(*data);
+    }
+}
+} // namespace
+
+bool markExifSegmentUpright(juce::MemoryBlock& segment)
+{
+    auto* d = static_cast<uint8_t*>(segment.getData());
+    const size_t size = segment.getSize();
+    if (size < 14 || std::memcmp(d, "Exif\0\0", 6) != 0)
+        return false;
+    uint8_t* tiff = d + 6;
+    const size_t tiffSize = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return false;
+    auto read16 = [little](const uint8_t* p) { return little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1]; };
+    auto read32 = [little](const uint8_t* p)
+    {
+        return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                      : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+    };
+    const uint32_t ifd = read32(tiff + 4);
+    if (ifd > tiffSize || tiffSize - ifd < 2)
+        return false;
+    const size_t entries = size_t(read16(tiff + ifd));
+    if ((tiffSize - ifd - 2) / 12 < entries)
+        return false;
+    for (size_t e = 0; e < entries; ++e)
+    {
+        uint8_t* entry = tiff + ifd + 2 + e * 12;
+        if (read16(entry) == 0x0112 && read16(entry + 2) == 3 && read32(entry + 4) == 1)
+        {
+            entry[8] = little ? 1 : 0;
+            entry[9] = little ? 0 : 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+DecodedPhoto decodePhotoFile(const juce::File& file)
+{
+    DecodedPhoto photo;
+    if (!file.existsAsFile())
+    {
+        photo.failureReason = "The file could not be found.";
+        return photo;
+    }
+    const Content content = sniff(file);
+    if (content == Content::tiff)
+    {
+        photo.image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromTiffFile(file, &photo.failureReason));
+        if (photo.image)
+            readTiffResolution(file, photo);
+        return photo;
+    }
+
+    juce::FileInputStream fileStream(file);
+    if (!fileStream.openedOk())
+    {
+        photo.failureReason = "The file could not be opened.";
+        return photo;
+    }
+    juce::BufferedInputStream buffered(fileStream, 8192);
+    const juce::Image decoded = loadImageWithDefaultFormats(buffered);
+    if (!decoded.isValid())
+    {
+        photo.failureReason = "The file is not a photo that can be opened, or it is damaged.";
+        return photo;
+    }
+    if (!isSaneImageSize(decoded.getWidth(), decoded.getHeight()))
+    {
+        photo.failureReason = "The photo is too large to open.";
+        return photo;
+    }
+    if (const juce::NamedValueSet* properties = decoded.getProperties())
+        photo.metadata = *properties;
+    photo.resolutionX = float(double(photo.metadata.getWithDefault("resX", 72.0)));
+    photo.resolutionY = float(double(photo.metadata.getWithDefault("resY", 72.0)));
+    photo.image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(decoded));
+    if (photo.image->pixels == nullptr)
+    {
+        photo.image.reset();
+        photo.failureReason = "There is not enough memory to open the photo.";
+        return photo;
+    }
+
+    if (content == Content::jpeg)
+    {
+        resetJpegSections();
+        readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
+        const JpegImageInfo& info = getJpegImageInfo();
+        SxImageRgbaBytes* turned = nullptr;
+        switch (info.exifOrientation)
+        {
+        case 6:
+            turned = photo.image->rotated90();
+            break;
+        case 3:
+            turned = photo.image->rotated180();
+            break;
+        case 8:
+            turned = photo.image->rotated270();
+            break;
+        default:
+            break;
+        }
+        // Each file's own Exif resolution, when it has one.
+        if (info.xResolution > 0.0f && std::isfinite(info.xResolution))
+            photo.resolutionX = info.xResolution;
+        if (info.yResolution > 0.0f && std::isfinite(info.yResolution))
+            photo.resolutionY = info.yResolution;
+        keepJpegSegments(photo);
+        resetJpegSections();
+        if (turned != nullptr)
+        {
+            photo.image = SxRef<SxImageRgbaBytes>::adopt(turned);
+            // The pixels are upright now: a saved JPEG must not be turned again.
+            markSegmentsUpright(photo.metadata);
+        }
+    }
+    return photo;
+}

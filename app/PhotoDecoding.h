@@ -1,0 +1,27 @@
+#pragma once
+
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxSmartPtr.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+// A photo file decoded into a new image, upright, with what the saved painting
+// carries over from it: the resolution and the JPEG header segments. The
+// decoder follows the file's content, not its name.
+struct DecodedPhoto
+{
+    SxRef<SxImageRgbaBytes> image; // null when the file could not be decoded
+    juce::String failureReason;
+    float resolutionX = 72.0f;
+    float resolutionY = 72.0f;
+    // The decoded image's properties: "resX"/"resY", and for JPEG photos
+    // "markerCount", "Marker<i>" and "MarkerData<i>" (the header segments).
+    juce::NamedValueSet metadata;
+};
+
+DecodedPhoto decodePhotoFile(const juce::File& file);
+
+// Sets the Exif orientation inside a kept APP1 "Exif" segment to 1 (upright),
+// for a photo whose pixels have been turned already. False when the data holds
+// no orientation tag it can rewrite; every offset is checked.
+bool markExifSegmentUpright(juce::MemoryBlock& segment);

@@ -1,0 +1,30 @@
+#include "app/RenderThread.h"
+
+#include "app/GenericAppComponent.h"
+
+RenderThread::RenderThread(GenericAppComponent& owner, const PixelBox& region)
+    : juce::Thread("Rendering..."), owner(owner), region(region)
+{
+}
+
+RenderThread::~RenderThread()
+{
+    stopThread(-1);
+}
+
+void RenderThread::run()
+{
+    // The layers keep their outputs; the message thread reads them after the
+    // completion message arrives.
+    owner.layerManager->renderLayers(&region, false, false);
+    if (completionMessage != nullptr)
+        completionMessage->post();
+}
+
+void RenderPreviewCompleteMessage::messageCallback()
+{
+    // A component destroyed meanwhile has joined and forgotten its thread.
+    if (GenericAppComponent* main = getMainComponent())
+        if (main->runningRenderThread == thread)
+            main->previewRenderComplete();
+}

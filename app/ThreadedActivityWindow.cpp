@@ -1,0 +1,125 @@
+#include "app/ThreadedActivityWindow.h"
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
+#include "effects/layers/LayerManager.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "widgets/core/WidgetHost.h"
+
+ThreadedActivityWindow::ThreadedActivityWindow(GenericAppComponent& owner, const juce::String& text,
+                                               int stopTimeoutMilliseconds)
+    : juce::Thread("Activity Window"), owner(owner), overlay(std::make_unique<BusyOverlay>()), message(text),
+      stopTimeout(stopTimeoutMilliseconds)
+{
+    owner.hideActivityOverlay();
+    if (owner.imageView != nullptr)
+    {
+        owner.imageView->addAndMakeVisible(*overlay);
+        overlay->setCentreRelative(0.5f, 0.5f);
+    }
+    overlay->setMessage(message);
+    WidgetHost::current().enterModalComponent(overlay.get(), true);
+}
+
+ThreadedActivityWindow::~ThreadedActivityWindow()
+{
+    stopTimer();
+    stopThread(stopTimeout);
+    closeOverlay();
+}
+
+void ThreadedActivityWindow::setInitialMessage(const juce::String& text)
+{
+    const juce::ScopedLock lock(messageLock);
+    message = text;
+}
+
+void ThreadedActivityWindow::setStatusMessage(const juce::String& text)
+{
+    const juce::ScopedLock lock(messageLock);
+    message = text;
+}
+
+void ThreadedActivityWindow::launchThread(int priority)
+{
+    // Priorities count 0 (lowest) to 10; 5 is the framework's normal one.
+    using P = juce::Thread::Priority;
+    startThread(priority >= 8   ? P::highest
+                : priority >= 6 ? P::high
+                : priority >= 4 ? P::normal
+                : priority >= 2 ? P::low
+                                : P::background);
+}
+
+void ThreadedActivityWindow::launchThreadDefault()
+{
+    startThread();
+}
+
+void ThreadedActivityWindow::runWithOverlay(int priority, std::function<void()> onFinished)
+{
+    finished = std::move(onFinished);
+    launchThread(priority);
+    startTimer(50);
+    overlay->startSpinning();
+    const juce::ScopedLock lock(messageLock);
+    overlay->setMessage(message);
+}
+
+void ThreadedActivityWindow::closeOverlay()
+{
+    if (overlay == nullptr || overlay->getParentComponent() == nullptr)
+        return;
+    overlay->stopSpinning();
+    WidgetHost::current().exitModalComponent(overlay.get());
+    overlay->setVisible(false);
+    overlay->getParentComponent()->removeChildComponent(overlay.get());
+}
+
+void ThreadedActivityWindow::timerCallback()
+{
+    if (isThreadRunning())
+    {
+        const juce::ScopedLock lock(messageLock);
+        overlay->setMessage(message);
+        return;
+    }
+    stopTimer();
+    closeOverlay();
+    // Last: the caller may delete this window.
+    if (auto done = std::move(finished))
+        done();
+}
+
+RenderHiResActivityThread::RenderHiResActivityThread(GenericAppComponent& owner, const juce::String& text,
+                                                     int stopTimeoutMilliseconds, bool reRender)
+    : ThreadedActivityWindow(owner, text, stopTimeoutMilliseconds), ownerLayerManager(*owner.layerManager),
+      reRenderPreview(reRender)
+{
+}
+
+void RenderHiResActivityThread::run()
+{
+    auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
+    owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
+    if (base != nullptr)
+        ownerLayerManager.scaleAllBackFromImage(base->sourceImage, owner.workingImage.get());
+    if (reRenderPreview)
+    {
+        ownerLayerManager.fullResolution = false;
+        if (base != nullptr)
+            base->sourceImage = owner.workingImage.get();
+        owner.displayedResult = ownerLayerManager.renderLayers(nullptr, false, false);
+    }
+}
+
+SavePresetActivityWindow::SavePresetActivityWindow(GenericAppComponent& owner, const juce::String& name,
+                                                   bool layersFlag)
+    : ThreadedActivityWindow(owner, "Saving Preset...", 10000), layers(layersFlag), presetName(name)
+{
+}
+
+void SavePresetActivityWindow::run()
+{
+    owner.writePresetFiles(presetName, layers);
+}

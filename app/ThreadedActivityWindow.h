@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/BusyOverlay.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+class GenericAppComponent;
+class LayerManager;
+
+// Long work that the user waits for: a worker thread behind a modal busy
+// overlay on the image view, whose text a 50 ms timer keeps up to date. The
+// overlay's modal state is asynchronous: runWithOverlay returns at once and
+// the window reports the end of the work in a callback on the message thread,
+// so no nested message loop can lose the messages that finish it.
+class ThreadedActivityWindow : public juce::Thread, private juce::Timer
+{
+public:
+    ThreadedActivityWindow(GenericAppComponent& owner, const juce::String& message, int stopTimeoutMilliseconds);
+    ~ThreadedActivityWindow() override;
+
+    // Before the thread starts.
+    void setInitialMessage(const juce::String& text);
+    // From the worker thread.
+    void setStatusMessage(const juce::String& text);
+    juce::String getShownMessage() const { return overlay->getMessage(); }
+
+    // Starts the worker with the priority and the overlay's spinner; once the
+    // worker has ended and the overlay has left the modal state, onFinished
+    // runs on the message thread (it may delete this window).
+    void runWithOverlay(int priority, std::function<void()> onFinished);
+
+    virtual void launchThread(int priority);
+    virtual void launchThreadDefault();
+
+    BusyOverlay& getOverlay() { return *overlay; }
+
+protected:
+    GenericAppComponent& owner;
+
+private:
+    void timerCallback() override;
+    void closeOverlay();
+
+    std::unique_ptr<BusyOverlay> overlay;
+    juce::String message;
+    juce::CriticalSection messageLock;
+    int stopTimeout;
+    std::function<void()> finished;
+};
+
+// The full-size render before a save: renders the stack at full resolution
+// into the main component's fullResolutionResult, then maps the layers' data
+// back to the working image.
+class RenderHiResActivityThread : public ThreadedActivityWindow
+{
+public:
+    RenderHiResActivityThread(GenericAppComponent& owner, const juce::String& message, int stopTimeoutMilliseconds,
+                              bool reRenderPreview);
+
+    void run() override;
+
+    LayerManager& ownerLayerManager;
+    const bool reRenderPreview;
+};
+
+// Writes a preset (with its thumbnail) behind "Saving Preset...".
+class SavePresetActivityWindow : public ThreadedActivityWindow
+{
+public:
+    SavePresetActivityWindow(GenericAppComponent& owner, const juce::String& presetName, bool layers);
+
+    void run() override;
+
+    const bool layers;
+    const juce::String presetName;
+};

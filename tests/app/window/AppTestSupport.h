@@ -1,0 +1,195 @@
+#pragma once
+
+#include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
+#include "app/RenderThread.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "imaging/ImageFileWriter.h"
+#include "imaging/SxPropertySet.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// A quick effect for the document tests: its painting is the photo with every
+// pixel's blue byte set to its "shade" setting; it counts its renders and can
+// be made slow, so that requests can arrive while a render runs.
+class ShadeEffect : public Layer
+{
+public:
+    explicit ShadeEffect(juce::String name) : displayName(std::move(name)) {}
+
+    juce::String getClassName() const override { return "ShadeEffect" + displayName.removeCharacters(" "); }
+    juce::String getDisplayName() const override { return displayName; }
+    std::unique_ptr<Layer> createInstance() const override { return std::make_unique<ShadeEffect>(displayName); }
+
+    void render(LayerRenderRequest& request) override
+    {
+        // Settings are read when the render starts, as the painting effects do.
+        const int value = shade.load();
+        ++renderCount;
+        lastScale = request.previewScale;
+        lastFullResolution = request.fullResolution != 0;
+        if (delayMilliseconds > 0)
+            juce::Thread::sleep(delayMilliseconds);
+        Layer::render(request);
+        if (!outputImage || request.inputImage == nullptr)
+            return;
+        outputImage->copyPixelsFrom(*request.inputImage);
+        for (int y = 0; y < outputImage->height; ++y)
+        {
+            uint8_t* p = outputImage->getRow(y);
+            for (int x = 0; x < outputImage->width; ++x, p += 4)
+                p[3] = uint8_t(value);
+        }
+    }
+
+    void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override
+    {
+        Layer::saveSettings(set, options);
+        set.setIntValue("shade", shade.load());
+    }
+    void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override
+    {
+        Layer::loadSettings(set, options);
+        shade = set.getIntValue("shade", 0);
+        setNeedsRender(true);
+    }
+    void randomize() override { shade = juce::Random::getSystemRandom().nextInt(256); }
+
+    // A change as a control makes it: the new value, then a render request.
+    void change(int value)
+    {
+        shade = value;
+        owner->invalidateFrom(this, true);
+    }
+
+    const juce::String displayName;
+    std::atomic<int> shade{0};
+    std::atomic<int> renderCount{0};
+    std::atomic<int> delayMilliseconds{0};
+    std::atomic<float> lastScale{0.0f};
+    std::atomic<bool> lastFullResolution{false};
+};
+
+// The shared frame with the two quick effects and this product's working size.
+class ShadeAppComponent : public GenericAppComponent
+{
+public:
+    void createEffects() override
+    {
+        registerEffect(std::make_unique<ShadeEffect>("Shade A"));
+        registerEffect(std::make_unique<ShadeEffect>("Shade B"));
+    }
+    juce::String getApplicationName() const override { return "ZovuviruTests"; }
+    bool usesHighQualityDownscale() const override { return true; }
+    bool keepsFullResolutionResult() const override { return false; }
+    PixelBox getWorkingImageSize() const override { return PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f); }
+
+    ShadeEffect& effect(int index) { return *static_cast<ShadeEffect*>(getCurrentCategory().effects[size_t(index)]); }
+    ShadeEffect* current() { return static_cast<ShadeEffect*>(layerManager->getEffectLayer()); }
+};
+
+namespace AppTest
+{
+inline void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// Pumps until the condition holds; false after the time-out.
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 20000)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMilliseconds);
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pump(5);
+    }
+    return true;
+}
+
+inline bool idle(GenericAppComponent& app)
+{
+    return app.runningRenderThread == nullptr && !app.renderInProgress && app.activityWindow == nullptr;
+}
+
+// A main component in a real window, set up as the main window does.
+template <typename Component> struct AppWindow
+{
+    juce::DocumentWindow window{"app", juce::Colours::black, 0};
+    Component* app = new Component();
+
+    AppWindow()
+    {
+        app->initialiseComponent();
+        app->setSize(1200, 800);
+        app->imageView->setBounds(30, 34, 900, 650);
+        window.setUsingNativeTitleBar(false);
+        window.setContentOwned(app, true);
+        window.setVisible(true);
+        pump(20);
+    }
+    ~AppWindow()
+    {
+        pumpUntil([this] { return idle(*app); });
+        closeAlerts();
+        window.clearContentComponent();
+    }
+
+    // Closes the alerts that are up; their texts.
+    static juce::StringArray closeAlerts()
+    {
+        juce::StringArray texts;
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            {
+                texts.add(alert->getDescription());
+                alert->exitModalState(0);
+            }
+        pump(30);
+        return texts;
+    }
+};
+
+// A photo of the size, in a gradient so that scaling shows.
+inline SxRef<SxImageRgbaBytes> gradientPhoto(int width, int height)
+{
+    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    for (int y = 0; y < height; ++y)
+    {
+        uint8_t* p = image->getRow(y);
+        for (int x = 0; x < width; ++x, p += 4)
+        {
+            p[0] = 255;
+            p[1] = uint8_t(x * 255 / std::max(1, width - 1));
+            p[2] = uint8_t(y * 255 / std::max(1, height - 1));
+            p[3] = 40;
+        }
+    }
+    return image;
+}
+
+inline juce::File writePhoto(const SxImageRgbaBytes& image, const juce::File& file,
+                             const ImageWriteOptions& options = {})
+{
+    juce::String reason;
+    EXPECT_TRUE(writeImageFile(image, file, options, &reason)) << reason;
+    return file;
+}
+
+// The Exif segment of a camera that stored its picture turned: orientation
+// (tag 0x0112) in the first directory, little-endian.
+inline JpegMarkerSegment exifOrientation(uint16_t orientation)
+{
+    const uint8_t bytes[] = {
+        'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation),
+        0,   0,   0,   0,   0, 0, 0};
+    return {0xe1, std::vector<uint8_t>(std::begin(bytes), std::end(bytes))};
+}
+} // namespace AppTest

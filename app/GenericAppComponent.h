@@ -240,9 +240,6 @@ public:
     // A message over the window that waits for OK, without a nested loop.
     virtual void showAlert(const juce::String& title, const juce::String& text);
 
-    // Controls follow the document: enabled once a photo is in.
-    virtual void enableControls() { controlsEnabled = true; }
-
     // ---- document pipeline members ---------------------------------------------------
     SxRef<SxImageRgbaBytes> fullSizeImage;
     SxRef<SxImageRgbaBytes> workingImage;

@@ -1,4 +1,5 @@
 #include "ExifFixtures.h"
+#include "SampleFiles.h"
 #include "imaging/EmbeddedResources.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
@@ -18,24 +19,9 @@ namespace
 {
 using ImageRef = SxRef<SxImageRgbaBytes>;
 
-juce::File sample(const char* name)
-{
-    return TestEnvironment::sourceDir().getChildFile("samples").getChildFile(name);
-}
-
-std::vector<uint8_t> bytesOf(const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData(block);
-    const auto* p = static_cast<const uint8_t*>(block.getData());
-    return std::vector<uint8_t>(p, p + block.getSize());
-}
-
-juce::File writeBytes(const juce::File& file, const std::vector<uint8_t>& bytes)
-{
-    file.replaceWithData(bytes.data(), bytes.size());
-    return file;
-}
+using SampleFiles::bytesOf;
+using SampleFiles::sample;
+using SampleFiles::writeBytes;
 
 ImageRef load(const juce::File& file, juce::String* reason = nullptr)
 {

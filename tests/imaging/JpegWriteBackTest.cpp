@@ -1,5 +1,6 @@
 #include "imaging/JpegWriteBack.h"
 #include "ExifFixtures.h"
+#include "SampleFiles.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -16,24 +17,9 @@ namespace
 {
 using ImageRef = SxRef<SxImageRgbaBytes>;
 
-juce::File sample(const char* name)
-{
-    return TestEnvironment::sourceDir().getChildFile("samples").getChildFile(name);
-}
-
-std::vector<uint8_t> bytesOf(const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData(block);
-    const auto* p = static_cast<const uint8_t*>(block.getData());
-    return std::vector<uint8_t>(p, p + block.getSize());
-}
-
-juce::File writeBytes(const juce::File& file, const std::vector<uint8_t>& bytes)
-{
-    file.replaceWithData(bytes.data(), bytes.size());
-    return file;
-}
+using SampleFiles::bytesOf;
+using SampleFiles::sample;
+using SampleFiles::writeBytes;
 
 // The sample portrait with one more section right after the start of image.
 juce::File portraitWith(const juce::File& file, const std::vector<uint8_t>& section)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BusyOverlay.h"
+#include "widgets/core/SxActivityContainer.h"
 #include "app/ColorHistoryAddon.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
@@ -255,7 +255,7 @@ public:
     bool restartJobRunning = false;
     int restartExitCode = 0;
     GenericAppDocument* imageView = nullptr; // a child
-    std::unique_ptr<BusyOverlay> activityOverlay;
+    std::unique_ptr<SxActivityContainer> activityOverlay;
     std::unique_ptr<ThreadedActivityWindow> activityWindow;
     RenderThread* runningRenderThread = nullptr; // owned while it runs
     SxUndo undoHistory;

@@ -124,7 +124,7 @@ void GenericAppComponent::showActivityOverlay(const juce::String& message, bool 
 {
     if (activityOverlay == nullptr)
     {
-        activityOverlay = std::make_unique<BusyOverlay>();
+        activityOverlay = std::make_unique<SxActivityContainer>();
         if (show && imageView != nullptr)
             imageView->addAndMakeVisible(*activityOverlay);
     }

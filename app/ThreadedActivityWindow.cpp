@@ -8,7 +8,7 @@
 
 ThreadedActivityWindow::ThreadedActivityWindow(GenericAppComponent& owner, const juce::String& text,
                                                int stopTimeoutMilliseconds)
-    : juce::Thread("Activity Window"), owner(owner), overlay(std::make_unique<BusyOverlay>()), message(text),
+    : juce::Thread("Activity Window"), owner(owner), overlay(std::make_unique<SxActivityContainer>()), message(text),
       stopTimeout(stopTimeoutMilliseconds)
 {
     owner.hideActivityOverlay();

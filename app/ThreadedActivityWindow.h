@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BusyOverlay.h"
+#include "widgets/core/SxActivityContainer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -35,7 +35,7 @@ public:
     virtual void launchThread(int priority);
     virtual void launchThreadDefault();
 
-    BusyOverlay& getOverlay() { return *overlay; }
+    SxActivityContainer& getOverlay() { return *overlay; }
 
 protected:
     GenericAppComponent& owner;
@@ -44,7 +44,7 @@ private:
     void timerCallback() override;
     void closeOverlay();
 
-    std::unique_ptr<BusyOverlay> overlay;
+    std::unique_ptr<SxActivityContainer> overlay;
     juce::String message;
     juce::CriticalSection messageLock;
     int stopTimeout;

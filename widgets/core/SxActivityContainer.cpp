@@ -37,6 +37,11 @@ void SxActivityContainer::setMessage(const juce::String& message)
     messageLabel->setText(message, juce::sendNotification);
 }
 
+juce::String SxActivityContainer::getMessage() const
+{
+    return messageLabel->getText();
+}
+
 void SxActivityContainer::startSpinning()
 {
     spinner->start();

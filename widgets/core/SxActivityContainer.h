@@ -13,6 +13,7 @@ public:
     ~SxActivityContainer() override;
 
     void setMessage(const juce::String& message);
+    juce::String getMessage() const;
     void startSpinning();
     void stopSpinning();
     // false: the turning drawing, true: the still one.

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "app/BusyOverlay.h"
+#include "widgets/core/SxActivityContainer.h"
 #include "app/ThreadedActivityWindow.h"
 
 using namespace AppTest;

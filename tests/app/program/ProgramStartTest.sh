@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Zovuviru program as a user starts it, on an X display 1280 pixels wide:
 # first start, settings and presets, window size and saved place, a second
-# start handing over to the first, a crash, no GL, and an installed copy.
+# start handing over to the first, a crash, no GL, no display, and an
+# installed copy.
 #   ProgramStartTest.sh <Zovuviru executable> <build folder>
 set -u
 exe=$1
@@ -86,6 +87,17 @@ __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json timeout 20 "$exe" > /dev/null 2
 status=$?
 check "no GL: status $status" [ "$status" != 0 ] && [ "$status" != 124 ]
 check "no GL: message" grep -q 'no OpenGL ES 2.0 context' "$work/gl-err"
+
+# Without an X display, a start and a -r job each say so in one line and fail;
+# nothing is written.
+for args in "" "-r $work/none.jpg,$work/no-display.png"; do
+    env -u DISPLAY timeout 20 "$exe" $args > /dev/null 2> "$work/display-err"
+    status=$?
+    check "no display ($args): status $status" [ "$status" = 1 ]
+    check "no display ($args): one line" [ "$(wc -l < "$work/display-err")" = 1 ]
+    check "no display ($args): message" grep -q 'no X display' "$work/display-err"
+done
+check "no display: nothing written" [ ! -e "$work/no-display.png" ]
 
 # An installed copy: desktop entry valid, icons there, and it starts.
 prefix=$work/prefix

@@ -148,7 +148,7 @@ public:
 class CountedTool : public SxTool
 {
 public:
-    explicit CountedTool(int& destroyedCounter) : destroyed(destroyedCounter) {}
+    explicit CountedTool(int& destroyedCounter) : SxTool("counted", {}, {}, {}), destroyed(destroyedCounter) {}
     ~CountedTool() override { ++destroyed; }
     int& destroyed;
 };
@@ -396,7 +396,7 @@ public:
 
     std::vector<SxTool*> asked;
     bool answer = true;
-    SxTool pan;
+    SxTool pan{"panTool", {}, {}, {}};
     SxTool* active = nullptr;
 };
 
@@ -407,9 +407,9 @@ TEST(Layer, ToolActivationAsksTheFrameOnlyForAToolNotYetSelected)
     {
         Layer layer;
         EXPECT_EQ(layer.getDefaultTool(), &host.pan);
-        auto* tool = new SxTool;
+        auto* tool = new SxTool("tool", {}, {}, {});
         layer.addTool(tool);
-        auto* other = new SxTool;
+        auto* other = new SxTool("tool", {}, {}, {});
         layer.addTool(other);
 
         EXPECT_TRUE(layer.activateTool(other, false));

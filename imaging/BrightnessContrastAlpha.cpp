@@ -14,6 +14,28 @@ uint8_t clampToByte(double v)
 }
 } // namespace
 
+void BrightnessContrastTables::buildBrightness(float amount, bool linear)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        if (linear)
+            brightness[i] = clampToByte(double(i) + double(amount) * 100.0); // amount / 2.55 * 255
+        else if (amount < 0.0f)
+            brightness[i] = clampToByte((amount + 1.0f) * float(i));
+        else
+            brightness[i] = clampToByte((1.0f - float(i) / 255.0f) * amount * 255.0f + float(i));
+    }
+}
+
+void BrightnessContrastTables::buildContrast(double p)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        upper[i] = clampToByte((1.0 - std::pow(2.0 * (1.0 - i / 255.0), p) * 0.5) * 255.0);
+        lower[i] = clampToByte(std::pow(2.0 * i / 255.0, p) * 0.5 * 255.0);
+    }
+}
+
 void brightnessContrastAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float brightness,
                              float contrast)
 {
@@ -26,28 +48,18 @@ void brightnessContrastAlpha(SxImageAlphaByte& destination, const SxImageAlphaBy
     else if (contrast <= -1.0f)
         contrast = -0.99f;
 
-    uint8_t brightTable[256];
-    uint8_t upper[256];
-    uint8_t lower[256];
-    const double p = contrast < 0.0f ? 1.0 + double(contrast) : 1.0 / (1.0 - double(contrast));
-    for (int i = 0; i < 256; ++i)
-    {
-        if (brightness < 0.0f)
-            brightTable[i] = clampToByte((brightness + 1.0f) * float(i));
-        else
-            brightTable[i] = clampToByte((1.0f - float(i) / 255.0f) * brightness * 255.0f + float(i));
-        upper[i] = clampToByte((1.0 - std::pow(2.0 * (1.0 - i / 255.0), p) * 0.5) * 255.0);
-        lower[i] = clampToByte(std::pow(2.0 * i / 255.0, p) * 0.5 * 255.0);
-    }
+    BrightnessContrastTables tables;
+    tables.buildBrightness(brightness, false);
+    tables.buildContrast(BrightnessContrastTables::contrastExponent(contrast));
 
     const size_t count = source.byteCount();
     for (size_t n = 0; n < count; ++n)
     {
-        int c = source.pixels[n];
+        uint8_t c = source.pixels[n];
         if (brightness != 0.0f)
-            c = brightTable[c];
+            c = tables.brightness[c];
         if (contrast != 0.0f)
-            c = c >= 128 ? upper[c] : lower[c];
-        destination.pixels[n] = uint8_t(c);
+            c = tables.contrastOf(c);
+        destination.pixels[n] = c;
     }
 }

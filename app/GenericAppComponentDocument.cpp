@@ -2,12 +2,14 @@
 // the working copy and the layer stack built on it, and the undo history.
 
 #include "app/GenericAppComponent.h"
+
 #include "app/GenericAppDocument.h"
 #include "app/PhotoDecoding.h"
 #include "app/WorkingImageFit.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/Resampling.h"
+#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
 
 #include <cstdio>
@@ -26,22 +28,19 @@ bool hasPhotoEnding(const juce::String& path, const juce::String& projectExtensi
 
 void GenericAppComponent::getPhoto()
 {
-    auto chooser =
-        std::make_shared<juce::FileChooser>("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
-    // Asynchronous: a nested dialog loop inside a message callback can lose
-    // messages on this framework.
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [this, chooser](const juce::FileChooser& finished)
-                         {
-                             const juce::File chosen = finished.getResult();
-                             // A cancelled dialog keeps the path of the last photo.
-                             if (chosen == juce::File())
-                                 return;
-                             if (chosen.existsAsFile())
-                                 loadImageFile(chosen, false);
-                             if (usesImageLocation && settings != nullptr)
-                                 settings->setValue("ImagePath", chosen.getFullPathName());
-                         });
+    SxFileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    chooser.launchAsync(SxFileChooser::Purpose::openFile, false,
+                        [this](const juce::Array<juce::File>& files)
+                        {
+                            // A cancelled dialog keeps the path of the last photo.
+                            if (files.isEmpty())
+                                return;
+                            const juce::File chosen = files.getFirst();
+                            if (chosen.existsAsFile())
+                                loadImageFile(chosen, false);
+                            if (usesImageLocation && settings != nullptr)
+                                settings->setValue("ImagePath", chosen.getFullPathName());
+                        });
 }
 
 bool GenericAppComponent::isInterestedInFileDrag(const juce::StringArray& files)

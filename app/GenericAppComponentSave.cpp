@@ -3,8 +3,10 @@
 // puts the file beside the destination and renames it into place.
 
 #include "app/GenericAppComponent.h"
+
 #include "app/RestartJob.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxFileChooser.h"
 
 #include <cstdio>
 
@@ -111,34 +113,33 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
         extension != ".jpeg" && extension != ".png")
         start = start.withFileExtension(".png");
 
-    auto chooser = std::make_shared<juce::FileChooser>("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
-    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                             juce::FileBrowserComponent::warnAboutOverwriting,
-                         [this, chooser, painting, done, imagePath](const juce::FileChooser& finished)
-                         {
-                             juce::File destination = finished.getResult();
-                             if (destination == juce::File())
-                             {
-                                 done(false);
-                                 return;
-                             }
-                             if (destination.getFileExtension().isEmpty())
-                                 destination = destination.withFileExtension(
-                                     juce::File::createFileWithoutCheckingPath(imagePath).getFileExtension());
-                             if (!usesImageLocation && settings != nullptr)
-                                 settings->setValue("ImagePath", destination.getFullPathName());
-                             juce::String reason;
-                             if (imageFileTypeForFile(destination) == ImageFileType::unknown)
-                             {
-                                 reportSaveFailure(destination, "Photos are saved as .jpg, .png or .tif files.");
-                                 done(false);
-                                 return;
-                             }
-                             const bool written = writePhotoFile(*painting, destination, reason);
-                             if (!written)
-                                 reportSaveFailure(destination, reason);
-                             done(written);
-                         });
+    SxFileChooser chooser("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
+    chooser.launchAsync(SxFileChooser::Purpose::saveFile, true,
+                        [this, painting, done, imagePath](const juce::Array<juce::File>& files)
+                        {
+                            juce::File destination = files.isEmpty() ? juce::File() : files.getFirst();
+                            if (destination == juce::File())
+                            {
+                                done(false);
+                                return;
+                            }
+                            if (destination.getFileExtension().isEmpty())
+                                destination = destination.withFileExtension(
+                                    juce::File::createFileWithoutCheckingPath(imagePath).getFileExtension());
+                            if (!usesImageLocation && settings != nullptr)
+                                settings->setValue("ImagePath", destination.getFullPathName());
+                            juce::String reason;
+                            if (imageFileTypeForFile(destination) == ImageFileType::unknown)
+                            {
+                                reportSaveFailure(destination, "Photos are saved as .jpg, .png or .tif files.");
+                                done(false);
+                                return;
+                            }
+                            const bool written = writePhotoFile(*painting, destination, reason);
+                            if (!written)
+                                reportSaveFailure(destination, reason);
+                            done(written);
+                        });
 }
 
 void GenericAppComponent::reportSaveFailure(const juce::File& file, const juce::String& reason)

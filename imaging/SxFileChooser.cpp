@@ -99,15 +99,32 @@ private:
                 chosen.add(browser.getSelectedFile(i));
             if (saving && chosen.size() == 1 && chosen[0].getFileExtension().isEmpty())
                 chosen.set(0, chosen[0].withFileExtension(setup.defaultExtension));
-            if (saving && warnAboutOverwriting && chosen.size() == 1 && chosen[0].existsAsFile() &&
-                !juce::AlertWindow::showOkCancelBox(
-                    juce::MessageBoxIconType::WarningIcon, "File already exists",
-                    chosen[0].getFileName() + " already exists. Do you want to replace it?", "Replace", "Cancel"))
+            if (saving && warnAboutOverwriting && chosen.size() == 1 && chosen[0].existsAsFile())
             {
-                chosen.clear();
+                // Asked without a nested loop; the dialog stays open on "Cancel".
+                juce::Component::SafePointer<ChooserContent> self(this);
+                juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                                   chosen[0].getFileName() +
+                                                       " already exists. Do you want to replace it?",
+                                                   "Replace", "Cancel", nullptr,
+                                                   juce::ModalCallbackFunction::create(
+                                                       [self](int replace)
+                                                       {
+                                                           if (self == nullptr)
+                                                               return;
+                                                           if (replace != 0)
+                                                               self->close(true);
+                                                           else
+                                                               self->chosen.clear();
+                                                       }));
                 return;
             }
         }
+        close(accepted);
+    }
+
+    void close(bool accepted)
+    {
         if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
             window->exitModalState(accepted ? 1 : 0);
     }
@@ -216,15 +233,9 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
         return !results.isEmpty();
     }
 
-    const Setup setup = setupFor(isSave, start, filterPattern);
-    int flags = selectsFolders
-                    ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
-                    : (isSave ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
-                          juce::FileBrowserComponent::canSelectFiles;
-    if (multiple)
-        flags |= juce::FileBrowserComponent::canSelectMultipleItems;
-    auto content = std::make_unique<ChooserContent>(setup, start, flags, isSave, warnAboutOverwriting);
-    ChooserContent* shown = content.get();
+    std::unique_ptr<juce::Component> content =
+        makeDialogContent(isSave, selectsFolders, multiple, warnAboutOverwriting);
+    auto* shown = static_cast<ChooserContent*>(content.get());
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
     options.content.setNonOwned(shown);
@@ -234,4 +245,45 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
     if (code == 1)
         results = shown->chosen;
     return !results.isEmpty();
+}
+
+std::unique_ptr<juce::Component> SxFileChooser::makeDialogContent(bool isSave, bool selectsFolders, bool multiple,
+                                                                  bool warnAboutOverwriting) const
+{
+    const Setup setup = setupFor(isSave, start, filterPattern);
+    int flags = selectsFolders
+                    ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                    : (isSave ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
+                          juce::FileBrowserComponent::canSelectFiles;
+    if (multiple)
+        flags |= juce::FileBrowserComponent::canSelectMultipleItems;
+    return std::make_unique<ChooserContent>(setup, start, flags, isSave, warnAboutOverwriting);
+}
+
+void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
+                                std::function<void(const juce::Array<juce::File>&)> done)
+{
+    if (const std::optional<juce::String> answer = bypassAnswer())
+    {
+        juce::Array<juce::File> chosen;
+        if (answer->isNotEmpty() && *answer != "-")
+            chosen.add(juce::File::getCurrentWorkingDirectory().getChildFile(*answer));
+        juce::MessageManager::callAsync([done, chosen] { done(chosen); });
+        return;
+    }
+
+    const bool isSave = purpose == Purpose::saveFile;
+    std::unique_ptr<juce::Component> content = makeDialogContent(
+        isSave, purpose == Purpose::chooseFolder, purpose == Purpose::openFiles, isSave && warnAboutOverwriting);
+    auto* shown = static_cast<ChooserContent*>(content.get());
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setOwned(content.release());
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    // The window deletes itself (and the content) after the callbacks ran.
+    juce::DialogWindow* dialog = options.launchAsync();
+    juce::ModalComponentManager::getInstance()->attachCallback(
+        dialog, juce::ModalCallbackFunction::create([shown, done](int code)
+                                                    { done(code == 1 ? shown->chosen : juce::Array<juce::File>()); }));
 }

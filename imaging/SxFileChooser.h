@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 // Every open, save and folder dialog of the program. The type box shows the
@@ -40,6 +41,21 @@ public:
     bool browseForFileToSave(bool warnAboutOverwriting);
     bool browseForDirectory();
 
+    // The same dialogs without a nested message loop, for callers inside a
+    // message callback (where this framework can lose messages in a nested
+    // loop): the dialog is shown and `done` receives the chosen files (none
+    // when cancelled) on the message thread once it closes. An answer handed
+    // in arrives through the message queue too, never inside this call.
+    enum class Purpose
+    {
+        openFile,
+        openFiles,
+        saveFile,
+        chooseFolder
+    };
+    void launchAsync(Purpose purpose, bool warnAboutOverwriting,
+                     std::function<void(const juce::Array<juce::File>&)> done);
+
     juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
     const juce::Array<juce::File>& getResults() const { return results; }
 
@@ -50,6 +66,8 @@ public:
 
 private:
     bool show(bool isSave, bool selectsFolders, bool multiple, bool warnAboutOverwriting);
+    std::unique_ptr<juce::Component> makeDialogContent(bool isSave, bool selectsFolders, bool multiple,
+                                                       bool warnAboutOverwriting) const;
 
     juce::String title;
     juce::File start;

@@ -1,7 +1,11 @@
 #include "AppTestSupport.h"
 
-#include "widgets/core/SxActivityContainer.h"
 #include "app/ThreadedActivityWindow.h"
+#include "imaging/SxFileChooser.h"
+#include "imaging/SxImageFiles.h"
+#include "widgets/core/SxActivityContainer.h"
+
+#include <optional>
 
 using namespace AppTest;
 
@@ -153,4 +157,117 @@ TEST_F(Loading, FullSizeRenderKeepsThePreviewAndSaysSaving)
     ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
     EXPECT_EQ(app.imageView->getImage()->width, app.workingImage->width);
     EXPECT_EQ(app.imageView->getImage()->getRow(7)[7 * 4 + 3], 91);
+}
+
+namespace
+{
+// The dialogs of the window, answered as a painter answers them.
+struct Dialogs : Loading
+{
+    ~Dialogs() override { SxFileChooser::clearTestAnswer(); }
+
+    // Saves through the save dialog answered with the path; the outcome.
+    std::optional<bool> saveAnswering(const juce::String& answer)
+    {
+        SxFileChooser::setTestAnswer(answer);
+        std::optional<bool> outcome;
+        app.savePhoto([&](bool written) { outcome = written; });
+        pumpUntil([&] { return outcome.has_value(); });
+        return outcome;
+    }
+};
+
+juce::DialogWindow* openDialog()
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            return dialog;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(Dialogs, SaveDialogWritesWhatThePainterChose)
+{
+    ASSERT_TRUE(app.loadImageFile(photo("photo.png", 120, 80), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    app.current()->change(66);
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+
+    struct Case
+    {
+        const char* answer;
+        bool written;
+        const char* file; // what exists afterwards ("" = nothing new)
+    };
+    const Case cases[] = {
+        {"painting.tif", true, "painting.tif"},
+        {"", false, ""},             // cancelled
+        {"painting.bmp", false, ""}, // a type the writers do not know: an alert
+        {"bare", true, "bare.png"},  // no ending: the last photo's ending
+    };
+    for (const Case& c : cases)
+    {
+        const juce::String answer = c.answer[0] == 0 ? juce::String() : folder.getChildFile(c.answer).getFullPathName();
+        const int filesBefore = folder.getNumberOfChildFiles(juce::File::findFiles);
+        const std::optional<bool> outcome = saveAnswering(answer);
+        ASSERT_TRUE(outcome.has_value()) << c.answer;
+        EXPECT_EQ(*outcome, c.written) << c.answer;
+        if (c.file[0] != 0)
+        {
+            const juce::File written = folder.getChildFile(c.file);
+            ASSERT_TRUE(written.existsAsFile()) << c.file;
+            juce::String reason;
+            SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(written, &reason));
+            ASSERT_TRUE(image) << reason;
+            EXPECT_EQ(image->width, 120);
+            EXPECT_EQ(image->getRow(3)[3 * 4 + 3], 66) << "the painting, not the photo";
+            EXPECT_EQ(app.getSettings()->getValue("ImagePath"), app.currentImageFile.getFullPathName())
+                << "the photo's place stays the start of the next dialog";
+        }
+        else
+        {
+            EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), filesBefore) << c.answer;
+        }
+        const juce::StringArray alerts = shown.closeAlerts();
+        EXPECT_EQ(alerts.size(), juce::String(c.answer).endsWith(".bmp") ? 1 : 0) << c.answer;
+    }
+}
+
+TEST_F(Dialogs, OpenDialogLoadsAndACancelKeepsThePhoto)
+{
+    const juce::File first = photo("first.png", 90, 60);
+    ASSERT_TRUE(app.loadImageFile(first, false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+
+    SxFileChooser::setTestAnswer({});
+    app.getPhoto();
+    pump(50);
+    EXPECT_EQ(app.currentImageFile, first);
+    EXPECT_EQ(app.getSettings()->getValue("ImagePath"), first.getFullPathName());
+
+    const juce::File second = photo("second.jpg", 70, 50);
+    SxFileChooser::setTestAnswer(second.getFullPathName());
+    app.getPhoto();
+    ASSERT_TRUE(pumpUntil([&] { return app.currentImageFile == second; }));
+    EXPECT_EQ(app.fullSizeImage->width, 70);
+    EXPECT_EQ(app.getSettings()->getValue("ImagePath"), second.getFullPathName());
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+}
+
+TEST_F(Dialogs, TheShownSaveDialogIsAsynchronousAndCancels)
+{
+    ASSERT_TRUE(app.loadImageFile(photo("photo.jpg", 60, 40), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    SxFileChooser::clearTestAnswer();
+    std::optional<bool> outcome;
+    app.savePhoto([&](bool written) { outcome = written; });
+    ASSERT_TRUE(pumpUntil([] { return openDialog() != nullptr; }));
+    juce::DialogWindow* dialog = openDialog();
+    EXPECT_EQ(dialog->getName(), "Save Image Location");
+    EXPECT_TRUE(dialog->isCurrentlyModal());
+    EXPECT_FALSE(outcome.has_value()) << "the message loop runs while the dialog is up";
+    dialog->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    EXPECT_TRUE(pumpUntil([] { return openDialog() == nullptr; })) << "the dialog deletes itself";
 }

@@ -1,5 +1,6 @@
 #include "painting/brushes/StrokeListOps.h"
 
+#include "algorithms/BrightnessContrast.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -89,6 +90,37 @@ void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
             if (out != in)
                 std::copy(in + at, in + at + 4, out + at);
             out[at] = uint8_t(int(float(f) / 255.0f * float(in[at])));
+        }
+    }
+}
+
+void applyTextureToMask(SxImageAlphaByte& target, const SxImageAlphaByte& texture, float scale, float strength,
+                        bool linear, float amount)
+{
+    if (texture.width <= 0 || texture.height <= 0 || texture.pixels == nullptr)
+        return;
+    const SxImageAlphaByte tex = scaledTexture(texture, scale);
+    // g depends on the texel alone: one table instead of two power curves a pixel.
+    float gain[256];
+    for (int t = 0; t < 256; ++t)
+    {
+        int g;
+        if (linear)
+            g = int(std::clamp((strength + 0.25f) * float(t), 0.0f, 255.0f));
+        else
+            g = int(255.0f *
+                    brightnessContrastValue(brightnessContrastValue(float(t) / 255.0f, -0.15f, 0.0f), 0.0f, 0.45f));
+        gain[t] = float(g) / 255.0f;
+    }
+    for (int j = 0; j < target.height; ++j)
+    {
+        const uint8_t* texRow = tex.getRow(j % tex.height);
+        uint8_t* row = target.getRow(j);
+        for (int i = 0; i < target.width; ++i)
+        {
+            const float v = float(row[i]);
+            row[i] =
+                uint8_t(int(std::clamp(gain[texRow[i % tex.width]] * v * amount + (1.0f - amount) * v, 0.0f, 255.0f)));
         }
     }
 }

@@ -26,3 +26,10 @@ void colourStrokesFromImage(const SxImageRgbaBytes& image, std::vector<SxStroke>
 // Source and destination may be one image; the common area is written.
 void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const SxImageAlphaByte& texture,
                          float scale, float amount, bool smooth);
+
+// Scales a mask by a texture tiled from its top-left corner, resized by
+// scale: each texel t gives g = (strength + 0.25) × t (linear) or t through
+// brightness −0.15 and then contrast 0.45; v becomes g / 255 × v × amount +
+// (1 − amount) × v.
+void applyTextureToMask(SxImageAlphaByte& target, const SxImageAlphaByte& texture, float scale, float strength,
+                        bool linear, float amount);

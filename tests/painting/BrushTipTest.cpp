@@ -344,3 +344,32 @@ TEST(StrokeLists, TextureScalesAlpha)
     EXPECT_EQ(ColourWord::alpha(hard.getPixel(0, 0)), 0);
     EXPECT_EQ(ColourWord::alpha(hard.getPixel(1, 0)), 200);
 }
+
+TEST(StrokeLists, TextureScalesAMask)
+{
+    SxImageAlphaByte texture(2, 1);
+    texture.getRow(0)[0] = 128;
+    texture.getRow(0)[1] = 255;
+    const struct
+    {
+        const char* name;
+        bool linear;
+        float strength, amount;
+        int lowTexel, highTexel; // the mask of 200 afterwards under texels 128 and 255
+    } cases[] = {
+        {"linear at strength 0.75: g = t", true, 0.75f, 1.0f, 100, 200},
+        {"linear at strength 0: g = t / 4", true, 0.0f, 1.0f, 25, 49},
+        {"linear, half amount", true, 0.75f, 0.5f, 150, 200},
+        // Brightness -0.15 then contrast 0.45 give g = 240 for 255 and 95 for 128.
+        {"tone curve", false, 0.0f, 1.0f, 74, 188},
+    };
+    for (const auto& c : cases)
+    {
+        SxImageAlphaByte mask(4, 1);
+        fillAlpha(mask, 200);
+        applyTextureToMask(mask, texture, 1.0f, c.strength, c.linear, c.amount);
+        EXPECT_EQ(at(mask, 0, 0), c.lowTexel) << c.name;
+        EXPECT_EQ(at(mask, 1, 0), c.highTexel) << c.name;
+        EXPECT_EQ(at(mask, 2, 0), c.lowTexel) << c.name << ": the texture tiles";
+    }
+}

@@ -34,3 +34,9 @@ bool MainComponentWidgetHost::isQuitRequested() const
     GenericAppComponent* main = ::getMainComponent();
     return main != nullptr && main->quitRequested;
 }
+
+juce::PropertiesFile* MainComponentWidgetHost::getSettings()
+{
+    GenericAppComponent* main = ::getMainComponent();
+    return main != nullptr ? main->getSettings() : nullptr;
+}

@@ -12,4 +12,5 @@ public:
     void exitModalComponent(juce::Component* component) override;
     void controlChanged(juce::Component* source) override;
     bool isQuitRequested() const override;
+    juce::PropertiesFile* getSettings() override;
 };

@@ -869,6 +869,16 @@ std::vector<ImageSpec> widgetArtwork()
             g.setColour(kAccent);
             g.drawRoundedRectangle(R(0, 0, float(w), float(h)).reduced(2), 6, 3);
         });
+    // The thumbnail list's opener (before a choice exists), its backdrop,
+    // its panel's Close button and the shadow along the panel's top.
+    add("ImageListOpenerPlaceholder", 100, 100, icon("photo", kMuted, 0.7f));
+    add("ImageListOpenerBackground", 100, 100,
+        [](juce::Graphics& g, int w, int h) { verticalShade(g, {0, 0, float(w), float(h)}, kRaised, kInk); });
+    add("ImageListCloseButton", 184, 62,
+        [](juce::Graphics& g, int w, int h) { drawDialogButton(g, w, h, kAccentCool, false); });
+    add("ImageListCloseButton-down", 184, 62,
+        [](juce::Graphics& g, int w, int h) { drawDialogButton(g, w, h, kAccentCool, true); });
+    add("ImageListPanelShadow", 64, 16, [](juce::Graphics& g, int w, int h) { drawFade(g, w, h, true, 0.6f); });
 
     // Add-on and layer panel tools.
     const std::pair<const char*, const char*> mtabIcons[] = {

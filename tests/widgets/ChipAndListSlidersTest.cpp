@@ -101,23 +101,28 @@ TEST_F(ContentPackRows, imageListSliderShowsTheChosenThumbnailAndFollowsTheBound
     EXPECT_EQ(list->getName(), "finishStrength");
     EXPECT_EQ(list->itemCount, names.size());
     EXPECT_EQ(list->columns, 3);
-    EXPECT_EQ(list->itemSize, 65);
-    ASSERT_NE(list->getClosedView(), nullptr);
-    EXPECT_EQ(list->getClosedView()->getBounds(), juce::Rectangle<int>(0, 0, 50, 50));
+    EXPECT_TRUE(list->openerMode);
+    ASSERT_NE(list->getOpenerButton(), nullptr);
+    EXPECT_EQ(list->getOpenerButton()->getBounds(), juce::Rectangle<int>(2, 2, 46, 46));
+    EXPECT_EQ(list->getOpenerButton()->getName(), "ImageButtonClosed");
 
     row.selectImageByName(names[1]);
     EXPECT_EQ(list->getSelectedIndex(), 1);
     row.selectImageByName("no such finish");
-    EXPECT_EQ(list->getSelectedIndex(), 1);
+    EXPECT_EQ(list->getSelectedIndex(), 0) << "an unknown name chooses the first item";
+    row.selectImageByName(names[1]);
 
-    // The closed view shows the chosen item's thumbnail inside its border.
+    // The opener shows the chosen item's thumbnail inside its frame.
     juce::Component parent;
     parent.setSize(270, 60);
     parent.addAndMakeVisible(row);
     const juce::Image shot = list->createComponentSnapshot(list->getLocalBounds(), false);
     const juce::Image thumbnail = list->getItemImage(1);
     ASSERT_TRUE(thumbnail.isValid());
-    const juce::Colour expected = thumbnail.getPixelAt(thumbnail.getWidth() / 2, thumbnail.getHeight() / 2);
+    // Drawn at opacity 0.8 over the opener's dark backdrop.
+    const juce::Colour expected =
+        juce::Colour(0xff202020)
+            .interpolatedWith(thumbnail.getPixelAt(thumbnail.getWidth() / 2, thumbnail.getHeight() / 2), 0.8f);
     const juce::Colour centre = shot.getPixelAt(25, 25);
     EXPECT_NEAR(centre.getRed(), expected.getRed(), 40);
     EXPECT_NEAR(centre.getGreen(), expected.getGreen(), 40);

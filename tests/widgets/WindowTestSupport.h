@@ -65,10 +65,12 @@ public:
     void exitModalComponent(juce::Component* component) override;
     void controlChanged(juce::Component* source) override { changed.push_back(source); }
     bool isQuitRequested() const override { return quitRequested; }
+    juce::PropertiesFile* getSettings() override { return settings; }
 
     juce::Component* mainComponent = nullptr;
     bool quitRequested = false;
-    std::vector<juce::String> modalCalls; // "enter <name> beep|quiet", "exit <name>"
+    juce::PropertiesFile* settings = nullptr; // not owned
+    std::vector<juce::String> modalCalls;     // "enter <name> beep|quiet", "exit <name>"
     std::vector<juce::Component*> changed;
 };
 

@@ -21,15 +21,16 @@ struct ListOptions
     bool keepsRowName = true;
     bool setsOptions = false;
     bool numberBadge = true;
-    bool border = true;
+    bool selectionFrame = true;
 };
 
-// The list set-up every image-list row shares.
-GenericImageList* addList(SxComponent& row, const ImageListItems& items, const juce::String& title, bool inlineList,
-                          bool secondList, const juce::String& listBounds, const ListOptions& options,
-                          const juce::String& bounds)
+// The list set-up every image-list row shares: the list (made by the row,
+// which may pick a variant) becomes a 50 x 50 opener showing the chosen
+// thumbnail.
+template <class List = GenericImageList>
+List* addList(SxComponent& row, List* list, const ImageListItems& items, const juce::String& title,
+              const ListOptions& options, const juce::String& bounds)
 {
-    auto* list = new GenericImageList(inlineList, secondList, listBounds, false);
     if (options.keepsRowName)
         list->setName(row.getName());
     row.addAndMakeVisible(list);
@@ -44,17 +45,24 @@ GenericImageList* addList(SxComponent& row, const ImageListItems& items, const j
     }
     list->columns = 3;
     list->itemSize = 65;
-    list->thumbnailsShown = true;
+    list->openerMode = true;
     if (options.setsOptions)
     {
         list->numberBadge = options.numberBadge;
-        list->border = options.border;
+        list->selectionFrameShown = options.selectionFrame;
     }
     list->title = title;
     list->setSize(50, 50);
-    list->toggleList();
+    list->prepareList();
     list->setBounds(bounds);
     return list;
+}
+
+GenericImageList* addList(SxComponent& row, const ImageListItems& items, const juce::String& title, bool inlineList,
+                          bool secondList, const juce::String& listBounds, const ListOptions& options,
+                          const juce::String& bounds)
+{
+    return addList(row, new GenericImageList(inlineList, secondList, listBounds, false), items, title, options, bounds);
 }
 } // namespace
 
@@ -237,7 +245,8 @@ void SxLabelImageListSlider::update()
 
 void SxLabelImageListSlider::addLayerListener(juce::Slider::Listener* layer)
 {
-    addListener(layer);
+    if (layer != nullptr)
+        addListener(layer);
 }
 
 SxColorChipImageListSlider::SxColorChipImageListSlider(const juce::String& name, juce::Component* popupParent,
@@ -340,4 +349,76 @@ void SxLabelImageListTwoSliders::addLayerListener(juce::Slider::Listener* layer)
     addListener(layer);
     if (secondSlider != nullptr)
         secondSlider->addListener(layer);
+}
+
+SxLabelMultiSelectionImageListSlider::SxLabelMultiSelectionImageListSlider(
+    const juce::String& name, juce::Component* popupParent, const juce::String& caption, int itemCount,
+    const void* const* data, const juce::StringArray& names, const int* sizes, const juce::String& listTitle,
+    bool inlineList, bool secondList, const juce::String& listBounds, bool numberBadge, bool border)
+    : SxSlider(name, popupParent)
+{
+    if (caption.isEmpty())
+        return;
+    setBounds("0, 0, left + parent.width, top + 60");
+    captionLabel = addCaption("SxLabelImageListSliderLabel", caption, {0, 5});
+    list = addList(*this, new MultiSelectionImageList(name, inlineList, secondList, listBounds),
+                   ImageListItems::embedded(itemCount, data, names, sizes), listTitle,
+                   ListOptions{true, true, numberBadge, border}, "parent.width - 50 - 1, 10, left + 50, top + 50");
+    slider->setBounds("5, 18, left + parent.width - 50 - 10, top + 34");
+}
+
+void SxLabelMultiSelectionImageListSlider::selectImageByName(const juce::String& name)
+{
+    if (list != nullptr)
+        list->selectByName(name);
+}
+
+void SxLabelMultiSelectionImageListSlider::update()
+{
+    if (list != nullptr)
+        list->update();
+    slider->loadBoundValue();
+}
+
+void SxLabelMultiSelectionImageListSlider::addLayerListener(juce::Slider::Listener* layer)
+{
+    if (layer != nullptr)
+        addListener(layer);
+}
+
+SxLabelImageListSliderWithColorPickerInImageList::SxLabelImageListSliderWithColorPickerInImageList(
+    const juce::String& name, juce::Component* popupParent, const juce::String& caption,
+    const juce::String& colourRowText, SxArgbColor* colour, int itemCount, const void* const* data,
+    const juce::StringArray& names, const int* sizes, const juce::String& listTitle, bool inlineList, bool secondList,
+    const juce::String& listBounds)
+    : SxSlider(name, popupParent)
+{
+    if (caption.isEmpty())
+        return;
+    setBounds("0, 0, left + parent.width-5, top + 60");
+    captionLabel = addCaption("SxLabelImageListSliderWithColorPickerInImageListLabel", caption, {0, 5});
+    list =
+        addList(*this, new SxColorPickerImageList(listTitle, colourRowText, colour, inlineList, secondList, listBounds),
+                ImageListItems::embedded(itemCount, data, names, sizes), listTitle, ListOptions{true},
+                "parent.width - 50 - 5, 10, left + 50, top + 50");
+    slider->setBounds("5, 18, left + parent.width - 50 - 15, top + 34");
+}
+
+void SxLabelImageListSliderWithColorPickerInImageList::selectListImageByName(const juce::String& name)
+{
+    if (list != nullptr)
+        list->selectByName(name);
+}
+
+void SxLabelImageListSliderWithColorPickerInImageList::update()
+{
+    if (list != nullptr)
+        list->update();
+    slider->loadBoundValue();
+}
+
+void SxLabelImageListSliderWithColorPickerInImageList::addLayerListener(juce::Slider::Listener* layer)
+{
+    if (layer != nullptr)
+        addListener(layer);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/controls/GenericImageList.h"
+#include "widgets/controls/ImageListVariants.h"
 #include "widgets/controls/SxColorPicker.h"
 #include "widgets/controls/SxSlider.h"
 
@@ -188,4 +189,50 @@ public:
 private:
     GenericImageList* list = nullptr;
     SxSliderBase* secondSlider = nullptr;
+};
+
+// The list row whose thumbnails are toggled on and off (embedded items).
+class SxLabelMultiSelectionImageListSlider : public SxSlider
+{
+public:
+    SxLabelMultiSelectionImageListSlider(const juce::String& name, juce::Component* popupParent,
+                                         const juce::String& caption, int itemCount, const void* const* data,
+                                         const juce::StringArray& names, const int* sizes,
+                                         const juce::String& listTitle, bool inlineList, bool secondList,
+                                         const juce::String& listBounds, bool numberBadge, bool border);
+
+    virtual void selectImageByName(const juce::String& name);
+    void update() override;
+    void addLayerListener(juce::Slider::Listener* layer);
+
+    MultiSelectionImageList* getList() const { return list; }
+
+private:
+    MultiSelectionImageList* list = nullptr;
+    juce::Label* captionLabel = nullptr;
+};
+
+// The list row whose panel also edits a colour (embedded items).
+class SxLabelImageListSliderWithColorPickerInImageList : public SxSlider
+{
+public:
+    SxLabelImageListSliderWithColorPickerInImageList(const juce::String& name, juce::Component* popupParent,
+                                                     const juce::String& caption, const juce::String& colourRowText,
+                                                     SxArgbColor* colour, int itemCount, const void* const* data,
+                                                     const juce::StringArray& names, const int* sizes,
+                                                     const juce::String& listTitle, bool inlineList, bool secondList,
+                                                     const juce::String& listBounds);
+
+    // Does nothing: the list is reached through selectListImageByName.
+    virtual void selectImageByName(const juce::String&) {}
+    virtual void selectListImageByName(const juce::String& name);
+    // The list (its colour row re-reads the colour), then the slider.
+    void update() override;
+    void addLayerListener(juce::Slider::Listener* layer);
+
+    SxColorPickerImageList* getList() const { return list; }
+
+private:
+    SxColorPickerImageList* list = nullptr;
+    juce::Label* captionLabel = nullptr;
 };

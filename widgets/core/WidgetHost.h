@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What widgets need of the application's main component: its modal services,
@@ -26,6 +27,10 @@ public:
     // The main component's own control-changed handler (top-bar buttons that
     // report presses, the preferences' "Done").
     virtual void controlChanged(juce::Component* /*source*/) {}
+
+    // The application's settings file, where widgets keep the choices the
+    // user makes in them; null when there is none.
+    virtual juce::PropertiesFile* getSettings() { return nullptr; }
 
     // Set once the main component has begun quitting; pop-overs then stay open.
     virtual bool isQuitRequested() const { return false; }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/core/SxComponent.h"
+
+// The selection frame of the thumbnail lists: a one-unit white outline with a
+// turquoise one inside it.
+class WhiteTurquoiseBorderComponent : public SxComponent
+{
+public:
+    explicit WhiteTurquoiseBorderComponent(const juce::String& name);
+    ~WhiteTurquoiseBorderComponent() override;
+
+    void paint(juce::Graphics& g) override;
+};

@@ -173,7 +173,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
         }
         else
         {
-            ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }, 200));
+            ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }));
             EXPECT_TRUE(list->isListOpen());
             EXPECT_FALSE(reports.panelGone[0]);
         }
@@ -532,7 +532,7 @@ TEST_F(ImageListWindow, horizontalListGridInline)
     // A click reports at once when there is no opener.
     list.callback = &reports;
     clickThumbnail(list, 3);
-    ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }, 200));
+    ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }));
     EXPECT_EQ(reports.indices, std::vector<int>{3});
     saveScreenshot(window.snapshot(), "horizontal-image-list");
     main().removeChildComponent(&list);
@@ -576,7 +576,7 @@ TEST_F(ImageListWindow, horizontalStripOpensAndClosesAtOnce)
         }
         else
         {
-            ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }, 200));
+            ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }));
             EXPECT_EQ(strip->getParentComponent(), &main());
             list.dismissList();
             EXPECT_EQ(strip->getParentComponent(), nullptr);
@@ -617,7 +617,7 @@ TEST_F(ImageListWindow, framedInlineListAndItsRebuild)
     ASSERT_EQ(cancel.sources.size(), 1u);
     EXPECT_EQ(cancel.sources[0]->getName(), "ImageListCancel");
     clickThumbnail(list, 3);
-    ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }, 200));
+    ASSERT_TRUE(pumpUntil([&] { return !reports.indices.empty(); }));
     EXPECT_EQ(reports.indices, std::vector<int>{3});
     list.setColumnCount(3);
     EXPECT_EQ(list.getNumChildComponents(), children);

@@ -849,6 +849,30 @@ std::vector<ImageSpec> widgetArtwork()
         [](juce::Graphics& g, int w, int h) { drawDialogButton(g, w, h, kRaised, false); });
     add("butn_blk-dialog-long-down", 386, 62,
         [](juce::Graphics& g, int w, int h) { drawDialogButton(g, w, h, kRaised, true); });
+    // The crop panel: its apply button and the four corner handles, each an
+    // L of the rectangle's white edge with a dark rim so it reads on any photo.
+    add("crop_apply", 184, 62, [](juce::Graphics& g, int w, int h) { drawDialogButton(g, w, h, kCyan, false); });
+    add("crop_apply-down", 184, 62, [](juce::Graphics& g, int w, int h) { drawDialogButton(g, w, h, kCyan, true); });
+    for (const auto& [name, turns] : {std::pair<const char*, int>{"crop_corner-tl", 0},
+                                      {"crop_corner-tr", 1},
+                                      {"crop_corner-br", 2},
+                                      {"crop_corner-bl", 3}})
+        add(name, 40, 40,
+            [turns = turns](juce::Graphics& g, int w, int h)
+            {
+                // Drawn for the top-left corner, then turned into place; the
+                // corner point is the image's centre.
+                const float c = float(w) / 2, len = float(w) / 2 - 2, thick = 7;
+                juce::Path bracket;
+                bracket.addRectangle(c - thick / 2, c - thick / 2, len + thick / 2, thick);
+                bracket.addRectangle(c - thick / 2, c - thick / 2, thick, float(h) / 2 - 2 + thick / 2);
+                bracket.applyTransform(juce::AffineTransform::rotation(
+                    float(turns) * juce::MathConstants<float>::halfPi, c, float(h) / 2));
+                g.setColour(kInk.withAlpha(0.85f));
+                g.strokePath(bracket, juce::PathStrokeType(3.0f));
+                g.setColour(juce::Colours::white);
+                g.fillPath(bracket);
+            });
     add("butn_close", 46, 46, icon("close", kGlyph, 0.9f));
     add("butn_favorite", 46, 46, icon("star", kGlyph, 0.8f));
     add("butn_favorite_active", 46, 46, icon("star-filled", kAccent, 0.8f));

@@ -261,6 +261,16 @@ TEST_F(CropFixture, ThePhotoIsDarkenedOutsideTheRectangle)
     EXPECT_LT(grey(a.left + 5.0f, a.top + 5.0f), 120) << "outside darkened";
     EXPECT_GT(grey(a.left + 5.0f, a.top + 5.0f), 40);
     EXPECT_GT(grey(midX, c.top), 240) << "the white edge";
+
+    // For looking at the artwork: ZOV_SCREENSHOT_DIR=<folder>.
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isNotEmpty())
+    {
+        juce::FileOutputStream out(juce::File(folder).getChildFile("crop-panel.png"));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(panel->createComponentSnapshot(panel->getLocalBounds()), out);
+    }
 }
 
 namespace

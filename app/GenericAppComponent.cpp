@@ -2,6 +2,8 @@
 
 #include "app/GenericAppDocument.h"
 #include "app/GenericApplication.h"
+#include "app/MainComponentPresetHost.h"
+#include "app/RenderPresetImagePreviewsThread.h"
 #include "app/RenderThread.h"
 #include "app/SxMainLookAndFeel.h"
 #include "app/ThreadedActivityWindow.h"
@@ -25,6 +27,7 @@ GenericAppComponent* getMainComponent()
 GenericAppComponent::GenericAppComponent()
 {
     theMainComponent = this;
+    PresetPanelHost::install(&mainComponentPresetHost());
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     commandManager->registerAllCommandsForTarget(this);
     if (auto* app = juce::JUCEApplication::getInstance())

@@ -20,6 +20,7 @@
 
 class GenericAppDocument;
 class Layer;
+class RenderPresetImagePreviewsThread;
 class RenderThread;
 class ThreadedActivityWindow;
 class SxMainLookAndFeel;
@@ -224,8 +225,12 @@ public:
     virtual void applyChosenPreset();
     virtual SxPropertySet loadPropertySetFromFile(const juce::File& file);
     virtual juce::StringArray loadTextLines(const juce::File& file);
-    virtual void startPresetPreviewThread() {}
-    virtual void stopPresetPreviewThread() {}
+    // The rendered preset previews (GenericAppComponentPreviews.cpp): only
+    // when rendersPresetPreviews; stopping waits for the current preview.
+    virtual void startPresetPreviewThread();
+    virtual void stopPresetPreviewThread();
+    // Opens the "Save Preset" naming dialog (preset dialogs).
+    virtual void showSavePresetDialog() {}
 
     // Effects (GenericAppComponentEffects.cpp).
     void registerEffect(std::unique_ptr<Layer> effect);
@@ -258,6 +263,7 @@ public:
     std::unique_ptr<SxActivityContainer> activityOverlay;
     std::unique_ptr<ThreadedActivityWindow> activityWindow;
     RenderThread* runningRenderThread = nullptr; // owned while it runs
+    std::unique_ptr<RenderPresetImagePreviewsThread> presetPreviewThread;
     SxUndo undoHistory;
     juce::File chosenPresetFile;
     // The Photos host's stored settings file and whether it was applied.

@@ -3,14 +3,13 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
+#include "imaging/PresetFileHeader.h"
 #include "imaging/SxPropertySet.h"
 
 namespace
 {
 // Presets of 5000 KB and more are applied behind "Loading Preset".
 constexpr juce::int64 largePresetKilobytes = 5000;
-constexpr int magicVer3 = 0x33524556; // "VER3" read little-endian
-constexpr int magicVer2 = 0x32524556; // "VER2"
 } // namespace
 
 void GenericAppComponent::timerCallback(int timerId)
@@ -93,16 +92,12 @@ void GenericAppComponent::applyChosenPreset()
         juce::FileInputStream in(file);
         if (in.openedOk())
         {
-            const int magic = in.readInt();
-            if (magic == magicVer3 || magic == magicVer2)
+            const PresetFileHeader header = readPresetFileHeader(in);
+            if (header.isBinary())
             {
-                if (magic == magicVer3)
-                {
-                    in.readInt();
-                    in.readInt();
-                }
                 SxPropertySet set;
-                set.readFromStream(in);
+                if (in.setPosition(header.settingsOffset))
+                    set.readFromStream(in);
                 applied = applyPresetSettings(set);
             }
             else if (SxPropertySet set = loadPropertySetFromFile(file); set.getAllProperties().size() > 0)

@@ -9,10 +9,20 @@ WhiteTurquoiseBorderComponent::~WhiteTurquoiseBorderComponent()
     deleteAllChildren();
 }
 
-void WhiteTurquoiseBorderComponent::paint(juce::Graphics& g)
+void WhiteTurquoiseBorderComponent::paintFrame(juce::Graphics& g, int thickness)
 {
     g.setColour(juce::Colours::white);
-    g.drawRect(0, 0, getWidth(), getHeight(), 1);
+    g.drawRect(0, 0, getWidth(), getHeight(), thickness);
     g.setColour(juce::Colour(78, 191, 208));
-    g.drawRect(1, 1, getWidth() - 2, getHeight() - 2, 1);
+    g.drawRect(thickness, thickness, getWidth() - 2 * thickness, getHeight() - 2 * thickness, thickness);
+}
+
+void WhiteTurquoiseBorderComponent::paint(juce::Graphics& g)
+{
+    paintFrame(g, 1);
+}
+
+void WhiteTurquoiseThickBorderComponent::paint(juce::Graphics& g)
+{
+    paintFrame(g, 2);
 }

@@ -11,4 +11,15 @@ public:
     ~WhiteTurquoiseBorderComponent() override;
 
     void paint(juce::Graphics& g) override;
+
+protected:
+    void paintFrame(juce::Graphics& g, int thickness);
+};
+
+// The same frame two units thick, around the preset thumbnails.
+class WhiteTurquoiseThickBorderComponent : public WhiteTurquoiseBorderComponent
+{
+public:
+    using WhiteTurquoiseBorderComponent::WhiteTurquoiseBorderComponent;
+    void paint(juce::Graphics& g) override;
 };

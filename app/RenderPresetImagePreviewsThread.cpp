@@ -1,0 +1,169 @@
+#include "app/RenderPresetImagePreviewsThread.h"
+
+#include "app/GenericAppComponent.h"
+#include "app/MainComponentPresetHost.h"
+#include "effects/layers/StaticImageLayer.h"
+#include "imaging/PresetFileHeader.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxPropertySet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int previewSide = 300;
+
+// The top-left previewSide x previewSide pixels of the image (less when it is smaller).
+SxRef<SxImageRgbaBytes> cutPreviewSource(const SxImageRgbaBytes& image)
+{
+    const int width = std::min(int(image.width), previewSide), height = std::min(int(image.height), previewSide);
+    auto cut = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(cut->getRow(y), image.getRow(y), size_t(width) * 4);
+    return cut;
+}
+
+// The settings of a preset in any stored form; empty when none can be read.
+SxPropertySet readPresetSettings(const juce::File& preset)
+{
+    SxPropertySet set;
+    juce::FileInputStream in(preset);
+    if (!in.openedOk())
+        return set;
+    const PresetFileHeader header = readPresetFileHeader(in);
+    if (header.isBinary())
+    {
+        if (in.setPosition(header.settingsOffset))
+            set.readFromStream(in);
+    }
+    else if (std::unique_ptr<juce::XmlElement> xml = parsePlistText(preset.loadFileAsString()))
+        restoreFromPlistXml(set, *xml);
+    return set;
+}
+} // namespace
+
+RenderPresetImagePreviewsCallbackMessage::RenderPresetImagePreviewsCallbackMessage(
+    RenderPresetImagePreviewsThread* previewThread, GenericAppComponent* mainComponent)
+    : thread(previewThread), owner(mainComponent)
+{
+}
+
+void RenderPresetImagePreviewsCallbackMessage::messageCallback()
+{
+    // The thread or its owner may have gone since the message was posted.
+    if (getMainComponent() != owner || owner->presetPreviewThread.get() != thread)
+        return;
+    PresetManager* panel = findPresetManager();
+    for (auto& [path, image] : thread->takeRenderedPreviews())
+        if (panel != nullptr && image.get() != nullptr)
+            if (PresetImageList* list = panel->getPresetImageList())
+                list->setRenderedPreview(path, *image);
+    if (panel != nullptr)
+        panel->repaint();
+}
+
+bool RenderPresetImagePreviewsThread::isLayerPresetPath(const juce::File& preset)
+{
+    return preset.getFileExtension().equalsIgnoreCase(".prel") ||
+           preset.getParentDirectory().getFileName() == "Layer_Presets";
+}
+
+std::unique_ptr<RenderPresetImagePreviewsThread> RenderPresetImagePreviewsThread::create(GenericAppComponent& owner)
+{
+    PresetManager* panel = findPresetManager();
+    Layer* effect = owner.layerManager != nullptr ? owner.layerManager->getEffectLayer() : nullptr;
+    if (owner.getWorkingImage() == nullptr || effect == nullptr || panel == nullptr ||
+        panel->getPresetImageList() == nullptr)
+        return nullptr;
+    PresetImageList& list = *panel->getPresetImageList();
+    return std::unique_ptr<RenderPresetImagePreviewsThread>(
+        new RenderPresetImagePreviewsThread(owner, cutPreviewSource(*owner.getWorkingImage()), effect->createInstance(),
+                                            list.collectPresetFiles(), list.getRenderedPreviewFiles()));
+}
+
+RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppComponent& mainComponent,
+                                                                 SxRef<SxImageRgbaBytes> sourceImage,
+                                                                 std::unique_ptr<Layer> effectPrototype,
+                                                                 juce::Array<juce::File> presets,
+                                                                 std::vector<juce::File> alreadyShown)
+    : juce::Thread({}), owner(&mainComponent), source(std::move(sourceImage)), prototype(std::move(effectPrototype)),
+      presetPaths(std::move(presets)), shownPaths(std::move(alreadyShown))
+{
+}
+
+RenderPresetImagePreviewsThread::~RenderPresetImagePreviewsThread()
+{
+    // Waits for the preview being rendered.
+    stopThread(-1);
+}
+
+std::vector<std::pair<juce::File, SxRef<SxImageRgbaBytes>>> RenderPresetImagePreviewsThread::takeRenderedPreviews()
+{
+    const juce::ScopedLock lock(resultLock);
+    std::vector<std::pair<juce::File, SxRef<SxImageRgbaBytes>>> taken;
+    for (size_t i = 0; i < renderedPreviews.size(); ++i)
+        if (renderedPreviews[i].get() != nullptr)
+            taken.emplace_back(renderedPaths[i], std::move(renderedPreviews[i]));
+    renderedPreviews.clear();
+    renderedPaths.clear();
+    return taken;
+}
+
+void RenderPresetImagePreviewsThread::run()
+{
+    const float scale = float(std::max(source->width, source->height)) / 1024.0f;
+    PresetRenderingLayerCallback frame(scale, source.get());
+    // Reports go to the private frame: nothing here may reach the main
+    // component from this thread.
+    LayerManager stack;
+    stack.callback = &frame;
+
+    for (const juce::File& preset : presetPaths)
+    {
+        if (threadShouldExit())
+            break;
+        if (isLayerPresetPath(preset) || std::find(shownPaths.begin(), shownPaths.end(), preset) != shownPaths.end())
+            continue;
+        if (stack.getLayerCount() == 0)
+        {
+            auto base = std::make_unique<StaticImageLayer>();
+            base->sourceImage = source.get();
+            base->owner = &stack;
+            base->callback = &frame;
+            stack.appendLayer(std::move(base));
+        }
+        std::unique_ptr<Layer> effect = prototype->createInstance();
+        Layer* layer = effect.get();
+        layer->owner = &stack;
+        layer->callback = &frame;
+        stack.setEffectLayer(std::move(effect), true);
+        stack.selectLayer(layer, true);
+        layer->setNeedsRender(true);
+        SxPropertySet settings = readPresetSettings(preset);
+        if (settings.getAllProperties().size() > 0)
+        {
+            layer->loadSettings(settings, LayerSettingsOptions());
+            layer->setNeedsRender(true);
+        }
+
+        LayerRenderRequest request;
+        request.previewScale = scale;
+        request.presetPreview = 1;
+        stack.setNextRenderRequest(request);
+        SxRef<SxImageRgbaBytes> preview = stack.renderLayers(nullptr, false, true);
+        while (stack.getLayerCount() > 1)
+            stack.removeLayer(stack.getLayer(stack.getLayerCount() - 1));
+
+        {
+            const juce::ScopedLock lock(resultLock);
+            renderedPreviews.push_back(std::move(preview));
+            renderedPaths.push_back(preset);
+        }
+        if (threadShouldExit())
+            break;
+        ++postedMessages;
+        (new RenderPresetImagePreviewsCallbackMessage(this, owner))->post();
+    }
+    stack.removeLayers(true, true);
+}

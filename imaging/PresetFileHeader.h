@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The first bytes of a preset file, read once and checked against the file's
+// length, for every reader of presets: the application applying one, the
+// preview renderer, the preset files and the preset strip's thumbnails.
+//
+//   "VER3"  int32 thumbnail offset, int32 thumbnail length, binary pairs, then
+//           the JPEG thumbnail from the offset to the end of the file;
+//   "VER2"  binary pairs straight after the magic, no thumbnail;
+//   other   the whole file is an XML property list.
+//
+// Presets are shared between users, so the offset stored in the file is
+// outside input: a thumbnail is offered only when it lies after the header,
+// inside the file and within kMaxPresetThumbnailBytes.
+enum class PresetFileForm
+{
+    propertyList,
+    ver2,
+    ver3
+};
+
+struct PresetFileHeader
+{
+    PresetFileForm form = PresetFileForm::propertyList;
+    // Where the binary pairs start (4 or 12); 0 for a property list.
+    juce::int64 settingsOffset = 0;
+    // The embedded thumbnail's bytes; length 0 when there is none that can be trusted.
+    juce::int64 thumbnailOffset = 0;
+    juce::int64 thumbnailLength = 0;
+
+    bool isBinary() const { return form != PresetFileForm::propertyList; }
+    bool hasThumbnail() const { return thumbnailLength > 0; }
+};
+
+// A thumbnail is a 400 x 400 JPEG of some tens of kilobytes; anything larger
+// than this is not one.
+constexpr juce::int64 kMaxPresetThumbnailBytes = 4 * 1024 * 1024;
+constexpr juce::int64 kPresetVer3HeaderBytes = 12;
+
+// Reads the header from the start of the stream, whose total length must be
+// known for a thumbnail to be offered. Leaves the stream where it stopped.
+PresetFileHeader readPresetFileHeader(juce::InputStream& in);
+// The same for a file; a file that cannot be opened reads as a property list
+// with no thumbnail.
+PresetFileHeader readPresetFileHeader(const juce::File& file);
+
+// The embedded thumbnail's bytes (empty when there is none to trust).
+juce::MemoryBlock readPresetThumbnailBytes(juce::InputStream& in);
+// The embedded thumbnail decoded through the safe image formats; a null image
+// when there is none or it does not decode.
+juce::Image loadPresetThumbnail(juce::InputStream& in);
+juce::Image loadPresetThumbnail(const juce::File& presetFile);

@@ -1,0 +1,199 @@
+// Every stroke painter, the GPU brush and clone strokes and the hand tint on
+// the sample portrait, side by side in build/painting-strokes-contact-sheet.png.
+#include "../support/TestEnvironment.h"
+#include "BrushTestSupport.h"
+#include "SpriteTestSupport.h"
+#include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "painting/brushes/BrushDabs.h"
+#include "painting/brushes/StrokeListOps.h"
+#include "painting/strokes/GpuBrushStrokes.h"
+#include "painting/strokes/StrokePainters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+constexpr int kTileW = 256;
+constexpr int kTileH = 300;
+
+float luminanceAt(const SxImageRgbaBytes& image, int x, int y)
+{
+    const uint32_t p = image.getPixel(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+    return 0.3f * ColourWord::red(p) + 0.59f * ColourWord::green(p) + 0.11f * ColourWord::blue(p);
+}
+
+// Short strokes on a jittered grid, each running across the local gradient
+// (along the edges), coloured from the photo under their middle.
+std::vector<SxStroke> strokesFromPhoto(const SxImageRgbaBytes& photo, int spacing, float length, float diameter,
+                                       float opacity)
+{
+    std::mt19937 random(11);
+    std::vector<SxStroke> strokes;
+    for (int y = spacing / 2; y < photo.height; y += spacing)
+        for (int x = spacing / 2; x < photo.width; x += spacing)
+        {
+            const float cx = float(x) + float(int(random() % 5) - 2), cy = float(y) + float(int(random() % 5) - 2);
+            const float gx = luminanceAt(photo, int(cx) + 2, int(cy)) - luminanceAt(photo, int(cx) - 2, int(cy));
+            const float gy = luminanceAt(photo, int(cx), int(cy) + 2) - luminanceAt(photo, int(cx), int(cy) - 2);
+            float angle = std::atan2(gy, gx) + float(M_PI / 2);
+            if (std::abs(gx) + std::abs(gy) < 8.0f)
+                angle = 0.6f; // flat areas: one calm direction
+            std::vector<SxPoint> points;
+            for (int k = 0; k < 8; ++k)
+            {
+                const float t = (float(k) / 7.0f - 0.5f) * length;
+                points.push_back({cx + std::cos(angle) * t, cy + std::sin(angle) * t});
+            }
+            strokes.push_back(strokeOf(points, opacity, diameter));
+        }
+    colourStrokesFromImage(photo, strokes);
+    return strokes;
+}
+
+SxRef<SxImageRgbaBytes> filled(int w, int h, uint32_t colour)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
+    image->fill(colour);
+    return image;
+}
+
+SxRef<SxImageRgbaBytes> copyOf(const SxImageRgbaBytes& image)
+{
+    return SxRef<SxImageRgbaBytes>::adopt(image.clone());
+}
+
+double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.byteCount(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum / double(a.byteCount());
+}
+} // namespace
+
+using StrokeContactSheet = SpriteGpuTest;
+
+TEST_F(StrokeContactSheet, EveryPainterOnThePortrait)
+{
+    juce::String reason;
+    auto loaded = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    ASSERT_TRUE(loaded) << reason;
+    auto photo = filled(kTileW, kTileH, 0);
+    photo->resampleFrom(*loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
+                        PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
+    const uint32_t paper = ColourWord::make(255, 246, 242, 232);
+
+    std::vector<std::pair<juce::String, SxRef<SxImageRgbaBytes>>> tiles;
+    tiles.push_back({"photo", photo});
+
+    auto brushCanvas = filled(kTileW, kTileH, paper);
+    {
+        auto strokes = strokesFromPhoto(*photo, 5, 12.0f, 0.0f, 0.9f);
+        SxBrush brush(7.0f, 0.6f, 1.0f);
+        // A paper grain of 120..247: the strokes keep 30 % to 96 % of their alpha.
+        SxImageAlphaByte grain(64, 64);
+        grain.roughen(6.0f, 0.5f, 3);
+        for (size_t i = 0; i < grain.byteCount(); ++i)
+            grain.pixels[i] = uint8_t(120 + grain.pixels[i] / 2);
+        paintStrokesWithBrush(*brushCanvas, strokes, brush, 1.0f, &grain, 1.0f, true);
+    }
+    tiles.push_back({"paintStrokesWithBrush", brushCanvas});
+
+    auto rotatedCanvas = filled(kTileW, kTileH, paper);
+    {
+        auto strokes = strokesFromPhoto(*photo, 6, 16.0f, 0.0f, 0.8f);
+        SxBrush brush(9.0f, 0.3f, 1.0f);
+        paintStrokesWithRotatedTips(*rotatedCanvas, strokes, brush, true);
+    }
+    tiles.push_back({"paintStrokesWithRotatedTips", rotatedCanvas});
+
+    auto smudged = copyOf(*photo);
+    {
+        auto strokes = strokesFromPhoto(*photo, 6, 24.0f, 0.0f, 1.0f);
+        SxBrush brush(10.0f, 0.7f, 1.0f);
+        brush.buildTip();
+        paintSmudgeStrokes(*smudged, strokes, brush, 1.0f, 5, true, 0.7f);
+    }
+    tiles.push_back({"paintSmudgeStrokes", smudged});
+
+    auto gpuStrokes = filled(kTileW, kTileH, paper);
+    {
+        auto strokes = strokesFromPhoto(*photo, 5, 12.0f, 9.0f, 0.7f);
+        gpuRenderBrushStrokes(*gpuStrokes, strokes, true);
+    }
+    tiles.push_back({"gpuRenderBrushStrokes", gpuStrokes});
+
+    auto cloned = filled(kTileW, kTileH, paper);
+    {
+        std::vector<SxStroke> scribble;
+        std::mt19937 random(5);
+        for (int s = 0; s < 14; ++s)
+        {
+            std::vector<SxPoint> points;
+            const float y0 = 20.0f + float(s) * 19.0f;
+            for (float x = 20.0f; x < float(kTileW) - 20.0f; x += 3.0f)
+                points.push_back({x, y0 + 8.0f * std::sin(x * 0.05f + float(s))});
+            scribble.push_back(strokeOf(points, 0.35f, 22.0f));
+        }
+        const PixelBox region(10.0f, 10.0f, float(kTileW - 11), float(kTileH - 60));
+        gpuRenderSourceCopyStrokes(*cloned, *photo, scribble, true, &region);
+    }
+    tiles.push_back({"gpuRenderSourceCopyStrokes", cloned});
+
+    auto tinted = copyOf(*photo);
+    {
+        for (int y = 0; y < kTileH; ++y)
+            for (int x = 0; x < kTileW; ++x)
+            {
+                const uint8_t g = uint8_t(luminanceAt(*photo, x, y));
+                tinted->setPixel(ColourWord::make(255, g, g, g), x, y);
+            }
+        auto tint = filled(kTileW, kTileH, 0);
+        for (int y = 0; y < kTileH; ++y)
+            for (int x = 0; x < kTileW; ++x)
+                tint->setPixel(ColourWord::make(255, uint8_t(200 - x / 4), uint8_t(120), uint8_t(60 + x / 2)), x, y);
+        ASSERT_TRUE(gpuApplyHandTint(*tinted, *tint, 0, 0.85f));
+    }
+    tiles.push_back({"gpuApplyHandTint", tinted});
+
+    auto mask = filled(kTileW, kTileH, ColourWord::make(255, 0, 0, 0));
+    {
+        SxImageAlphaByte alpha(kTileW, kTileH);
+        auto strokes = strokesFromPhoto(*photo, 10, 18.0f, 6.0f, 0.6f);
+        for (size_t i = 0; i < strokes.size(); i += 7)
+            strokes[i].strokeStyle = SxStroke::eraseStyle;
+        renderStrokes(alpha, strokes);
+        mask->setGreyFromAlpha(alpha);
+    }
+    tiles.push_back({"renderStrokes (mask)", mask});
+
+    for (size_t i = 1; i < tiles.size(); ++i)
+        EXPECT_GT(meanDifference(*tiles[i].second, *photo), 3.0) << tiles[i].first << " left the picture as it was";
+
+    const int columns = 4, label = 18;
+    const int rows = int((tiles.size() + columns - 1) / columns);
+    juce::Image sheet(juce::Image::ARGB, columns * (kTileW + 8) + 8, rows * (kTileH + label + 8) + 8, true);
+    {
+        juce::Graphics g(sheet);
+        g.fillAll(juce::Colour(0xff202020));
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            const int x = 8 + int(i % columns) * (kTileW + 8);
+            const int y = 8 + int(i / columns) * (kTileH + label + 8);
+            g.drawImageAt(tiles[i].second->toJuceImage(), x, y);
+            g.setColour(juce::Colours::white);
+            g.setFont(13.0f);
+            g.drawText(tiles[i].first, x, y + kTileH, kTileW, label, juce::Justification::centredLeft);
+        }
+    }
+    const SxImageRgbaBytes sheetImage(sheet);
+    const juce::File out = juce::File(ZOV_BUILD_DIR).getChildFile("painting-strokes-contact-sheet.png");
+    out.deleteFile();
+    EXPECT_TRUE(writeImageFile(sheetImage, out));
+}

@@ -1,7 +1,6 @@
 #include "painting/sprites/BrushRenderer.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "gpu/Mat4.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/Sprite.h"
@@ -112,32 +111,20 @@ void BrushRendererBase::drawSprites(const SxImageRgbaBytes& target, const std::v
     program->use();
     setOwnUniforms(*program);
 
-    Mat4 projection;
-    mat4OrthographicProjection(&projection, 0.0f, float(target.width), 0.0f, float(target.height), -1.0f, 1.0f);
-    glUniformMatrix4fv(program->uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
-    glUniform1i(program->uniformIndex("u_texture"), 4);
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, sheetTextureName);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-    const int position = program->attributeIndex("a_position");
-    const int texCoords = program->attributeIndex("a_tex_coords");
-    const int model = program->uniformIndex("u_model_mat");
-    const int colour = program->uniformIndex("u_color");
-    const int opacity = program->uniformIndex("u_opacity");
-    const int translation = program->uniformIndex("u_pos");
-    glUniform2f(program->uniformIndex("u_resolution"), float(target.width), float(target.height));
+    const SpriteDrawLocations l =
+        prepareSpriteDrawing(*program, sheetTextureName, target.width, target.height, target.width, target.height);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(GLuint(position));
-    glEnableVertexAttribArray(GLuint(texCoords));
+    glEnableVertexAttribArray(GLuint(l.position));
+    glEnableVertexAttribArray(GLuint(l.texCoords));
     if (sheet != nullptr)
         for (const Sprite* sprite : sprites)
             if (sprite != nullptr)
-                drawSprite(*sprite, *sheet, position, texCoords, model, colour, opacity, translation, false);
-    glDisableVertexAttribArray(GLuint(position));
-    glDisableVertexAttribArray(GLuint(texCoords));
+                drawSprite(*sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation,
+                           false);
+    glDisableVertexAttribArray(GLuint(l.position));
+    glDisableVertexAttribArray(GLuint(l.texCoords));
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }

@@ -1,6 +1,8 @@
 #include "painting/sprites/SpriteGLHelpers.h"
 
+#include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/Mat4.h"
 #include "gpu/ProgramCache.h"
 #include "gpu/ShaderTexts.h"
 #include "gpu/SpriteShaderTexts.h"
@@ -191,4 +193,26 @@ void readFramebufferIntoImage(GLuint texture, SxImageRgbaBytes& image)
 void readPremultipliedFramebufferIntoImage(GLuint texture, SxImageRgbaBytes& image)
 {
     readTexture(texture, image, "SpriteRenderer:swizzleOut", kSwizzleOutFragmentShaderString);
+}
+
+SpriteDrawLocations prepareSpriteDrawing(GLProgram& program, GLuint sheetTexture, int width, int height,
+                                         int targetWidth, int targetHeight)
+{
+    Mat4 projection;
+    mat4OrthographicProjection(&projection, 0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+    glUniformMatrix4fv(program.uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
+    glUniform1i(program.uniformIndex("u_texture"), 4);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, sheetTexture);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    SpriteDrawLocations l;
+    l.position = program.attributeIndex("a_position");
+    l.texCoords = program.attributeIndex("a_tex_coords");
+    l.model = program.uniformIndex("u_model_mat");
+    l.colour = program.uniformIndex("u_color");
+    l.opacity = program.uniformIndex("u_opacity");
+    l.translation = program.uniformIndex("u_pos");
+    glUniform2f(program.uniformIndex("u_resolution"), float(targetWidth), float(targetHeight));
+    return l;
 }

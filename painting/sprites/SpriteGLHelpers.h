@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class GLProgram;
 class SxImageRgbaBytes;
 
 // Small GL routines shared by the sprite and brush renderers. They need the
@@ -40,3 +41,22 @@ void drawImageIntoFramebuffer(GLuint framebuffer, const SxImageRgbaBytes& image,
 void readFramebufferIntoImage(GLuint texture, SxImageRgbaBytes& image);
 // The same, keeping premultiplied colour (only the byte order is changed).
 void readPremultipliedFramebufferIntoImage(GLuint texture, SxImageRgbaBytes& image);
+
+// The locations drawSprite takes from a sprite program.
+struct SpriteDrawLocations
+{
+    int position = -1;
+    int texCoords = -1;
+    int model = -1;
+    int colour = -1;
+    int opacity = -1;
+    int translation = -1;
+};
+
+// With the sprite program bound: the orthographic projection of a width ×
+// height framebuffer, the sheet texture on unit 4, colour laid over the
+// framebuffer by the sprite's alpha with alpha added where it is still
+// clear, and "u_resolution" = the target's size. Returns the locations for
+// drawSprite.
+SpriteDrawLocations prepareSpriteDrawing(GLProgram& program, GLuint sheetTexture, int width, int height,
+                                         int targetWidth, int targetHeight);

@@ -156,8 +156,6 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
     if (sheet != nullptr)
         sheet->texture = sheetTexture;
 
-    Mat4 projection;
-    mat4OrthographicProjection(&projection, 0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
     if (initialImage == nullptr && create)
     {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -168,27 +166,15 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
         buildProgram({"a_position", "a_tex_coords"});
     program->use();
     glUniform1i(program->uniformIndex("u_do_use_grey_scale"), greyScale ? 1 : 0);
-    glUniformMatrix4fv(program->uniformIndex("u_projection_mat"), 1, GL_FALSE, projection.m);
-    glUniform1i(program->uniformIndex("u_texture"), 4);
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, sheetTexture);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-    const int position = program->attributeIndex("a_position");
-    const int texCoords = program->attributeIndex("a_tex_coords");
-    const int model = program->uniformIndex("u_model_mat");
-    const int colour = program->uniformIndex("u_color");
-    const int opacity = program->uniformIndex("u_opacity");
-    const int resolution = program->uniformIndex("u_resolution");
-    const int translation = program->uniformIndex("u_pos");
-    glUniform2f(resolution, float(target.width), float(target.height));
+    const SpriteDrawLocations l =
+        prepareSpriteDrawing(*program, sheetTexture, width, height, target.width, target.height);
 
     prepareTextures(target, create, false);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(GLuint(position));
-    glEnableVertexAttribArray(GLuint(texCoords));
+    glEnableVertexAttribArray(GLuint(l.position));
+    glEnableVertexAttribArray(GLuint(l.texCoords));
     size_t first = 0, last = 0;
     spriteRange(sprites.size(), startFraction, endFraction, first, last);
     if (sheet != nullptr)
@@ -196,11 +182,12 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
             if (const Sprite* sprite = sprites[i])
             {
                 applySpriteTextureStrength(*sprite);
-                drawSprite(*sprite, *sheet, position, texCoords, model, colour, opacity, translation, false);
+                drawSprite(*sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation,
+                           false);
             }
 
-    glDisableVertexAttribArray(GLuint(position));
-    glDisableVertexAttribArray(GLuint(texCoords));
+    glDisableVertexAttribArray(GLuint(l.position));
+    glDisableVertexAttribArray(GLuint(l.texCoords));
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 

@@ -21,19 +21,6 @@ const GLfloat rotationCoordinates[6][8] = {
     {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f}, // rotate right and flip
 };
 
-template <typename T>
-void storeUniform(std::vector<T>& values, juce::StringArray& names, T value, const juce::String& name)
-{
-    const int index = names.indexOf(name);
-    if (index >= 0)
-    {
-        values.erase(values.begin() + index);
-        names.remove(index);
-    }
-    values.push_back(value);
-    names.add(name);
-}
-
 juce::String sizeText(GPUImageSize size)
 {
     return juce::String(size.widthInt()) + " x " + juce::String(size.heightInt());
@@ -198,7 +185,7 @@ std::shared_ptr<GLProgram> GPUImageFilter::createProgram(const juce::String& ver
     auto& cache = ProgramCache::shared();
     if (auto cached = cache.programForKey(programKey))
     {
-        if (!checkSource || cache.sourceForKey(programKey) == fragmentSource)
+        if (!checkSource || cache.sourceForKey(programKey) == cachedSourceText(vertexSource, fragmentSource))
         {
             cached->use();
             return cached;
@@ -208,8 +195,13 @@ std::shared_ptr<GLProgram> GPUImageFilter::createProgram(const juce::String& ver
         cache.removeKey(programKey);
     }
     auto created = std::make_shared<GLProgram>(vertexSource, fragmentSource);
-    cache.addProgram(created, programKey, fragmentSource);
+    cache.addProgram(created, programKey, cachedSourceText(vertexSource, fragmentSource));
     return created;
+}
+
+juce::String GPUImageFilter::cachedSourceText(const juce::String&, const juce::String& fragmentSource) const
+{
+    return fragmentSource;
 }
 
 bool GPUImageFilter::linkProgramIfNeeded()
@@ -276,19 +268,41 @@ void GPUImageFilter::recreateFramebuffer()
 
 void GPUImageFilter::createFramebuffer(GPUImageSize size)
 {
+    attachNewFramebuffer(framebufferHandle, outputTextureHandle, size);
+}
+
+bool GPUImageFilter::attachNewFramebuffer(GLuint& framebufferToMake, GLuint texture, GPUImageSize size)
+{
     useSharedGLContext();
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &framebufferHandle);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebufferHandle);
-    glBindTexture(GL_TEXTURE_2D, outputTextureHandle);
+    glGenFramebuffers(1, &framebufferToMake);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferToMake);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.widthInt(), size.heightInt(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTextureHandle, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const bool errorFree = checkGLError("create framebuffer");
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (!errorFree || status != GL_FRAMEBUFFER_COMPLETE)
-        fail(className() + ": framebuffer of " + sizeText(size) + " is incomplete (status 0x" +
-             juce::String::toHexString(int(status)) + (outputTextureHandle == 0 ? ", no output texture)" : ")"));
+    if (errorFree && status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    fail(className() + ": framebuffer of " + sizeText(size) + " is incomplete (status 0x" +
+         juce::String::toHexString(int(status)) + (texture == 0 ? ", no texture)" : ")"));
+    return false;
+}
+
+GLuint GPUImageFilter::makeClampedTexture(int filter)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setClampedTextureSampling(filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (texture == 0 || !checkGLError("create texture"))
+    {
+        fail(className() + ": no texture");
+        return 0;
+    }
+    return texture;
 }
 
 void GPUImageFilter::destroyFramebuffer()
@@ -417,17 +431,17 @@ void GPUImageFilter::setBackgroundColour(float r, float g, float b, float a)
 
 void GPUImageFilter::setIntUniform(int value, const juce::String& name)
 {
-    storeUniform(intUniforms, intUniformNames, value, name);
+    uniforms.setInt(value, name);
 }
 
 void GPUImageFilter::setFloatUniform(float value, const juce::String& name)
 {
-    storeUniform(floatUniforms, floatUniformNames, value, name);
+    uniforms.setFloat(value, name);
 }
 
 void GPUImageFilter::setVec2Uniform(GPUVec2 value, const juce::String& name)
 {
-    storeUniform(vec2Uniforms, vec2UniformNames, value, name);
+    uniforms.setVec2(value, name);
 }
 
 void GPUImageFilter::uploadUniforms()
@@ -436,13 +450,75 @@ void GPUImageFilter::uploadUniforms()
         return;
     useSharedGLContext();
     program->use();
-    for (size_t i = 0; i < intUniforms.size(); ++i)
-        glUniform1i(program->uniformIndex(intUniformNames[int(i)]), intUniforms[i]);
-    for (size_t i = 0; i < floatUniforms.size(); ++i)
-        glUniform1f(program->uniformIndex(floatUniformNames[int(i)]), floatUniforms[i]);
-    for (size_t i = 0; i < vec2Uniforms.size(); ++i)
+    uniforms.upload(*program);
+}
+
+void GPUImageFilter::setFloatUniformNow(float value, const juce::String& name)
+{
+    setFloatUniform(value, name);
+    if (program == nullptr || !program->isInitialized())
+        return;
+    useSharedGLContext();
+    program->use();
+    glUniform1f(program->uniformIndex(name), value);
+}
+
+bool GPUImageFilter::storedFloatUniform(const juce::String& name, float& value) const
+{
+    return uniforms.storedFloat(name, value);
+}
+
+// ---- GPUUniformLists -------------------------------------------------------------------------
+
+namespace
+{
+template <typename T>
+void storeUniform(std::vector<T>& values, juce::StringArray& names, T value, const juce::String& name)
+{
+    const int index = names.indexOf(name);
+    if (index >= 0)
     {
-        const GLfloat pair[2] = {vec2Uniforms[i].x, vec2Uniforms[i].y};
-        glUniform2fv(program->uniformIndex(vec2UniformNames[int(i)]), 1, pair);
+        values.erase(values.begin() + index);
+        names.remove(index);
+    }
+    values.push_back(value);
+    names.add(name);
+}
+} // namespace
+
+void GPUUniformLists::setInt(int value, const juce::String& name)
+{
+    storeUniform(ints, intNames, value, name);
+}
+
+void GPUUniformLists::setFloat(float value, const juce::String& name)
+{
+    storeUniform(floats, floatNames, value, name);
+}
+
+void GPUUniformLists::setVec2(GPUVec2 value, const juce::String& name)
+{
+    storeUniform(vec2s, vec2Names, value, name);
+}
+
+bool GPUUniformLists::storedFloat(const juce::String& name, float& value) const
+{
+    const int index = floatNames.indexOf(name);
+    if (index < 0)
+        return false;
+    value = floats[size_t(index)];
+    return true;
+}
+
+void GPUUniformLists::upload(const GLProgram& program) const
+{
+    for (size_t i = 0; i < ints.size(); ++i)
+        glUniform1i(program.uniformIndex(intNames[int(i)]), ints[i]);
+    for (size_t i = 0; i < floats.size(); ++i)
+        glUniform1f(program.uniformIndex(floatNames[int(i)]), floats[i]);
+    for (size_t i = 0; i < vec2s.size(); ++i)
+    {
+        const GLfloat pair[2] = {vec2s[i].x, vec2s[i].y};
+        glUniform2fv(program.uniformIndex(vec2Names[int(i)]), 1, pair);
     }
 }

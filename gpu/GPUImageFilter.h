@@ -8,6 +8,26 @@
 #include <memory>
 #include <vector>
 
+// Uniform values kept by name until the next draw sends them to a program:
+// ints, then floats, then pairs, each list in order. Setting a name again
+// moves it to the end of its list.
+struct GPUUniformLists
+{
+    void setInt(int value, const juce::String& name);
+    void setFloat(float value, const juce::String& name);
+    void setVec2(GPUVec2 value, const juce::String& name);
+    bool storedFloat(const juce::String& name, float& value) const;
+    // Each location looked up by name in the program, which must be current.
+    void upload(const GLProgram& program) const;
+
+    std::vector<int> ints;
+    juce::StringArray intNames;
+    std::vector<float> floats;
+    juce::StringArray floatNames;
+    std::vector<GPUVec2> vec2s;
+    juce::StringArray vec2Names;
+};
+
 // A node that is both target and source: it renders its input texture through
 // one shader program into a framebuffer whose colour attachment is its own
 // output texture. Used as it stands it needs a fragment text
@@ -62,6 +82,9 @@ public:
     // A program of its own, or the cached one when the use-cache flag is set.
     virtual std::shared_ptr<GLProgram> createProgram(const juce::String& vertexSource,
                                                      const juce::String& fragmentSource);
+    // What the check-source flag compares with the cached text: the fragment
+    // text, or more for filters whose vertex text varies too.
+    virtual juce::String cachedSourceText(const juce::String& vertexSource, const juce::String& fragmentSource) const;
     virtual bool linkProgramIfNeeded();
     // Deletes a program of its own; a cached program stays alive and the
     // filter keeps pointing at it.
@@ -97,6 +120,12 @@ public:
     virtual void setVec2Uniform(GPUVec2 value, const juce::String& name);
     // Ints, then floats, then pairs, each list in order.
     virtual void uploadUniforms();
+    // Stores the value like setFloatUniform and also sends it to the program
+    // at once. Stored, it reaches the program again at every draw, which
+    // matters when a cached program serves several filters.
+    void setFloatUniformNow(float value, const juce::String& name);
+    // The stored value of a float uniform; false when none was set.
+    bool storedFloatUniform(const juce::String& name, float& value) const;
 
     // The quad drawn for every frame, and the texture coordinates of a mode.
     static const GLfloat* imageVertices();
@@ -124,6 +153,13 @@ protected:
     bool uploadExtraTexture(GLuint& handle, int textureUnit, int samplerUniform, int width, int height,
                             const void* bytes);
     void drawQuad();
+    // A framebuffer with the texture given RGBA storage of the size as its
+    // colour attachment; the filter is marked failed (logged) when it is not
+    // complete.
+    bool attachNewFramebuffer(GLuint& framebufferToMake, GLuint texture, GPUImageSize size);
+    // A new texture with the filter (GL_NEAREST or GL_LINEAR), clamped to its
+    // edges; 0 (logged, filter failed) when GL refuses. Context in use.
+    GLuint makeClampedTexture(int filter);
 
     GLuint inputTextureHandle = 0;
     GLuint framebufferHandle = 0;
@@ -138,12 +174,7 @@ protected:
     juce::String programKey;
     bool checkSource = false;
 
-    std::vector<int> intUniforms;
-    juce::StringArray intUniformNames;
-    std::vector<float> floatUniforms;
-    juce::StringArray floatUniformNames;
-    std::vector<GPUVec2> vec2Uniforms;
-    juce::StringArray vec2UniformNames;
+    GPUUniformLists uniforms;
 
     // The frame read back by readOutputPixels; one per filter, so that two
     // filters may hold their frames at once.

@@ -62,9 +62,12 @@ public:
     const std::vector<GPUImageInput*>& getTargets() const { return targets; }
     const std::vector<int>& getTargetIndices() const { return targetIndices; }
     GPUImageInput* getIgnoredTarget() const { return ignoredTarget; }
+    // The target that new frames skip (it is fed another way).
+    void setIgnoredTarget(GPUImageInput* target) { ignoredTarget = target; }
     bool isForcedSize() const { return forced; }
 
-    bool hasFailed() const { return failed; }
+    // A group also reports the failure of a member.
+    virtual bool hasFailed() const { return failed; }
 
 protected:
     // Logs the message and marks the node failed.

@@ -2,12 +2,15 @@
 
 #include "gpu/GPUImageFilter.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/GPUImageRawDataInput.h"
 #include "gpu/GPUImageTiling.h"
 #include "gpu/ShaderTexts.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -55,4 +58,47 @@ inline int maxByteDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& 
     for (size_t i = 0; i < a.byteCount(); ++i)
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
     return worst;
+}
+
+// Feeds the image to a node (a filter or a group) as the one target of a raw
+// data input and reads the node's result back; null when a step failed. The
+// node keeps its GL objects: the caller tears it down.
+inline SxRef<SxImageRgbaBytes> renderNode(const SxImageRgbaBytes& image, GPUImageOutput& node)
+{
+    ScopedSharedGLContext scope;
+    if (!scope.isActive())
+        return nullptr;
+    GPUImageRawDataInput input;
+    auto output = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image.width, image.height));
+    bool ok = input.uploadBytes(image.pixels, {float(image.width), float(image.height)});
+    if (ok)
+    {
+        input.addTarget(&node);
+        input.processData();
+        ok = !node.hasFailed() && node.readOutputIntoImage(*output);
+    }
+    input.teardown();
+    return ok ? output : nullptr;
+}
+
+// The value a program holds for a float uniform; NaN when it has none.
+inline float programFloat(GLProgram* program, const char* name)
+{
+    if (program == nullptr)
+        return std::nanf("");
+    useSharedGLContext();
+    const int location = program->uniformIndex(name);
+    if (location < 0)
+        return std::nanf("");
+    GLfloat value = 0.0f;
+    glGetUniformfv(program->programHandle(), location, &value);
+    return value;
+}
+
+inline SxRef<SxImageRgbaBytes> makeConstantImage(int width, int height, uint32_t word)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    auto* words = reinterpret_cast<uint32_t*>(image->pixels);
+    std::fill(words, words + size_t(width) * size_t(height), word);
+    return image;
 }

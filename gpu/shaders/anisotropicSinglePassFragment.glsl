@@ -1,0 +1,45 @@
+// The anisotropic walk with every direction turned by "startAngle", in one
+// pass: the mean of the walk replaces the colour. HARD_CODED_LENGTH is
+// replaced by the longest walk before compiling.
+precision highp float; precision highp int;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform sampler2D tensorImageTexture;
+uniform highp float texelWidth;
+uniform highp float texelHeight;
+uniform highp float gauss_prec;
+uniform highp float startAngle;
+void main()
+{
+    vec4 inputPixel = swizzleIn(texture2D(inputImageTexture, textureCoordinate));
+    float maskStrength = inputPixel.a;
+    vec4 tensor = swizzleIn(texture2D(tensorImageTexture, textureCoordinate));
+    float c = cos(startAngle);
+    float s = sin(startAngle);
+    float u = (tensor.a - 0.5) * 4.0;
+    float v = (tensor.r - 0.5) * 4.0;
+    float n = sqrt(0.000001 + u * u + v * v);
+    float walkLength = gauss_prec * n * maskStrength;
+    if (walkLength <= 1.0)
+        walkLength = 1.0;
+    float X = textureCoordinate.x;
+    float Y = textureCoordinate.y;
+    float S = 0.0;
+    vec3 val = vec3(0.0);
+    for (float l = 0.0; l < HARD_CODED_LENGTH; l += 1.0)
+    {
+        if (l < walkLength)
+        {
+            tensor = swizzleIn(texture2D(tensorImageTexture, vec2(X, Y)));
+            float tu = (tensor.a - 0.5) * 4.0;
+            float tv = (tensor.r - 0.5) * 4.0;
+            u = tu * c + tv * s;
+            v = -tu * s + tv * c;
+            val += swizzleIn(texture2D(inputImageTexture, vec2(X, Y))).rgb;
+            S += 1.0;
+            X += u * texelWidth;
+            Y += v * texelHeight;
+        }
+    }
+    gl_FragColor = swizzleOut(vec4(val / S, 1.0));
+}

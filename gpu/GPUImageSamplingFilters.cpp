@@ -98,12 +98,6 @@ void GPUImage3x3ConvolutionFilter::setConvolutionKernel(const std::array<float, 
 
 // ---- GPUImageMultiPassTextureSamplingFilter --------------------------------------------
 
-bool GPUImageMultiPassTextureSamplingFilter::initWithShaders(const juce::String& vertexSource,
-                                                             const juce::String& fragmentSource)
-{
-    return GPUImageTextureSamplingFilter::initWithShaders(vertexSource, fragmentSource);
-}
-
 bool GPUImageMultiPassTextureSamplingFilter::initWithPasses(const juce::String& vertexSource,
                                                             const juce::String& fragmentSource, int passCount)
 {

@@ -86,7 +86,6 @@ class GPUImageMultiPassTextureSamplingFilter : public GPUImageTextureSamplingFil
 public:
     juce::String className() const override { return "GPUImageMultiPassTextureSamplingFilter"; }
 
-    bool initWithShaders(const juce::String& vertexSource, const juce::String& fragmentSource) override;
     virtual bool initWithPasses(const juce::String& vertexSource, const juce::String& fragmentSource, int passCount);
     // Binds the second framebuffer (both made first when missing) with the
     // frame's viewport.

@@ -54,8 +54,7 @@ std::unique_ptr<GPUImageOutput> gaussian(float radius)
     return blur;
 }
 
-template <typename Filter>
-std::unique_ptr<GPUImageOutput> singlePass(int passes)
+template <typename Filter> std::unique_ptr<GPUImageOutput> singlePass(int passes)
 {
     auto filter = std::make_unique<Filter>();
     filter->initialize();

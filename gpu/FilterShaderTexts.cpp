@@ -16,7 +16,9 @@ juce::String withSwizzle(const char* body)
 
 const juce::String kGPUImageTwoInputVertexShaderString(ShaderSource::twoInputVertex);
 const juce::String kGPUImage3x3SamplingVertexShaderString(ShaderSource::sampling3x3Vertex);
-const juce::String kGPUImageNeighbourSamplingVertexShaderString(ShaderSource::neighbourSamplingVertex);
+// The 3x3 sampling text in high precision.
+const juce::String kGPUImageNeighbourSamplingVertexShaderString =
+    juce::String("precision highp float; precision highp int;") + ShaderSource::sampling3x3Vertex;
 const juce::String kGPUImageDiffuseSamplingVertexShaderString(ShaderSource::diffuseSamplingVertex);
 const juce::String kGPUImageGetTensorsVertexShaderString(ShaderSource::getTensorsVertex);
 const juce::String kGPUImageBlurTensorsVertexShaderString(ShaderSource::blurTensorsVertex);

@@ -3,14 +3,6 @@
 #include "gpu/FilterShaderTexts.h"
 #include "gpu/ShaderTexts.h"
 
-namespace
-{
-float mapRangeSigma(float s)
-{
-    return s * 0.09f + 0.005f;
-}
-} // namespace
-
 // ---- GPUImageBilateralFilter ---------------------------------------------------------------
 
 bool GPUImageBilateralFilter::initialize()
@@ -23,28 +15,10 @@ bool GPUImageBilateralFilter::initialize()
     return true;
 }
 
-void GPUImageBilateralFilter::setInBothStages(float value, const juce::String& name)
+void GPUImageBilateralFilter::sendToPrograms(float value, const juce::String& name)
 {
     setFloatUniformNow(value, name);
     setSecondFloatUniformNow(value, name);
-}
-
-void GPUImageBilateralFilter::setRadius(float value)
-{
-    radiusValue = int(value);
-    setInBothStages(float(radiusValue), "radius");
-}
-
-void GPUImageBilateralFilter::setRangeSigma(float value)
-{
-    rangeSigmaValue = value;
-    setInBothStages(mapRangeSigma(value), "range_sigma");
-}
-
-void GPUImageBilateralFilter::setBlurMultiply(float value)
-{
-    blurMultiplyValue = value;
-    setInBothStages(value, "blurMultiply");
 }
 
 // ---- GPUImageSinglePassBilateralFilter --------------------------------------------------------
@@ -56,29 +30,6 @@ bool GPUImageSinglePassBilateralFilter::initialize()
     setRadius(5.0f);
     setBlurMultiply(1.0f);
     return true;
-}
-
-void GPUImageSinglePassBilateralFilter::setRadius(float value)
-{
-    radiusValue = int(value);
-    setFloatUniformNow(float(radiusValue), "radius");
-}
-
-void GPUImageSinglePassBilateralFilter::setRangeSigma(float value)
-{
-    rangeSigmaValue = value;
-    setFloatUniformNow(mapRangeSigma(value), "range_sigma");
-}
-
-void GPUImageSinglePassBilateralFilter::setBlurMultiply(float value)
-{
-    blurMultiplyValue = value;
-    setFloatUniformNow(value, "blurMultiply");
-}
-
-float GPUImageSinglePassBilateralFilter::mappedRangeSigma() const
-{
-    return mapRangeSigma(rangeSigmaValue);
 }
 
 // ---- Variants ------------------------------------------------------------------------------------

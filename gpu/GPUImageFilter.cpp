@@ -182,20 +182,28 @@ std::shared_ptr<GLProgram> GPUImageFilter::createProgram(const juce::String& ver
     if (!useCache)
         return std::make_shared<GLProgram>(vertexSource, fragmentSource);
 
+    return cachedProgram(programKey, vertexSource, fragmentSource, true);
+}
+
+std::shared_ptr<GLProgram> GPUImageFilter::cachedProgram(const juce::String& key, const juce::String& vertexSource,
+                                                         const juce::String& fragmentSource, bool makeCurrent)
+{
+    const juce::String source = cachedSourceText(vertexSource, fragmentSource);
     auto& cache = ProgramCache::shared();
-    if (auto cached = cache.programForKey(programKey))
+    if (auto cached = cache.programForKey(key))
     {
-        if (!checkSource || cache.sourceForKey(programKey) == cachedSourceText(vertexSource, fragmentSource))
+        if (!checkSource || cache.sourceForKey(key) == source)
         {
-            cached->use();
+            if (makeCurrent)
+                cached->use();
             return cached;
         }
         // A different text under the same key: the new program takes the key.
         // Filters still holding the old one keep it until they let go.
-        cache.removeKey(programKey);
+        cache.removeKey(key);
     }
     auto created = std::make_shared<GLProgram>(vertexSource, fragmentSource);
-    cache.addProgram(created, programKey, cachedSourceText(vertexSource, fragmentSource));
+    cache.addProgram(created, key, source);
     return created;
 }
 
@@ -307,12 +315,7 @@ GLuint GPUImageFilter::makeClampedTexture(int filter)
 
 void GPUImageFilter::destroyFramebuffer()
 {
-    if (framebufferHandle == 0)
-        return;
-    useSharedGLContext();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebufferHandle);
-    framebufferHandle = 0;
+    deleteFramebuffer(framebufferHandle);
 }
 
 void GPUImageFilter::bindFramebufferWithViewport()
@@ -456,11 +459,34 @@ void GPUImageFilter::uploadUniforms()
 void GPUImageFilter::setFloatUniformNow(float value, const juce::String& name)
 {
     setFloatUniform(value, name);
-    if (program == nullptr || !program->isInitialized())
+    sendFloatNow(program.get(), value, name);
+}
+
+void GPUImageFilter::sendFloatNow(GLProgram* target, float value, const juce::String& name)
+{
+    if (target == nullptr || !target->isInitialized())
         return;
     useSharedGLContext();
-    program->use();
-    glUniform1f(program->uniformIndex(name), value);
+    target->use();
+    glUniform1f(target->uniformIndex(name), value);
+}
+
+void GPUImageFilter::deleteTexture(GLuint& texture)
+{
+    if (texture == 0)
+        return;
+    glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+void GPUImageFilter::deleteFramebuffer(GLuint& framebufferToDelete)
+{
+    if (framebufferToDelete == 0)
+        return;
+    useSharedGLContext();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebufferToDelete);
+    framebufferToDelete = 0;
 }
 
 bool GPUImageFilter::storedFloatUniform(const juce::String& name, float& value) const

@@ -153,6 +153,17 @@ protected:
     bool uploadExtraTexture(GLuint& handle, int textureUnit, int samplerUniform, int width, int height,
                             const void* bytes);
     void drawQuad();
+    // The program under the key from the cache (made current when
+    // makeCurrent), or a new one cached under it; with the check-source flag
+    // a cached program is taken only when built from the same texts.
+    std::shared_ptr<GLProgram> cachedProgram(const juce::String& key, const juce::String& vertexSource,
+                                             const juce::String& fragmentSource, bool makeCurrent);
+    // Makes the program current and sets the float at once; nothing without
+    // a linked program.
+    static void sendFloatNow(GLProgram* target, float value, const juce::String& name);
+    // Delete the object when there is one and zero the handle. Context in use.
+    static void deleteTexture(GLuint& texture);
+    static void deleteFramebuffer(GLuint& framebufferToDelete);
     // A framebuffer with the texture given RGBA storage of the size as its
     // colour attachment; the filter is marked failed (logged) when it is not
     // complete.

@@ -147,11 +147,7 @@ void GPUImageMultiPassTextureSamplingFilter::passOutputTextureToTarget(GPUImageI
 void GPUImageMultiPassTextureSamplingFilter::deleteOutputTexture()
 {
     GPUImageTextureSamplingFilter::deleteOutputTexture();
-    if (secondTextureHandle != 0)
-    {
-        glDeleteTextures(1, &secondTextureHandle);
-        secondTextureHandle = 0;
-    }
+    deleteTexture(secondTextureHandle);
 }
 
 void GPUImageMultiPassTextureSamplingFilter::createFramebuffer(GPUImageSize size)
@@ -163,11 +159,7 @@ void GPUImageMultiPassTextureSamplingFilter::createFramebuffer(GPUImageSize size
 void GPUImageMultiPassTextureSamplingFilter::destroyFramebuffer()
 {
     GPUImageTextureSamplingFilter::destroyFramebuffer();
-    if (secondFramebufferHandle == 0)
-        return;
-    useSharedGLContext();
-    glDeleteFramebuffers(1, &secondFramebufferHandle);
-    secondFramebufferHandle = 0;
+    deleteFramebuffer(secondFramebufferHandle);
 }
 
 GLuint GPUImageMultiPassTextureSamplingFilter::resultTexture() const

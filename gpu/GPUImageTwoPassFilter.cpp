@@ -47,18 +47,9 @@ std::shared_ptr<GLProgram> GPUImageTwoPassFilter::createSecondProgram(const juce
     if (!useCache)
         return std::make_shared<GLProgram>(vertexSource, fragmentSource);
 
-    const juce::String key = "secondProgram" + programKey;
-    const juce::String source = cachedSourceText(vertexSource, fragmentSource);
-    auto& cache = ProgramCache::shared();
-    if (auto cached = cache.programForKey(key))
-    {
-        if (!checkSource || cache.sourceForKey(key) == source)
-            return cached;
-        cache.removeKey(key);
-    }
-    auto created = std::make_shared<GLProgram>(vertexSource, fragmentSource);
-    cache.addProgram(created, key, source);
-    return created;
+    // Taken from the cache without being made current: the first program
+    // stays current for the set-up that follows.
+    return cachedProgram("secondProgram" + programKey, vertexSource, fragmentSource, false);
 }
 
 bool GPUImageTwoPassFilter::linkSecondProgramIfNeeded()
@@ -103,11 +94,7 @@ void GPUImageTwoPassFilter::uploadSecondUniforms()
 void GPUImageTwoPassFilter::setSecondFloatUniformNow(float value, const juce::String& name)
 {
     setSecondFloatUniform(value, name);
-    if (secondProgram == nullptr || !secondProgram->isInitialized())
-        return;
-    useSharedGLContext();
-    secondProgram->use();
-    glUniform1f(secondProgram->uniformIndex(name), value);
+    sendFloatNow(secondProgram.get(), value, name);
 }
 
 bool GPUImageTwoPassFilter::storedSecondFloatUniform(const juce::String& name, float& value) const
@@ -152,11 +139,7 @@ void GPUImageTwoPassFilter::passOutputTextureToTarget(GPUImageInput* target, int
 void GPUImageTwoPassFilter::deleteOutputTexture()
 {
     GPUImageFilter::deleteOutputTexture();
-    if (secondOutputTextureHandle != 0)
-    {
-        glDeleteTextures(1, &secondOutputTextureHandle);
-        secondOutputTextureHandle = 0;
-    }
+    deleteTexture(secondOutputTextureHandle);
 }
 
 void GPUImageTwoPassFilter::createFramebuffer(GPUImageSize size)
@@ -168,11 +151,7 @@ void GPUImageTwoPassFilter::createFramebuffer(GPUImageSize size)
 void GPUImageTwoPassFilter::destroyFramebuffer()
 {
     GPUImageFilter::destroyFramebuffer();
-    if (secondFramebufferHandle == 0)
-        return;
-    useSharedGLContext();
-    glDeleteFramebuffers(1, &secondFramebufferHandle);
-    secondFramebufferHandle = 0;
+    deleteFramebuffer(secondFramebufferHandle);
 }
 
 void GPUImageTwoPassFilter::bindFramebuffer()

@@ -10,7 +10,20 @@ SxBrush::SxBrush(float brushDiameter, float brushSoftness, float brushLevel)
 
 SxBrush::~SxBrush() = default;
 
+namespace
+{
+float smoothstepFalloff(float s)
+{
+    return (3.0f - 2.0f * s) * s * s;
+}
+} // namespace
+
 void SxBrush::buildTip()
+{
+    buildRoundTip(smoothstepFalloff);
+}
+
+void SxBrush::buildRoundTip(float (*falloff)(float s))
 {
     tip.reset();
     scaledTipCache.reset();
@@ -49,7 +62,7 @@ void SxBrush::buildTip()
             else if (d < radius)
             {
                 const float s = (radius - d) * k;
-                v = (3.0f - 2.0f * s) * s * s * level;
+                v = (shaped ? smoothstepFalloff(s) : falloff(s)) * level;
             }
             if (!shaped)
             {

@@ -46,6 +46,11 @@ public:
     float level = 1.0f;
 
 protected:
+    // The steps every round tip shares; falloff(s) gives the profile between
+    // the inner and the outer radius (s runs from 0 at the rim to 1) when
+    // there is no shape image. A shape image keeps the smoothstep.
+    void buildRoundTip(float (*falloff)(float s));
+
     SxRef<SxImageAlphaByte> tip;
     SxRef<SxImageAlphaByte> scaledTipCache;
     const SxImageAlphaByte* lastScaled = nullptr;

@@ -5,6 +5,7 @@
 #include "painting/brushes/BrushDabs.h"
 #include "painting/brushes/StrokeListOps.h"
 #include "painting/brushes/SxBrush.h"
+#include "painting/brushes/SxPencilBrush.h"
 #include "painting/strokes/SxStroke.h"
 
 #include <gtest/gtest.h>
@@ -372,4 +373,21 @@ TEST(StrokeLists, TextureScalesAMask)
         EXPECT_EQ(at(mask, 1, 0), c.highTexel) << c.name;
         EXPECT_EQ(at(mask, 2, 0), c.lowTexel) << c.name << ": the texture tiles";
     }
+}
+
+TEST(BrushTip, PencilTipFallsOffFasterThanTheRoundTip)
+{
+    SxPencilBrush pencil(10.0f, 1.0f, 1.0f);
+    pencil.buildTip();
+    EXPECT_EQ(at(*pencil.getTip(), 5, 5), 255);
+    EXPECT_EQ(at(*pencil.getTip(), 5, 7), 33);
+    EXPECT_EQ(at(*pencil.getTip(), 9, 5), 0);
+    EXPECT_EQ(pencil.scaledTip(0.5f)->width, 5) << "the scaled copy of the base brush";
+
+    // A shape image keeps the smoothstep edge.
+    SxPencilBrush shaped(10.0f, 1.0f, 1.0f);
+    shaped.shape = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(10, 10));
+    fillAlpha(*shaped.shape, 255);
+    shaped.buildTip();
+    EXPECT_EQ(at(*shaped.getTip(), 5, 7), 165);
 }

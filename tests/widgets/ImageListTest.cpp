@@ -651,3 +651,31 @@ TEST_F(ImageListWindow, openingTimePrinted)
         }
 }
 } // namespace
+
+namespace
+{
+// An image button that tests clicks against its image's alpha (the panels'
+// Close buttons) takes clicks where its image is opaque, and only there.
+TEST(HalfSizeImageButtonAlpha, clicksLandOnOpaquePixelsOnly)
+{
+    Window window(200, 100);
+    juce::Image ring(juce::Image::ARGB, 80, 40, true);
+    {
+        juce::Graphics g(ring);
+        g.setColour(juce::Colours::orange);
+        g.fillRect(20, 10, 40, 20);
+    }
+    HalfSizeImageButton button("ring");
+    button.setImages(false, true, true, ring, 1.0f, {}, ring, 1.0f, {}, ring, 1.0f, {}, 0.5f);
+    window.content().addAndMakeVisible(button);
+    button.setBounds(10, 10, 80, 40);
+    int clicks = 0;
+    button.onClick = [&clicks] { ++clicks; };
+    pump(100);
+    click(button, {5, 5});
+    EXPECT_EQ(clicks, 0) << "transparent corner";
+    click(button, {40, 20});
+    EXPECT_EQ(clicks, 1) << "opaque middle";
+    window.content().removeAllChildren();
+}
+} // namespace

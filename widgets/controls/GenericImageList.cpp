@@ -52,27 +52,38 @@ SxColorComponent* makeColourBar(SxArgbColor colour)
     return bar;
 }
 
-SxLabel* makeTitleLabel(const juce::String& text)
-{
-    auto* label = new SxLabel("presetEffectTitleLabel", text);
-    label->setFont(juce::Font(14.0f, juce::Font::plain));
-    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-    label->setJustificationType(juce::Justification::centred);
-    label->setInterceptsMouseClicks(false, false);
-    return label;
-}
-
-// Centres a badge piece on its thumbnail (both children of one parent).
-void centreOn(juce::Component& child, const juce::Component& on)
-{
-    child.setBounds(child.getBounds().withCentre(on.getBounds().getCentre()));
-}
-
 void apply(juce::Component& component, const juce::String& expression)
 {
     SxBounds::apply(component, expression);
 }
 } // namespace
+
+std::vector<juce::Component*> addPanelStrips(juce::Component& panel, int extraWidth)
+{
+    const auto strip = [&panel](const char* left, const char* middle, const char* right, const juce::String& bounds)
+    {
+        auto* piece = new HorizontalTileComponent(left, middle, right);
+        panel.addAndMakeVisible(piece);
+        SxBounds::apply(*piece, bounds);
+        return static_cast<juce::Component*>(piece);
+    };
+    return {strip("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right",
+                  fill("0, 0, left+parent.width + %d, top+27", extraWidth)),
+            strip("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right",
+                  fill("0, 27, left + parent.width + %d, top + parent.height - 27 - 27", extraWidth)),
+            strip("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right",
+                  fill("0, parent.height - 27, left + parent.width + %d, top+27", extraWidth))};
+}
+
+SxLabel* makePanelLabel(const juce::String& name, const juce::String& text, float fontHeight)
+{
+    auto* label = new SxLabel(name, text);
+    label->setFont(juce::Font(fontHeight, juce::Font::plain));
+    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
+    label->setJustificationType(juce::Justification::centred);
+    label->setInterceptsMouseClicks(false, false);
+    return label;
+}
 
 bool shouldCloseImageList()
 {
@@ -230,9 +241,30 @@ juce::Image GenericImageList::getItemImage(int index) const
     return loadImageThroughFrameworkCache(itemImageData[index], itemDataSizes[index]);
 }
 
-juce::Image GenericImageList::itemImageForBuild(int index) const
+void GenericImageList::addNumberBadge(juce::Component& parent, juce::Rectangle<int> area, int index) const
 {
-    return getItemImage(index);
+    const int side = int(float(itemSize) * 0.3f);
+    const juce::Rectangle<int> badgeArea = juce::Rectangle<int>(side, side).withCentre(area.getCentre());
+    auto* badge = new SxImageComponent("numberBadge");
+    badge->setImage(loadInterfaceImage("Thumbnail_Number-Circle"), juce::RectanglePlacement::stretchToFit);
+    badge->setInterceptsMouseClicks(false, false);
+    parent.addAndMakeVisible(badge);
+    badge->setBounds(badgeArea);
+    SxLabel* number = makePanelLabel("numberLabel", juce::String(index + 1), 9.0f);
+    number->setMinimumHorizontalScale(0.65f);
+    number->setBorderSize({});
+    parent.addAndMakeVisible(number);
+    number->setBounds(badgeArea);
+}
+
+void GenericImageList::addSelectionFrame(int x, int y)
+{
+    auto* frame = makeStretchedImage("ImageListBorder", "selectionFrame");
+    frame->setBounds(x - 3, y - 3, itemSize + 6, itemSize + 6);
+    selectionFrame = frame;
+    // Kept (hidden) when not shown, so that it goes with the list.
+    inner->addChildComponent(frame);
+    frame->setVisible(selectionFrameShown);
 }
 
 void GenericImageList::showOnOpener(const juce::Image& image)
@@ -334,7 +366,8 @@ void GenericImageList::buildList(bool withoutThumbnails)
                 fill("0, parent.height - 70, left+parent.width + %d, top+parent.height", e));
             add(makeColourBar({255, 65, 65, 65}), fill("0, 0, left+parent.width + %d, top+30", e));
             add(makeStretchedImage("ImageListPanelShadow"), "0, 0, left + parent.width, top+8");
-            add(makeTitleLabel(title), fill("0, 3, left + parent.width-%d-5, top + 23", e));
+            add(makePanelLabel("presetEffectTitleLabel", title, 14.0f),
+                fill("0, 3, left + parent.width-%d-5, top + 23", e));
             add(scroller, fill("2, 35, left + parent.width - %d - 2, parent.height - 71", e));
             closeParent = &panel;
         }
@@ -347,12 +380,8 @@ void GenericImageList::buildList(bool withoutThumbnails)
             apply(*child, bounds);
             framedParts.push_back(child);
         };
-        add(new HorizontalTileComponent("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right"),
-            fill("0, 0, left+parent.width + %d, top+27", e));
-        add(new HorizontalTileComponent("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right"),
-            fill("0, 27, left + parent.width + %d, top + parent.height - 27 - 27", e));
-        add(new HorizontalTileComponent("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right"),
-            fill("0, parent.height - 27, left + parent.width + %d, top+27", e));
+        for (juce::Component* strip : addPanelStrips(*this, e))
+            framedParts.push_back(strip);
         auto* topInset = makeStretchedImage("ui_inset-rpanel-top", "topInsetImgComp");
         topInset->setOpaque(true);
         add(topInset, "3, 30, left+parent.width - 6, top+27");
@@ -365,7 +394,7 @@ void GenericImageList::buildList(bool withoutThumbnails)
         add(body, "4, 27, left+parent.width - 7, parent.height - 27 - 71");
         add(makeStretchedImage("ui_inset-rpanel-bottom", "bottomInsetImgComp"),
             "3, parent.height - 27 - 71, left+parent.width - 6, top+27");
-        add(makeTitleLabel(title), "0, 3, left + parent.width, top + 23");
+        add(makePanelLabel("presetEffectTitleLabel", title, 14.0f), "0, 3, left + parent.width, top + 23");
         addAndMakeVisible(scroller);
         scroller->setBounds("0, 30, left + parent.width-2, parent.height - 73");
     }
@@ -390,7 +419,6 @@ void GenericImageList::buildList(bool withoutThumbnails)
     int x = firstX, y = 5, lastBottom = 0;
     if (!withoutThumbnails)
     {
-        const juce::Image badge = numberBadge ? loadInterfaceImage("Thumbnail_Number-Circle") : juce::Image();
         for (int i = 0; i < itemCount; ++i)
         {
             if (thumbnailShadow)
@@ -400,7 +428,7 @@ void GenericImageList::buildList(bool withoutThumbnails)
                 shadow->setBounds(x, y, itemSize + 8, itemSize + 8);
             }
             auto* thumbnail = new SxImageButton(juce::String(i));
-            const juce::Image image = itemImageForBuild(i);
+            const juce::Image image = getItemImage(i);
             thumbnail->setImages(false, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 0.7f, {});
             const int inset = insetThumbnails ? 4 : 0;
             thumbnail->setBounds(x + inset, y + inset, itemSize, itemSize);
@@ -410,34 +438,9 @@ void GenericImageList::buildList(bool withoutThumbnails)
             inner->addAndMakeVisible(thumbnail);
             lastBottom = thumbnail->getBottom();
             if (numberBadge)
-            {
-                const int badgeSize = int(float(itemSize) * 0.3f);
-                auto* badgeImage = new SxImageComponent("numberBadge");
-                badgeImage->setImage(badge, juce::RectanglePlacement::stretchToFit);
-                badgeImage->setInterceptsMouseClicks(false, false);
-                inner->addAndMakeVisible(badgeImage);
-                badgeImage->setSize(badgeSize, badgeSize);
-                centreOn(*badgeImage, *thumbnail);
-                auto* number = new SxLabel("numberLabel", juce::String(i + 1));
-                number->setFont(juce::Font(9.0f, juce::Font::plain));
-                number->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-                number->setJustificationType(juce::Justification::centred);
-                number->setMinimumHorizontalScale(0.65f);
-                number->setBorderSize({});
-                number->setInterceptsMouseClicks(false, false);
-                inner->addAndMakeVisible(number);
-                number->setSize(badgeSize, badgeSize);
-                centreOn(*number, *thumbnail);
-            }
+                addNumberBadge(*inner, thumbnail->getBounds(), i);
             if (i == 0)
-            {
-                auto* frame = makeStretchedImage("ImageListBorder", "selectionFrame");
-                frame->setBounds(x - 3, y - 3, itemSize + 6, itemSize + 6);
-                selectionFrame = frame;
-                // Kept (hidden) when not shown, so that it goes with the list.
-                inner->addChildComponent(frame);
-                frame->setVisible(selectionFrameShown);
-            }
+                addSelectionFrame(x, y);
             x += spacing + itemSize;
             if (inner->getWidth() < x + itemSize)
             {
@@ -469,11 +472,7 @@ void GenericImageList::buildList(bool withoutThumbnails)
             close->setSize(92, 31);
             apply(*close, "(parent.width / 2) - (width / 2) - 25, parent.height - 31 - 30 + 1, left + 92, top + 31");
         }
-        auto* closeLabel = new SxLabel("cancelImageListLabel", "Close");
-        closeLabel->setFont(juce::Font(12.0f, juce::Font::plain));
-        closeLabel->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-        closeLabel->setJustificationType(juce::Justification::centred);
-        closeLabel->setInterceptsMouseClicks(false, false);
+        SxLabel* closeLabel = makePanelLabel("cancelImageListLabel", "Close", 12.0f);
         close->addAndMakeVisible(closeLabel);
         closeLabel->setBounds(juce::Rectangle<int>(190, 23).withCentre(close->getLocalBounds().getCentre()));
         closeButton = close;

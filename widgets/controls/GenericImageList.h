@@ -9,6 +9,7 @@
 
 class SxCallOutBox;
 class SxCheckbox;
+class SxLabel;
 class SxPanelComponent;
 class SxScroller;
 
@@ -18,6 +19,15 @@ class SxScroller;
 bool shouldCloseImageList();
 // Writes the setting and saves the settings file at once.
 void setShouldCloseImageList(bool shouldClose);
+
+// The three strips of panel artwork (top bar, body, bottom bar) as children
+// of the panel, each extraWidth wider than it (the part kept beyond the
+// window's edge while the panel glides); returns them top to bottom.
+std::vector<juce::Component*> addPanelStrips(juce::Component& panel, int extraWidth);
+
+// A label in the panels' look: the given font height, text (250, 250, 250),
+// centred, taking no clicks.
+SxLabel* makePanelLabel(const juce::String& name, const juce::String& text, float fontHeight);
 
 // A plain container that deletes its children with itself; while it is
 // modal, clicks outside it do nothing.
@@ -160,7 +170,11 @@ protected:
     void showOnOpener(const juce::Image& image);
     // A component showing an interface image stretched, ignoring clicks.
     static juce::Component* makeStretchedImage(const juce::String& imageName, const juce::String& componentName = {});
-    juce::Image itemImageForBuild(int index) const;
+    // The number badge of thumbnail i, centred on the area, in the parent.
+    void addNumberBadge(juce::Component& parent, juce::Rectangle<int> area, int index) const;
+    // The selection frame around the first thumbnail at (x, y), hidden when
+    // the frame is not shown.
+    void addSelectionFrame(int x, int y);
     void deletePanels();
     // Takes the auto-close box out of the panel for good.
     void removeAutoCloseBox();

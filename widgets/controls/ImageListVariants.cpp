@@ -194,12 +194,7 @@ void SxHorizontalMobileImageList::buildList(bool withoutThumbnails)
             panel.addAndMakeVisible(child);
             SxBounds::apply(*child, bounds);
         };
-        add(new HorizontalTileComponent("ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right"),
-            "0, 0, left+parent.width, top+27");
-        add(new HorizontalTileComponent("ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right"),
-            "0, 27, left + parent.width, top + parent.height - 27 - 27");
-        add(new HorizontalTileComponent("ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right"),
-            "0, parent.height - 27, left + parent.width, top+27");
+        addPanelStrips(panel, 0);
         auto* topInset = makeStretchedImage("ui_inset-rpanel-top", "topInsetImgComp");
         topInset->setOpaque(true);
         add(topInset, "3, 30, left+parent.width - 6, top+27");
@@ -207,12 +202,7 @@ void SxHorizontalMobileImageList::buildList(bool withoutThumbnails)
         body->colour = juce::Colour(32, 32, 32);
         body->setOpaque(true);
         add(body, "3, 27, left+parent.width - 6, top + parent.height - 5");
-        auto* titleLabel = new SxLabel("presetEffectTitleLabel", title);
-        titleLabel->setFont(juce::Font(14.0f, juce::Font::plain));
-        titleLabel->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-        titleLabel->setJustificationType(juce::Justification::centred);
-        titleLabel->setInterceptsMouseClicks(false, false);
-        add(titleLabel, "0, 3, left + parent.width-5, top + 23");
+        add(makePanelLabel("presetEffectTitleLabel", title, 14.0f), "0, 3, left + parent.width-5, top + 23");
         add(scroller, "3, 27, left+parent.width - 6, top + parent.height - 27 - 5");
     }
     else
@@ -236,7 +226,6 @@ void SxHorizontalMobileImageList::buildList(bool withoutThumbnails)
     if (!withoutThumbnails)
     {
         const int side = itemSize + 8;
-        const int badgeSize = int(float(itemSize) * 0.3f);
         for (int i = 0; i < itemCount; ++i)
         {
             // Composed once, then drawn as one picture at twice the size.
@@ -256,23 +245,7 @@ void SxHorizontalMobileImageList::buildList(bool withoutThumbnails)
                 const int inset = insetThumbnails ? 4 : 0;
                 face->setBounds(inset, inset, itemSize, itemSize);
                 if (numberBadge)
-                {
-                    const juce::Rectangle<int> badgeArea =
-                        juce::Rectangle<int>(badgeSize, badgeSize).withCentre(face->getLocalBounds().getCentre());
-                    auto* badge = new SxImageComponent();
-                    badge->setImage(loadInterfaceImage("Thumbnail_Number-Circle"),
-                                    juce::RectanglePlacement::stretchToFit);
-                    face->addAndMakeVisible(badge);
-                    badge->setBounds(badgeArea);
-                    auto* number = new SxLabel("numberLabel", juce::String(i + 1));
-                    number->setFont(juce::Font(9.0f, juce::Font::plain));
-                    number->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-                    number->setJustificationType(juce::Justification::centred);
-                    number->setMinimumHorizontalScale(0.65f);
-                    number->setBorderSize({});
-                    face->addAndMakeVisible(number);
-                    number->setBounds(badgeArea);
-                }
+                    addNumberBadge(*face, face->getLocalBounds(), i);
                 picture = container.createComponentSnapshot(container.getLocalBounds(), true, 2.0f);
             }
             auto* thumbnail = new SxImageButton(juce::String(i));
@@ -282,13 +255,7 @@ void SxHorizontalMobileImageList::buildList(bool withoutThumbnails)
             thumbnails.push_back(thumbnail);
             inner->addAndMakeVisible(thumbnail);
             if (i == 0)
-            {
-                auto* frame = makeStretchedImage("ImageListBorder", "selectionFrame");
-                frame->setBounds(x - 3, y - 3, itemSize + 6, itemSize + 6);
-                selectionFrame = frame;
-                inner->addChildComponent(frame);
-                frame->setVisible(selectionFrameShown);
-            }
+                addSelectionFrame(x, y);
             x += itemSize + spacing;
             if (inner->getWidth() < x + itemSize)
             {

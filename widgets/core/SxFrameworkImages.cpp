@@ -74,10 +74,19 @@ void HalfSizeImageButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAs
 
 bool HalfSizeImageButton::hitTest(int x, int y)
 {
-    if (!SxFrameworkButton<juce::ImageButton>::hitTest(x, y))
-        return false;
     if (alphaThreshold == 0)
-        return true;
+        return SxFrameworkButton<juce::ImageButton>::hitTest(x, y);
+    // The framework button's own alpha test measures where its paintButton
+    // put the image, which never runs here: the test is made below against
+    // where this button drew it.
+    if (!SxMouseRules::takesMouse(*this))
+        return false;
+    bool self = false, children = false;
+    getInterceptsMouseClicks(self, children);
+    if (!self)
+        return children && SxMouseRules::anyChildTakesPoint(*this, x, y);
+    if (!juce::Component::getLocalBounds().contains(x, y))
+        return false;
     const juce::Image image = currentImage();
     if (image.isNull())
         return true;

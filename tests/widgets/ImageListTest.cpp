@@ -154,6 +154,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
         if (!autoClose)
         {
             click(*list->getAutoCloseBox()->getBox(), {5, 5});
+            pump(50);
             EXPECT_FALSE(juce::PropertiesFile(settingsFile, {}).getBoolValue("shouldCloseImageList", true))
                 << "saved at once";
         }
@@ -371,6 +372,7 @@ TEST_F(ImageListWindow, colourPickerListReportsEveryClosing)
         list.setContentPack(pack);
         list.openerMode = true;
         list.columns = 3;
+        list.title = "Papers";
         list.lazy = true; // never for this list
         row.addAndMakeVisible(list);
         list.setBounds(0, 0, 50, 50);

@@ -656,6 +656,21 @@ TEST_F(ImageListWindow, openingTimePrinted)
 
 namespace
 {
+TEST(GenericImageListFiles, findJpegFilesIgnoresTheEndingsCase)
+{
+    const juce::String name = "imageListJpegs" + juce::String(juce::Random::getSystemRandom().nextInt(1000000));
+    const juce::File folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(name);
+    for (const char* file : {"a.jpg", "b.JPG", "deep/c.Jpg", "d.jpeg", "e.png", "jpg"})
+        ASSERT_TRUE(folder.getChildFile(file).create());
+    juce::StringArray found;
+    for (const juce::File& file : GenericImageList::findJpegFiles(name))
+        found.add(file.getRelativePathFrom(folder));
+    found.sort(false);
+    EXPECT_EQ(found, juce::StringArray({"a.jpg", "b.JPG", "deep/c.Jpg"}));
+    EXPECT_TRUE(GenericImageList::findJpegFiles(name + "-missing").isEmpty());
+    folder.deleteRecursively();
+}
+
 // An image button that tests clicks against its image's alpha (the panels'
 // Close buttons) takes clicks where its image is opaque, and only there.
 TEST(HalfSizeImageButtonAlpha, clicksLandOnOpaquePixelsOnly)

@@ -218,6 +218,18 @@ void GenericImageList::selectByName(const juce::String& name)
     setSelectedIndex(found);
 }
 
+juce::Array<juce::File> GenericImageList::findJpegFiles(const juce::String& folderName)
+{
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(folderName);
+    juce::Array<juce::File> found;
+    // The file system tells case apart here: the ending is compared by hand.
+    for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, true, "*"))
+        if (file.getFileExtension().equalsIgnoreCase(".jpg"))
+            found.add(file);
+    return found;
+}
+
 juce::Image GenericImageList::getItemImage(int index) const
 {
     if (index < 0 || index >= itemCount)

@@ -105,6 +105,10 @@ public:
 
     int getSelectedIndex() const { return chosenIndex; }
 
+    // Every JPEG file (".jpg" in any case), searched recursively, in the
+    // folder of that name beside the executable.
+    static juce::Array<juce::File> findJpegFiles(const juce::String& folderName);
+
     // The image of an item: from the pack through the string-keyed image
     // cache (decoded once), or decoded from the embedded arrays. Null when
     // missing or undecodable.

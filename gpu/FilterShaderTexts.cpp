@@ -75,3 +75,6 @@ juce::String formatShaderNumber(double value, int decimals)
         return "0.0";
     return juce::String(buffer, size_t(result.ptr - buffer));
 }
+
+const juce::String kGPUImageMotionBlurFragmentShaderString(ShaderSource::motionBlurFragment);
+const juce::String kGPUImageDirectionalBlurFragmentShaderString(ShaderSource::directionalBlurFragment);

@@ -70,3 +70,7 @@ juce::String decipherShaderText(const juce::String& stored);
 // A number as shader text with the given digits after the point, always with
 // a decimal point whatever the process's locale: GLSL reads no other form.
 juce::String formatShaderNumber(double value, int decimals);
+
+// Stored enciphered; the motion blur's carries "HARD_CODED_LENGTH".
+extern const juce::String kGPUImageMotionBlurFragmentShaderString;
+extern const juce::String kGPUImageDirectionalBlurFragmentShaderString;

@@ -2,6 +2,7 @@
 
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageRawDataInput.h"
+#include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -127,6 +128,26 @@ int tileEdgeForRule(TileEdgeRule rule, int maxTextureSize, int processorCount, i
     return std::max(edge, 0);
 }
 
+GPUTilingSettings& gpuTilingSettings()
+{
+    static GPUTilingSettings settings;
+    return settings;
+}
+
+int gpuTextureLimit()
+{
+    if (gpuTilingSettings().maxTextureSize > 0)
+        return gpuTilingSettings().maxTextureSize;
+    GLint maximum = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximum);
+    return int(maximum);
+}
+
+int gpuProcessorCount()
+{
+    return gpuTilingSettings().processorCount > 0 ? gpuTilingSettings().processorCount : getCachedCpuCount();
+}
+
 bool runFilterPass(const SxImageRgbaBytes& image, SxImageRgbaBytes& output, const PixelBox& region,
                    const FilterMaker& makeFilter)
 {
@@ -136,7 +157,7 @@ bool runFilterPass(const SxImageRgbaBytes& image, SxImageRgbaBytes& output, cons
 
     auto input = std::make_unique<GPUImageRawDataInput>();
     bool ok = input->uploadBytes(image.pixels, {float(image.width), float(image.height)});
-    std::unique_ptr<GPUImageFilter> filter;
+    std::unique_ptr<GPUImageOutput> filter;
     if (ok)
     {
         filter = makeFilter(region);
@@ -161,15 +182,26 @@ bool runFilterPass(const SxImageRgbaBytes& image, SxImageRgbaBytes& output, cons
 SxRef<SxImageRgbaBytes> applyFilterTiled(const SxImageRgbaBytes& image, const FilterMaker& makeFilter, int tileEdge,
                                          int overlap)
 {
+    return applyTileRunner(
+        image,
+        [&](const SxImageRgbaBytes& tile, SxImageRgbaBytes& result, const PixelBox& region)
+        { return runFilterPass(tile, result, region, makeFilter); },
+        tileEdge, overlap);
+}
+
+SxRef<SxImageRgbaBytes> applyTileRunner(const SxImageRgbaBytes& image, const TileRunner& runTile, int tileEdge,
+                                        int overlap)
+{
     if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr)
         return SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes());
 
     ScopedSharedGLContext scope;
     if (!scope.isActive())
         return nullptr;
-    GLint maximum = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximum);
-    const int edge = std::min(tileEdge > 0 ? tileEdge : 2000, int(maximum) - 2 * std::max(overlap, 0));
+    const int maximum = gpuTextureLimit();
+    int edge = std::min(tileEdge > 0 ? tileEdge : 2000, maximum - 2 * std::max(overlap, 0));
+    if (gpuTilingSettings().tileLimit > 0)
+        edge = std::min(edge, gpuTilingSettings().tileLimit);
     if (edge < 1)
     {
         logGPUFailure("tiled pass: an overlap of " + juce::String(overlap) + " leaves no room in textures of " +
@@ -181,7 +213,7 @@ SxRef<SxImageRgbaBytes> applyFilterTiled(const SxImageRgbaBytes& image, const Fi
     auto result = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image.width, image.height));
     const TileCount count = countTiles(size, edge);
     if (count.across == 1 && count.down == 1)
-        return runFilterPass(image, *result, tileRect(size, edge, 0, 0), makeFilter) ? result : nullptr;
+        return runTile(image, *result, tileRect(size, edge, 0, 0)) ? result : nullptr;
 
     for (int i = 0; i < count.across; ++i)
     {
@@ -200,7 +232,7 @@ SxRef<SxImageRgbaBytes> applyFilterTiled(const SxImageRgbaBytes& image, const Fi
             for (int y = 0; y < height; ++y)
                 std::memcpy(tile.getRow(y), image.getRow(top + y) + size_t(left) * 4, size_t(width) * 4);
             SxImageRgbaBytes tileResult(width, height);
-            if (!runFilterPass(tile, tileResult, padded, makeFilter))
+            if (!runTile(tile, tileResult, padded))
                 return nullptr;
             pasteTileResult(*result, tileResult.pixels, tileResult.getRowBytes(), padded, margins);
         }

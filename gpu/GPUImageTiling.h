@@ -50,6 +50,20 @@ void pasteTileResultAlpha(SxImageAlphaByte& destination, const uint8_t* buffer, 
 void copyBufferByteIntoAlphaRect(SxImageAlphaByte& destination, const uint8_t* buffer, int rowPitch,
                                  const PixelBox& rect);
 
+// Settings through which tests make tiled runs (and the CPU paths for small
+// GPUs) happen on small images; 0 keeps the real value.
+struct GPUTilingSettings
+{
+    int maxTextureSize = 0;
+    int processorCount = 0;
+    // Caps every tiled routine's tile edge.
+    int tileLimit = 0;
+};
+GPUTilingSettings& gpuTilingSettings();
+// GL_MAX_TEXTURE_SIZE, or the setting; the context must be in use.
+int gpuTextureLimit();
+int gpuProcessorCount();
+
 // True when the GPU takes textures of n pixels a side.
 bool gpuTextureSizeSupported(int n);
 
@@ -74,12 +88,20 @@ int tileEdgeForRule(TileEdgeRule rule, int maxTextureSize, int processorCount, i
 // initialize, set parameters. region is the part of the source image the pass
 // works on (the padded tile), for filters that take the matching part of a
 // second image. Null, or a filter with hasFailed(), stops the run.
-using FilterMaker = std::function<std::unique_ptr<GPUImageFilter>(const PixelBox& region)>;
+// The node may be a group (GPUImageFilterGroup): it is fed and read as one.
+using FilterMaker = std::function<std::unique_ptr<GPUImageOutput>(const PixelBox& region)>;
 
 // One pass: uploads the image, lets the filter render it and reads the result
 // into output (of the image's size). False, logged, when a GPU step failed.
 bool runFilterPass(const SxImageRgbaBytes& image, SxImageRgbaBytes& output, const PixelBox& region,
                    const FilterMaker& makeFilter);
+
+// Renders one tile (or the whole image) into result, of the tile's size;
+// region is the tile's padded rectangle in the image. False stops the run.
+using TileRunner = std::function<bool(const SxImageRgbaBytes& tile, SxImageRgbaBytes& result, const PixelBox& region)>;
+// The tile walk of applyFilterTiled with any way of rendering a tile.
+SxRef<SxImageRgbaBytes> applyTileRunner(const SxImageRgbaBytes& image, const TileRunner& runTile, int tileEdge,
+                                        int overlap = 0);
 
 // Runs a filter over an image of any size and gives the result back as a new
 // image: one pass when it fits one tile of tileEdge pixels, else padded tiles

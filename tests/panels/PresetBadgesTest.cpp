@@ -1,0 +1,209 @@
+#include "PresetTestSupport.h"
+
+#include "widgets/core/SxCallOutBox.h"
+
+using namespace PresetTest;
+
+namespace
+{
+// A photo is loaded and the panel is open, so thumbnails and badges can be pressed.
+struct PresetBadges : PresetPanelFixture
+{
+    juce::File portrait = presetRoot().getChildFile("Portrait");
+
+    void openWith(const juce::StringArray& names, const juce::String& favourites = {})
+    {
+        for (const juce::String& name : names)
+        {
+            writePlistPreset(portrait.getChildFile(name + ".pre"));
+            writeBytes(portrait.getChildFile(name + ".jpg"), jpegBytes(juce::Colours::orange));
+        }
+        open(favourites);
+        loadPhoto();
+        panel->selectEffectByName("Riro Verir");
+        slideOpen();
+    }
+
+    juce::Component* badgeOf(const std::vector<juce::Component*>& badges, const juce::String& name)
+    {
+        for (size_t i = 0; i < list().thumbnailButtons.size(); ++i)
+            if (list().thumbnailButtons[i]->presetFile.getFileNameWithoutExtension() == name)
+                return badges[i];
+        return nullptr;
+    }
+
+    void clickCentre(juce::Component& component)
+    {
+        WindowTest::click(component, component.getLocalBounds().getCentre());
+        pump(30);
+    }
+
+    void pressRemoveButton()
+    {
+        juce::TextButton remove("removePresetButton");
+        panel->buttonClicked(&remove);
+        pump(400);
+    }
+};
+} // namespace
+
+TEST_F(PresetBadges, ChoosingAThumbnailReportsItAndFramesIt)
+{
+    openWith({"Acrylic", "Oil", "Sketch"});
+    PresetImageListButton* sketch = thumbnail("Sketch");
+    ASSERT_NE(sketch, nullptr);
+    clickCentre(*sketch);
+    ASSERT_EQ(recorded.chosen.size(), 1);
+    EXPECT_EQ(recorded.chosen[0], portrait.getChildFile("Sketch.pre"));
+    pump(400);
+    ASSERT_NE(list().selectionFrame, nullptr);
+    EXPECT_TRUE(list().isSelectionFrameShown());
+    EXPECT_EQ(list().selectionFrame->getPosition(), sketch->getPosition());
+
+    // A new photo forgets the previews and takes the frame away.
+    panel->clearPresets();
+    pump(400);
+    EXPECT_FALSE(list().isSelectionFrameShown());
+}
+
+TEST_F(PresetBadges, DeleteBadgesRemoveThePresetWithItsThumbnailUntilTheLastEndsTheModalState)
+{
+    openWith({"Acrylic", "Oil", "Sketch"}, "Sketch;");
+    portrait.getChildFile("sketch.jpg").replaceWithText("another preset's name in other letters");
+    pressRemoveButton();
+    ASSERT_TRUE(list().isShowingBadges());
+    EXPECT_TRUE(list().isCurrentlyModal());
+
+    clickCentre(*badgeOf(list().deleteBadges, "Sketch"));
+    EXPECT_FALSE(portrait.getChildFile("Sketch.pre").exists());
+    EXPECT_FALSE(portrait.getChildFile("Sketch.jpg").exists());
+    EXPECT_TRUE(portrait.getChildFile("sketch.jpg").exists()) << "names pair exactly";
+    ASSERT_EQ(recorded.removedFiles.size(), 1);
+    EXPECT_EQ(recorded.removedFiles[0], portrait.getChildFile("Sketch.pre"));
+    EXPECT_TRUE(recorded.chosen.isEmpty());
+    EXPECT_FALSE(list().favouriteNames.contains("Sketch"));
+    EXPECT_EQ(shownNames(), juce::StringArray({"Acrylic", "Oil"}));
+    // Rebuilt with its badges shown and usable: the next one goes at once.
+    EXPECT_TRUE(list().isShowingBadges());
+    EXPECT_EQ(list().deleteBadges[0]->getAlpha(), 1.0f);
+    EXPECT_TRUE(list().isCurrentlyModal());
+
+    clickCentre(*badgeOf(list().deleteBadges, "Oil"));
+    clickCentre(*badgeOf(list().deleteBadges, "Acrylic"));
+    EXPECT_TRUE(list().thumbnailButtons.empty());
+    EXPECT_FALSE(list().isCurrentlyModal()) << "the last delete ends the modal state";
+    EXPECT_EQ(recorded.removedFiles.size(), 3);
+}
+
+TEST_F(PresetBadges, RemoveButtonShowsDeleteBadgesOnlyThenHidesThem)
+{
+    openWith({"Acrylic", "Oil", "Sketch"}, "Oil;");
+    pressRemoveButton();
+    EXPECT_TRUE(list().isShowingBadges());
+    for (size_t i = 0; i < list().thumbnailButtons.size(); ++i)
+    {
+        const bool favourite = list().thumbnailButtons[i]->presetFile.getFileNameWithoutExtension() == "Oil";
+        EXPECT_EQ(list().deleteBadges[i]->getAlpha(), 1.0f);
+        EXPECT_EQ(list().favouriteBadges[i]->getAlpha(), favourite ? 1.0f : 0.0f) << "delete-only: no new stars";
+    }
+    pressRemoveButton();
+    EXPECT_FALSE(list().isShowingBadges());
+    EXPECT_FALSE(list().isCurrentlyModal());
+    for (juce::Component* badge : list().deleteBadges)
+        EXPECT_EQ(badge->getAlpha(), 0.0f);
+    EXPECT_EQ(badgeOf(list().favouriteBadges, "Oil")->getAlpha(), 1.0f) << "a favourite keeps its star";
+}
+
+TEST_F(PresetBadges, DragScrollsAndLongPressShowsBadgesWithoutChoosing)
+{
+    juce::StringArray names;
+    for (int i = 0; i < 20; ++i)
+        names.add("Style " + juce::String(i).paddedLeft('0', 2));
+    openWith(names);
+    PresetImageListButton* first = thumbnail("Style 03");
+    ASSERT_NE(first, nullptr);
+    const juce::Point<int> p = first->getLocalBounds().getCentre();
+
+    const int before = list().scroller->getViewPositionX();
+    WindowTest::mouseDown(*first, p);
+    WindowTest::sendMouse(*first, p - juce::Point<int>(9, 0), juce::ModifierKeys::leftButtonModifier);
+    WindowTest::mouseUp(*first, p - juce::Point<int>(9, 0));
+    // The strip may glide on after the drag: wait until it rests.
+    for (int last = -1; last != list().scroller->getViewPositionX();)
+    {
+        last = list().scroller->getViewPositionX();
+        pump(150);
+    }
+    EXPECT_GT(list().scroller->getViewPositionX(), before) << "the strip scrolled";
+    EXPECT_TRUE(recorded.chosen.isEmpty());
+
+    PresetImageListButton* held = thumbnail("Style 05");
+    const juce::Point<int> q = held->getLocalBounds().getCentre();
+    WindowTest::mouseDown(*held, q);
+    pump(1300);
+    EXPECT_TRUE(list().isShowingBadges()) << "a press held for a second";
+    WindowTest::mouseUp(*held, q);
+    pump(50);
+    EXPECT_TRUE(recorded.chosen.isEmpty());
+    EXPECT_TRUE(list().isShowingBadges());
+    EXPECT_EQ(badgeOf(list().favouriteBadges, "Style 05")->getAlpha(), 1.0f) << "stars come with a long press";
+
+    // A click on a thumbnail hides them and chooses it.
+    clickCentre(*held);
+    EXPECT_FALSE(list().isShowingBadges());
+    EXPECT_EQ(recorded.chosen.size(), 1);
+}
+
+TEST_F(PresetBadges, FavouringWhileShownKeepsTheBadgesAndHidingMovesItToTheFront)
+{
+    openWith({"Acrylic", "Oil", "Sketch"});
+    list().toggleBadges();
+    pump(400);
+    clickCentre(*badgeOf(list().favouriteBadges, "Sketch"));
+    EXPECT_TRUE(list().isShowingBadges());
+    EXPECT_EQ(static_cast<SxImageButton*>(badgeOf(list().favouriteBadges, "Sketch"))->normalImageName,
+              "butn_favorite_active");
+    EXPECT_EQ(app->getSettings()->getValue("presetFavString"), "Sketch;");
+    EXPECT_EQ(shownNames(), juce::StringArray({"Acrylic", "Oil", "Sketch"})) << "not before hiding";
+
+    list().toggleBadges();
+    pump(600);
+    EXPECT_EQ(shownNames(), juce::StringArray({"Sketch", "Acrylic", "Oil"}));
+
+    // And back: a second press on the star forgets it.
+    list().toggleBadges();
+    pump(400);
+    clickCentre(*badgeOf(list().favouriteBadges, "Sketch"));
+    EXPECT_EQ(app->getSettings()->getValue("presetFavString"), "");
+}
+
+TEST_F(PresetBadges, HoverShowsTheLargePreviewAndLeavingClosesIt)
+{
+    openWith({"Acrylic", "Oil"});
+    PresetImageListButton* oil = thumbnail("Oil");
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    WindowTest::mouseMove(*oil, oil->getLocalBounds().getCentre());
+    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }, 2000));
+    const juce::uint32 appeared = juce::Time::getMillisecondCounter() - start;
+    pump(100);
+    SxCallOutBox* box = PresetImageListButton::getHoverPreviewBox();
+    ASSERT_TRUE(box->isShowing());
+    ASSERT_NE(oil->hoverComponent, nullptr);
+    EXPECT_EQ(oil->hoverComponent->getWidth(), 300);
+    EXPECT_EQ(oil->hoverComponent->getHeight(), 300);
+    bool titled = false;
+    for (juce::Component* child : oil->hoverComponent->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            titled = label->getName() == "presetHoverOverLabel" && label->getText() == "Oil";
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(box->getParentComponent(), app);
+    EXPECT_LT(box->getBounds().getBottom(), oil->getScreenPosition().y - app->getScreenPosition().y + 5)
+        << "above the thumbnail";
+    WindowTest::saveScreenshot(app->createComponentSnapshot(app->getLocalBounds()), "preset-hover-preview");
+    std::printf("hover preview appeared after %u ms\n", appeared);
+
+    WindowTest::mouseMove(*list().scroller, {2, 2});
+    pump(50);
+    EXPECT_EQ(PresetImageListButton::getHoverPreviewBox(), nullptr);
+    EXPECT_EQ(oil->hoverComponent, nullptr);
+}

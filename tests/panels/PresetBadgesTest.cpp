@@ -34,8 +34,10 @@ struct PresetBadges : PresetPanelFixture
 
     void clickCentre(juce::Component& component)
     {
+        // Apart enough not to be read as a double click on a strip just rebuilt.
+        pump(150);
         WindowTest::click(component, component.getLocalBounds().getCentre());
-        pump(30);
+        pump(150);
     }
 
     void pressRemoveButton()

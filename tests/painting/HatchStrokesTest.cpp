@@ -1,0 +1,76 @@
+#include "painting/strokes/HatchStrokes.h"
+#include "BrushTestSupport.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+SxImageAlphaByte barMask(int w, int h, int x0, int y0, int x1, int y1)
+{
+    SxImageAlphaByte mask(w, h);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            mask.getRow(y)[x] = 200;
+    return mask;
+}
+} // namespace
+
+TEST(HatchStrokes, LineInsideMask)
+{
+    const SxImageAlphaByte mask = barMask(20, 10, 2, 4, 17, 5);
+    EXPECT_TRUE(lineInsideMask({2, 4}, {17, 5}, 100, mask));
+    EXPECT_FALSE(lineInsideMask({2, 4}, {18, 5}, 100, mask)) << "the end pixel counts";
+    EXPECT_FALSE(lineInsideMask({2, 4}, {10, 8}, 100, mask));
+    EXPECT_FALSE(lineInsideMask({2, 4}, {30, 4}, 100, mask)) << "outside the mask";
+}
+
+TEST(HatchStrokes, SegmentsFollowTheMaskAndNeedAnExtent)
+{
+    std::vector<SxSegment> segments;
+    extractHatchSegments(SxImageAlphaByte(40, 40), segments, 5, 50, 4, 1);
+    EXPECT_TRUE(segments.empty()) << "no value above 100";
+
+    extractHatchSegments(barMask(40, 40, 4, 4, 6, 6), segments, 5, 50, 4, 1);
+    EXPECT_TRUE(segments.empty()) << "a flood within 3 pixels of its seed gives no segment";
+
+    // A horizontal bar two pixels high: one long segment along it, and the
+    // seeds on it are not used again.
+    extractHatchSegments(barMask(60, 20, 4, 8, 40, 9), segments, 5, 50, 4, 1);
+    ASSERT_FALSE(segments.empty());
+    const SxSegment& s = segments.front();
+    EXPECT_EQ(s.mPt1, SxPoint(4, 8));
+    EXPECT_GE(s.mPt2.x - s.mPt1.x, 30.0f);
+    EXPECT_LE(std::abs(s.mPt2.y - s.mPt1.y), 1.0f);
+    EXPECT_LE(segments.size(), size_t(3));
+}
+
+TEST(HatchStrokes, ChainsBecomeFiveStrokesAndLoneSegmentsTwoPointStrokes)
+{
+    SxImageRgbaBytes photo(100, 100);
+    photo.fill(ColourWord::make(255, 10, 20, 30));
+    const FlatBrush brush(3, 3, 255);
+
+    // Three collinear segments that continue one another.
+    const std::vector<SxSegment> chain{{{10, 50}, {20, 50}}, {{21, 50}, {31, 50}}, {{32, 50}, {42, 50}}};
+    std::vector<SxStroke> strokes;
+    hatchStrokesFromSegments(photo, chain, strokes, 1000, 7, brush);
+    ASSERT_GE(strokes.size(), 5u) << "the first segment's chain gives five strokes";
+    for (const auto& s : strokes)
+    {
+        EXPECT_EQ(s.getColour(), ColourWord::make(255, 10, 20, 30));
+        EXPECT_EQ(s.getDiameter(), 3.0f);
+        EXPECT_FALSE(s.mLine.points.empty());
+    }
+
+    std::vector<SxStroke> lone;
+    hatchStrokesFromSegments(photo, {{{10, 10}, {30, 10}}, {{60, 60}, {65, 60}}}, lone, 0, 7, brush);
+    ASSERT_EQ(lone.size(), 1u) << "segments of 10 or less give nothing";
+    EXPECT_EQ(lone[0].mLine.points, (std::vector<SxPoint>{{10, 10}, {30, 10}}));
+
+    std::vector<SxStroke> again;
+    hatchStrokesFromSegments(photo, chain, again, 1000, 7, brush);
+    ASSERT_EQ(again.size(), strokes.size());
+    EXPECT_EQ(again[0].mLine.points, strokes[0].mLine.points) << "the jitter repeats for a seed";
+}

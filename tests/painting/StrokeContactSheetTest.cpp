@@ -3,12 +3,16 @@
 #include "../support/TestEnvironment.h"
 #include "BrushTestSupport.h"
 #include "SpriteTestSupport.h"
+#include "algorithms/LightnessOverlays.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/brushes/BrushDabs.h"
+#include "painting/brushes/MaskTracing.h"
 #include "painting/brushes/StrokeListOps.h"
+#include "painting/brushes/SxPencilBrush.h"
 #include "painting/strokes/GpuBrushStrokes.h"
+#include "painting/strokes/HatchStrokes.h"
 #include "painting/strokes/StrokePainters.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +78,45 @@ double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
         sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
     return sum / double(a.byteCount());
 }
+
+using Tiles = std::vector<std::pair<juce::String, SxRef<SxImageRgbaBytes>>>;
+
+void writeContactSheet(const Tiles& tiles, const juce::String& name)
+{
+    const int columns = 4, label = 18;
+    const int rows = int((tiles.size() + columns - 1) / columns);
+    juce::Image sheet(juce::Image::ARGB, columns * (kTileW + 8) + 8, rows * (kTileH + label + 8) + 8, true);
+    {
+        juce::Graphics g(sheet);
+        g.fillAll(juce::Colour(0xff202020));
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            const int x = 8 + int(i % columns) * (kTileW + 8);
+            const int y = 8 + int(i / columns) * (kTileH + label + 8);
+            g.drawImageAt(tiles[i].second->toJuceImage(), x, y);
+            g.setColour(juce::Colours::white);
+            g.setFont(13.0f);
+            g.drawText(tiles[i].first, x, y + kTileH, kTileW, label, juce::Justification::centredLeft);
+        }
+    }
+    const SxImageRgbaBytes sheetImage(sheet);
+    const juce::File out = juce::File(ZOV_BUILD_DIR).getChildFile(name);
+    out.deleteFile();
+    EXPECT_TRUE(writeImageFile(sheetImage, out));
+}
+
+SxRef<SxImageRgbaBytes> loadPortrait()
+{
+    juce::String reason;
+    auto loaded = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    if (!loaded)
+        return nullptr;
+    auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kTileW, kTileH));
+    photo->resampleFrom(*loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
+                        PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
+    return photo;
+}
 } // namespace
 
 using StrokeContactSheet = SpriteGpuTest;
@@ -89,7 +132,7 @@ TEST_F(StrokeContactSheet, EveryPainterOnThePortrait)
                         PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
     const uint32_t paper = ColourWord::make(255, 246, 242, 232);
 
-    std::vector<std::pair<juce::String, SxRef<SxImageRgbaBytes>>> tiles;
+    Tiles tiles;
     tiles.push_back({"photo", photo});
 
     auto brushCanvas = filled(kTileW, kTileH, paper);
@@ -176,24 +219,69 @@ TEST_F(StrokeContactSheet, EveryPainterOnThePortrait)
     for (size_t i = 1; i < tiles.size(); ++i)
         EXPECT_GT(meanDifference(*tiles[i].second, *photo), 3.0) << tiles[i].first << " left the picture as it was";
 
-    const int columns = 4, label = 18;
-    const int rows = int((tiles.size() + columns - 1) / columns);
-    juce::Image sheet(juce::Image::ARGB, columns * (kTileW + 8) + 8, rows * (kTileH + label + 8) + 8, true);
+    writeContactSheet(tiles, "painting-strokes-contact-sheet.png");
+}
+
+TEST_F(StrokeContactSheet, TracedAndHatchedStrokesAndLightnessRecipes)
+{
+    const auto photo = loadPortrait();
+    ASSERT_TRUE(photo);
+    const uint32_t paper = ColourWord::make(255, 246, 242, 232);
+    Tiles tiles;
+    tiles.push_back({"photo", photo});
+
+    // The dark parts of the photo as a mask (grey inverted).
+    SxImageAlphaByte dark(kTileW, kTileH);
+    for (int y = 0; y < kTileH; ++y)
+        for (int x = 0; x < kTileW; ++x)
+            dark.getRow(y)[x] = uint8_t(255 - int(luminanceAt(*photo, x, y)));
+
+    auto traced = filled(kTileW, kTileH, paper);
     {
-        juce::Graphics g(sheet);
-        g.fillAll(juce::Colour(0xff202020));
-        for (size_t i = 0; i < tiles.size(); ++i)
+        std::vector<std::unique_ptr<BezierPath>> paths;
+        traceMaskToPaths(paths, dark, 40, 6, -1, 0);
+        std::vector<SxStroke> strokes;
+        for (const auto& path : paths)
         {
-            const int x = 8 + int(i % columns) * (kTileW + 8);
-            const int y = 8 + int(i / columns) * (kTileH + label + 8);
-            g.drawImageAt(tiles[i].second->toJuceImage(), x, y);
-            g.setColour(juce::Colours::white);
-            g.setFont(13.0f);
-            g.drawText(tiles[i].first, x, y + kTileH, kTileW, label, juce::Justification::centredLeft);
+            std::vector<SxPointList> lists;
+            path->cutIntoPointLists(lists, 12.0f, 6.0f);
+            for (auto& list : lists)
+                strokes.emplace_back(list, ColourWord::make(255, 40, 35, 30), 0.8f);
         }
+        colourStrokesFromImage(*photo, strokes);
+        EXPECT_GT(strokes.size(), 20u);
+        SxBrush brush(3.0f, 0.7f, 1.0f);
+        paintStrokesWithBrush(*traced, strokes, brush, 0.0f, nullptr, 1.0f, true);
     }
-    const SxImageRgbaBytes sheetImage(sheet);
-    const juce::File out = juce::File(ZOV_BUILD_DIR).getChildFile("painting-strokes-contact-sheet.png");
-    out.deleteFile();
-    EXPECT_TRUE(writeImageFile(sheetImage, out));
+    tiles.push_back({"traced outlines, paintStrokesWithBrush", traced});
+
+    auto hatched = filled(kTileW, kTileH, paper);
+    {
+        SxImageAlphaByte lines(dark);
+        for (size_t i = 0; i < lines.byteCount(); ++i)
+            lines.pixels[i] = lines.pixels[i] > 150 ? 255 : 0;
+        std::vector<SxSegment> segments;
+        extractHatchSegments(lines, segments, 5, 50, 4, 1);
+        std::vector<SxStroke> strokes;
+        SxPencilBrush pencil(3.0f, 1.0f, 1.0f);
+        pencil.buildTip();
+        hatchStrokesFromSegments(*photo, segments, strokes, 100, 3, pencil);
+        for (auto& stroke : strokes)
+            stroke.setColour(ColourWord::make(255, 50, 50, 55));
+        EXPECT_GT(strokes.size(), 20u);
+        paintStrokesWithBrush(*hatched, strokes, pencil, 0.0f, nullptr, 1.0f, true);
+    }
+    tiles.push_back({"hatching, SxPencilBrush", hatched});
+
+    auto overlays = filled(kTileW, kTileH, 0);
+    applyLightnessOverlays(*overlays, *photo, 1.0f, 1.0f, 1.2f);
+    tiles.push_back({"applyLightnessOverlays", overlays});
+    auto banded = filled(kTileW, kTileH, 0);
+    applyLightnessOverlaysBanded(*banded, *photo, 1.0f, 0.6f, 1.1f);
+    tiles.push_back({"applyLightnessOverlaysBanded", banded});
+    auto shadows = filled(kTileW, kTileH, 0);
+    shadowSoftLight(*shadows, *photo);
+    tiles.push_back({"shadowSoftLight", shadows});
+
+    writeContactSheet(tiles, "painting-pencil-contact-sheet.png");
 }

@@ -54,6 +54,15 @@ uint32_t fromHls(int alpha, int hue, int lightness, int saturation)
     return load(p);
 }
 
+// A's hue with B's lightness and the saturation of A or B.
+uint32_t hueAndLightness(uint32_t pa, uint32_t pb, int alphaOut, bool saturationOfB)
+{
+    uint8_t ha[4], hb[4];
+    hlsOf(pa, ha);
+    hlsOf(pb, hb);
+    return fromHls(alphaOut, ha[1], hb[2], saturationOfB ? hb[3] : ha[3]);
+}
+
 // C from A and B mixed into D by alpha B (the most common landing).
 template <typename Make>
 void mixedByAlphaB(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, const Area& area,
@@ -67,6 +76,16 @@ void mixedByAlphaB(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImage
                 const uint32_t pa = at(a, x, y), pb = at(b, x, y);
                 mixInto(pixelOf(d, x, y), make(pa, pb), float(alpha(pb)) / 255.0f);
             });
+}
+
+// C from A and B replaces D's pixel.
+template <typename Make>
+void replacedBy(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, const Area& area,
+                const char* name, Make&& make)
+{
+    if (!covers(d, area, name))
+        return;
+    forArea(area, [&](int x, int y) { d.setPixel(make(at(a, x, y), at(b, x, y)), x, y); });
 }
 
 // The fused burn and dodge mix of the vivid modes into a colour word.
@@ -131,10 +150,7 @@ void colorBlendOntoBase(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const Sx
             [&](int x, int y)
             {
                 const uint32_t pa = at(a, x, y), pb = at(b, x, y);
-                uint8_t ha[4], hb[4];
-                hlsOf(pa, ha);
-                hlsOf(pb, hb);
-                const uint32_t c = fromHls(alpha(pb), ha[1], hb[2], ha[3]);
+                const uint32_t c = hueAndLightness(pa, pb, alpha(pb), false);
                 d.setPixel(mixWords(pb, c, float(alpha(pa)) / 255.0f), x, y);
             });
 }
@@ -142,25 +158,13 @@ void colorBlendOntoBase(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const Sx
 void colorBlend(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 {
     mixedByAlphaB(d, a, b, extentOf(a.width, a.height), "colorBlend",
-                  [](uint32_t pa, uint32_t pb)
-                  {
-                      uint8_t ha[4], hb[4];
-                      hlsOf(pa, ha);
-                      hlsOf(pb, hb);
-                      return fromHls(alpha(pa), ha[1], hb[2], ha[3]);
-                  });
+                  [](uint32_t pa, uint32_t pb) { return hueAndLightness(pa, pb, alpha(pa), false); });
 }
 
 void hueBlend(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 {
     mixedByAlphaB(d, a, b, extentOf(a.width, a.height), "hueBlend",
-                  [](uint32_t pa, uint32_t pb)
-                  {
-                      uint8_t ha[4], hb[4];
-                      hlsOf(pa, ha);
-                      hlsOf(pb, hb);
-                      return fromHls(alpha(pa), ha[1], hb[2], hb[3]);
-                  });
+                  [](uint32_t pa, uint32_t pb) { return hueAndLightness(pa, pb, alpha(pa), true); });
 }
 
 void screenBlend(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
@@ -440,40 +444,30 @@ void vividScreenBlendGrey(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const 
 
 void softDodgeBlend(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 {
-    const Area area = extentOf(b.width, b.height);
-    if (!covers(d, area, "softDodgeBlend"))
-        return;
-    forArea(area,
-            [&](int x, int y)
-            {
-                const uint32_t pa = at(a, x, y), pb = at(b, x, y);
-                d.setPixel(perChannel(pa, pb, alpha(pb),
-                                      [](int av, int bv)
-                                      {
-                                          if (av + bv >= 256)
-                                              return 255 - 128 * (255 - av) / bv;
-                                          if (av == 255)
-                                              return 255;
-                                          return int(128.0f * float(bv) / float(255 - av));
-                                      }),
-                           x, y);
-            });
+    replacedBy(d, a, b, extentOf(b.width, b.height), "softDodgeBlend",
+               [](uint32_t pa, uint32_t pb)
+               {
+                   return perChannel(pa, pb, alpha(pb),
+                                     [](int av, int bv)
+                                     {
+                                         if (av + bv >= 256)
+                                             return 255 - 128 * (255 - av) / bv;
+                                         if (av == 255)
+                                             return 255;
+                                         return int(128.0f * float(bv) / float(255 - av));
+                                     });
+               });
 }
 
 void reflectBlend(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 {
-    const Area area = extentOf(b.width, b.height);
-    if (!covers(d, area, "reflectBlend"))
-        return;
-    forArea(area,
-            [&](int x, int y)
-            {
-                const uint32_t pa = at(a, x, y), pb = at(b, x, y);
-                d.setPixel(perChannel(pa, pb, alpha(pb),
-                                      [](int av, int bv)
-                                      { return av == 255 ? 255 : std::min(255, bv * bv / (255 - av)); }),
-                           x, y);
-            });
+    replacedBy(d, a, b, extentOf(b.width, b.height), "reflectBlend",
+               [](uint32_t pa, uint32_t pb)
+               {
+                   return perChannel(pa, pb, alpha(pb),
+                                     [](int av, int bv)
+                                     { return av == 255 ? 255 : std::min(255, bv * bv / (255 - av)); });
+               });
 }
 
 void overlayBlendRgba(SxImageRgbaBytes& d, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, const PixelBox* box)

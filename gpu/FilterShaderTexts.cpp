@@ -78,3 +78,15 @@ juce::String formatShaderNumber(double value, int decimals)
 
 const juce::String kGPUImageMotionBlurFragmentShaderString(ShaderSource::motionBlurFragment);
 const juce::String kGPUImageDirectionalBlurFragmentShaderString(ShaderSource::directionalBlurFragment);
+
+const juce::String kGPUImageGetTensorsFragmentShaderString(ShaderSource::getTensorsFragment);
+const juce::String kGPUImageBlurTensorsFragmentShaderString(ShaderSource::blurTensorsFragment);
+const juce::String kGPUImageGetTensorsAngleFragmentShaderString(ShaderSource::getTensorsAngleFragment);
+const juce::String kGPUImageAnisotropicSmoothFragmentShaderString(ShaderSource::anisotropicSmoothFragment);
+
+juce::String formatTwoDecimalsHalfUp(double value)
+{
+    const auto hundredths = static_cast<long long>(std::floor(std::fabs(value) * 100.0 + 0.5));
+    const juce::String fraction = juce::String(hundredths % 100).paddedLeft('0', 2);
+    return juce::String(value < 0.0 && hundredths > 0 ? "-" : "") + juce::String(hundredths / 100) + "." + fraction;
+}

@@ -74,3 +74,14 @@ juce::String formatShaderNumber(double value, int decimals);
 // Stored enciphered; the motion blur's carries "HARD_CODED_LENGTH".
 extern const juce::String kGPUImageMotionBlurFragmentShaderString;
 extern const juce::String kGPUImageDirectionalBlurFragmentShaderString;
+
+// Stored enciphered: the structure-tensor chain and the smoothing along its
+// orientation image (layouts in GPUImageTensorFilters.h).
+extern const juce::String kGPUImageGetTensorsFragmentShaderString;
+extern const juce::String kGPUImageBlurTensorsFragmentShaderString;
+extern const juce::String kGPUImageGetTensorsAngleFragmentShaderString;
+extern const juce::String kGPUImageAnisotropicSmoothFragmentShaderString;
+
+// A number with exactly two digits after the point, the magnitude rounded
+// half up ("12.00", "0.13", "-2.50"); whole-number arithmetic, no locale.
+juce::String formatTwoDecimalsHalfUp(double value);

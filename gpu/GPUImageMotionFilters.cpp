@@ -75,8 +75,7 @@ void GPUImageResize::deleteOutputTexture()
 
 // ---- Unsharp masks ---------------------------------------------------------------------------------
 
-bool GPUImageUnsharpMaskFilter::buildMembers(float radius, const juce::String& stageKey,
-                                             const juce::String& fragment)
+bool GPUImageUnsharpMaskFilter::buildMembers(float radius, const juce::String& stageKey, const juce::String& fragment)
 {
     if (outputTextureHandle == 0)
         createOutputTexture();
@@ -132,10 +131,7 @@ GPUImageMotionBlur::GPUImageMotionBlur()
 
 juce::String GPUImageMotionBlur::lengthText(float length)
 {
-    // Two decimals, the magnitude rounded half up; whole digits, no locale.
-    const auto hundredths = static_cast<long long>(std::floor(std::fabs(double(length)) * 100.0 + 0.5));
-    const juce::String fraction = juce::String(hundredths % 100).paddedLeft('0', 2);
-    return juce::String(length < 0.0f && hundredths > 0 ? "-" : "") + juce::String(hundredths / 100) + "." + fraction;
+    return formatTwoDecimalsHalfUp(double(length));
 }
 
 bool GPUImageMotionBlur::setupMotionBlur(float length)

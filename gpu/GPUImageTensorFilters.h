@@ -1,0 +1,84 @@
+#pragma once
+
+#include "gpu/GPUImageSamplingFilters.h"
+#include "gpu/GPUImageTwoPassFilter.h"
+#include "imaging/SxSmartPtr.h"
+
+class SxImageRgbaBytes;
+class SxImageRgbaFloat;
+
+// The structure-tensor chain: GPUImageGetTensors -> GPUImageBlurTensors ->
+// GPUImageGetTensorsAngle, and GPUImageAnisotropicSmooth, which smooths an
+// image along the orientation image the chain ends with. One byte layout
+// for each kind of image, through swizzleOut, so read back as A, R, G, B
+// bytes with real channels r, g, b:
+//
+// Tensor image (out of GetTensors, in and out of BlurTensors), the tensor
+// [[gx^2, gx gy], [gx gy, gy^2]] of the luminance gradient (gx, gy are halved
+// central differences, in -0.5..0.5):
+//   r = 4 gx^2, g = 2 gx gy + n, b = 4 gy^2, alpha 1 (n = 128 / 255).
+// Orientation image (out of GetTensorsAngle, the tensor image of
+// AnisotropicSmooth): the unit direction along the structure (across the
+// strongest gradient) and how clearly there is one:
+//   r = dx / 2 + n, g = dy / 2 + n, b = coherence (0..1), alpha 1;
+// no structure reads r = g = 128 (direction 0, 0), where smoothing stops.
+
+class GPUImageGetTensors : public GPUImageTextureSamplingFilter
+{
+public:
+    juce::String className() const override { return "GPUImageGetTensors"; }
+    bool initialize() override;
+};
+
+class GPUImageGetTensorsAngle : public GPUImageTextureSamplingFilter
+{
+public:
+    GPUImageGetTensorsAngle() { useCache = true; }
+    juce::String className() const override { return "GPUImageGetTensorsAngle"; }
+    bool initialize() override;
+};
+
+// A separable seven-tap blur of the tensor image, taps "blurSpread" texels
+// apart, repeated passCount times over its own result.
+class GPUImageBlurTensors : public GPUImageTwoPassTextureSamplingFilter
+{
+public:
+    juce::String className() const override { return "GPUImageBlurTensors"; }
+    bool initialize() override;
+    void renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
+    // Sent to both programs at once.
+    virtual void setBlurSpread(float spread);
+    virtual void setPassCount(int count) { passCountValue = count; }
+    float blurSpread() const { return spreadValue; }
+    int passCount() const { return passCountValue; }
+
+protected:
+    float spreadValue = 1.0f;
+    int passCountValue = 1;
+};
+
+// Smooths its input along an orientation image (the layout above), which
+// must live until the filter has rendered; at most max(trunc(length), 1)
+// steps each way, each step the document scale in texels.
+class GPUImageAnisotropicSmooth : public GPUImageTextureSamplingFilter
+{
+public:
+    juce::String className() const override { return "GPUImageAnisotropicSmooth"; }
+    virtual bool setupSmooth(const SxImageRgbaBytes* orientation, float length, float documentScale);
+    void renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
+    void deleteOutputTexture() override;
+    // The fragment text with its tokens replaced: the length as a whole
+    // number, the document scale with two decimals.
+    static juce::String shaderText(float length, float documentScale);
+
+protected:
+    int tensorUniform = -1;
+    GLuint tensorTextureHandle = 0;
+    const SxImageRgbaBytes* orientationImage = nullptr;
+};
+
+// The direction image of the anisotropic walks for one angle (degrees): the
+// tensor (a, b, c) of each pixel (floats 1..3) applied to the angle's unit
+// vector, scaled to length 1.1, as bytes 64 x + 128 in byte 0 and 64 y + 128
+// in byte 1 (clamped); a zero tensor gives 128 and 128.
+SxRef<SxImageRgbaBytes> makeAnisotropicDirectionImage(const SxImageRgbaFloat& tensors, float angleDegrees);

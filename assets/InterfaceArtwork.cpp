@@ -350,6 +350,18 @@ void drawGlyph(juce::Graphics& g, const juce::String& glyph, R a, juce::Colour c
         arrowHead(p, a.getCentre() + juce::Point<float>(std::sin(0.6f), -std::cos(0.6f)) * (s * 0.32f), 0.6f + 3.4f,
                   s * 0.14f);
     }
+    else if (glyph == "adjust")
+    {
+        // Three slider tracks with their knobs at different places.
+        const float knobs[] = {0.34f, 0.66f, 0.46f};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float y = 0.26f + 0.24f * float(i);
+            p.startNewSubPath(at(0.14f, y));
+            p.lineTo(at(0.86f, y));
+            g.fillEllipse(R(s * 0.16f, s * 0.16f).withCentre(at(knobs[i], y)));
+        }
+    }
     else if (glyph == "append")
     {
         p.addRoundedRectangle(R(at(0.14f, 0.3f), at(0.7f, 0.86f)), s * 0.05f);
@@ -949,6 +961,13 @@ std::vector<ImageSpec> widgetArtwork()
         });
     add("Ellipse_New_Toolbar", 100, 54, icon("ellipse", kGlyph, 0.8f));
     add("Ellipse_New_Toolbar_Active", 100, 54, icon("ellipse", kAccent, 0.8f));
+    // The detail tool's button and the tab of the effects' "Adjust" page, at
+    // twice their size on screen like the other tool and tab buttons.
+    add("tool_ellipse", 100, 54, icon("ellipse", kGlyph, 0.8f));
+    add("tool_ellipse_hover", 100, 54, icon("ellipse", kGlyph.brighter(0.5f), 0.8f));
+    add("tool_ellipse_active", 100, 54, icon("ellipse", kAccent, 0.8f));
+    add("icon_Mtab_adjust", 100, 54, icon("adjust", kGlyph, 0.7f));
+    add("icon_Mtab_adjust_active", 100, 54, icon("adjust", kAccent, 0.7f));
     for (const char* kind : {"add", "delete"})
     {
         const juce::String glyph = juce::String("ellipse-") + kind;

@@ -9,6 +9,7 @@
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
 #include "platform/UserFolders.h"
+#include "widgets/core/SxMainTabComponent.h"
 
 #include <algorithm>
 
@@ -42,11 +43,11 @@ void Layer::imageListItemChosen(GenericImageList*, int)
 {
 }
 
-void Layer::segmentSelected(juce::Component*, int)
+void Layer::segmentSelected(int, juce::Component*)
 {
 }
 
-void Layer::mainTabShown(int)
+void Layer::mainTabShown(SxMainTabComponent*)
 {
 }
 
@@ -128,10 +129,10 @@ void Layer::deleteEffectUI()
         std::find(tools.begin(), tools.end(), host.getActiveTool()) != tools.end())
         host.activateTool(nullptr, false);
 
-    for (auto& page : tabPages)
-        page->deleteAllChildren();
-    tabPages.clear();
+    // Entries of updateList may live on the pages: forgotten first. A page
+    // deletes its controls with itself.
     updateList.clear();
+    tabPages.clear();
 }
 
 juce::String Layer::getLayerName() const
@@ -194,8 +195,8 @@ void Layer::createTabComponents()
     const int count = std::max(1, getTabCount());
     for (int i = 0; i < count; ++i)
     {
-        // A plain page until the widget library supplies the real one.
-        auto page = std::make_unique<juce::Component>(juce::String(i));
+        auto page = std::make_unique<SxMainTabComponent>(false, wantsScrollingPanel());
+        page->setName(juce::String(i));
         page->setBounds(0, 0, 256, 1000);
         page->setVisible(i == 0);
         tabPages.push_back(std::move(page));
@@ -205,9 +206,8 @@ void Layer::createTabComponents()
 void Layer::updateControls()
 {
     for (auto& page : tabPages)
-        if (auto* updatable = dynamic_cast<UpdatableControl*>(page.get()))
-            updatable->update();
-    for (UpdatableControl* control : updateList)
+        page->update();
+    for (SxUpdateComponent* control : updateList)
         control->update();
     const auto current = addons;
     for (AddonCallback* addon : current)
@@ -220,9 +220,9 @@ void Layer::pushUndoState()
         callback->pushUndoState();
 }
 
-std::vector<juce::Component*> Layer::getTabComponents() const
+std::vector<SxMainTabComponent*> Layer::getTabComponents() const
 {
-    std::vector<juce::Component*> pages;
+    std::vector<SxMainTabComponent*> pages;
     for (const auto& page : tabPages)
         pages.push_back(page.get());
     return pages;

@@ -4,6 +4,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
+#include "widgets/core/SxCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +17,7 @@ class AddonCallback;
 class GenericImageList;
 class LayerCallback;
 class LayerManager;
+class SxMainTabComponent;
 class SxPropertySet;
 class SxTool;
 
@@ -42,22 +44,19 @@ struct LayerSettingsOptions
     uint8_t copying = 0;
 };
 
-// A page of a layer's control panel and a control that re-reads its bound value.
-// The widget library supplies the real pages; a page that also is an
-// UpdatableControl is refreshed by updateControls.
-class UpdatableControl
-{
-public:
-    virtual ~UpdatableControl() = default;
-    virtual void update() = 0;
-};
-
 // The base of everything in the document's layer stack: the photo layer and the
 // painting effects. A layer takes the image of the layer below, renders its own
 // output, keeps its settings in property sets, owns its tools and add-ons, and
 // forwards change and render requests to its layer manager. Every operation has
-// a default, so a subclass overrides only what it needs.
-class Layer : public juce::Button::Listener, public juce::Slider::Listener, public juce::MultiTimer
+// a default, so a subclass overrides only what it needs. The layer is also
+// what its control panel's widgets report to.
+class Layer : public GenericImageListCallback,
+              public SegmentControllerCallback,
+              public juce::Button::Listener,
+              public SxControlChangedCallback,
+              public juce::Slider::Listener,
+              public juce::MultiTimer,
+              public SxMainTabComponentCallback
 {
 public:
     Layer();
@@ -72,11 +71,11 @@ public:
     // A new default-constructed object of the same class.
     virtual std::unique_ptr<Layer> createInstance() const;
 
-    virtual void imageListItemChosen(GenericImageList* list, int itemIndex);
-    virtual void segmentSelected(juce::Component* controller, int segment);
-    virtual void mainTabShown(int tabIndex);
+    void imageListItemChosen(GenericImageList* list, int itemIndex) override;
+    void segmentSelected(int segment, juce::Component* controller) override;
+    void mainTabShown(SxMainTabComponent* page) override;
     // Offered every control change of the panel; the base offers it to the add-ons.
-    virtual void controlChanged(juce::Component* control);
+    void controlChanged(juce::Component* control) override;
 
     virtual void deleteTools();
     virtual void copySettingsFrom(Layer& other);
@@ -107,11 +106,14 @@ public:
     virtual void buildControlPanel();
     virtual void controlPanelShown() {}
     virtual bool wantsScrollingPanel() const { return false; }
+    // At least one page, named "0", "1", ..., 256 x 1000; only page 0 is visible.
     virtual void createTabComponents();
     virtual int getTabCount() const { return 0; }
+    // Every page and every entry of updateList re-reads its bound values.
     virtual void updateControls();
     virtual void pushUndoState();
-    virtual std::vector<juce::Component*> getTabComponents() const;
+    // The pages stay the layer's; deleteEffectUI deletes them.
+    virtual std::vector<SxMainTabComponent*> getTabComponents() const;
     virtual SxTool* getDefaultTool() const;
     virtual bool hasPresetFolder() const;
     virtual void installBuiltInPresets() {}
@@ -207,8 +209,8 @@ public:
     SxTool* activeTool = nullptr;
     std::vector<SxTool*> tools;         // owned, deleted by deleteTools
     std::vector<AddonCallback*> addons; // owned, deleted with the layer
-    std::vector<std::unique_ptr<juce::Component>> tabPages;
-    std::vector<UpdatableControl*> updateList; // not owned
+    std::vector<std::unique_ptr<SxMainTabComponent>> tabPages;
+    std::vector<SxUpdateComponent*> updateList; // not owned
     int32_t selectedTab = -1;
     SxRef<SxImageRgbaBytes> outputImage;
     SxRef<SxImageRgbaBytes> secondPassImage;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class SxLabelImageListSlider;
 class Sprite;
 class SpriteSheet;
 
@@ -74,6 +75,20 @@ public:
                                  const SxImageAlphaByte* canvas, float startFraction, float endFraction,
                                  float canvasScale);
 
+    // The "Adjust" page: brush, canvas, colour, bristle, edge and finish
+    // controls bound to the settings (ZovuviruEffectPanel.cpp).
+    void buildControlPanel() override;
+    // The detail tool bar above the picture; the application frame shows and
+    // deletes it.
+    juce::Component* createToolOptions() override;
+    // Every control of the page and the tool bar reports here: the ellipse
+    // buttons edit the detail ellipses, every other control re-renders.
+    void controlChanged(juce::Component* control) override;
+    // The finish list: the chosen thumbnail's finish becomes the setting.
+    void imageListItemChosen(GenericImageList* list, int itemIndex) override;
+    void updateControls() override;
+    void deleteEffectUI() override;
+
     // The detail tool's side: it changed the list (controls follow and an
     // undo state is pushed, but no render is asked for), and the list it
     // edits in place under detailEllipsesLock.
@@ -98,9 +113,18 @@ public:
     // What the last render missed; empty after a complete painting.
     juce::StringArray renderProblems;
 
-    // Controls of the detail tool bar that the effect enables itself; owned by
-    // their panel, null while there is none.
-    juce::Component* detailAddButton = nullptr;
-    juce::Component* detailRemoveButton = nullptr;
-    juce::Component* detailSizeSlider = nullptr;
+    // Controls the effect reaches again after building them: the page's
+    // finish control and the tool bar's buttons and slider. The page and the
+    // bar own them; each pointer clears itself when its control goes.
+    juce::Component::SafePointer<SxLabelImageListSlider> finishControl;
+    juce::Component::SafePointer<juce::Component> detailAddButton;
+    juce::Component::SafePointer<juce::Component> detailRemoveButton;
+    juce::Component::SafePointer<juce::Component> detailSizeSlider;
+
+protected:
+    // The page a subclass appends its own controls to (null without a page).
+    SxMainTabComponent* getAdjustPage() const;
+    // What every control but the ellipse buttons does: controls re-read their
+    // values, an undo step, a render of the whole image.
+    void settingChanged();
 };

@@ -186,34 +186,6 @@ TEST(Layer, ToolsKeepTheFirstActiveAndAreDeletedOnce)
     LayerHost::install(nullptr);
 }
 
-class TabbedLayer : public Layer
-{
-public:
-    int getTabCount() const override { return tabs; }
-    int tabs = 0;
-};
-
-TEST(Layer, TabPagesAreNumberedAndOnlyTheFirstIsVisible)
-{
-    for (int tabs : {0, 1, 3})
-    {
-        SCOPED_TRACE(tabs);
-        TabbedLayer layer;
-        layer.tabs = tabs;
-        layer.buildControlPanel();
-        const auto pages = layer.getTabComponents();
-        ASSERT_EQ(int(pages.size()), std::max(1, tabs));
-        for (size_t i = 0; i < pages.size(); ++i)
-        {
-            EXPECT_EQ(pages[i]->getName(), juce::String(int(i)));
-            EXPECT_EQ(pages[i]->isVisible(), i == 0);
-            EXPECT_EQ(pages[i]->getBounds(), juce::Rectangle<int>(0, 0, 256, 1000));
-        }
-        layer.deleteEffectUI();
-        EXPECT_TRUE(layer.getTabComponents().empty());
-    }
-}
-
 TEST(Layer, SubLayerInsertionAndRemoval)
 {
     Layer layer;

@@ -52,6 +52,12 @@ TEST(InterfaceImages, imagesWithADocumentedSizeDecodeAtIt)
         {"Button_Cyan_Right_Active", 12, 46},
         {"layer_lock", 40, 40},
         {"tab-app-name-l", 178, 60},
+        // The detail tool's button (50 x 27 on screen) and the "Adjust" tab.
+        {"tool_ellipse", 100, 54},
+        {"tool_ellipse_hover", 100, 54},
+        {"tool_ellipse_active", 100, 54},
+        {"icon_Mtab_adjust", 100, 54},
+        {"icon_Mtab_adjust_active", 100, 54},
     };
     for (const Case& c : cases)
     {

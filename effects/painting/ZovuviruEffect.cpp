@@ -53,12 +53,6 @@ bool readEllipse(const SxPropertySet& set, int index, DetailEllipse& e)
            usableRadius(e.radiusX) && usableRadius(e.radiusY);
 }
 
-void setEnabled(juce::Component* control, bool enabled)
-{
-    if (control != nullptr)
-        control->setEnabled(enabled);
-}
-
 SxSize sizeOf(const SxImageRgbaBytes* image)
 {
     return SxSize(float(image->width), float(image->height));
@@ -154,15 +148,15 @@ void ZovuviruEffect::resetDetailArea()
         const juce::ScopedLock lock(detailEllipsesLock);
         detailEllipses.assign(1, e);
     }
-    setEnabled(detailAddButton, true);
-    setEnabled(detailRemoveButton, true);
+    enableDetailControls();
     ellipsesChanged();
 }
 
 void ZovuviruEffect::ellipsesChanged()
 {
     updateControls();
-    pushUndoState();
+    if (!editingFromToolBar)
+        pushUndoState();
 }
 
 void ZovuviruEffect::deselectAllEllipses()
@@ -228,7 +222,6 @@ void ZovuviruEffect::loadSettings(const SxPropertySet& set, const LayerSettingsO
     for (int i = 1; i < count; ++i)
         take(i, false);
 
-    const bool hasEllipses = !loaded.empty();
     {
         const juce::ScopedLock lock(detailEllipsesLock);
         detailEllipses = std::move(loaded);
@@ -236,9 +229,8 @@ void ZovuviruEffect::loadSettings(const SxPropertySet& set, const LayerSettingsO
 
     updateControls();
     Layer::loadSettings(set, options);
-
-    setEnabled(detailRemoveButton, hasEllipses);
-    setEnabled(detailSizeSlider, hasEllipses);
+    // An undo may bring fewer ellipses than the tool bar last had: add too.
+    enableDetailControls();
 }
 
 void ZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
@@ -250,8 +242,7 @@ void ZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
         const juce::ScopedLock lock(detailEllipsesLock);
         detailEllipses.assign(1, e);
     }
-    setEnabled(detailRemoveButton, true);
-    setEnabled(detailSizeSlider, true);
+    enableDetailControls();
 }
 
 void ZovuviruEffect::releaseBuffers()

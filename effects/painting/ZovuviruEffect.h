@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class SxEllipseTool;
 class SxLabelImageListSlider;
 class Sprite;
 class SpriteSheet;
@@ -120,6 +121,8 @@ public:
     juce::Component::SafePointer<juce::Component> detailAddButton;
     juce::Component::SafePointer<juce::Component> detailRemoveButton;
     juce::Component::SafePointer<juce::Component> detailSizeSlider;
+    // The tool bar's detail tool; the bar owns it.
+    juce::Component::SafePointer<SxEllipseTool> ellipseTool;
 
 protected:
     // The page a subclass appends its own controls to (null without a page).
@@ -127,4 +130,18 @@ protected:
     // What every control but the ellipse buttons does: controls re-read their
     // values, an undo step, a render of the whole image.
     void settingChanged();
+
+private:
+    // The tool bar's add and remove buttons.
+    void addDetailEllipse();
+    void removeDetailEllipse();
+    // Add while below the maximum; remove and the detail size while any
+    // ellipse exists.
+    void enableDetailControls();
+    // Shows the outlines, making the ellipse tool the active tool if it is not.
+    void showEllipseTool();
+
+    // Set while the tool bar edits the list through the tool: the edit's one
+    // undo step is the tool bar's, not the tool's report's.
+    bool editingFromToolBar = false;
 };

@@ -2,6 +2,7 @@
 // and what the effect does when one of their controls reports.
 
 #include "effects/layers/LayerCallback.h"
+#include "effects/layers/SxEllipseTool.h"
 #include "effects/painting/EffectPanelItems.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/ContentPack.h"
@@ -23,6 +24,12 @@ const char* const finishPack = "Artistic_Overlay";
 // Lists the images of finishPack in the same order.
 const char* const finishThumbnailPack = "Thumbnail_Artistic_Overlay";
 const char* const wholeParent = "0, 0, left + parent.width, top + parent.height";
+
+int countDetailEllipses()
+{
+    const juce::ScopedLock lock(detailEllipsesLock);
+    return int(detailEllipses.size());
+}
 
 void addToolBarLabel(juce::Component& bar, const char* name, const char* text, juce::Rectangle<int> bounds)
 {
@@ -157,6 +164,20 @@ juce::Component* ZovuviruEffect::createToolOptions()
     bar->setSize(620, 28);
 
     addToolBarLabel(*bar, "Detail Tool", "Detail Tool:", {0, 2, 92, 23});
+    auto* tool = new SxEllipseTool("ellipseTool", loadInterfaceImage("tool_ellipse"),
+                                   loadInterfaceImage("tool_ellipse_hover"), loadInterfaceImage("tool_ellipse_active"));
+    tool->callback = this;
+    tool->setTooltip("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine detail "
+                     "or focus is needed.");
+    // A tool takes no clicks of its own; on this bar its button is the one
+    // place that switches it on and off.
+    tool->setInterceptsMouseClicks(true, false);
+    bar->addAndMakeVisible(tool);
+    tool->setBounds(53, 0, 50, 27);
+    ellipseTool = tool;
+    if (callback != nullptr)
+        callback->activateTool(tool, false);
+
     addToolBarLabel(*bar, "Add Detail", "Add Detail:", {108, 2, 90, 23});
     detailAddButton = addToolBarButton(*bar, this, "addEllipseTool", "tool_ellipseadd",
                                        "Add a detail tool ellipse or several. Move and resize each ellipse to the "
@@ -165,6 +186,11 @@ juce::Component* ZovuviruEffect::createToolOptions()
     addToolBarLabel(*bar, "Delete Detail", "Delete Detail:", {211, 2, 99, 23});
     detailRemoveButton = addToolBarButton(*bar, this, "removeEllipseTool", "tool_ellipsedelete",
                                           "Use this to delete the detail tool ellipse(s).", {275, 0, 50, 27});
+    if (callback != nullptr)
+    {
+        callback->activateTool(nullptr, false);
+        callback->activateTool(tool, false);
+    }
 
     auto* size = new SxLabelSlider("detailBrushSizeSlider", EffectPanelItems::popupParent(), "Detail Size:", true);
     size->bindValue(&settings.detailBrushSize);
@@ -185,7 +211,62 @@ juce::Component* ZovuviruEffect::createToolOptions()
     bar->addAndMakeVisible(apply);
     apply->setBounds(520, 5, 75, 20);
 
+    enableDetailControls();
     return bar.release();
+}
+
+void ZovuviruEffect::enableDetailControls()
+{
+    const int count = countDetailEllipses();
+    const int maximum = ellipseTool != nullptr ? ellipseTool->getMaximumCount() : maximumEllipses;
+    for (auto [control, enabled] : {std::pair{detailAddButton.getComponent(), count < maximum},
+                                    std::pair{detailRemoveButton.getComponent(), count > 0},
+                                    std::pair{detailSizeSlider.getComponent(), count > 0}})
+        if (control != nullptr)
+            control->setEnabled(enabled);
+}
+
+void ZovuviruEffect::showEllipseTool()
+{
+    ellipseTool->setHidden(false);
+    if (!ellipseTool->isSelected() && callback != nullptr)
+    {
+        callback->activateTool(nullptr, false);
+        callback->activateTool(ellipseTool, false);
+    }
+}
+
+void ZovuviruEffect::addDetailEllipse()
+{
+    if (countDetailEllipses() >= ellipseTool->getMaximumCount())
+        return;
+    deselectAllEllipses();
+    {
+        const juce::ScopedValueSetter<bool> oneUndoStep(editingFromToolBar, true);
+        ellipseTool->addEllipse(makeDefaultEllipse());
+    }
+    updateControls();
+    enableDetailControls();
+    showEllipseTool();
+    pushUndoState();
+    // The new ellipse changes the painting at the next render ("Apply").
+    if (callback != nullptr)
+        callback->repaintDocument();
+}
+
+void ZovuviruEffect::removeDetailEllipse()
+{
+    {
+        const juce::ScopedValueSetter<bool> oneUndoStep(editingFromToolBar, true);
+        ellipseTool->removeSelectedEllipse(true);
+    }
+    updateControls();
+    enableDetailControls();
+    showEllipseTool();
+    pushUndoState();
+    if (callback != nullptr)
+        callback->repaintDocument();
+    requestRender(nullptr);
 }
 
 void ZovuviruEffect::settingChanged()
@@ -198,6 +279,16 @@ void ZovuviruEffect::settingChanged()
 void ZovuviruEffect::controlChanged(juce::Component* control)
 {
     const juce::String name = control != nullptr ? control->getName() : juce::String();
+    if (name == "addEllipseTool" && ellipseTool != nullptr)
+    {
+        addDetailEllipse();
+        return;
+    }
+    if (name == "removeEllipseTool" && ellipseTool != nullptr)
+    {
+        removeDetailEllipse();
+        return;
+    }
     if (name == "resetButton")
     {
         resetDetailArea();
@@ -234,6 +325,10 @@ void ZovuviruEffect::updateControls()
 void ZovuviruEffect::deleteEffectUI()
 {
     Layer::deleteEffectUI();
+    // The frame deletes the tool bar with the tool: the tool must not stay
+    // the active one.
+    if (ellipseTool != nullptr && callback != nullptr)
+        callback->activateTool(nullptr, false);
     // The tool bar is the application frame's to delete.
     detailAddButton = nullptr;
     detailRemoveButton = nullptr;

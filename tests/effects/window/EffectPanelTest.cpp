@@ -231,21 +231,36 @@ TEST(EffectPanel, choosingAFinishThumbnailSetsThatFinishAndRendersOnce)
         EXPECT_TRUE(w.frame.renders.empty());
     }
 
-    // Opening and closing the list with the mouse changes nothing either.
+    // Opening and closing the list with the mouse changes nothing either;
+    // choosing the fourth thumbnail with the mouse does.
     w.frame.clear();
-    SxImageButton* opener = list->getClosedView();
+    SxImageButton* opener = list->getOpenerButton();
     ASSERT_NE(opener, nullptr);
     for (int i = 0; i < 2; ++i)
     {
+        SCOPED_TRACE(i);
         w.clickCentre(*opener);
-        WindowTest::pump(400);
+        ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->isListOpen() && !list->isPanelAnimating(); }, 5000));
+        WidgetInput::pressKey(*list->getSlidingPanel(), juce::KeyPress(juce::KeyPress::escapeKey));
         if (list->isListOpen())
-            WidgetInput::pressKey(w.window.content(), juce::KeyPress(juce::KeyPress::escapeKey));
-        WindowTest::pump(400);
+            list->dismissList();
+        ASSERT_TRUE(WindowTest::pumpUntil([&] { return !list->isListOpen() && !list->isPanelAnimating(); }, 5000));
     }
+    WindowTest::pump(200);
     EXPECT_EQ(w.effect->settings.overlayTextureFileName, names[2]);
     EXPECT_EQ(w.frame.undoSteps, 0);
     EXPECT_TRUE(w.frame.renders.empty());
+
+    w.clickCentre(*opener);
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->isListOpen() && !list->isPanelAnimating(); }, 5000));
+    ASSERT_GT(list->getThumbnails().size(), 3u);
+    w.clickCentre(*list->getThumbnails()[3]);
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return w.frame.undoSteps > 0; }, 5000));
+    WindowTest::pump(500);
+    EXPECT_EQ(w.effect->settings.overlayTextureFileName, names[3]);
+    EXPECT_EQ(w.frame.undoSteps, 1);
+    EXPECT_EQ(w.frame.renders, std::vector<bool>{true});
+    list->closeList();
 }
 
 TEST(EffectPanel, aLoadedPresetShowsItsFinishAndValues)
@@ -360,5 +375,164 @@ TEST(EffectPanel, pagesAndToolBarAsShown)
     expectReadable(*landscape.page);
     WindowTest::pump(300);
     WindowTest::saveScreenshot(landscape.window.snapshot(), "landscape-adjust-page");
+}
+} // namespace
+
+namespace
+{
+struct DetailState
+{
+    int ellipses;
+    bool add, remove, size;
+};
+
+DetailState detailState(PortraitWindow& w)
+{
+    return {int(copyDetailEllipses().size()), w.effect->detailAddButton->isEnabled(),
+            w.effect->detailRemoveButton->isEnabled(), w.effect->detailSizeSlider->isEnabled()};
+}
+
+void expectState(PortraitWindow& w, DetailState expected)
+{
+    const DetailState s = detailState(w);
+    EXPECT_EQ(s.ellipses, expected.ellipses);
+    EXPECT_EQ(s.add, expected.add);
+    EXPECT_EQ(s.remove, expected.remove);
+    EXPECT_EQ(s.size, expected.size);
+}
+
+TEST(EffectPanel, detailButtonsAddUpToFourEllipsesWithoutRenderingAndRemoveThemRendering)
+{
+    PortraitWindow w;
+    w.show();
+    auto* tool = w.findOnToolBar<SxEllipseTool>("ellipseTool");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(w.effect->ellipseTool, tool);
+    EXPECT_EQ(tool->callback, w.effect);
+    EXPECT_EQ(tool->getBounds(), juce::Rectangle<int>(53, 0, 50, 27));
+    EXPECT_TRUE(tool->isSelected()) << "the bar makes its tool the active one";
+    EXPECT_EQ(w.frame.active, tool);
+    auto* add = w.findOnToolBar<juce::Button>("addEllipseTool");
+    auto* remove = w.findOnToolBar<juce::Button>("removeEllipseTool");
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(remove, nullptr);
+    expectState(w, {1, true, true, true}); // the photo brought one ellipse
+    SxPropertySet oneEllipse;
+    w.effect->saveSettings(oneEllipse, {});
+
+    // Add: one undo step each, the outlines shown, no render.
+    w.frame.activateTool(nullptr, false);
+    tool->setHidden(true);
+    for (int count = 2; count <= 4; ++count)
+    {
+        SCOPED_TRACE(count);
+        w.frame.clear();
+        w.clickCentre(*add);
+        expectState(w, {count, count < 4, true, true});
+        EXPECT_EQ(w.frame.undoSteps, 1);
+        EXPECT_TRUE(w.frame.renders.empty());
+        EXPECT_TRUE(tool->isSelected());
+        EXPECT_FALSE(tool->isHidden());
+        const auto list = copyDetailEllipses();
+        EXPECT_TRUE(list.back().isSelected);
+        EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const DetailEllipse& e) { return e.isSelected; }), 1);
+    }
+    // At four the button is disabled; a report anyway adds nothing.
+    w.frame.clear();
+    w.clickCentre(*add);
+    w.effect->controlChanged(add);
+    expectState(w, {4, false, true, true});
+    EXPECT_EQ(w.frame.undoSteps, 0);
+    EXPECT_TRUE(w.frame.renders.empty());
+    SxPropertySet fourEllipses;
+    w.effect->saveSettings(fourEllipses, {});
+
+    // "Apply" paints them.
+    w.clickCentre(*w.findOnToolBar<juce::Button>("fillButton1"));
+    EXPECT_EQ(w.frame.renders, std::vector<bool>{true});
+
+    // Remove: a render each; the last one goes too.
+    for (int count = 3; count >= 0; --count)
+    {
+        SCOPED_TRACE(count);
+        w.frame.clear();
+        w.clickCentre(*remove);
+        expectState(w, {count, true, count > 0, count > 0});
+        EXPECT_EQ(w.frame.undoSteps, 1);
+        EXPECT_EQ(w.frame.renders, std::vector<bool>{true});
+        EXPECT_TRUE(w.effect->needsRender());
+    }
+
+    // Undo steps bring the buttons back in line with the ellipses they load.
+    w.effect->loadSettings(fourEllipses, {});
+    expectState(w, {4, false, true, true});
+    w.effect->loadSettings(oneEllipse, {});
+    expectState(w, {1, true, true, true});
+}
+} // namespace
+
+namespace
+{
+TEST(EffectPanel, theBarsEllipseToolButtonSwitchesTheToolOnAndOff)
+{
+    PortraitWindow w;
+    w.show();
+    SxEllipseTool* tool = w.effect->ellipseTool;
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->isSelected());
+    w.clickCentre(*tool);
+    EXPECT_FALSE(tool->isSelected());
+    EXPECT_EQ(w.frame.active, nullptr);
+    w.clickCentre(*tool);
+    EXPECT_TRUE(tool->isSelected());
+    EXPECT_EQ(w.frame.active, tool);
+}
+
+// The frame shows another effect: it deletes the outgoing effect's pages
+// through deleteEffectUI, then the tool bar. Nothing may point at them after.
+TEST(EffectPanel, switchingEffectsDeletesThePagesAndLetsGoOfTheTool)
+{
+    PortraitWindow w;
+    w.show();
+    juce::Component::SafePointer<juce::Component> page(w.page);
+    juce::Component::SafePointer<juce::Component> tool(w.effect->ellipseTool.getComponent());
+    ASSERT_NE(tool, nullptr);
+    w.frame.clear();
+
+    w.effect->deleteEffectUI();
+    EXPECT_EQ(page, nullptr);
+    EXPECT_TRUE(w.effect->getTabComponents().empty());
+    EXPECT_EQ(w.frame.activations, std::vector<SxTool*>{nullptr});
+    EXPECT_EQ(w.frame.active, nullptr);
+    EXPECT_EQ(w.effect->finishControl, nullptr);
+    EXPECT_EQ(w.effect->detailAddButton, nullptr);
+    EXPECT_EQ(w.effect->detailRemoveButton, nullptr);
+    EXPECT_EQ(w.effect->detailSizeSlider, nullptr);
+    w.toolBar.reset();
+    EXPECT_EQ(tool, nullptr);
+    EXPECT_EQ(w.effect->ellipseTool, nullptr);
+
+    // Everything that refreshes or reports goes on without the controls.
+    w.frame.clear();
+    w.effect->updateControls();
+    w.effect->randomize();
+    SxPropertySet set;
+    w.effect->saveSettings(set, {});
+    w.effect->loadSettings(set, {});
+    juce::Component add("addEllipseTool"), remove("removeEllipseTool");
+    w.effect->controlChanged(&add);
+    w.effect->controlChanged(&remove);
+    EXPECT_EQ(w.frame.undoSteps, 2) << "without the tool the buttons act as any control";
+    EXPECT_EQ(w.frame.wholeImageRenders(), 2);
+
+    // The other effect builds its own page and bar in the same window.
+    LandscapeWindow other;
+    other.show();
+    EXPECT_NE(other.effect->ellipseTool, nullptr);
+    other.effect->deleteEffectUI();
+    other.toolBar.reset();
+    other.effect->updateControls();
+    other.effect->controlChanged(&add);
+    w.page = nullptr;
 }
 } // namespace

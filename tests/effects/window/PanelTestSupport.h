@@ -3,8 +3,10 @@
 #include "WindowTestSupport.h"
 
 #include "effects/layers/LayerCallback.h"
+#include "effects/layers/LayerHost.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "effects/layers/SxEllipseTool.h"
 #include "effects/layers/SxTool.h"
 #include "effects/painting/GardenZovuviruEffect.h"
 #include "effects/painting/ZovuviruEffect.h"
@@ -26,7 +28,7 @@
 
 // Stands in for the application frame: the photo, and a record of what the
 // effect asked of it (undo steps, render requests, tool activations, repaints).
-class FrameRecorder : public LayerCallback, public LayerManagerCallback
+class FrameRecorder : public LayerCallback, public LayerManagerCallback, public LayerHost
 {
 public:
     SxImageRgbaBytes* getWorkingImage() override { return working.get(); }
@@ -44,6 +46,8 @@ public:
         return true;
     }
     void renderRequested(bool, const PixelBox* region) override { renders.push_back(region == nullptr); }
+    SxTool* getActiveTool() override { return active; }
+    void clearActiveTool() override { active = nullptr; }
 
     // Renders of the whole image asked for since the last clear.
     int wholeImageRenders() const { return int(std::count(renders.begin(), renders.end(), true)); }
@@ -74,6 +78,12 @@ template <class Effect> struct PanelWindow
         window.content().addAndMakeVisible(background);
         background.setBounds(window.content().getLocalBounds());
         widgetHost.mainComponent = &window.content();
+        LayerHost::install(&frame);
+        // Where the application shows the effect's pages (the finish list
+        // slides in over it).
+        panelHolder.setComponentID("effectControlComponent");
+        window.content().addAndMakeVisible(panelHolder);
+        panelHolder.setBounds(0, 0, 270, 1000);
         frame.working = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(200, 150));
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 200; ++x)
@@ -93,6 +103,7 @@ template <class Effect> struct PanelWindow
     {
         effect->deleteEffectUI();
         toolBar.reset();
+        LayerHost::install(nullptr);
     }
 
     // Builds the page (and the tool bar) and puts them in the window.
@@ -100,7 +111,7 @@ template <class Effect> struct PanelWindow
     {
         effect->buildControlPanel();
         page = effect->getTabComponents().front();
-        window.content().addAndMakeVisible(page);
+        panelHolder.addAndMakeVisible(page);
         page->setTopLeftPosition(10, 10);
         if (withToolBar)
         {
@@ -153,6 +164,7 @@ template <class Effect> struct PanelWindow
     WindowTest::RecordingHost widgetHost;
     WindowTest::Window window;
     ColorComponent background;
+    juce::Component panelHolder;
     FrameRecorder frame;
     LayerManager manager;
     Effect* effect = nullptr;

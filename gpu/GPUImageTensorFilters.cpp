@@ -7,6 +7,7 @@
 #include "imaging/SxImageRgbaFloat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 bool GPUImageGetTensors::initialize()
@@ -110,4 +111,76 @@ SxRef<SxImageRgbaBytes> makeAnisotropicDirectionImage(const SxImageRgbaFloat& te
         }
     }
     return image;
+}
+
+// ---- GPUImageAnisotropic -------------------------------------------------------------------
+
+juce::String GPUImageAnisotropic::lengthText(float amplitude, float precision)
+{
+    const double length = std::max(std::sqrt(2.0 * double(amplitude)) * double(precision), 1.0);
+    // Up to six significant digits, always a floating-point constant.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), length, std::chars_format::general, 6);
+    juce::String text(buffer, size_t(result.ptr - buffer));
+    if (!text.containsAnyOf(".e"))
+        text << ".0";
+    return text;
+}
+
+bool GPUImageAnisotropic::setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength,
+                                           float angleStep, float precision)
+{
+    tensorField = tensors;
+    amplitudeValue = amplitude;
+    stepLengthValue = stepLength;
+    angleStepValue = angleStep;
+    precisionValue = precision;
+    // A step outside (0, 360] gives no pass, which the text would divide by.
+    if (!(angleStep > 0.0f && angleStep <= 360.0f))
+    {
+        fail(className() + ": an angle step of " + juce::String(angleStep) + " degrees is refused");
+        return false;
+    }
+    const int passes = int(360.0f / angleStep);
+    const juce::String text =
+        kGPUImageAnisotropicFragmentShaderString.replace("HARD_CODED_LENGTH", lengthText(amplitude, precision));
+    return initWithPasses(kGPUImageHighpVertexShaderString, text, passes);
+}
+
+void GPUImageAnisotropic::setSourceData(const uint8_t* bytes, int width, int height)
+{
+    sourceBytes = bytes;
+    sourceWidth = width;
+    sourceHeight = height;
+}
+
+void GPUImageAnisotropic::applyPassUniforms(int pass)
+{
+    GPUImageMultiPassTextureSamplingFilter::applyPassUniforms(pass);
+    if (tensorField == nullptr || sourceBytes == nullptr)
+    {
+        fail(className() + ": asked to render without tensors or source colours");
+        return;
+    }
+    // The direction field of this pass's angle, for this pass only.
+    auto directions = makeAnisotropicDirectionImage(*tensorField, passAngle(pass));
+    uploadExtraTexture(directionTextureHandle, 4, program->uniformIndex("tensorImageTexture"), directions->width,
+                       directions->height, directions->pixels);
+    if (pass == 0)
+        uploadExtraTexture(sourceTextureHandle, 3, program->uniformIndex("srcImageTexture"), sourceWidth, sourceHeight,
+                           sourceBytes);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, sourceTextureHandle);
+    glUniform1i(program->uniformIndex("srcImageTexture"), 3);
+    glUniform1i(program->uniformIndex("totalPasses"), passCountValue);
+    glUniform1f(program->uniformIndex("gauss_prec"),
+                float(std::sqrt(2.0 * double(amplitudeValue)) * double(precisionValue)));
+    glActiveTexture(GL_TEXTURE2);
+}
+
+void GPUImageAnisotropic::deleteOutputTexture()
+{
+    GPUImageMultiPassTextureSamplingFilter::deleteOutputTexture();
+    deleteTexture(directionTextureHandle);
+    deleteTexture(sourceTextureHandle);
 }

@@ -82,3 +82,39 @@ protected:
 // vector, scaled to length 1.1, as bytes 64 x + 128 in byte 0 and 64 y + 128
 // in byte 1 (clamped); a zero tensor gives 128 and 128.
 SxRef<SxImageRgbaBytes> makeAnisotropicDirectionImage(const SxImageRgbaFloat& tensors, float angleDegrees);
+
+// Smooths along a direction field derived on the CPU from a float tensor
+// field (floats 1..3 of each pixel: a, b, c of [[a, b], [b, c]]): one pass per
+// direction over a full turn (angle step degrees apart, trunc(360 / step)
+// passes), each adding the mean colour of a walk along that pass's
+// direction field, divided by the pass count, to the running sum, which
+// starts as the filter's input (a blank tile). The colours come from the
+// source data, its alpha the mask that lengthens the walk. An angle step of
+// 0, below 0 or above 360 is refused (logged): the filter then fails.
+// The tensor field and the source bytes must live until the render.
+class GPUImageAnisotropic : public GPUImageMultiPassTextureSamplingFilter
+{
+public:
+    juce::String className() const override { return "GPUImageAnisotropic"; }
+    virtual bool setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength, float angleStep,
+                                  float precision);
+    virtual void setSourceData(const uint8_t* bytes, int width, int height);
+    void deleteOutputTexture() override;
+    // The longest walk as written into the text (at least 1).
+    static juce::String lengthText(float amplitude, float precision);
+    float passAngle(int pass) const { return float(pass) * angleStepValue; }
+
+protected:
+    void applyPassUniforms(int pass) override;
+
+    const SxImageRgbaFloat* tensorField = nullptr;
+    const uint8_t* sourceBytes = nullptr;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    GLuint sourceTextureHandle = 0;
+    GLuint directionTextureHandle = 0;
+    float amplitudeValue = 0.0f;
+    float stepLengthValue = 0.0f;
+    float angleStepValue = 0.0f;
+    float precisionValue = 0.0f;
+};

@@ -146,3 +146,54 @@ TEST_F(TensorFilters, SmoothingFollowsTheStripesAndKeepsThem)
     smooth.teardown();
     still.teardown();
 }
+
+TEST(AnisotropicText, LongestWalkIsAFloatConstantOfAtLeastOne)
+{
+    EXPECT_EQ(GPUImageAnisotropic::lengthText(8.0f, 2.0f), "8.0");
+    EXPECT_EQ(GPUImageAnisotropic::lengthText(0.0f, 3.0f), "1.0");
+    EXPECT_EQ(GPUImageAnisotropic::lengthText(2.5f, 1.3f), "2.90689");
+}
+
+TEST_F(TensorFilters, AnisotropicPassesCoverAFullTurnAndRefuseBadSteps)
+{
+    SxImageRgbaFloat tensors(12, 10);
+    std::fill(tensors.pixels, tensors.pixels + tensors.floatCount(), 0.0f);
+    for (float step : {0.0f, -10.0f, 400.0f})
+    {
+        GPUImageAnisotropic refused;
+        EXPECT_FALSE(refused.setupAnisotropic(&tensors, 1.0f, 1.0f, step, 1.0f)) << step;
+        EXPECT_TRUE(refused.hasFailed());
+        refused.teardown();
+    }
+
+    // Amplitude 0: each pass adds the source colour over the pass count, so a
+    // transparent black start ends at the source colour, opaque.
+    auto source = makeRandomImage(12, 10, 4);
+    SxImageRgbaBytes blank(12, 10);
+    struct Case
+    {
+        float step;
+        int passes;
+        int tolerance;
+    };
+    for (const Case c : {Case{45.0f, 8, 6}, Case{90.0f, 4, 3}, Case{360.0f, 1, 1}})
+    {
+        SCOPED_TRACE(c.step);
+        GPUImageAnisotropic filter;
+        ASSERT_TRUE(filter.setupAnisotropic(&tensors, 0.0f, 1.0f, c.step, 1.0f));
+        EXPECT_EQ(filter.passCount(), c.passes);
+        EXPECT_EQ(filter.passAngle(c.passes - 1), c.step * float(c.passes - 1));
+        filter.setSourceData(source->pixels, 12, 10);
+        auto out = renderNode(blank, filter);
+        ASSERT_TRUE(out);
+        int worst = 0;
+        for (int i = 0; i < 12 * 10; ++i)
+        {
+            ASSERT_EQ(out->pixels[i * 4], 255) << "alpha";
+            for (int ch = 1; ch < 4; ++ch)
+                worst = std::max(worst, std::abs(int(out->pixels[i * 4 + ch]) - int(source->pixels[i * 4 + ch])));
+        }
+        EXPECT_LE(worst, c.tolerance);
+        filter.teardown();
+    }
+}

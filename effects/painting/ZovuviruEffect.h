@@ -135,6 +135,8 @@ private:
     // The tool bar's add and remove buttons.
     void addDetailEllipse();
     void removeDetailEllipse();
+    // Controls, outlines, the edit's one undo step and the view follow an edit.
+    void detailEllipsesEdited();
     // Add while below the maximum; remove and the detail size while any
     // ellipse exists.
     void enableDetailControls();

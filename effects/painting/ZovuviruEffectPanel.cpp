@@ -245,13 +245,8 @@ void ZovuviruEffect::addDetailEllipse()
         const juce::ScopedValueSetter<bool> oneUndoStep(editingFromToolBar, true);
         ellipseTool->addEllipse(makeDefaultEllipse());
     }
-    updateControls();
-    enableDetailControls();
-    showEllipseTool();
-    pushUndoState();
     // The new ellipse changes the painting at the next render ("Apply").
-    if (callback != nullptr)
-        callback->repaintDocument();
+    detailEllipsesEdited();
 }
 
 void ZovuviruEffect::removeDetailEllipse()
@@ -260,13 +255,18 @@ void ZovuviruEffect::removeDetailEllipse()
         const juce::ScopedValueSetter<bool> oneUndoStep(editingFromToolBar, true);
         ellipseTool->removeSelectedEllipse(true);
     }
+    detailEllipsesEdited();
+    requestRender(nullptr);
+}
+
+void ZovuviruEffect::detailEllipsesEdited()
+{
     updateControls();
     enableDetailControls();
     showEllipseTool();
     pushUndoState();
     if (callback != nullptr)
         callback->repaintDocument();
-    requestRender(nullptr);
 }
 
 void ZovuviruEffect::settingChanged()

@@ -115,16 +115,23 @@ SxRef<SxImageRgbaBytes> makeAnisotropicDirectionImage(const SxImageRgbaFloat& te
 
 // ---- GPUImageAnisotropic -------------------------------------------------------------------
 
-juce::String GPUImageAnisotropic::lengthText(float amplitude, float precision)
+namespace
 {
-    const double length = std::max(std::sqrt(2.0 * double(amplitude)) * double(precision), 1.0);
-    // Up to six significant digits, always a floating-point constant.
+// Up to six significant digits, always a floating-point constant, no locale.
+juce::String walkBoundText(double length)
+{
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), length, std::chars_format::general, 6);
     juce::String text(buffer, size_t(result.ptr - buffer));
     if (!text.containsAnyOf(".e"))
         text << ".0";
     return text;
+}
+} // namespace
+
+juce::String GPUImageAnisotropic::lengthText(float amplitude, float precision)
+{
+    return walkBoundText(std::max(std::sqrt(2.0 * double(amplitude)) * double(precision), 1.0));
 }
 
 bool GPUImageAnisotropic::setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength,
@@ -183,4 +190,48 @@ void GPUImageAnisotropic::deleteOutputTexture()
     GPUImageMultiPassTextureSamplingFilter::deleteOutputTexture();
     deleteTexture(directionTextureHandle);
     deleteTexture(sourceTextureHandle);
+}
+
+// ---- GPUImageAnisotropicSinglePass -----------------------------------------------------------
+
+bool GPUImageAnisotropicSinglePass::setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength,
+                                                     float precision, float startAngle)
+{
+    tensorField = tensors;
+    amplitudeValue = amplitude;
+    stepLengthValue = stepLength;
+    precisionValue = precision;
+    startAngleValue = startAngle;
+    // No lower bound here: a walk bound below 1 still takes its one step.
+    const double length = std::sqrt(2.0 * double(amplitude)) * double(precision);
+    if (!initWithShaders(kGPUImageHighpVertexShaderString, kGPUImageAnisotropicSinglePassFragmentShaderString.replace(
+                                                               "HARD_CODED_LENGTH", walkBoundText(length))))
+        return false;
+    setFloatUniform(float(length), "gauss_prec");
+    setFloatUniform(startAngle, "startAngle");
+    return true;
+}
+
+void GPUImageAnisotropicSinglePass::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                                    GLuint sourceTexture)
+{
+    if (readingOutput || frameSizeValue.isZero())
+        return;
+    if (tensorField == nullptr)
+    {
+        fail(className() + ": asked to render without tensors");
+        return;
+    }
+    auto directions = makeAnisotropicDirectionImage(*tensorField, 0.0f);
+    if (beginRender(vertices, textureCoordinates, sourceTexture, 2) &&
+        uploadExtraTexture(directionTextureHandle, 3, program->uniformIndex("tensorImageTexture"), directions->width,
+                           directions->height, directions->pixels))
+        drawQuad();
+    deleteTexture(directionTextureHandle);
+}
+
+void GPUImageAnisotropicSinglePass::deleteOutputTexture()
+{
+    GPUImageTextureSamplingFilter::deleteOutputTexture();
+    deleteTexture(directionTextureHandle);
 }

@@ -118,3 +118,25 @@ protected:
     float angleStepValue = 0.0f;
     float precisionValue = 0.0f;
 };
+
+// The anisotropic walk in one pass along the direction field at angle 0,
+// every direction turned by the start angle (radians) in the shader; the
+// input gives colour and, in its alpha, the mask. Replaces the colour with
+// the walk's mean, opaque. The tensor field must live until the render.
+class GPUImageAnisotropicSinglePass : public GPUImageTextureSamplingFilter
+{
+public:
+    juce::String className() const override { return "GPUImageAnisotropicSinglePass"; }
+    virtual bool setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength, float precision,
+                                  float startAngle);
+    void renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
+    void deleteOutputTexture() override;
+
+protected:
+    const SxImageRgbaFloat* tensorField = nullptr;
+    GLuint directionTextureHandle = 0;
+    float amplitudeValue = 0.0f;
+    float stepLengthValue = 0.0f;
+    float precisionValue = 0.0f;
+    float startAngleValue = 0.0f;
+};

@@ -197,3 +197,29 @@ TEST_F(TensorFilters, AnisotropicPassesCoverAFullTurnAndRefuseBadSteps)
         filter.teardown();
     }
 }
+
+TEST_F(TensorFilters, SinglePassWalkBelowOneStepKeepsThePixel)
+{
+    SxImageRgbaFloat tensors(10, 8);
+    std::fill(tensors.pixels, tensors.pixels + tensors.floatCount(), 0.0f);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            tensors.getRow(y)[x * 4 + 1] = tensors.getRow(y)[x * 4 + 3] = 1.0f;
+    auto image = makeRandomImage(10, 8, 6);
+    for (int i = 0; i < 80; ++i)
+        image->pixels[i * 4] = 255;
+    // sqrt(2 x 0.1) x 1 is below 1: one step, the pixel's own colour.
+    GPUImageAnisotropicSinglePass one;
+    ASSERT_TRUE(one.setupAnisotropic(&tensors, 0.1f, 1.0f, 1.0f, 0.3f));
+    auto same = renderNode(*image, one);
+    ASSERT_TRUE(same);
+    EXPECT_LE(maxByteDifference(*same, *image), 1);
+    // A longer walk along x mixes each pixel with its right-hand neighbours.
+    GPUImageAnisotropicSinglePass longer;
+    ASSERT_TRUE(longer.setupAnisotropic(&tensors, 8.0f, 1.0f, 1.0f, 0.0f));
+    auto walked = renderNode(*image, longer);
+    ASSERT_TRUE(walked);
+    EXPECT_GT(maxByteDifference(*walked, *image), 20);
+    one.teardown();
+    longer.teardown();
+}

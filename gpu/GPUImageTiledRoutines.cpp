@@ -377,11 +377,11 @@ bool gpuLocalContrast(SxImageRgbaBytes& image, float radius, float intensity)
             part.bottom = std::min(part.bottom, smallSize.height - 1.0f);
             const int w = std::max(1, int(part.right - part.left) + 1);
             const int h = std::max(1, int(part.bottom - part.top) + 1);
-            SxImageRgbaBytes piece(w, h);
-            piece.copyRectFrom(*small, part, juce::Point<float>(0.0f, 0.0f));
+            SxImageRgbaBytes smallTile(w, h);
+            smallTile.copyRectFrom(*small, part, juce::Point<float>(0.0f, 0.0f));
             auto contrast = std::make_unique<GPUImageContrast>();
             const bool ok = contrast->initialize();
-            contrast->setSourceData(piece.pixels, w, h);
+            contrast->setSourceData(smallTile.pixels, w, h);
             contrast->setIntensity(intensity);
             return readyOrNull(std::move(contrast), ok);
         },

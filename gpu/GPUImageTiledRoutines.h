@@ -53,7 +53,7 @@ ResizeTilePlan resizeTilePlan(float k, int tileLimit);
 // tiles. The chain stays the caller's.
 bool gpuApplyFilterTiled(SxImageRgbaBytes& image, GPUImageOutput& first, GPUImageOutput& last, float overlap,
                          int tileLimit);
-// A copy through the GPU in one piece; serialised by gpuRenderLock.
+// A copy through the GPU, untiled; serialised by gpuRenderLock.
 bool gpuPassThroughImage(SxImageRgbaBytes& image);
 bool gpuBilateralBlur(SxImageRgbaBytes& image, float radius, float rangeSigma, float multiply);
 bool gpuSinglePassBilateralBlur(SxImageRgbaBytes& image, float radius, float rangeSigma, float multiply, int passCount);

@@ -10,6 +10,8 @@
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
 #include "platform/UserFolders.h"
+#include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxImageButton.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -28,10 +30,9 @@ GenericAppComponent::GenericAppComponent()
 {
     theMainComponent = this;
     PresetPanelHost::install(&mainComponentPresetHost());
+    // The commands are registered once the product's name and host are known
+    // (end of initialiseComponent).
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
-    commandManager->registerAllCommandsForTarget(this);
-    if (auto* app = juce::JUCEApplication::getInstance())
-        commandManager->registerAllCommandsForTarget(app);
     addKeyListener(commandManager->getKeyMappings());
     setApplicationCommandManagerToWatch(commandManager.get());
     mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
@@ -117,6 +118,7 @@ void GenericAppComponent::initialiseComponent()
 
     setupExchangeFilePaths();
     openHostExchangeFiles();
+    registerCommands();
 }
 
 void GenericAppComponent::installBuiltInPresets()
@@ -174,6 +176,20 @@ bool GenericAppComponent::confirmQuit()
 
 void GenericAppComponent::initialisationComplete()
 {
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+    {
+        grabKeyboardFocus();
+        if (auto* window = getTopLevelComponent())
+            window->toFront(true);
+    }
+    // The panels open as the user left them.
+    const bool presetsOpened = settings == nullptr || settings->getBoolValue("PresetManagerOpened", true);
+    const bool effectPanelOpened = settings == nullptr || settings->getBoolValue("effectControlComponentOpened", true);
+    if (presetsOpened && presetPanel != nullptr && isPresetPanelHidden())
+        clickPresetPanelButton("upArrowButton");
+    if (effectPanelOpened && effectControlComponent != nullptr && isEffectPanelHidden() && leftArrowButton != nullptr)
+        buttonClicked(leftArrowButton);
     // A "-r" start runs its job in its own process and ends with the job's
     // status; the job quits when it is done.
     if (restartJobPending)
@@ -184,13 +200,6 @@ void GenericAppComponent::repaintDocument()
 {
     if (imageView != nullptr)
         imageView->repaint();
-}
-
-bool GenericAppComponent::activateTool(SxTool* tool, bool flag)
-{
-    (void)tool;
-    (void)flag;
-    return false;
 }
 
 void GenericAppComponent::paint(juce::Graphics& g)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "widgets/core/SxActivityContainer.h"
 #include "app/ColorHistoryAddon.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
@@ -9,7 +8,9 @@
 #include "imaging/SxPropertySet.h"
 #include "imaging/SxSmartPtr.h"
 #include "widgets/core/EaseComponentAnimator.h"
+#include "widgets/core/SxActivityContainer.h"
 #include "widgets/core/SxCallbacks.h"
+#include "widgets/core/TabAndToolInterfaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,14 @@
 
 class GenericAppDocument;
 class Layer;
+class PresetManager;
 class RenderPresetImagePreviewsThread;
+class SxColorComponent;
+class SxImageButton;
+class SxLabel;
+class SxMainTabController;
+class SxTabSegmentController;
+class SxToolTabController;
 class RenderThread;
 class ThreadedActivityWindow;
 class SxMainLookAndFeel;
@@ -50,6 +58,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public juce::FileDragAndDropTarget,
                             public juce::MenuBarModel,
                             public juce::ApplicationCommandTarget,
+                            public juce::Button::Listener,
+                            public SxToolStripSource,
                             public SxControlChangedCallback,
                             public ColorHistoryAddon
 {
@@ -62,7 +72,9 @@ public:
     // once, before the interface is built.
     virtual void initialiseComponent();
     virtual void createEffects() {}
-    virtual void buildInterface() {}
+    // The whole visible interface, once, after initialiseComponent
+    // (GenericAppComponentInterface.cpp).
+    virtual void buildInterface();
     virtual void interfaceBuilt() {}
     virtual void initialisationComplete();
     virtual void applicationNotified() {}
@@ -118,27 +130,87 @@ public:
     virtual void openProjectFile(const juce::File& file) { (void)file; }
 
     // ---- tools and rendering as the layer host sees them ------------------------------
-    virtual SxTool* getPanTool() { return nullptr; }
-    virtual SxTool* getActiveTool() { return nullptr; }
-    virtual void clearActiveTool() {}
+    SxTool* getPanTool() override { return nullptr; }
+    virtual SxTool* getActiveTool() { return activeTool; }
+    virtual void clearActiveTool() { activateTool(nullptr, false); }
 
     // ---- LayerCallback / LayerManagerCallback ---------------------------------------
     void repaintDocument() override;
     bool activateTool(SxTool* tool, bool flag) override;
 
     // ---- SxControlChangedCallback: the main controls report here ---------------------
-    void controlChanged(juce::Component* source) override { (void)source; }
+    // Every top-bar button, arrow and reporting control (GenericAppComponentInterface.cpp).
+    void controlChanged(juce::Component* source) override;
+    void buttonClicked(juce::Button* button) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void mouseUp(const juce::MouseEvent&) override {}
+    virtual void hideToolTips();
+    virtual void showToolTipsIfEnabled();
+    // Shows the unprocessed working image (true) or the stack's result (false).
+    virtual void showOriginalImage(bool show);
+    bool isShowingOriginal() const { return showingOriginal; }
+    virtual void showPendingNotification() {}
+    // Asks the running application to quit as the system would.
+    virtual void quitApplication();
+    // The effect panel's arrows and the preferences panel's way out.
+    void hideEffectPanel();
+    void showEffectPanel();
+    void closePreferencesPanel();
+    // Hide Panels: shows both panels when both are out of view, else hides
+    // the ones in view.
+    void togglePanels();
+    bool isPresetPanelHidden() const;
+    bool isEffectPanelHidden() const;
+    // Places the canvas pan tool in the top bar and the tool list (canvas tools).
+    virtual void addPanTool() {}
+    // Crop button, crop panel apply and crop call-out (canvas tools); true when handled.
+    virtual bool handleCropControl(juce::Component* source)
+    {
+        (void)source;
+        return false;
+    }
+    // The space bar holding the pan tool (canvas tools); true when consumed.
+    virtual bool handleTemporaryPan(bool isKeyDown)
+    {
+        (void)isKeyDown;
+        return false;
+    }
+    // Whether the full-size render of a save is running (tools get no keys then).
+    bool isFullResolutionRenderRunning() const { return activityWindow != nullptr; }
+
+    // ---- SxToolStripSource: what the alternate top bar's tool strip shows -----------------
+    std::vector<SxTool*> getApplicationTools() override { return tools; }
+    bool hasSingleSelectedLayer() override;
+    std::vector<SxTool*> getSelectedLayerTools() override;
+    SxTool* getSelectedLayerActiveTool() override;
+    void activateTool(SxTool* tool) override { activateTool(tool, false); }
+    juce::Component* getToolButton(SxTool* tool) override;
+    bool isToolSelected(SxTool* tool) override;
+    juce::Component* getToolOptions(SxTool* tool) override;
+    void setToolCallback(SxTool* tool, SxToolCallback* callback) override;
 
     // ---- framework interfaces ------------------------------------------------------
     void paint(juce::Graphics& g) override;
     void timerCallback(int timerId) override;
-    juce::StringArray getMenuBarNames() override { return {}; }
-    juce::PopupMenu getMenuForIndex(int, const juce::String&) override { return {}; }
+    // Commands and menus (GenericAppComponentCommands.cpp).
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;
     void menuItemSelected(int, int) override {}
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands(juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform(const InvocationInfo&) override { return false; }
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
+    // Hands the active canvas tool a command-A key press when it may take one.
+    virtual void selectAll();
+    virtual juce::StringArray collectSelection() { return {}; }
+    void processSelection() { (void)collectSelection(); }
+    virtual void openProject() {}
+    virtual void saveProject(bool flag) { (void)flag; }
+    virtual void newProject(bool flag) { (void)flag; }
+    juce::ApplicationCommandManager& getCommandManager() { return *commandManager; }
+    // Registers the commands again once the product's name and host are known.
+    void registerCommands();
 
     // ---- modal services, about box, web pages ------------------------------------------
     // Puts the component into the modal state and disables the main controls;
@@ -157,7 +229,8 @@ public:
     virtual void showAboutBox();
     virtual void showPreferences();
     virtual void openProductsPage();
-    virtual void openInfoPage() {}
+    // Opens getInfoPageUrl when there is one.
+    virtual void openInfoPage();
     virtual void showProductTips() {}
     // Opens an http or https address in the browser; anything else is refused.
     virtual bool openWebPage(const juce::String& address);
@@ -236,6 +309,14 @@ public:
     void registerEffect(std::unique_ptr<Layer> effect);
     virtual void addCategory(const juce::String& name, const juce::Image& icon);
     EffectCategory& getCurrentCategory();
+    int getCurrentCategoryIndex() const { return currentCategoryIndex; }
+    // The preset panel's category callbacks.
+    virtual juce::Array<juce::Image> getCategoryIcons();
+    virtual juce::StringArray getCategoryNames();
+    // An index outside the list changes nothing.
+    virtual void categoryChosen(int categoryIndex, int effectIndex, bool notify);
+    virtual void categoryChosenByName(const juce::String& name, int effectIndex, bool notify);
+    virtual void presetCategoryShown();
     virtual Layer* installEffectLayer(Layer* effect, bool notify);
     virtual void showEffect(int index, bool notify);
 
@@ -271,6 +352,43 @@ public:
     bool storedPresetApplied = false;
     int storedEffectIndex = 0;
     int32_t actionDataSize = 0;
+
+    // ---- main interface members (children of this component) ------------------------
+    SxColorComponent* topBar = nullptr;
+    juce::ImageComponent* topBarShadow = nullptr;
+    juce::Button* getPhotoButton = nullptr;
+    juce::Button* savePhotoButton = nullptr;
+    juce::Button* cropButton = nullptr;
+    juce::Button* undoButton = nullptr;
+    juce::Button* zoomInButton = nullptr;
+    juce::Button* zoomOutButton = nullptr;
+    juce::Button* redoButton = nullptr;
+    juce::Button* originalButton = nullptr;
+    juce::Button* infoButton = nullptr;
+    juce::Button* productsButton = nullptr;
+    juce::Button* randomizeButton = nullptr;
+    juce::Button* randomizeEffectButton = nullptr; // layer mode only
+    PresetManager* presetPanel = nullptr;
+    SxColorComponent* effectControlComponent = nullptr;
+    SxColorComponent* effectTitleBar = nullptr;
+    SxLabel* effectTitleLabel = nullptr;
+    SxTabSegmentController* effectTabStrip = nullptr;
+    SxMainTabController* mainTabController = nullptr;
+    SxImageButton* arrowRightButton = nullptr;
+    SxImageButton* leftArrowButton = nullptr;
+    SxColorComponent* subToolBarComp = nullptr;
+    juce::Component* subToolInsideControlComponent = nullptr;
+    SxToolTabController* toolTabController = nullptr;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    // The active canvas tool and this component's own tools (not owned here).
+    SxTool* activeTool = nullptr;
+    std::vector<SxTool*> tools;
+    bool showingOriginal = false;
+    // Set when the key-state handler has toggled the panels for this Tab press.
+    bool tabHandledByKeyState = false;
+    bool tabKeyDown = false;
+    // Buttons made but not shown in this product (owned here).
+    std::vector<std::unique_ptr<juce::Component>> unshownControls;
     // Told the -r job's exit status when it ends (tests; the application quits).
     std::function<void(int)> restartJobFinished;
 
@@ -327,6 +445,16 @@ public:
 protected:
     std::vector<EffectCategory> effectCategories;
     int currentCategoryIndex = 0;
+
+    // Hands the preset panel a click of a button with this name (it goes by
+    // the name alone).
+    void clickPresetPanelButton(const juce::String& name);
+    // showEffect from the tab controller on (steps the document pipeline
+    // does not do): pages, title, preset panel, tool options.
+    void buildEffectPanel(Layer* layer);
+    void placeToolOptions(Layer* layer);
+    // The tool bar under the top bar, shown or tucked behind it.
+    void placeSubToolBar(bool shown);
 
     // The preferences panel of the program; none until one is built.
     virtual juce::Component* createPreferencesPanel() { return nullptr; }

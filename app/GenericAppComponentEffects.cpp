@@ -3,6 +3,13 @@
 #include "app/GenericAppComponent.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "imaging/SxImageFiles.h"
+#include "panels/PresetManager.h"
+#include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxLabel.h"
+#include "widgets/core/SxMainTabComponent.h"
+#include "widgets/core/SxMainTabController.h"
+#include "widgets/core/SxTabSegmentController.h"
+#include "widgets/core/SxToolTabController.h"
 
 void GenericAppComponent::registerEffect(std::unique_ptr<Layer> effect)
 {
@@ -131,5 +138,128 @@ void GenericAppComponent::showEffect(int index, bool notify)
     if (actionDataSize != 0)
         return;
     shown->layerActivated();
-    // From here the main interface builds the effect's control panel.
+    buildEffectPanel(shown);
+}
+
+void GenericAppComponent::buildEffectPanel(Layer* layer)
+{
+    if (effectControlComponent == nullptr)
+        return;
+    if (mainTabController == nullptr)
+    {
+        mainTabController = new SxMainTabController();
+        effectControlComponent->addAndMakeVisible(mainTabController);
+        effectControlComponent->setComponentID("effectControlComponent");
+        SxBounds::apply(*mainTabController, "0, 30, left + parent.width, top + parent.height");
+        mainTabController->tabStrip = effectTabStrip;
+        if (effectTabStrip != nullptr)
+            effectTabStrip->owner = mainTabController;
+    }
+    mainTabController->currentLayer = dynamic_cast<SxTabLayer*>(layer);
+    mainTabController->clearPages();
+    if (effectTitleLabel != nullptr)
+        effectTitleLabel->setText(isLayerMode() ? "ADJUST : " + layer->getDisplayName() : layer->getDisplayName(),
+                                  juce::dontSendNotification);
+
+    layer->buildControlPanel();
+    for (juce::Component* page : layer->getTabComponents())
+        if (auto* tabPage = dynamic_cast<SxMainTabComponent*>(page))
+            mainTabController->addPage(tabPage);
+    mainTabController->layoutTabs();
+    mainTabController->selectPage(layer->getSelectedTab(), false);
+
+    if (presetPanel != nullptr)
+        presetPanel->selectEffectByName(layer->getDisplayName());
+
+    if (usesAlternateTopBar())
+    {
+        (void)layer->createToolOptions();
+        placeSubToolBar(true);
+        if (toolTabController != nullptr)
+            toolTabController->rebuildToolStrip(true, true);
+    }
+    else
+        placeToolOptions(layer);
+
+    layer->controlPanelShown();
+}
+
+void GenericAppComponent::placeSubToolBar(bool shown)
+{
+    if (subToolBarComp == nullptr || subToolInsideControlComponent == nullptr || topBar == nullptr)
+        return;
+    SxBounds::apply(*subToolBarComp,
+                    shown ? "0, " + juce::String(topBar->getHeight()) + ", effectControlComponent.left, top+30"
+                          : juce::String("0, topBar.bottom - 30, effectControlComponent.left, top+30"));
+    subToolBarComp->setVisible(shown);
+    subToolInsideControlComponent->setVisible(shown);
+}
+
+void GenericAppComponent::placeToolOptions(Layer* layer)
+{
+    if (subToolInsideControlComponent == nullptr)
+        return;
+    // The options belong to their layer: only detached here.
+    subToolInsideControlComponent->removeAllChildren();
+    juce::Component* options = layer->createToolOptions();
+    if (options == nullptr)
+    {
+        placeSubToolBar(false);
+        return;
+    }
+    placeSubToolBar(true);
+    subToolInsideControlComponent->addAndMakeVisible(options);
+    const int width = options->getWidth();
+    SxBounds::apply(*options, "((parent.width / 2) - " + juce::String(width / 2) + "), 0, left + " +
+                                  juce::String(width) + ", top+parent.height");
+}
+
+juce::Array<juce::Image> GenericAppComponent::getCategoryIcons()
+{
+    juce::Array<juce::Image> icons;
+    for (const EffectCategory& category : effectCategories)
+        icons.add(category.icon);
+    return icons;
+}
+
+juce::StringArray GenericAppComponent::getCategoryNames()
+{
+    juce::StringArray names;
+    for (const EffectCategory& category : effectCategories)
+        names.add(category.name);
+    return names;
+}
+
+void GenericAppComponent::categoryChosen(int categoryIndex, int effectIndex, bool notify)
+{
+    // An index outside the list would make a category current that does not exist.
+    if (categoryIndex == currentCategoryIndex || categoryIndex < 0 || categoryIndex >= int(effectCategories.size()))
+        return;
+    currentCategoryIndex = categoryIndex;
+    if (settings != nullptr)
+        settings->setValue("LastCategory", categoryIndex);
+    if (presetPanel != nullptr)
+    {
+        presetPanel->setTitleText(getCurrentCategory().name);
+        presetPanel->rebuildEffectSegments();
+    }
+    showEffect(effectIndex, notify);
+}
+
+void GenericAppComponent::categoryChosenByName(const juce::String& name, int effectIndex, bool notify)
+{
+    int index = 0;
+    for (int i = 0; i < int(effectCategories.size()); ++i)
+        if (effectCategories[size_t(i)].name.equalsIgnoreCase(name))
+        {
+            index = i;
+            break;
+        }
+    categoryChosen(index, effectIndex, notify);
+}
+
+void GenericAppComponent::presetCategoryShown()
+{
+    stopPresetPreviewThread();
+    startTimer(3005, 500);
 }

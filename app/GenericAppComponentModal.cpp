@@ -1,11 +1,13 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/GenericApplication.h"
+#include "panels/PresetManager.h"
 #include "widgets/core/EaseComponentAnimator.h"
 #include "widgets/core/SxComponent.h"
 #include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxLabel.h"
 #include "widgets/core/SxRoundedComponent.h"
+#include "widgets/core/SxToolTabController.h"
 
 void GenericAppComponent::enterModalComponent(juce::Component* component, bool beep)
 {
@@ -35,6 +37,10 @@ void GenericAppComponent::openExclusivePanel(juce::Component* panel)
     alertSoundEnabled = false;
     controlsLocked = true;
     exclusivePanel = panel;
+    if (toolTabController != nullptr)
+        toolTabController->setToolsAvailable(false);
+    if (presetPanel != nullptr && presetPanel->getPresetImageList() != nullptr)
+        presetPanel->getPresetImageList()->setEnabled(false);
 }
 
 void GenericAppComponent::closeExclusivePanel()
@@ -43,18 +49,10 @@ void GenericAppComponent::closeExclusivePanel()
     controlsLocked = false;
     exclusivePanel = nullptr;
     enableControls();
-}
-
-void GenericAppComponent::enableControls()
-{
-    if (controlsLocked)
-        return;
-    controlsEnabled = true;
-}
-
-void GenericAppComponent::disableControls()
-{
-    controlsEnabled = false;
+    if (toolTabController != nullptr)
+        toolTabController->setToolsAvailable(true);
+    if (presetPanel != nullptr && presetPanel->getPresetImageList() != nullptr)
+        presetPanel->getPresetImageList()->setEnabled(true);
 }
 
 void GenericAppComponent::showAboutBox()

@@ -5,6 +5,8 @@
 #include "app/GenericAppDocument.h"
 #include "imaging/PresetFileHeader.h"
 #include "imaging/SxPropertySet.h"
+#include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxImageButton.h"
 
 namespace
 {
@@ -17,6 +19,34 @@ void GenericAppComponent::timerCallback(int timerId)
     stopTimer(timerId);
     switch (timerId)
     {
+    case 100:
+        // The effect panel is out of view: park it there and bring back the show arrow.
+        if (effectControlComponent != nullptr)
+            SxBounds::apply(*effectControlComponent,
+                            "parent.width, topBar.height, left + 256, presetControlComponent.top");
+        if (leftArrowButton != nullptr)
+        {
+            animator.fadeIn(leftArrowButton, 300);
+            leftArrowButton->setEnabled(true);
+            SxBounds::apply(*leftArrowButton, "parent.width - 35, 33, left + 41, top + 30");
+        }
+        break;
+    case 101:
+        if (effectControlComponent != nullptr)
+            SxBounds::apply(*effectControlComponent,
+                            "parent.width - 256, topBar.height, left + 256, presetControlComponent.top");
+        if (arrowRightButton != nullptr)
+            arrowRightButton->setAlpha(1.0f);
+        break;
+    case 601:
+        if (preferencesPanel != nullptr)
+        {
+            exitModalComponent(preferencesPanel);
+            preferencesPanel->deleteAllChildren();
+            delete preferencesPanel;
+            preferencesPanel = nullptr;
+        }
+        break;
     case 300:
         applyChosenPreset();
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/layers/SxPointer.h"
+#include "effects/layers/SxToolView.h"
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
@@ -7,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class SxTool;
 
@@ -15,7 +18,10 @@ class SxTool;
 // optional overlay over it. The main component hands it images; render threads
 // may hand them over too, so the hand-over operations take the message-manager
 // lock.
-class GenericAppDocument : public juce::Component, public juce::Button::Listener, public juce::MultiTimer
+class GenericAppDocument : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::MultiTimer,
+                           public SxToolView
 {
 public:
     GenericAppDocument();
@@ -33,14 +39,59 @@ public:
     virtual PixelBox getImageBounds() const;
     virtual PixelBox getImageAreaInView() const;
     virtual float getImageScale() const;
-    virtual juce::Point<float> getImageSize() const;
+    SxPoint getImageSize() const override;
     virtual void setImage(SxImageRgbaBytes* image);
     // Copies the box of the shown image into the picture and repaints only it.
     virtual void refreshRegion(const PixelBox& region);
-    virtual void zoomToFit(bool animate);
+
+    // ---- Zoom and pan -----------------------------------------------------------
+    // One step of the fixed zoom table, keeping the image point under the view
+    // centre in place; no animation.
+    virtual void zoomOut();
+    virtual void zoomIn();
+    // The zoom-in step above factor (not above the current zoom): animated to
+    // the picture centred, or at once keeping the centre with the pan limits.
+    void zoomStepUpFrom(float factor, bool animate) override;
+    // The offsets that keep the view centre on the same image point at the target zoom.
+    virtual juce::Point<float> getOffsetForZoom(float targetZoom) const;
+    // Animated: to exactly factor, moving the view point towards the centre.
+    void animateZoomTo(float factor, SxPoint viewPoint, bool animate) override;
+    void zoomToFit(bool animate) override;
+    virtual void zoomToActualSize();
+    // Applies a pan step, keeping at least 45 pixels of the picture in view
+    // on each side; the step is changed in place when a limit stops it.
+    void constrainPan(SxPoint& step) override;
+
+    // The zoom the table steps to from z.
+    static float zoomInStep(float z);
+    static float zoomOutStep(float z);
+
+    // ---- Coordinates ------------------------------------------------------------
+    SxPoint imageToView(SxPoint point) const override;
+    SxPoint viewToImage(SxPoint point) const override;
+    PixelBox imageBoxToView(const PixelBox& box) const;
+    PixelBox viewBoxToImage(const PixelBox& box) const;
+
+    // ---- Canvas tool --------------------------------------------------------------
+    // The tool that gets the pointer and paints its marks (not owned).
+    void setCurrentTool(SxTool* tool) override { activeTool = tool; }
+    SxTool* getCurrentTool() const override { return activeTool; }
+    juce::Component& getViewComponent() override { return *this; }
+    // One record per pointer currently pressed on the view, the first pressed first.
+    std::vector<SxPointer> getActivePointers() const override { return activePointers; }
+    bool isTouchMode() const override;
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
 
     // During a full-size render the tools paint nothing.
     void setToolsSuppressed(bool suppressed) { toolsSuppressed = suppressed; }
+    // Set when a paint should happen at once at the next timer 5000.
+    void setRepaintPending(bool pending) { repaintPending = pending; }
     bool areToolsSuppressed() const { return toolsSuppressed; }
 
     SxImageRgbaBytes* getImage() const { return image; }
@@ -48,7 +99,7 @@ public:
     SxImageRgbaBytes* getOverlayImage() const { return overlayImage.get(); }
     const juce::Image& getPicture() const { return picture; }
     bool hasPlaceholder() const { return placeholder != nullptr; }
-    float getZoom() const { return zoom; }
+    float getZoom() const override { return zoom; }
     juce::Point<float> getOffset() const { return {offsetX, offsetY}; }
 
     // The picture's box fitted into its zoomed size (not yet moved by the offset).
@@ -66,6 +117,13 @@ private:
     // Converts into an existing picture of the same size, else into a new one.
     static void convertInto(juce::Image& target, SxImageRgbaBytes& source);
     void startAnimation(float targetZoom, float targetOffsetX, float targetOffsetY);
+    // Sets the zoom keeping the image point under the view centre.
+    void setZoomKeepingCentre(float newZoom);
+    // The offsets that centre the picture at a zoom.
+    juce::Point<float> centredOffset(float atZoom) const;
+    void zoomChanged();
+    // Whether pointer events go to the active tool.
+    bool routesToTool();
 
     bool toolsSuppressed = false;
     SxTool* activeTool = nullptr;
@@ -88,4 +146,5 @@ private:
     int animationElapsed = 0;
     int animationDuration = 0;
     juce::Point<float> previousSize;
+    std::vector<SxPointer> activePointers;
 };

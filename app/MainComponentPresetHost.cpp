@@ -95,22 +95,34 @@ void MainComponentPresetHost::effectChosen(int effectIndex)
         main->effectChosen(effectIndex);
 }
 
+juce::Array<juce::Image> MainComponentPresetHost::getCategoryIcons()
+{
+    GenericAppComponent* main = getMainComponent();
+    return main != nullptr ? main->getCategoryIcons() : juce::Array<juce::Image>();
+}
+
 juce::StringArray MainComponentPresetHost::getCategoryNames()
 {
-    juce::StringArray names;
+    GenericAppComponent* main = getMainComponent();
+    return main != nullptr ? main->getCategoryNames() : juce::StringArray();
+}
+
+void MainComponentPresetHost::categoryChosen(int categoryIndex, int effectIndex, bool flag)
+{
     if (GenericAppComponent* main = getMainComponent())
-        for (const EffectCategory& category : main->getEffectCategories())
-            names.add(category.name);
-    return names;
+        main->categoryChosen(categoryIndex, effectIndex, flag);
+}
+
+void MainComponentPresetHost::categoryChosenByName(const juce::String& name)
+{
+    if (GenericAppComponent* main = getMainComponent())
+        main->categoryChosenByName(name, 0, true);
 }
 
 void MainComponentPresetHost::presetCategoryShown(int, int, bool)
 {
     if (GenericAppComponent* main = getMainComponent())
-    {
-        main->stopPresetPreviewThread();
-        main->startTimer(3005, 500);
-    }
+        main->presetCategoryShown();
 }
 
 MainComponentPresetHost& mainComponentPresetHost()

@@ -25,7 +25,10 @@ public:
     void presetListChanged(const juce::File& removed) override;
     void randomizeEffect() override;
     void effectChosen(int effectIndex) override;
+    juce::Array<juce::Image> getCategoryIcons() override;
     juce::StringArray getCategoryNames() override;
+    void categoryChosen(int categoryIndex, int effectIndex, bool flag) override;
+    void categoryChosenByName(const juce::String& name) override;
     void presetCategoryShown(int folderIndex, int effectIndex, bool flag) override;
 };
 

@@ -144,6 +144,8 @@ public:
     void buttonClicked(juce::Button* button) override;
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
+    // keyStateChanged with the Tab key's state as the keyboard reports it.
+    bool handleKeyState(bool isKeyDown, bool tabDown);
     void mouseUp(const juce::MouseEvent&) override {}
     virtual void hideToolTips();
     virtual void showToolTipsIfEnabled();
@@ -159,7 +161,7 @@ public:
     void closePreferencesPanel();
     // Hide Panels: shows both panels when both are out of view, else hides
     // the ones in view.
-    void togglePanels();
+    virtual void togglePanels();
     bool isPresetPanelHidden() const;
     bool isEffectPanelHidden() const;
     // Places the canvas pan tool in the top bar and the tool list (canvas tools).
@@ -384,8 +386,8 @@ public:
     SxTool* activeTool = nullptr;
     std::vector<SxTool*> tools;
     bool showingOriginal = false;
-    // Set when the key-state handler has toggled the panels for this Tab press.
-    bool tabHandledByKeyState = false;
+    // Set once the panels were toggled for the Tab press under way.
+    bool tabPressToggled = false;
     bool tabKeyDown = false;
     // Buttons made but not shown in this product (owned here).
     std::vector<std::unique_ptr<juce::Component>> unshownControls;

@@ -215,11 +215,15 @@ bool GenericAppComponent::perform(const InvocationInfo& info)
             imageView->zoomToActualSize();
         return true;
     case hidePanelsCommand:
-        // The key-state handler has already toggled for this Tab press.
-        if (info.invocationMethod == InvocationInfo::fromKeyPress && tabHandledByKeyState)
-            tabHandledByKeyState = false;
-        else
+        // A Tab press toggles once, however often it reaches here and the
+        // key-state handler.
+        if (info.invocationMethod != InvocationInfo::fromKeyPress)
             togglePanels();
+        else if (!tabPressToggled)
+        {
+            togglePanels();
+            tabPressToggled = true;
+        }
         return true;
     case aboutCommand:
         showAboutBox();

@@ -301,8 +301,9 @@ void GenericAppComponent::controlChanged(juce::Component* source)
         // The view shows the photo exactly while the button is held.
         if (fullSizeImage && (fullSizeImage->width != 0 || fullSizeImage->height != 0))
         {
-            auto* button = dynamic_cast<SxMainMenuButton*>(source);
-            showOriginalImage(button != nullptr && button->pressed);
+            // It reports its press, its release and leaving while held.
+            auto* button = dynamic_cast<juce::Button*>(source);
+            showOriginalImage(button != nullptr && button->isDown());
         }
     }
     else if (name == "randomizeButton")
@@ -590,10 +591,15 @@ bool GenericAppComponent::keyPressed(const juce::KeyPress& key)
 
 bool GenericAppComponent::keyStateChanged(bool isKeyDown)
 {
-    const bool tabDown = juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::tabKey);
+    return handleKeyState(isKeyDown, juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::tabKey));
+}
+
+bool GenericAppComponent::handleKeyState(bool isKeyDown, bool tabDown)
+{
     // One press of Tab toggles once: key repeats, other keys going down while
     // it is held and the "Hide Panels" command of the same press do not.
-    const bool tabPressedNow = tabDown && !tabKeyDown;
+    if ((tabDown && !tabKeyDown) || !tabDown)
+        tabPressToggled = false;
     tabKeyDown = tabDown;
     if (juce::Component::getNumCurrentlyModalComponents() > 0)
         return false;
@@ -601,10 +607,10 @@ bool GenericAppComponent::keyStateChanged(bool isKeyDown)
     {
         if (!controlsEnabled)
             return false;
-        if (tabPressedNow)
+        if (!tabPressToggled)
         {
             togglePanels();
-            tabHandledByKeyState = true;
+            tabPressToggled = true;
         }
     }
     if (imageView == nullptr || imageView->getImage() == nullptr || !(controlsEnabled || exclusivePanel != nullptr))

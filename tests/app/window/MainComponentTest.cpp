@@ -41,6 +41,8 @@ struct ShownMainComponent
     {
         WidgetHost::install(&host);
         main->initialiseComponent();
+        // The controls come on only once there is a photo to work on.
+        main->workingImage = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(4, 4));
         main->setSize(1024, 601);
         window.setUsingNativeTitleBar(false);
         window.setTitleBarHeight(0);

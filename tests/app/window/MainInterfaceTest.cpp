@@ -5,6 +5,7 @@
 
 #include "app/MainComponentWidgetHost.h"
 #include "app/ZovuviruAppComponent.h"
+#include "panels/PresetManager.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxLabel.h"

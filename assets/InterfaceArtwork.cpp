@@ -681,7 +681,9 @@ std::vector<ImageSpec> widgetArtwork()
     {
         const float warmth = suffix.isEmpty() ? 0.0f : suffix == "_mac" ? 0.15f : 0.3f;
         static std::deque<BarLook> looks; // the slices keep references
-        looks.push_back({kRaised.interpolatedWith(kAccentCool, warmth * 0.3f), kPanel, kLine, 10.0f});
+        // Light at rest: the titles of segments at rest are dark grey.
+        looks.push_back({kGlyph.interpolatedWith(kAccentCool, warmth * 0.3f), kGlyph.darker(0.35f), kMuted, 10.0f,
+                         juce::Colours::white.withAlpha(0.25f)});
         looks.push_back({kAccent.darker(0.5f), kAccent.darker(1.0f), kAccent.withAlpha(0.8f), 10.0f,
                          juce::Colours::white.withAlpha(0.12f)});
         const BarLook& normal = looks[looks.size() - 2];
@@ -778,8 +780,10 @@ std::vector<ImageSpec> widgetArtwork()
                                       {"ui_arrow-right", "chevron-right"},
                                       {"ui_arrow-up", "chevron-up"},
                                       {"ui_arrow-down", "chevron-down"}})
-        add(name, 82, 60, icon(glyph, kGlyph, 0.5f));
-    add("ui_arrow_down_grey", 82, 60, icon("chevron-down", kMuted, 0.5f));
+        add(name, 82, 60, icon(glyph, kGlyph, 0.8f));
+    // The panel's arrows sit alone on the bar and over the view's background:
+    // large enough to find.
+    add("ui_arrow_down_grey", 82, 60, icon("chevron-down", kGlyph.darker(0.3f), 0.8f));
     for (const char* side : {"L", "R"})
     {
         const juce::String glyph = juce::String(side) == "L" ? "chevron-left" : "chevron-right";

@@ -155,10 +155,16 @@ void PresetManager::buildPanel()
     presetImageList = std::make_unique<PresetImageList>("presetImageList", false);
     buildControls(isAppSwitchOffered());
     createEffectBar(getEffectNames());
+    viewSegmentContainer();
+}
+
+void PresetManager::viewSegmentContainer()
+{
     presetScroller->setViewedComponent(segmentContainer.get(), false);
     presetScroller->setAlwaysOnTop(true);
     scrollerParent->setAlwaysOnTop(true);
     presetScroller->setScrollBarThickness(0);
+    // Drags over the segments scroll the bar.
     segmentContainer->addMouseListener(presetScroller.get(), true);
 }
 

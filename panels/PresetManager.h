@@ -125,6 +125,8 @@ protected:
     void buildControls(bool categoryBarOffered);
     // Creates the effect bar in the segment container with these titles.
     void createEffectBar(const juce::StringArray& titles);
+    // Makes the segment container the effect scroller's content.
+    void viewSegmentContainer();
     void centreScroller(juce::Component* scroller, juce::Component* viewed, juce::Component* scrollerHolder);
     static std::unique_ptr<SxImageButton> makeButton(const juce::String& name, const juce::String& normal,
                                                      const juce::String& down, const juce::String& tooltip);

@@ -71,11 +71,7 @@ void PresetManagerCategory::buildPanel()
                          {}, loadInterfaceImage("tool_arrow" + side + "-down"), 1.0f, {});
     }
     createEffectBar(names);
-    presetScroller->setViewedComponent(segmentContainer.get(), false);
-    presetScroller->setAlwaysOnTop(true);
-    scrollerParent->setAlwaysOnTop(true);
-    presetScroller->setScrollBarThickness(0);
-    segmentContainer->addMouseListener(presetScroller.get(), true);
+    viewSegmentContainer();
     randomizeEffectButton->setVisible(false);
 
     if (switchOffered)

@@ -12,6 +12,7 @@
 
 class SxImageAlphaByte;
 class SxPropertySet;
+struct TensorField;
 
 namespace juce
 {
@@ -111,7 +112,8 @@ public:
     uint32_t sampleAt(float x, float y, ResampleMode mode) const;
     // Maps sourceBox of source onto destBox of this image (clipped to this
     // image); pixels outside destBox are untouched. Equal sizes are a blit.
-    void resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox, ResampleMode mode);
+    void resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox,
+                      ResampleMode mode);
     // Copies sourceBox so that its top-left corner lands at destination,
     // clipped to both images.
     void blitFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, juce::Point<float> destination);
@@ -215,6 +217,14 @@ public:
     // Drawn through the framework's renderer; a corner size above 0 rounds it.
     void drawRectangle(const PixelBox& box, uint32_t fillColour, uint32_t outlineColour, float cornerSize,
                        float lineThickness);
+
+    // ---- Smoothing ----------------------------------------------------------------------
+    // Streamline smoothing of the colour bytes along a tensor field (the
+    // field of the image's grey version when none is given), inside the box
+    // when one is given; alpha stays. See smoothAlongTensorField.
+    void smoothAlongMask(float amplitude, float step, float angleStep, float lengthFactor,
+                         const TensorField* field = nullptr, const SxImageAlphaByte* weight = nullptr,
+                         const PixelBox* area = nullptr);
 
     // ---- Image files --------------------------------------------------------------
 

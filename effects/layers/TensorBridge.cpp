@@ -116,19 +116,6 @@ void blurAndSharpen(CImg<unsigned char>& image, float s)
 }
 } // namespace
 
-float tensorScaleOf(int32_t width, int32_t height)
-{
-    return float(std::max(width, height)) / 1024.0f;
-}
-
-void tensorWorkingSize(int32_t width, int32_t height, int32_t& workingWidth, int32_t& workingHeight)
-{
-    PixelBox rect(0.0f, 0.0f, float(width), float(height));
-    fitAspectRectCentred(rect, PixelBox(0.0f, 0.0f, 1000.0f, 1000.0f));
-    workingWidth = int32_t(rect.right - rect.left) + 1;
-    workingHeight = int32_t(rect.bottom - rect.top) + 1;
-}
-
 // ---- Copies ----------------------------------------------------------------------------
 
 void copyAlphaToCImgBytes(const SxImageAlphaByte& source, CImg<unsigned char>& destination)
@@ -221,25 +208,28 @@ void copyCImgFloatToRgba(const CImg<float>& source, SxImageRgbaBytes& destinatio
     }
 }
 
-void tensorFieldToCImg(const TensorField& field, CImg<float>& destination)
+void copyRgbaToCImgFloat(const SxImageRgbaBytes& source, CImg<float>& destination)
 {
-    if (field.isEmpty() || field.values.size() < field.planeSize() * 3)
-    {
-        destination.assign();
+    destination.assign(unsigned(source.width), unsigned(source.height), 1, 3);
+    if (source.pixels == nullptr || destination.is_empty())
         return;
-    }
-    destination.assign(field.values.data(), unsigned(field.width), unsigned(field.height), 1, 3);
+    const size_t plane = size_t(source.width) * size_t(source.height);
+    const uint8_t* p = source.pixels;
+    for (size_t i = 0; i < plane; ++i, p += 4)
+        for (size_t c = 0; c < 3; ++c)
+            destination.data()[c * plane + i] = float(p[1 + c]) / 255.0f;
 }
 
-TensorField tensorFieldFromCImg(const CImg<float>& source)
+void copyCImgFloatToRgbaKeepAlpha(const CImg<float>& source, SxImageRgbaBytes& destination)
 {
-    TensorField field;
-    if (source.is_empty() || source.spectrum() < 3 || source.depth() != 1)
-        return field;
-    field.width = int32_t(source.width());
-    field.height = int32_t(source.height());
-    field.values.assign(source.data(), source.data() + field.planeSize() * 3);
-    return field;
+    if (!sameSize(source, destination.width, destination.height) || source.spectrum() < 3 ||
+        destination.pixels == nullptr)
+        return;
+    const size_t plane = size_t(destination.width) * size_t(destination.height);
+    uint8_t* p = destination.pixels;
+    for (size_t i = 0; i < plane; ++i, p += 4)
+        for (size_t c = 0; c < 3; ++c)
+            p[1 + c] = unitToByte(source.data()[c * plane + i]);
 }
 
 // ---- Wrappers ------------------------------------------------------------------------------
@@ -308,7 +298,7 @@ TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, f
     return result;
 }
 
-TensorField computeDiffusionTensors(const SxImageAlphaByte& mask)
+TensorField computeMaskDiffusionTensors(const SxImageAlphaByte& mask)
 {
     TensorField result;
     if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
@@ -316,11 +306,16 @@ TensorField computeDiffusionTensors(const SxImageAlphaByte& mask)
     runGuarded(
         [&]
         {
-            const float s = tensorScaleOf(mask.width, mask.height);
-            CImg<float> values(unsigned(mask.width), unsigned(mask.height), 1, 1);
-            std::copy(mask.pixels, mask.pixels + mask.byteCount(), values.data());
-            values.diffusion_tensors(0.0f, 1.0f, s, 1.1f * s, false);
-            result = tensorFieldFromCImg(values);
+            int32_t workingWidth = 0;
+            int32_t workingHeight = 0;
+            tensorWorkingSize(mask.width, mask.height, workingWidth, workingHeight, 700.0f);
+            CImg<float> field(unsigned(mask.width), unsigned(mask.height), 1, 1);
+            std::copy(mask.pixels, mask.pixels + mask.byteCount(), field.data());
+            field.resize(workingWidth, workingHeight, keepSize, keepSize, nearestNeighbour);
+            field.diffusion_tensors(0.0f, 1.0f, 1.1f, 1.1f, false);
+            field *= float(mask.width) / float(workingWidth);
+            field.resize(mask.width, mask.height, keepSize, keepSize, nearestNeighbour);
+            result = tensorFieldFromCImg(field);
         });
     return result;
 }
@@ -429,5 +424,214 @@ void smoothAlongStructure(SxImageAlphaByte& mask, float a, float /*ignored*/, bo
                 image.normalize(0, 255);
             }
             copyCImgBytesToAlpha(image, mask);
+        });
+}
+
+// ---- Further CImg filters -----------------------------------------------------------------
+
+namespace
+{
+void dericheBoth(CImg<float>& image, float sigma)
+{
+    image.deriche(sigma, 0, 'x', true);
+    image.deriche(sigma, 0, 'y', true);
+}
+
+// sqrt(gx^2 + gy^2) per value, then the power and the stretch.
+void magnitudeAfterBlur(CImg<float>& image, float power, bool normalise)
+{
+    const CImg<float> gx = image.get_gradient("x", 3)[0];
+    const CImg<float> gy = image.get_gradient("y", 3)[0];
+    cimg_foroff(image, i) image[i] = std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]);
+    if (power != 1.0f)
+        image.pow(power);
+    // A flat result stays flat: stretching would blow its rounding noise up
+    // to the whole range.
+    if (normalise && image.max() - image.min() > 1.0e-4f)
+        image.normalize(0.0f, 1.0f);
+}
+
+// 1 where the gradient is below the threshold and strictly below its four
+// neighbours (taken around the position held one pixel inside the image).
+CImg<float> watershedSeeds(const CImg<float>& gradient, float threshold)
+{
+    const int32_t w = int32_t(gradient.width()), h = int32_t(gradient.height());
+    CImg<float> seeds(unsigned(w), unsigned(h), 1, 1, 0.0f);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const float g = gradient(x, y);
+            const int32_t cx = std::clamp(x, 1, std::max(w - 2, 1)), cy = std::clamp(y, 1, std::max(h - 2, 1));
+            auto at = [&](int32_t xx, int32_t yy)
+            { return gradient(std::clamp(xx, 0, w - 1), std::clamp(yy, 0, h - 1)); };
+            if (g < threshold && g < at(cx - 1, cy) && g < at(cx + 1, cy) && g < at(cx, cy - 1) && g < at(cx, cy + 1))
+                seeds(x, y) = 1.0f;
+        }
+    return seeds;
+}
+
+CImg<float> greyGradient(const SxImageAlphaByte& grey, float sigma)
+{
+    CImg<float> gradient;
+    copyAlphaToCImgFloat(grey, gradient);
+    gradientMagnitudeInPlace(gradient, sigma, 1.0f, false);
+    return gradient;
+}
+} // namespace
+
+void gradientMagnitudeInPlace(CImg<float>& image, float sigma, float power, bool normalise)
+{
+    if (image.is_empty())
+        return;
+    runGuarded(
+        [&]
+        {
+            if (sigma > 0.0f)
+                image.blur(sigma, sigma, 0.0f, repeatEdges, dericheBlur);
+            magnitudeAfterBlur(image, power, normalise);
+        });
+}
+
+void gradientMagnitude(SxImageRgbaBytes& image, float sigma, float power, bool normalise)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+    runGuarded(
+        [&]
+        {
+            CImg<float> channels;
+            copyRgbaToCImgFloat(image, channels);
+            if (sigma > 0.0f)
+                dericheBoth(channels, sigma);
+            magnitudeAfterBlur(channels, power, normalise);
+            const size_t plane = size_t(image.width) * size_t(image.height);
+            uint8_t* p = image.pixels;
+            for (size_t i = 0; i < plane; ++i, p += 4)
+            {
+                const float g = (channels[i] + channels[plane + i] + channels[2 * plane + i]) * 85.0f;
+                p[1] = p[2] = p[3] = g >= 255.0f ? 255 : (g > 0.0f ? uint8_t(g) : 0);
+            }
+        });
+}
+
+void gradientMagnitude(SxImageAlphaByte& mask, float sigma, float power, bool normalise)
+{
+    if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
+        return;
+    runGuarded(
+        [&]
+        {
+            CImg<float> values;
+            copyAlphaToCImgFloat(mask, values);
+            if (sigma > 0.0f)
+                dericheBoth(values, sigma);
+            magnitudeAfterBlur(values, power, normalise);
+            copyCImgFloatToAlpha(values, mask);
+        });
+}
+
+void flattenMaskByWatershed(SxImageAlphaByte& mask, float threshold, float sigma)
+{
+    if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
+        return;
+    runGuarded(
+        [&]
+        {
+            const CImg<float> gradient = greyGradient(mask, sigma);
+            CImg<float> labels;
+            copyAlphaToCImgFloat(mask, labels);
+            if (sigma != 0.0f)
+                dericheBoth(labels, sigma);
+            labels.mul(watershedSeeds(gradient, threshold / 255.0f));
+            labels.watershed(gradient * -1.0f, true);
+            copyCImgFloatToAlpha(labels, mask);
+        });
+}
+
+void flattenByWatershed(SxImageRgbaBytes& image, float threshold, float sigma, int32_t /*ignored*/)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+    runGuarded(
+        [&]
+        {
+            SxImageAlphaByte grey(image.width, image.height);
+            grey.setGreyFrom(image);
+            const CImg<float> gradient = greyGradient(grey, sigma);
+            CImg<unsigned char> labels;
+            copyRgbaToCImgBytes(image, labels);
+            if (sigma != 0.0f)
+            {
+                CImg<float> blurred(labels);
+                dericheBoth(blurred, sigma);
+                labels = blurred;
+            }
+            const CImg<float> seeds = watershedSeeds(gradient, threshold);
+            const size_t plane = seeds.size();
+            for (int c = 0; c < 3; ++c)
+                for (size_t i = 0; i < plane; ++i)
+                    labels[size_t(c) * plane + i] = seeds[i] != 0.0f ? labels[size_t(c) * plane + i] : 0;
+            labels.watershed(gradient * -1.0f, true);
+            copyCImgBytesToRgba(labels, image);
+        });
+}
+
+void cimgBilateralRgba(SxImageRgbaBytes& image, float spatialSigma, float rangeSigma, float gridPercent, int32_t passes)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || passes <= 0)
+        return;
+    runGuarded(
+        [&]
+        {
+            CImg<unsigned char> channels;
+            copyRgbaToCImgBytes(image, channels);
+            const float longest = float(std::max({channels.width(), channels.height(), channels.depth()}));
+            const float sigma = spatialSigma >= 0.0f ? spatialSigma : longest * spatialSigma / -100.0f;
+            const float cell = std::max(longest * std::abs(gridPercent) / 100.0f, 1.0f);
+            // Filtered in floats and rounded once: on bytes every pass truncates,
+            // and even a flat image would darken.
+            CImg<float> values(channels);
+            for (int32_t pass = 0; pass < passes; ++pass)
+            {
+                const CImg<float> guide(values);
+                values.blur_bilateral(guide, sigma, sigma, sigma, rangeSigma, cell, cell, cell, 256.0f / 32.0f);
+            }
+            channels = values.round().cut(0.0f, 255.0f);
+            copyCImgBytesToRgba(channels, image);
+        });
+}
+
+void resizeWithCImg(SxImageRgbaBytes& image, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+    runGuarded(
+        [&]
+        {
+            const size_t plane = size_t(image.width) * size_t(image.height);
+            CImg<float> channels(unsigned(image.width), unsigned(image.height), 1, 4);
+            const uint8_t* p = image.pixels;
+            for (size_t i = 0; i < plane; ++i, p += 4)
+            {
+                channels[i] = p[1];
+                channels[plane + i] = p[2];
+                channels[2 * plane + i] = p[3];
+                channels[3 * plane + i] = p[0];
+            }
+            channels.resize(width, height, 1, 4, 6, 0);
+            image.resizeInPlace(width, height, ResampleMode::noContent);
+            if (image.pixels == nullptr || image.width != width || image.height != height)
+                return;
+            // Lanczos overshoots at edges: held to the byte range.
+            auto toByte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); };
+            const size_t newPlane = size_t(width) * size_t(height);
+            uint8_t* out = image.pixels;
+            for (size_t i = 0; i < newPlane; ++i, out += 4)
+            {
+                out[0] = toByte(channels[3 * newPlane + i]);
+                out[1] = toByte(channels[i]);
+                out[2] = toByte(channels[newPlane + i]);
+                out[3] = toByte(channels[2 * newPlane + i]);
+            }
         });
 }

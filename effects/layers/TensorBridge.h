@@ -7,42 +7,16 @@
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
 
+#include "imaging/DiffusionTensors.h"
+
 // The bridge between the program's images and CImg: the structure-tensor
 // field that gives the painting effects their stroke directions, anisotropic
-// smoothing along such a field, and a few thin CImg wrappers. Only this
-// bridge's own source includes CImg; callers that work on CImg images
-// themselves include <CImg.h> and use the copies declared here.
-namespace cimg_library
-{
-template <typename T> struct CImg;
-}
-
-// A field of 2 x 2 symmetric tensors, planar like a CImg image of spectrum 3:
-// all Txx values, then all Txy, then all Tyy, each plane row by row.
-struct TensorField
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<float> values;
-
-    bool isEmpty() const { return width <= 0 || height <= 0 || values.empty(); }
-    size_t planeSize() const { return size_t(width) * size_t(height); }
-    float at(int32_t channel, int32_t x, int32_t y) const
-    {
-        return values[size_t(channel) * planeSize() + size_t(y) * size_t(width) + size_t(x)];
-    }
-    float txx(int32_t x, int32_t y) const { return at(0, x, y); }
-    float txy(int32_t x, int32_t y) const { return at(1, x, y); }
-    float tyy(int32_t x, int32_t y) const { return at(2, x, y); }
-};
-
-// max(width, height) / 1024 of an image: 1 for a 1024-pixel photo.
-float tensorScaleOf(int32_t width, int32_t height);
-
-// The size the tensors are computed at: the image fitted into 1000 x 1000 with
-// its aspect kept (may enlarge), plus one pixel each way. 4000 x 3000 gives
-// 1001 x 751.
-void tensorWorkingSize(int32_t width, int32_t height, int32_t& workingWidth, int32_t& workingHeight);
+// smoothing along such a field, and further filters through CImg (gradients,
+// watershed flattening, a bilateral filter, a Lanczos resize). The tensor
+// field record, the grey image's own tensors and the streamline smoothing are
+// imaging's (imaging/DiffusionTensors.h). Only this bridge's source includes
+// CImg in this library; callers that work on CImg images themselves include
+// <CImg.h> and use the copies declared here.
 
 // ---- Copies between the program's images and CImg -------------------------------
 // The CImg image is resized to the source where it is the destination. Copies
@@ -59,11 +33,10 @@ void copyRgbaToCImgBytes(const SxImageRgbaBytes& source, cimg_library::CImg<unsi
 void copyCImgBytesToRgba(const cimg_library::CImg<unsigned char>& source, SxImageRgbaBytes& destination);
 // Colour replaced, alpha set to 255.
 void copyCImgFloatToRgba(const cimg_library::CImg<float>& source, SxImageRgbaBytes& destination);
-
-// Between a tensor field and the float CImg image of spectrum 3 that CImg's
-// smoothing takes.
-void tensorFieldToCImg(const TensorField& field, cimg_library::CImg<float>& destination);
-TensorField tensorFieldFromCImg(const cimg_library::CImg<float>& source);
+// Colour bytes / 255 into a float image of three channels, and back (value
+// times 255, truncated and held to 0..255) with alpha kept.
+void copyRgbaToCImgFloat(const SxImageRgbaBytes& source, cimg_library::CImg<float>& destination);
+void copyCImgFloatToRgbaKeepAlpha(const cimg_library::CImg<float>& source, SxImageRgbaBytes& destination);
 
 // ---- CImg wrappers on colour images (alpha kept) -------------------------------------
 // A Gaussian blur of the colour bytes; a negative sigma is a percentage of the
@@ -82,8 +55,10 @@ TensorField computeDiffusionTensorsRgba(const SxImageRgbaBytes& image, float a, 
                                         bool fullSize);
 // The same from a mask, its byte standing for all three colours.
 TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, float b, bool resizeBack, bool fullSize);
-// The tensors of a mask at its own size, unscaled.
-TensorField computeDiffusionTensors(const SxImageAlphaByte& mask);
+// The field the mask diffusion follows: the mask's tensors at about 700
+// pixels on the longer side (alpha and sigma 1.1), scaled by the mask's width
+// over that working width and resized back to the mask's size.
+TensorField computeMaskDiffusionTensors(const SxImageAlphaByte& mask);
 
 // ---- Anisotropic smoothing (in place) --------------------------------------------------
 // Smooths along the picture's own structure; at least one pass. Colour
@@ -98,3 +73,30 @@ void smoothAnisotropic(SxImageAlphaByte& mask, float a, float b, bool preFilter,
 // found at the working size; with equalize the result is spread over 0..255.
 // The second argument is not used.
 void smoothAlongStructure(SxImageAlphaByte& mask, float a, float ignored, bool equalize);
+
+// ---- Further CImg filters -----------------------------------------------------------------
+// Replaces a float image by its gradient magnitude sqrt(gx^2 + gy^2), per
+// channel: blurred by sigma first when sigma > 0, raised to the power when it
+// is not 1, stretched to 0..1 with normalise.
+void gradientMagnitudeInPlace(cimg_library::CImg<float>& image, float sigma, float power, bool normalise);
+// The grey gradient magnitude (the three channel magnitudes times 85, held
+// to 255) in red, green and blue; alpha stays.
+void gradientMagnitude(SxImageRgbaBytes& image, float sigma, float power, bool normalise);
+// The mask's gradient magnitude times 255, held to 255.
+void gradientMagnitude(SxImageAlphaByte& mask, float sigma, float power, bool normalise);
+// Flattens the mask into regions: seeds where the gradient is a local minimum
+// below threshold / 255 carry the (sigma-blurred) mask value, and the
+// watershed floods each region with its seed's value. Threshold 0 finds no
+// seed and gives an empty mask.
+void flattenMaskByWatershed(SxImageAlphaByte& mask, float threshold, float sigma);
+// The same on the colours with the threshold on the 0..1 scale of the
+// gradient; alpha stays. The last argument is not used.
+void flattenByWatershed(SxImageRgbaBytes& image, float threshold, float sigma, int32_t ignored);
+// Bilateral filter of the colour bytes, passes times; a negative spatial
+// sigma is a percentage of the longer side, the grid cells are gridPercent
+// per cent of it, with 32 cells over the range of values. Alpha stays.
+void cimgBilateralRgba(SxImageRgbaBytes& image, float spatialSigma, float rangeSigma, float gridPercent,
+                       int32_t passes);
+// Lanczos resize of all four bytes; the image takes the new size. A size of
+// 0 or less changes nothing.
+void resizeWithCImg(SxImageRgbaBytes& image, int32_t width, int32_t height);

@@ -12,6 +12,7 @@
 #include "platform/UserFolders.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
+#include "widgets/core/SxMainTabController.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -58,6 +59,12 @@ GenericAppComponent::~GenericAppComponent()
         delete imageView;
         imageView = nullptr;
     }
+    // The effect's pages and tool options belong to their layer: detached
+    // before the panels that show them are deleted.
+    if (mainTabController != nullptr)
+        mainTabController->clearPages();
+    if (subToolInsideControlComponent != nullptr)
+        subToolInsideControlComponent->removeAllChildren();
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);

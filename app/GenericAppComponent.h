@@ -94,6 +94,9 @@ public:
     // ---- product switches ---------------------------------------------------------
     virtual bool isLaunchedByHost() const { return false; }
     virtual bool isHostKind(int kind) const;
+    // The host the painting goes back to, as the save button names it ("Host",
+    // "Lightroom", "Aperture", "Photos"); empty standalone.
+    juce::String getHostDisplayName() const;
     virtual bool isLayerMode() const { return false; }
     virtual bool supportsProjectFiles() const { return false; }
     virtual bool showsProjectMenuItems() const { return supportsProjectFiles(); }

@@ -136,14 +136,9 @@ void GenericAppComponent::getCommandInfo(juce::CommandID id, juce::ApplicationCo
     if (id == savePhotoCommand && isHostKind(1))
     {
         name = "Apply to Photo...";
-        if (isHostKind(2) || isHostKind(9) || isHostKind(10))
-            description = "Save your changes and go back to Host.";
-        else if (isHostKind(4))
-            description = "Save your changes and go back to Lightroom.";
-        else if (isHostKind(3))
-            description = "Save your changes and go back to Aperture.";
-        else if (isHostKind(8))
-            description = "Save your changes and go back to Photos.";
+        const juce::String host = getHostDisplayName();
+        if (host.isNotEmpty())
+            description = "Save your changes and go back to " + host + ".";
     }
     info.setInfo(name, description, "General", 0);
     if (spec->keyCode != 0)

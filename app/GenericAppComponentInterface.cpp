@@ -130,19 +130,9 @@ void GenericAppComponent::buildInterface()
     // 5. A plug-in host applies the painting back instead of saving it.
     if (isHostKind(1))
     {
-        juce::String tooltip;
-        int radius = 1;
-        if (isHostKind(2) || isHostKind(9) || isHostKind(10))
-        {
-            tooltip = "Apply your image back to Host.";
-            radius = 0;
-        }
-        else if (isHostKind(4))
-            tooltip = "Apply your image back to Lightroom.";
-        else if (isHostKind(3))
-            tooltip = "Apply your image back to Aperture.";
-        else if (isHostKind(8))
-            tooltip = "Apply your image back to Photos.";
+        const juce::String host = getHostDisplayName();
+        const juce::String tooltip = host.isEmpty() ? juce::String() : "Apply your image back to " + host + ".";
+        const int radius = host == "Host" ? 0 : 1;
         auto* apply = new SxRoundRectangleButton("savePhotoButton", "Apply to Photo", {}, radius, opaque(0x4fc3d4),
                                                  opaque(0x818181), opaque(0x272727), opaque(0x313131));
         apply->setTooltip(tooltip);
@@ -267,6 +257,19 @@ void GenericAppComponent::buildInterface()
             imageView->grabKeyboardFocus();
     }
     startTimer(9000, 600);
+}
+
+juce::String GenericAppComponent::getHostDisplayName() const
+{
+    if (isHostKind(2) || isHostKind(9) || isHostKind(10))
+        return "Host";
+    if (isHostKind(4))
+        return "Lightroom";
+    if (isHostKind(3))
+        return "Aperture";
+    if (isHostKind(8))
+        return "Photos";
+    return {};
 }
 
 // ---- dispatch ---------------------------------------------------------------------

@@ -67,6 +67,15 @@ template <typename Component> struct Interface
     }
     bool commandEnabled(juce::CommandID id) { return (info(id).flags & juce::ApplicationCommandInfo::isDisabled) == 0; }
 
+    // At the main window's size, with both panels slid in as at start-up.
+    void openPanels()
+    {
+        app->setSize(1024, 768);
+        app->initialisationComplete();
+        waitForPanels();
+        pump(300);
+    }
+
     void waitForPanels()
     {
         pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
@@ -293,10 +302,7 @@ TEST(MainInterface, ArrowsSlideTheEffectPanelAndRememberIt)
 {
     Interface<ShadeAppComponent> shown;
     ShadeAppComponent& app = *shown.app;
-    app.setSize(1024, 768);
-    app.initialisationComplete();
-    shown.waitForPanels();
-    pump(300);
+    shown.openPanels();
     ASSERT_EQ(app.effectControlComponent->getX(), 1024 - 256);
     EXPECT_EQ(app.arrowRightButton->getAlpha(), 1.0f);
 
@@ -324,10 +330,7 @@ TEST(MainInterface, HidePanelsHidesWhatIsShownAndShowsBothWhenNone)
 {
     Interface<ShadeAppComponent> shown;
     ShadeAppComponent& app = *shown.app;
-    app.setSize(1024, 768);
-    app.initialisationComplete();
-    shown.waitForPanels();
-    pump(300);
+    shown.openPanels();
     const auto hidePanels = [&]
     {
         app.perform(juce::ApplicationCommandTarget::InvocationInfo(0x3005));
@@ -396,11 +399,9 @@ TEST(MainInterface, ShowEffectTitlesItsPanelOnceAndTucksAwayTheToolBar)
     app.showEffect(1, true);
     EXPECT_EQ(app.runningRenderThread, nullptr) << "the current effect again requests no render";
 
-    // No tool options: the tool bar stays behind the top bar.
-    EXPECT_FALSE(app.subToolBarComp->isVisible());
-    EXPECT_EQ(SxBounds::getExpression(*app.subToolBarComp),
-              "0, topBar.bottom - 30, effectControlComponent.left, top+30");
-    EXPECT_EQ(app.subToolBarComp->getBottom(), app.topBar->getBottom());
+    // The landscape effect's tool options show in the tool bar under the top bar.
+    EXPECT_TRUE(app.subToolBarComp->isVisible());
+    EXPECT_EQ(SxBounds::getExpression(*app.subToolBarComp), "0, 33, effectControlComponent.left, top+30");
 }
 
 TEST(MainInterface, CategoryChoiceGuardsItsIndexAndFindsNamesWithoutCase)
@@ -412,6 +413,12 @@ TEST(MainInterface, CategoryChoiceGuardsItsIndexAndFindsNamesWithoutCase)
     shown.load();
     EXPECT_EQ(app.getCategoryNames(), juce::StringArray({"ZovuviruTests", "Second"}));
     EXPECT_EQ(app.getCategoryIcons().size(), 2);
+
+    // These effects have no tool options: the tool bar stays behind the top bar.
+    EXPECT_FALSE(app.subToolBarComp->isVisible());
+    EXPECT_EQ(SxBounds::getExpression(*app.subToolBarComp),
+              "0, topBar.bottom - 30, effectControlComponent.left, top+30");
+    EXPECT_EQ(app.subToolBarComp->getBottom(), app.topBar->getBottom());
     EXPECT_TRUE(app.getCategoryIcons()[0].isValid()) << "the program's icon";
 
     app.categoryChosen(5, 0, false);

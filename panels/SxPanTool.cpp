@@ -5,12 +5,6 @@
 
 namespace
 {
-// The fingers' midpoint in whole pixels, halves truncated.
-SxPoint integerMidpoint(const SxPointer& a, const SxPointer& b)
-{
-    return {float((a.getX() + b.getX()) / 2), float((a.getY() + b.getY()) / 2)};
-}
-
 SxPoint wholePoint(const SxPointer& pointer)
 {
     return {float(pointer.getX()), float(pointer.getY())};

@@ -36,3 +36,10 @@ struct SxPointer
         return pointer;
     }
 };
+
+// Two fingers' midpoint in whole view pixels, halves truncated: where a
+// two-finger gesture is anchored.
+inline SxPoint integerMidpoint(const SxPointer& a, const SxPointer& b)
+{
+    return {float((a.getX() + b.getX()) / 2), float((a.getY() + b.getY()) / 2)};
+}

@@ -75,14 +75,6 @@ float SxTool::fitZoom(float share) const
     return std::min(float(component.getWidth()) * share / size.x, float(component.getHeight()) * share / size.y);
 }
 
-namespace
-{
-SxPoint integerMidpoint(const SxPointer& a, const SxPointer& b)
-{
-    return {float((a.getX() + b.getX()) / 2), float((a.getY() + b.getY()) / 2)};
-}
-} // namespace
-
 // The two-finger zoom below is live on touch-screen hosts only.
 
 void SxTool::toolMouseDown(const SxPointer& pointer)

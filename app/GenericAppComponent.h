@@ -33,6 +33,9 @@ class RenderThread;
 class ThreadedActivityWindow;
 class SxMainLookAndFeel;
 class SxTool;
+class SxPanTool;
+class CropController;
+class SxCallOutBox;
 
 // The effects of one category in the order they were registered; the index of
 // an effect here is the one the rest of the frame uses.
@@ -133,7 +136,6 @@ public:
     virtual void openProjectFile(const juce::File& file) { (void)file; }
 
     // ---- tools and rendering as the layer host sees them ------------------------------
-    SxTool* getPanTool() override { return nullptr; }
     virtual SxTool* getActiveTool() { return activeTool; }
     virtual void clearActiveTool() { activateTool(nullptr, false); }
 
@@ -167,20 +169,36 @@ public:
     virtual void togglePanels();
     bool isPresetPanelHidden() const;
     bool isEffectPanelHidden() const;
-    // Places the canvas pan tool in the top bar and the tool list (canvas tools).
-    virtual void addPanTool() {}
-    // Crop button, crop panel apply and crop call-out (canvas tools); true when handled.
-    virtual bool handleCropControl(juce::Component* source)
-    {
-        (void)source;
-        return false;
-    }
-    // The space bar holding the pan tool (canvas tools); true when consumed.
-    virtual bool handleTemporaryPan(bool isKeyDown)
-    {
-        (void)isKeyDown;
-        return false;
-    }
+    // ---- canvas tools and crop (GenericAppComponentCrop.cpp) --------------- begin
+    SxTool* getPanTool() override;
+    // Places the pan tool in the top bar and the tool list.
+    virtual void addPanTool();
+    // The crop button, the crop panel's Apply and cancel, and the closing of
+    // its box; true when handled.
+    virtual bool handleCropControl(juce::Component* source);
+    // The space bar holding the pan tool; true when consumed.
+    virtual bool handleTemporaryPan(bool isKeyDown);
+    // Space down (and no text field typing it): the pan tool is held; up:
+    // the tool before it comes back.
+    bool applyTemporaryPan(bool spaceDown);
+    // From the photo as it was loaded, at the crop button; an alert when that
+    // copy cannot be read.
+    virtual void openCropPanel();
+    virtual void applyCrop();
+    void closeCropPanel();
+    // A new photo starts without the previous crop.
+    void forgetRememberedCrop();
+
+    SxPanTool* panTool = nullptr; // a child, or held below with the alternate top bar
+    std::unique_ptr<juce::Component> detachedPanTool;
+    juce::Component::SafePointer<SxTool> toolBeforeTemporaryPan;
+    bool temporaryPan = false;
+    SxRef<SxImageRgbaBytes> cropSourceImage; // while the panel is open
+    CropController* cropPanel = nullptr;     // the box's content
+    SxCallOutBox* cropCallOutBox = nullptr;  // a child while open
+    PixelBox lastCropRectangle{0.0f, 0.0f, 0.0f, 0.0f};
+    int lastCropAspectMode = 0;
+    // ---- canvas tools and crop ----------------------------------------------- end
     // Whether the full-size render of a save is running (tools get no keys then).
     bool isFullResolutionRenderRunning() const { return activityWindow != nullptr; }
 

@@ -117,6 +117,7 @@ bool GenericAppComponent::loadImageFile(const juce::File& file, bool flag)
 
     fullSizeImage = photo.image;
     fullSizeImage->writeTempFile("origBeforeEdit.tmp");
+    forgetRememberedCrop();
     installLoadedImage(false);
     return true;
 }

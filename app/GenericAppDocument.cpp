@@ -599,29 +599,29 @@ bool GenericAppDocument::routesToTool()
     return true;
 }
 
-void GenericAppDocument::mouseDown(const juce::MouseEvent& e)
+void GenericAppDocument::pointerDown(const SxPointer& p)
 {
     if (!routesToTool())
         return;
-    activePointers.push_back(SxPointer::fromMouseEvent(e));
-    activeTool->toolMouseDown(SxPointer::fromMouseEvent(e));
+    activePointers.push_back(p);
+    activeTool->toolMouseDown(p);
 }
 
-void GenericAppDocument::mouseDrag(const juce::MouseEvent& e)
+void GenericAppDocument::pointerDrag(const SxPointer& p)
 {
     if (!routesToTool())
         return;
     // The entry of the same pointer follows it (pinch gestures read them all).
     for (SxPointer& pointer : activePointers)
-        if (pointer.source == e.source.getIndex())
+        if (pointer.source == p.source)
         {
-            pointer = SxPointer::fromMouseEvent(e);
+            pointer = p;
             break;
         }
-    activeTool->toolMouseDrag(SxPointer::fromMouseEvent(e));
+    activeTool->toolMouseDrag(p);
 }
 
-void GenericAppDocument::mouseUp(const juce::MouseEvent& e)
+void GenericAppDocument::pointerUp(const SxPointer& p)
 {
     if (image == nullptr)
         return;
@@ -632,11 +632,25 @@ void GenericAppDocument::mouseUp(const juce::MouseEvent& e)
     }
     else
         activePointers.erase(std::remove_if(activePointers.begin(), activePointers.end(),
-                                            [&e](const SxPointer& pointer)
-                                            { return pointer.source == e.source.getIndex(); }),
+                                            [&p](const SxPointer& pointer) { return pointer.source == p.source; }),
                              activePointers.end());
     if (routesToTool())
-        activeTool->toolMouseUp(SxPointer::fromMouseEvent(e));
+        activeTool->toolMouseUp(p);
+}
+
+void GenericAppDocument::mouseDown(const juce::MouseEvent& e)
+{
+    pointerDown(SxPointer::fromMouseEvent(e));
+}
+
+void GenericAppDocument::mouseDrag(const juce::MouseEvent& e)
+{
+    pointerDrag(SxPointer::fromMouseEvent(e));
+}
+
+void GenericAppDocument::mouseUp(const juce::MouseEvent& e)
+{
+    pointerUp(SxPointer::fromMouseEvent(e));
 }
 
 void GenericAppDocument::mouseMove(const juce::MouseEvent& e)

@@ -87,6 +87,11 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    // What the three above do with the framework's event: also the way in for
+    // pointers the framework does not deliver on its own (a second finger).
+    void pointerDown(const SxPointer& pointer);
+    void pointerDrag(const SxPointer& pointer);
+    void pointerUp(const SxPointer& pointer);
 
     // During a full-size render the tools paint nothing.
     void setToolsSuppressed(bool suppressed) { toolsSuppressed = suppressed; }

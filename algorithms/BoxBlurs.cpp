@@ -177,42 +177,41 @@ void boxBlurRgbaAlphaWeighted(const SxImageRgbaBytes& source, SxImageRgbaBytes& 
         });
 }
 
-void boxBlurAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, const PixelBox* box)
+namespace
 {
-    if (radius < 1.0f)
-        return copyIfDifferent(source, destination);
+// The one-channel whole-number blurs: a byte mask and a 16-bit grey image
+// differ only in their pixel type.
+template <typename Image, typename Pixel>
+void boxBlurOneChannel(const Image& source, Image& destination, float radius, const PixelBox* box)
+{
     const int32_t width = std::min(source.width, destination.width);
     const int32_t height = std::min(source.height, destination.height);
     const Area area = areaOfBox(box, width, height);
     if (area.isEmpty())
         return;
-    const blur::SourceForReading<SxImageAlphaByte> reading(source, destination);
-    const SxImageAlphaByte& in = reading.image();
+    const blur::SourceForReading<Image> reading(source, destination);
+    const Image& in = reading.image();
     const int32_t r = roundedRadius(radius, width, height);
     const TruncatedMean mean(largestBoxCount(r, width, height));
     blur::runningBoxMean<1>(
         width, height, r, area, [&in](int32_t x, int32_t y, uint64_t* v) { v[0] = in.getRow(y)[x]; },
         [&destination, &mean](int32_t x, int32_t y, const uint64_t* s, double reciprocal)
-        { destination.getRow(y)[x] = uint8_t(mean(s[0], reciprocal)); });
+        { destination.getRow(y)[x] = Pixel(mean(s[0], reciprocal)); });
+}
+} // namespace
+
+void boxBlurAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, const PixelBox* box)
+{
+    if (radius < 1.0f)
+        return copyIfDifferent(source, destination);
+    boxBlurOneChannel<SxImageAlphaByte, uint8_t>(source, destination, radius, box);
 }
 
 void boxBlurGrey16(const Grey16Image& source, Grey16Image& destination, float radius, const PixelBox* box)
 {
     if (radius < 1.0f)
         return copyGrey16Image(destination, source);
-    const int32_t width = std::min(source.width, destination.width);
-    const int32_t height = std::min(source.height, destination.height);
-    const Area area = areaOfBox(box, width, height);
-    if (area.isEmpty())
-        return;
-    const blur::SourceForReading<Grey16Image> reading(source, destination);
-    const Grey16Image& in = reading.image();
-    const int32_t r = roundedRadius(radius, width, height);
-    const TruncatedMean mean(largestBoxCount(r, width, height));
-    blur::runningBoxMean<1>(
-        width, height, r, area, [&in](int32_t x, int32_t y, uint64_t* v) { v[0] = in.getRow(y)[x]; },
-        [&destination, &mean](int32_t x, int32_t y, const uint64_t* s, double reciprocal)
-        { destination.getRow(y)[x] = uint16_t(mean(s[0], reciprocal)); });
+    boxBlurOneChannel<Grey16Image, uint16_t>(source, destination, radius, box);
 }
 
 void boxBlurGreyFloat(const GreyFloatImage& source, GreyFloatImage& destination, float radius, const PixelBox* box)

@@ -255,18 +255,24 @@ bool sameSize(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
 {
     return a.width == b.width && a.height == b.height && a.byteCount() > 0;
 }
-} // namespace
-
-void growShrinkMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int32_t radius, bool grow,
-                    SxBevelCallback* profile)
+// False when there is nothing to grow: a radius below 1 copies the mask (the
+// result is the mask itself), and masks of different sizes are left alone.
+bool needsGrowing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int32_t radius)
 {
     if (radius < 1)
     {
         if (&source != &destination)
             destination.copyPixelsFrom(source);
-        return;
+        return false;
     }
-    if (!sameSize(source, destination))
+    return sameSize(source, destination);
+}
+} // namespace
+
+void growShrinkMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int32_t radius, bool grow,
+                    SxBevelCallback* profile)
+{
+    if (!needsGrowing(source, destination, radius))
         return;
     growInto(source, destination, radius, grow, profile);
     if (!grow)
@@ -276,13 +282,7 @@ void growShrinkMask(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
 void maskBorderBand(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int32_t radius, bool outside,
                     SxBevelCallback* profile)
 {
-    if (radius < 1)
-    {
-        if (&source != &destination)
-            destination.copyPixelsFrom(source);
-        return;
-    }
-    if (!sameSize(source, destination))
+    if (!needsGrowing(source, destination, radius))
         return;
     const blur::SourceForReading<SxImageAlphaByte> reading(source, destination);
     const SxImageAlphaByte& mask = reading.image();

@@ -19,21 +19,38 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" || fail "$what"; }
 
-# Starts the program in the background and waits for its window.
+# Every X client below is bounded in time, so that a display that stops
+# answering fails the checks instead of hanging the run.
+x() { timeout 10 "$@"; }
+
+# Starts the program in the background and waits for its window; without one
+# nothing after it can be checked, so the run ends there, saying why.
 start() {
     "$exe" "$@" > "$work/out" 2> "$work/err" &
     pid=$!
     window=""
     for _ in $(seq 1 300); do
-        window=$(xdotool search --name '^Zovuviru$' 2>/dev/null | head -1)
+        window=$(x xdotool search --name '^Zovuviru$' 2>/dev/null | head -1)
         [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$window" ] || { fail "no window after 30 s"; cat "$work/err"; }
+    if [ -z "$window" ]; then
+        fail "no window (program $(kill -0 "$pid" 2>/dev/null && echo running || echo ended))"
+        cat "$work/err"
+        x xdpyinfo -display "$DISPLAY" 2>&1 | head -3
+        exit 1
+    fi
     sleep 1
 }
-stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-geometry() { xwininfo -id "$window" | awk -v k="$1" -F: '$1 ~ k {gsub(/ /, "", $2); print $2}'; }
+# Ends the program: politely first, then for certain.
+stop() {
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+geometry() { x xwininfo -id "$window" | awk -v k="$1" -F: '$1 ~ k {gsub(/ /, "", $2); print $2}'; }
 
 # First start with empty folders.
 start
@@ -54,11 +71,11 @@ status=$?
 elapsed=$((($(date +%s%N) - began) / 1000000))
 check "second start status $status" [ "$status" = 0 ]
 check "second start took $elapsed ms" [ "$elapsed" -lt 5000 ]
-check "one window" [ "$(xdotool search --name '^Zovuviru$' | wc -l)" = 1 ]
+check "one window" [ "$(x xdotool search --name '^Zovuviru$' | wc -l)" = 1 ]
 check "first instance still runs" kill -0 "$pid"
 
 # The window's place is kept.
-xdotool windowmove "$window" 50 60
+x xdotool windowmove "$window" 50 60
 sleep 1
 check "windowSavedState written" grep -q 'name="windowSavedState" val="50 60 ' "$settings"
 stop

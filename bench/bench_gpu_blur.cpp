@@ -1,7 +1,8 @@
 // The Gaussian routine that the shading and bevel code call, on a
 // 12-megapixel image at four radii, as ratios to a tiled GPU pass-through of
-// the same image measured in the same run. Built from box blurs, its cost
-// must not grow with the radius.
+// the same image measured in the same run. Wide radii run on block means, so
+// its cost must not grow with the radius; 60 shows the widest radius still
+// blurred at full size.
 
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageTiledRoutines.h"
@@ -55,7 +56,7 @@ int main()
                 GPUImageOpenGLESContext::sharedInstance().describeRenderer().toRawUTF8(), imageWidth, imageHeight,
                 edge);
     std::printf("  tiled pass-through      %.3f s (reference)\n", reference);
-    for (float radius : {3.0f, 24.0f, 175.0f, 400.0f})
+    for (float radius : {3.0f, 24.0f, 60.0f, 175.0f, 400.0f})
     {
         const double seconds = bestSeconds(rounds,
                                            [&]

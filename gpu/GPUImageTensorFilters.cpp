@@ -10,6 +10,15 @@
 #include <charconv>
 #include <cmath>
 
+namespace
+{
+void sendTensorWindow(GPUImageFilter& filter, const TensorWindow& window)
+{
+    filter.setVec2Uniform(GPUVec2(window.originX, window.originY), "tensorOrigin");
+    filter.setVec2Uniform(GPUVec2(window.spanX, window.spanY), "tensorSpan");
+}
+} // namespace
+
 bool GPUImageGetTensors::initialize()
 {
     return initWithShaders(kGPUImageGetTensorsVertexShaderString,
@@ -60,7 +69,13 @@ bool GPUImageAnisotropicSmooth::setupSmooth(const SxImageRgbaBytes* orientation,
     if (!initWithShaders(kGPUImageDefaultVertexShaderString, shaderText(length, documentScale)))
         return false;
     tensorUniform = program->uniformIndex("tensorImageTexture");
+    setTensorWindow(TensorWindow());
     return true;
+}
+
+void GPUImageAnisotropicSmooth::setTensorWindow(const TensorWindow& window)
+{
+    sendTensorWindow(*this, window);
 }
 
 void GPUImageAnisotropicSmooth::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates,
@@ -151,7 +166,15 @@ bool GPUImageAnisotropic::setupAnisotropic(const SxImageRgbaFloat* tensors, floa
     const int passes = int(360.0f / angleStep);
     const juce::String text =
         kGPUImageAnisotropicFragmentShaderString.replace("HARD_CODED_LENGTH", lengthText(amplitude, precision));
-    return initWithPasses(kGPUImageHighpVertexShaderString, text, passes);
+    if (!initWithPasses(kGPUImageHighpVertexShaderString, text, passes))
+        return false;
+    setTensorWindow(TensorWindow());
+    return true;
+}
+
+void GPUImageAnisotropic::setTensorWindow(const TensorWindow& window)
+{
+    sendTensorWindow(*this, window);
 }
 
 void GPUImageAnisotropic::setSourceData(const uint8_t* bytes, int width, int height)
@@ -209,7 +232,13 @@ bool GPUImageAnisotropicSinglePass::setupAnisotropic(const SxImageRgbaFloat* ten
         return false;
     setFloatUniform(float(length), "gauss_prec");
     setFloatUniform(startAngle, "startAngle");
+    setTensorWindow(TensorWindow());
     return true;
+}
+
+void GPUImageAnisotropicSinglePass::setTensorWindow(const TensorWindow& window)
+{
+    sendTensorWindow(*this, window);
 }
 
 void GPUImageAnisotropicSinglePass::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates,

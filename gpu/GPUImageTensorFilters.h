@@ -23,6 +23,19 @@ class SxImageRgbaFloat;
 //   r = dx / 2 + n, g = dy / 2 + n, b = coherence (0..1), alpha 1;
 // no structure reads r = g = 128 (direction 0, 0), where smoothing stops.
 
+// Where a tile's texture coordinates lie in the tensor (or orientation)
+// texture of a filter below: the tensor is read at origin + coordinate x
+// span. The default fits a tensor texture that covers the same ground as the
+// input; a tile of a tensor image at another resolution rarely starts on the
+// same ground as the image tile, and reading it as if it did shifts the walks.
+struct TensorWindow
+{
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float spanX = 1.0f;
+    float spanY = 1.0f;
+};
+
 class GPUImageGetTensors : public GPUImageTextureSamplingFilter
 {
 public:
@@ -65,6 +78,8 @@ class GPUImageAnisotropicSmooth : public GPUImageTextureSamplingFilter
 public:
     juce::String className() const override { return "GPUImageAnisotropicSmooth"; }
     virtual bool setupSmooth(const SxImageRgbaBytes* orientation, float length, float documentScale);
+    // After the set-up, which resets it.
+    virtual void setTensorWindow(const TensorWindow& window);
     void renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
     void deleteOutputTexture() override;
     // The fragment text with its tokens replaced: the length as a whole
@@ -99,6 +114,8 @@ public:
     virtual bool setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength, float angleStep,
                                   float precision);
     virtual void setSourceData(const uint8_t* bytes, int width, int height);
+    // After the set-up, which resets it.
+    virtual void setTensorWindow(const TensorWindow& window);
     void deleteOutputTexture() override;
     // The longest walk as written into the text (at least 1).
     static juce::String lengthText(float amplitude, float precision);
@@ -129,6 +146,8 @@ public:
     juce::String className() const override { return "GPUImageAnisotropicSinglePass"; }
     virtual bool setupAnisotropic(const SxImageRgbaFloat* tensors, float amplitude, float stepLength, float precision,
                                   float startAngle);
+    // After the set-up, which resets it.
+    virtual void setTensorWindow(const TensorWindow& window);
     void renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
     void deleteOutputTexture() override;
 

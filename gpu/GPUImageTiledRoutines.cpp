@@ -17,18 +17,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
-// The routine's tile edge on this GPU and machine, capped by the tile-limit
-// setting. Context in use.
 int routineEdge(GpuTiledRoutine routine)
 {
-    int edge = gpuRoutineTileEdge(routine, gpuTextureLimit(), gpuProcessorCount());
-    if (gpuTilingSettings().tileLimit > 0)
-        edge = std::min(edge, gpuTilingSettings().tileLimit);
-    return edge;
+    return gpuCurrentTileEdge(routine);
 }
 
 // Runs the maker's node over the image in the routine's tiles.
@@ -88,8 +86,18 @@ int gpuRoutineTileEdge(GpuTiledRoutine routine, int maxTextureSize, int processo
         return single ? 1000 : ninetyFive;
     case GpuTiledRoutine::saturateContrastGamma:
         return standard;
+    case GpuTiledRoutine::anisotropic:
+        return single ? 1000 : standard;
     }
     return standard;
+}
+
+int gpuCurrentTileEdge(GpuTiledRoutine routine)
+{
+    int edge = gpuRoutineTileEdge(routine, gpuTextureLimit(), gpuProcessorCount());
+    if (gpuTilingSettings().tileLimit > 0)
+        edge = std::min(edge, gpuTilingSettings().tileLimit);
+    return edge;
 }
 
 float boxBlurSetUpRadius(float radius, float spread)
@@ -181,7 +189,142 @@ bool gpuSinglePassBilateralBlur(SxImageRgbaBytes& image, float radius, float ran
                     });
 }
 
-bool gpuGaussianBlurRgba(SxImageRgbaBytes& image, float radius)
+namespace
+{
+// Splits rows 0..count-1 into bands, one thread each.
+void forRowBands(int count, const std::function<void(int, int)>& band)
+{
+    const int threads = std::clamp(std::min(gpuProcessorCount(), count / 64), 1, 8);
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(band, count * t / threads, count * (t + 1) / threads);
+    band(0, count / threads);
+    for (auto& worker : workers)
+        worker.join();
+}
+
+// Each pixel of the result is the mean of an n x n block of the image (the
+// last blocks of a row or column take what is there).
+SxRef<SxImageRgbaBytes> shrinkByBlockMeans(const SxImageRgbaBytes& image, int n)
+{
+    const int width = (image.width + n - 1) / n;
+    const int height = (image.height + n - 1) / n;
+    auto small = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    forRowBands(height,
+                [&](int first, int end)
+                {
+                    std::vector<uint32_t> sums(size_t(width) * 4);
+                    for (int y = first; y < end; ++y)
+                    {
+                        std::fill(sums.begin(), sums.end(), 0u);
+                        const int top = y * n;
+                        const int bottom = std::min(top + n, image.height);
+                        for (int sy = top; sy < bottom; ++sy)
+                        {
+                            const uint8_t* row = image.getRow(sy);
+                            for (int x = 0; x < image.width; ++x)
+                                for (int c = 0; c < 4; ++c)
+                                    sums[size_t(x / n) * 4 + size_t(c)] += row[x * 4 + c];
+                        }
+                        uint8_t* out = small->getRow(y);
+                        for (int x = 0; x < width; ++x)
+                        {
+                            const uint32_t count =
+                                uint32_t(std::min(n, image.width - x * n)) * uint32_t(bottom - top);
+                            for (int c = 0; c < 4; ++c)
+                                out[x * 4 + c] = uint8_t((sums[size_t(x) * 4 + size_t(c)] + count / 2) / count);
+                        }
+                    }
+                });
+    return small;
+}
+
+// Bilinear enlargement of a block-mean image back over the image: pixel x
+// reads the small image at (x + 0.5) / n - 0.5, clamped at the borders.
+void enlargeBlockMeans(const SxImageRgbaBytes& small, SxImageRgbaBytes& image, int n)
+{
+    struct Tap
+    {
+        int low;
+        int high;
+        int weight; // of high, in 1/256
+    };
+    auto taps = [n](int count, int smallCount)
+    {
+        std::vector<Tap> result(static_cast<size_t>(count));
+        for (int x = 0; x < count; ++x)
+        {
+            const float position = std::clamp((float(x) + 0.5f) / float(n) - 0.5f, 0.0f, float(smallCount - 1));
+            const int low = int(position);
+            result[size_t(x)] = {low, std::min(low + 1, smallCount - 1),
+                                 int(std::lround((position - float(low)) * 256.0f))};
+        }
+        return result;
+    };
+    const std::vector<Tap> across = taps(image.width, small.width);
+    const std::vector<Tap> down = taps(image.height, small.height);
+    forRowBands(image.height,
+                [&](int first, int end)
+                {
+                    for (int y = first; y < end; ++y)
+                    {
+                        const Tap& v = down[size_t(y)];
+                        const uint8_t* upper = small.getRow(v.low);
+                        const uint8_t* lower = small.getRow(v.high);
+                        uint8_t* out = image.getRow(y);
+                        for (int x = 0; x < image.width; ++x)
+                        {
+                            const Tap& h = across[size_t(x)];
+                            for (int c = 0; c < 4; ++c)
+                            {
+                                const int top = upper[h.low * 4 + c] * (256 - h.weight) + upper[h.high * 4 + c] * h.weight;
+                                const int bottom =
+                                    lower[h.low * 4 + c] * (256 - h.weight) + lower[h.high * 4 + c] * h.weight;
+                                out[x * 4 + c] = uint8_t((top * (256 - v.weight) + bottom * v.weight + 32768) >> 16);
+                            }
+                        }
+                    }
+                });
+}
+} // namespace
+
+namespace
+{
+// How a Gaussian of a radius runs: on n x n block means with the group at
+// another radius, or (n = 1) as it is.
+struct GaussianReduction
+{
+    int blocks = 1;
+    float radius = 0.0f;
+};
+
+GaussianReduction gaussianReduction(float radius)
+{
+    // NaN fails every test and runs as it is.
+    if (radius > 16.0f && radius <= 24.0f)
+        // Box blurs keep their shape when radius and pixels shrink alike.
+        return {2, radius * 0.5f};
+    if (radius > 24.0f && radius <= 88.0f)
+    {
+        // The two-stage blur's fixed second stage is too wide here to shrink
+        // with the pixels; the box blurs at a fraction of the size give the
+        // same spread (standard deviation): about sqrt(0.1236 r^2 + 46) for
+        // the two stages, 0.43 r for a box blur.
+        const int blocks = int(std::ceil(radius / 24.0f));
+        const float spread = std::sqrt(0.1236f * radius * radius + 46.0f);
+        return {blocks, spread / (0.43f * float(blocks))};
+    }
+    if (radius > 88.0f)
+    {
+        // The two-stage and widest blurs keep their shape at 44..88.
+        const int blocks = int(std::min(std::ceil(radius / 88.0f), 1.0e6f));
+        return {blocks, radius / float(blocks)};
+    }
+    return {1, radius};
+}
+
+// The blur group in the routine's tiles, padded by 2 r.
+bool gaussianBlurTiled(SxImageRgbaBytes& image, float radius)
 {
     return runTiled(image, GpuTiledRoutine::gaussian, int(2.0f * radius),
                     [&](const PixelBox&)
@@ -190,6 +333,25 @@ bool gpuGaussianBlurRgba(SxImageRgbaBytes& image, float radius)
                         blur->setBlurRadius(radius, 2);
                         return readyOrNull(std::move(blur), true);
                     });
+}
+} // namespace
+
+bool gpuGaussianBlurRgba(SxImageRgbaBytes& image, float radius)
+{
+    const GaussianReduction reduction = gaussianReduction(radius);
+    const int n = std::min(reduction.blocks, std::max(image.width, image.height));
+    if (n <= 1)
+        return gaussianBlurTiled(image, radius);
+    // A blur keeps no detail finer than a fraction of its radius: it runs on
+    // n x n block means and is enlarged back, so that its cost does not grow
+    // with the radius (box taps, and the 2 r padding of full-size tiles, would).
+    if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr)
+        return true;
+    auto small = shrinkByBlockMeans(image, n);
+    if (!gaussianBlurTiled(*small, reduction.radius * float(reduction.blocks) / float(n)))
+        return false;
+    enlargeBlockMeans(*small, image, n);
+    return true;
 }
 
 bool gpuGaussianBlurAlpha(SxImageAlphaByte& mask, float radius)

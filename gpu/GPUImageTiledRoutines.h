@@ -25,7 +25,8 @@ enum class GpuTiledRoutine
     motionBlur,
     unsharpMask,
     localContrast,
-    saturateContrastGamma
+    saturateContrastGamma,
+    anisotropic
 };
 
 // The tile edge of a routine for a GPU texture limit M and P processors:
@@ -33,6 +34,8 @@ enum class GpuTiledRoutine
 // some routines drop to 768 or 1000 on one processor. The box blur's 4096 is
 // kept within M like the others.
 int gpuRoutineTileEdge(GpuTiledRoutine routine, int maxTextureSize, int processorCount);
+// The same on this GPU and machine, capped by the tile-limit setting. Context in use.
+int gpuCurrentTileEdge(GpuTiledRoutine routine);
 
 // The box blur's set-up radius: radius x spread below 1, else the radius.
 float boxBlurSetUpRadius(float radius, float spread);

@@ -10,12 +10,15 @@ uniform sampler2D srcImageTexture;
 uniform sampler2D maskImageTexture;
 uniform highp float texelWidth;
 uniform highp float texelHeight;
+// Where this tile's texture coordinates lie in the tensor texture.
+uniform highp vec2 tensorOrigin;
+uniform highp vec2 tensorSpan;
 uniform highp float gauss_prec;
 uniform int totalPasses;
 void main()
 {
     vec4 inputPixel = swizzleIn(texture2D(inputImageTexture, textureCoordinate));
-    vec4 tensor = swizzleIn(texture2D(tensorImageTexture, textureCoordinate));
+    vec4 tensor = swizzleIn(texture2D(tensorImageTexture, tensorOrigin + textureCoordinate * tensorSpan));
     float u = (tensor.a - 0.5) * 4.0;
     float v = (tensor.r - 0.5) * 4.0;
     float n = sqrt(0.000001 + u * u + v * v);
@@ -31,7 +34,7 @@ void main()
     {
         if (l < walkLength)
         {
-            tensor = swizzleIn(texture2D(tensorImageTexture, vec2(X, Y)));
+            tensor = swizzleIn(texture2D(tensorImageTexture, tensorOrigin + vec2(X, Y) * tensorSpan));
             u = (tensor.a - 0.5) * 4.0;
             v = (tensor.r - 0.5) * 4.0;
             val += swizzleIn(texture2D(srcImageTexture, vec2(X, Y))).rgb;

@@ -7,13 +7,16 @@ uniform sampler2D inputImageTexture;
 uniform sampler2D tensorImageTexture;
 uniform highp float texelWidth;
 uniform highp float texelHeight;
+// Where this tile's texture coordinates lie in the tensor texture.
+uniform highp vec2 tensorOrigin;
+uniform highp vec2 tensorSpan;
 uniform highp float gauss_prec;
 uniform highp float startAngle;
 void main()
 {
     vec4 inputPixel = swizzleIn(texture2D(inputImageTexture, textureCoordinate));
     float maskStrength = inputPixel.a;
-    vec4 tensor = swizzleIn(texture2D(tensorImageTexture, textureCoordinate));
+    vec4 tensor = swizzleIn(texture2D(tensorImageTexture, tensorOrigin + textureCoordinate * tensorSpan));
     float c = cos(startAngle);
     float s = sin(startAngle);
     float u = (tensor.a - 0.5) * 4.0;
@@ -30,7 +33,7 @@ void main()
     {
         if (l < walkLength)
         {
-            tensor = swizzleIn(texture2D(tensorImageTexture, vec2(X, Y)));
+            tensor = swizzleIn(texture2D(tensorImageTexture, tensorOrigin + vec2(X, Y) * tensorSpan));
             float tu = (tensor.a - 0.5) * 4.0;
             float tv = (tensor.r - 0.5) * 4.0;
             u = tu * c + tv * s;

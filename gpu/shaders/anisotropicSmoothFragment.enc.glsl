@@ -1,16 +1,20 @@
 // Smoothing along the orientation image: a walk of walkLength steps each way
 // from the pixel, each step docScale texels along the local direction, the
 // colours met averaged with weights falling off along the walk. Where the
-// orientation image holds no direction the pixel keeps its colour.
+// orientation image holds no direction the pixel keeps its colour. The
+// orientation texture may be a tile of a larger image: tensorOrigin and
+// tensorSpan place this tile's texture coordinates in it.
 precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform sampler2D tensorImageTexture;
 uniform highp float texelWidth;
 uniform highp float texelHeight;
+uniform highp vec2 tensorOrigin;
+uniform highp vec2 tensorSpan;
 const int walkLength = HARD_CODED_LENGTH;
 const float docScale = DOC_SCALE;
-vec2 directionAt(vec2 at) { return (swizzleIn(texture2D(tensorImageTexture, at)).rg - 128.0 / 255.0) * 2.0; }
+vec2 directionAt(vec2 at) { return (swizzleIn(texture2D(tensorImageTexture, tensorOrigin + at * tensorSpan)).rg - 128.0 / 255.0) * 2.0; }
 void main()
 {
     vec4 centre = swizzleIn(texture2D(inputImageTexture, textureCoordinate));

@@ -576,6 +576,11 @@ void flattenByWatershed(SxImageRgbaBytes& image, float threshold, float sigma, i
         });
 }
 
+void flattenByWatershedDefault(SxImageRgbaBytes& image, float blur)
+{
+    flattenByWatershed(image, 10.0f, blur, 1);
+}
+
 void cimgBilateralRgba(SxImageRgbaBytes& image, float spatialSigma, float rangeSigma, float gridPercent, int32_t passes)
 {
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || passes <= 0)

@@ -92,6 +92,8 @@ void flattenMaskByWatershed(SxImageAlphaByte& mask, float threshold, float sigma
 // The same on the colours with the threshold on the 0..1 scale of the
 // gradient; alpha stays. The last argument is not used.
 void flattenByWatershed(SxImageRgbaBytes& image, float threshold, float sigma, int32_t ignored);
+// The colour form with the seed threshold 10, for the segmentation tools.
+void flattenByWatershedDefault(SxImageRgbaBytes& image, float blur);
 // Bilateral filter of the colour bytes, passes times; a negative spatial
 // sigma is a percentage of the longer side, the grid cells are gridPercent
 // per cent of it, with 32 cells over the range of values. Alpha stays.

@@ -12,7 +12,7 @@
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteRendererVBOTextured.h"
 #include "painting/sprites/SpriteSheet.h"
-#include "painting/strokes/AlphaMaskScreen.h"
+#include "generators/AlphaMaskScreen.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "painting/strokes/AlphaMaskScreen.h"
+#include "generators/AlphaMaskScreen.h"
 
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"

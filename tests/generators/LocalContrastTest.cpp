@@ -1,0 +1,412 @@
+#include "generators/LocalContrast.h"
+
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+void fillGrey(SxImageRgbaBytes& image, const std::vector<uint8_t>& levels)
+{
+    for (int32_t i = 0; i < image.width * image.height; ++i)
+    {
+        const uint8_t v = levels[size_t(i) % levels.size()];
+        image.pixels[i * 4] = 255;
+        image.pixels[i * 4 + 1] = image.pixels[i * 4 + 2] = image.pixels[i * 4 + 3] = v;
+    }
+}
+
+// A grey image with structure at several scales and low contrast.
+void fillTexture(SxImageRgbaBytes& image, int low, int high)
+{
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+        {
+            const double wave = 0.5 + 0.25 * std::sin(x * 0.21) * std::cos(y * 0.17) + 0.25 * std::sin((x + y) * 0.05);
+            const int v = low + int(wave * (high - low) + ((x * 7 + y * 13) % 5) - 2);
+            uint8_t* p = image.getRow(y) + x * 4;
+            p[0] = 255;
+            p[1] = p[2] = p[3] = uint8_t(std::clamp(v, 0, 255));
+        }
+}
+
+std::unique_ptr<LocalContrastProcess> seriesFor(SxImageRgbaBytes& image, float strength, float terms, float keep)
+{
+    auto process = createLocalContrastProcess(image, image);
+    applyLocalContrastControls(*process, 0.5f, strength, terms, 0.0f, keep);
+    sizeLocalContrastSeries(process->options);
+    computeLocalContrastCoefficients(process->options);
+    return process;
+}
+} // namespace
+
+TEST(LocalContrast, WindowSizeFromTheLongerSide)
+{
+    EXPECT_EQ(localContrastWindowSize(1000, 800, 0.5f), 58);
+    EXPECT_EQ(localContrastWindowSize(800, 1000, 0.5f), 58);
+    EXPECT_EQ(localContrastWindowSize(1024, 10, 0.0f), 10);
+    EXPECT_EQ(localContrastWindowSize(2048, 100, 1.0f), 220);
+
+    SxImageRgbaBytes image(1000, 800);
+    auto process = seriesFor(image, 1.0f, 3.0f, 0.45f);
+    EXPECT_EQ(process->options.cosineWidth[1], 29); // 59 x 59
+    EXPECT_EQ(process->options.sineHeight[45], 29);
+}
+
+TEST(LocalContrast, TermsAndArrayLengths)
+{
+    SxImageRgbaBytes image(8, 8);
+    struct Case
+    {
+        float terms;
+        int32_t count, length;
+    };
+    for (const Case c : {Case{3.0f, 45, 50}, Case{0.05f, 0, 10}, Case{1.0f, 15, 20}, Case{2.0f, 30, 40}})
+    {
+        SCOPED_TRACE(c.terms);
+        auto process = seriesFor(image, 1.0f, c.terms, 0.45f);
+        EXPECT_EQ(process->options.termCount, c.count);
+        EXPECT_EQ(process->options.seriesLength, c.length);
+        EXPECT_EQ(process->options.seriesBlock.capacity, size_t(c.length) * 40);
+    }
+}
+
+TEST(LocalContrast, SeriesCoefficients)
+{
+    SxImageRgbaBytes image(8, 8);
+    // Full equalisation without pass-through: the step function's series.
+    auto full = seriesFor(image, 1.0f, 3.0f, 1.0f);
+    for (int32_t k = 1; k <= 45; ++k)
+        EXPECT_NEAR(full->options.coefficients[k], 4.0 / (pi * (2 * k - 1)), 1e-7) << k; // pi in single precision
+
+    // The identity curve with full pass-through: the line's series cancels.
+    auto identity = seriesFor(image, 0.0f, 3.0f, 0.0f);
+    for (int32_t k = 1; k <= 45; ++k)
+        EXPECT_NEAR(identity->options.coefficients[k], 0.0, 1e-6) << k;
+    computeLocalContrastAddback(identity->options);
+    finishLocalContrastSeries(identity->options);
+    EXPECT_EQ(identity->options.activeTerms, 1); // nothing reaches the tolerance
+
+    // A middle curve: the series approximates sign(u) (2|u|)^alpha.
+    auto half = seriesFor(image, 0.5f, 3.0f, 1.0f);
+    LocalContrastOptions& o = half->options;
+    for (double x : {0.05, 0.15, 0.3, 0.42})
+        EXPECT_NEAR(evaluateSeries(o, x), idealCumulation(o, x), 0.03) << x;
+    EXPECT_DOUBLE_EQ(idealCumulation(o, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(idealCumulation(o, -0.125), -0.5);
+
+    // Hamming and Gaussian window factors, and the finishing.
+    auto smooth = createLocalContrastProcess(image, image);
+    applyLocalContrastControls(*smooth, 0.5f, 1.0f, 1.0f, 0.3f, 1.0f);
+    sizeLocalContrastSeries(smooth->options);
+    computeLocalContrastCoefficients(smooth->options);
+    const LocalContrastOptions& s = smooth->options;
+    for (int32_t k = 1; k <= 15; ++k)
+    {
+        const double hamming = 0.54 + 0.46 * std::cos(pi / 30.0 * (2 * k - 1));
+        const double gauss = std::exp(-(2 * k - 1) * (2 * k - 1) * pi * pi / (8.0 * 255 * 255) * 30.0 * 30.0);
+        EXPECT_NEAR(s.windowFactors[k], hamming * gauss, 1e-6) << k;
+    }
+}
+
+TEST(LocalContrast, TinyCoefficientsVanishAndSetTheActiveTerms)
+{
+    SxImageRgbaBytes image(8, 8);
+    auto process = seriesFor(image, 1.0f, 1.0f, 1.0f);
+    LocalContrastOptions& o = process->options;
+    computeLocalContrastAddback(o);
+    o.coefficients[15] = 2e-8;
+    o.coefficients[14] = -1e-3;
+    o.coefficients[13] = -1e-3;
+    o.coefficients[12] = 1e-3;
+    o.addbackCoefficients[12] = -2e-3; // the larger magnitude counts
+    finishLocalContrastSeries(o);
+    EXPECT_EQ(o.coefficients[15], 0.0);
+    EXPECT_EQ(o.activeTerms, 12); // 1e-3 + 1e-3 + 2e-3 passes 0.0025 at term 12
+}
+
+TEST(LocalContrast, PassThroughAloneWithoutTerms)
+{
+    // No term: e = (64 P (2v - 255) + 16320) / 128 with P = 0.55.
+    SxImageRgbaBytes image(31, 17);
+    fillGrey(image, {200});
+    enhanceLocalContrast(image, image, 0.5f, 1.0f, 0.05f, 0.0f, 0.45f);
+    for (int32_t i = 0; i < 31 * 17; ++i)
+    {
+        ASSERT_EQ(image.pixels[i * 4], 255);
+        ASSERT_EQ(image.pixels[i * 4 + 1], 167);
+        ASSERT_EQ(image.pixels[i * 4 + 2], 167);
+        ASSERT_EQ(image.pixels[i * 4 + 3], 167);
+    }
+}
+
+TEST(LocalContrast, NoStrengthAndFullKeepLeaveTheBrightness)
+{
+    SxImageRgbaBytes source(120, 90);
+    fillTexture(source, 20, 235);
+    SxImageRgbaBytes out(120, 90);
+    enhanceLocalContrast(out, source, 0.5f, 0.0f, 3.0f, 0.0f, 0.0f);
+    for (int32_t i = 0; i < 120 * 90; ++i)
+        ASSERT_NEAR(out.pixels[i * 4 + 1], source.pixels[i * 4 + 1], 1) << i;
+}
+
+TEST(LocalContrast, MatchesTheSeriesWorkedOutByHand)
+{
+    // The accumulator against y(p) computed directly from the finished
+    // series: windows clamped inside the image, box means of the sine and
+    // cosine fields, on an image smaller than the window in one direction.
+    for (auto [w, h, amount] : {std::tuple{40, 23, 0.1f}, std::tuple{23, 40, 0.1f}, std::tuple{60, 60, 0.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        SxImageRgbaBytes image(w, h);
+        fillTexture(image, 40, 200);
+        SxImageRgbaBytes out(w, h);
+        auto process = createLocalContrastProcess(out, image);
+        applyLocalContrastControls(*process, amount, 0.8f, 2.0f, 0.1f, 0.6f);
+        process->options.windowWidth = 2 * 6 + 1;
+        process->options.windowHeight = 2 * 12 + 1; // 13 x 25: too high for the first image
+        ASSERT_TRUE(loadLocalContrastSource(*process));
+        runLocalContrast(*process);
+        const LocalContrastOptions& o = process->options;
+
+        // The grey plane the enhancer works on (a grey source pixel's weights
+        // add up to a hair below 1, so some levels come out one lower).
+        const uint8_t* grey = process->planes.grey.data.get();
+        const std::vector<int> v(grey, grey + w * h);
+        int worst = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                double total = o.passThrough * 2.0 * (v[size_t(y * w + x)] - 127.5) / 255.0;
+                for (int32_t k = 1; k <= o.activeTerms; ++k)
+                {
+                    const double omega = (2 * k - 1) * 3.1415927410125732 / 255.0 * 0.5;
+                    const double phase = omega * (v[size_t(y * w + x)] - 127.5);
+                    const int32_t hw = o.cosineWidth[k];
+                    const int32_t hh = o.cosineHeight[k];
+                    const int32_t x0 = std::clamp(x - hw, 0, w - 2 * hw - 1);
+                    const int32_t y0 = std::clamp(y - hh, 0, h - 2 * hh - 1);
+                    double meanCos = 0.0, meanSin = 0.0;
+                    for (int32_t yy = y0; yy <= y0 + 2 * hh; ++yy)
+                        for (int32_t xx = x0; xx <= x0 + 2 * hw; ++xx)
+                        {
+                            meanCos += std::cos(omega * (v[size_t(yy * w + xx)] - 127.5));
+                            meanSin += std::sin(omega * (v[size_t(yy * w + xx)] - 127.5));
+                        }
+                    const double area = double(2 * hw + 1) * double(2 * hh + 1);
+                    total += o.coefficients[k] * std::sin(phase) * meanCos / area -
+                             o.coefficients[k] * std::cos(phase) * meanSin / area;
+                }
+                const int expected = std::clamp(int(std::floor((total * 16320 + 16320) / 128)), 0, 255);
+                worst = std::max(worst, std::abs(expected - out.getRow(y)[x * 4 + 1]));
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(LocalContrast, EqualisationSpreadsALowContrastImage)
+{
+    SxImageRgbaBytes source(160, 120);
+    fillTexture(source, 110, 150);
+    SxImageRgbaBytes out(160, 120);
+    enhanceLocalContrast(out, source, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+    int lowIn = 255, highIn = 0, lowOut = 255, highOut = 0;
+    for (int32_t i = 0; i < 160 * 120; ++i)
+    {
+        lowIn = std::min<int>(lowIn, source.pixels[i * 4 + 1]);
+        highIn = std::max<int>(highIn, source.pixels[i * 4 + 1]);
+        lowOut = std::min<int>(lowOut, out.pixels[i * 4 + 1]);
+        highOut = std::max<int>(highOut, out.pixels[i * 4 + 1]);
+    }
+    EXPECT_GT(highOut - lowOut, 3 * (highIn - lowIn));
+}
+
+TEST(LocalContrast, ColourOutput)
+{
+    SxImageRgbaBytes source(2, 2);
+    SxImageRgbaBytes out(2, 2);
+    auto run = [&](int32_t mode, int16_t accumulator)
+    {
+        auto process = createLocalContrastProcess(out, source);
+        process->options.colourMode = mode;
+        EXPECT_TRUE(loadLocalContrastSource(*process));
+        process->planes.accumulator.data.reset(new uint8_t[8]);
+        process->planes.accumulator.capacity = 8;
+        auto* acc = reinterpret_cast<int16_t*>(process->planes.accumulator.data.get());
+        std::fill(acc, acc + 4, accumulator);
+        writeLocalContrastResult(process->images, process->options, process->planes);
+    };
+    auto pixel = [&](int32_t i) { return ColourWord::load(out.pixels + i * 4); };
+
+    // Grey and near-black pixels become the new grey exactly; alpha is left.
+    source.setPixel(ColourWord::make(10, 90, 90, 90), 0, 0);
+    source.setPixel(ColourWord::make(20, 5, 1, 14), 1, 0);
+    source.setPixel(ColourWord::make(30, 126, 60, 30), 0, 1);
+    source.setPixel(ColourWord::make(40, 127, 60, 30), 1, 1);
+    out.fill(ColourWord::make(99, 0, 0, 0));
+    const int16_t accFor100 = 100 * 128 - 16320; // e = 100
+    run(1, accFor100);
+    EXPECT_EQ(pixel(0), ColourWord::make(99, 100, 100, 100));
+    EXPECT_EQ(pixel(1), ColourWord::make(99, 100, 100, 100));
+
+    // Mode 1 pulls colours whose largest channel is below 127 toward the grey
+    // by ((255 - M) / 255)^3; mode 0 is the same without the pull.
+    const uint32_t blended = pixel(2);
+    const uint32_t unblended = pixel(3);
+    run(0, accFor100);
+    EXPECT_EQ(pixel(3), unblended);
+    const double u = double(std::pow(129.0f / 255.0f, 3.0f));
+    const uint32_t plain = pixel(2);
+    EXPECT_EQ(ColourWord::red(blended), int(ColourWord::red(plain) * (1 - u) + 100 * u));
+    EXPECT_EQ(ColourWord::green(blended), int(ColourWord::green(plain) * (1 - u) + 100 * u));
+    EXPECT_EQ(ColourWord::blue(blended), int(ColourWord::blue(plain) * (1 - u) + 100 * u));
+    // The chromaticity is kept: a brighter copy of the same orange.
+    EXPECT_GT(ColourWord::red(plain), ColourWord::green(plain));
+    EXPECT_GT(ColourWord::green(plain), ColourWord::blue(plain));
+
+    // Extremes of the accumulator: black below -16320, e capped at 255.
+    run(4, -16321 - 200);
+    EXPECT_EQ(pixel(3), ColourWord::make(99, 0, 0, 0));
+    run(4, 32000);
+    EXPECT_EQ(pixel(3), ColourWord::make(99, 255, 255, 255));
+    // A negative mode keeps the colour of non-grey pixels.
+    run(-1, accFor100);
+    EXPECT_EQ(pixel(3), ColourWord::make(99, 127, 60, 30));
+    EXPECT_EQ(pixel(0), ColourWord::make(99, 100, 100, 100));
+}
+
+TEST(LocalContrast, SaturatedColoursDesaturateTowardWhite)
+{
+    SxImageRgbaBytes source(1, 1);
+    SxImageRgbaBytes out(1, 1);
+    source.setPixel(ColourWord::make(255, 200, 0, 0), 0, 0);
+    auto run = [&](int32_t mode)
+    {
+        auto process = createLocalContrastProcess(out, source);
+        process->options.colourMode = mode;
+        EXPECT_TRUE(loadLocalContrastSource(*process));
+        process->planes.accumulator.data.reset(new uint8_t[2]);
+        process->planes.accumulator.capacity = 2;
+        *reinterpret_cast<int16_t*>(process->planes.accumulator.data.get()) = 180 * 128 - 16320;
+        writeLocalContrastResult(process->images, process->options, process->planes);
+        return out.getPixel(0, 0);
+    };
+    // Red cannot reach a luminance of 180: mode 0 gives up saturation,
+    // mode 2 keeps the hue and stays as bright as red can be.
+    const uint32_t desaturated = run(0);
+    EXPECT_GE(ColourWord::red(desaturated), 250);
+    EXPECT_GT(ColourWord::green(desaturated), 120);
+    EXPECT_GT(ColourWord::blue(desaturated), 120);
+    const uint32_t clipped = run(2);
+    EXPECT_GT(ColourWord::red(clipped), 240);
+    EXPECT_LT(ColourWord::green(clipped), 10);
+    EXPECT_LT(ColourWord::blue(clipped), 10);
+
+    // The limit itself: red's chromaticity shows at most luminance 54;
+    // asking 255 of it gives white.
+    float x = 0.64f, y = 0.33f;
+    int32_t luminance = 40;
+    EXPECT_EQ(limitLuminanceToGamut(x, y, luminance, true), 0);
+    EXPECT_EQ(luminance, 40);
+    luminance = 255;
+    EXPECT_GT(limitLuminanceToGamut(x, y, luminance, true), 0);
+    EXPECT_FLOAT_EQ(x, 0.3128f);
+    EXPECT_FLOAT_EQ(y, 0.329f);
+    x = 0.64f, y = 0.33f, luminance = 120;
+    EXPECT_EQ(limitLuminanceToGamut(x, y, luminance, false), 0);
+    EXPECT_LT(luminance, 120);
+}
+
+TEST(LocalContrast, ReportOnlyWhenVerbose)
+{
+    SxImageRgbaBytes image(40, 30);
+    fillTexture(image, 60, 180);
+    testing::internal::CaptureStderr();
+    enhanceLocalContrast(image, image, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    auto process = createLocalContrastProcess(image, image);
+    applyLocalContrastControls(*process, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+    process->options.verbose = 1;
+    ASSERT_TRUE(loadLocalContrastSource(*process));
+    testing::internal::CaptureStderr();
+    runLocalContrast(*process);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("HE factor: 0.000000.\nColour input; colour output.\nStandard precision process.\n"
+                          "Gaussian smoother width: 0.000000.\nHamming windowing of HE series.\n"
+                          "Prescale: 1.000000\tInput offset: 127.500000.\nPass-thru, factor 0.550000.\n"
+                          "Coefficient tolerance 0.002500; active terms "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Window filtering.\nTerm:  cos-w cos-h sin-w sin-h; series; addback.\n"), std::string::npos);
+}
+
+TEST(LocalContrast, WindowsTooWideForTheImageAreShrunk)
+{
+    // 59 x 1000: the window is 58 (half 29), which the checks accept (58 <
+    // 59), but its row sums would need 60 columns. It is shrunk, said so,
+    // and the run stays inside the planes (AddressSanitizer builds check).
+    SxImageRgbaBytes image(59, 1000);
+    fillTexture(image, 30, 220);
+    SxImageRgbaBytes out(59, 1000);
+    auto process = createLocalContrastProcess(out, image);
+    applyLocalContrastControls(*process, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+    process->options.verbose = 1;
+    ASSERT_TRUE(loadLocalContrastSource(*process));
+    testing::internal::CaptureStderr();
+    runLocalContrast(*process);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Windows shrunk to at most 57 x 59 pixels to fit the 59 x 1000 image."), std::string::npos)
+        << report;
+    EXPECT_EQ(process->options.cosineWidth[1], 28);
+    EXPECT_EQ(process->options.cosineHeight[1], 29);
+
+    // A window larger than both sides, and the checks' first message.
+    SxImageRgbaBytes small(9, 7);
+    fillTexture(small, 30, 220);
+    auto tiny = createLocalContrastProcess(small, small);
+    applyLocalContrastControls(*tiny, 0.5f, 1.0f, 1.0f, 0.0f, 0.45f);
+    tiny->options.windowWidth = tiny->options.windowHeight = 40;
+    tiny->options.verbose = 1;
+    ASSERT_TRUE(loadLocalContrastSource(*tiny));
+    testing::internal::CaptureStderr();
+    runLocalContrast(*tiny);
+    const std::string tinyReport = testing::internal::GetCapturedStderr();
+    EXPECT_NE(tinyReport.find("Sine window width (  1:   20) too large for image.\n"), std::string::npos);
+    EXPECT_NE(tinyReport.find("at most 7 x 7 pixels"), std::string::npos);
+}
+
+TEST(LocalContrast, MismatchedImagesAreLeftAlone)
+{
+    SxImageRgbaBytes source(20, 20), destination(20, 21);
+    fillGrey(source, {10, 200});
+    destination.fill(ColourWord::make(1, 2, 3, 4));
+    enhanceLocalContrast(destination, source, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+    EXPECT_EQ(destination.getPixel(7, 7), ColourWord::make(1, 2, 3, 4));
+}
+
+TEST(LocalContrast, BuffersKeepTheirMemoryWhileEnoughOfItIsUsed)
+{
+    LocalContrastBuffer buffer;
+    EXPECT_TRUE(resizeLocalContrastBuffer(buffer, 100, 4, 0.9));
+    EXPECT_EQ(buffer.capacity, 400u);
+    const uint8_t* first = buffer.data.get();
+    EXPECT_FALSE(resizeLocalContrastBuffer(buffer, 95, 4, 0.9)); // 380 of 400: kept
+    EXPECT_EQ(buffer.data.get(), first);
+    EXPECT_EQ(buffer.capacity, 400u);
+    EXPECT_TRUE(resizeLocalContrastBuffer(buffer, 50, 4, 0.9)); // too small a share
+    EXPECT_EQ(buffer.capacity, 200u);
+    EXPECT_TRUE(resizeLocalContrastBuffer(buffer, 300, 4, 0.4)); // too large
+    EXPECT_EQ(buffer.capacity, 1200u);
+    EXPECT_TRUE(resizeLocalContrastBuffer(buffer, 0, 4, 0.4)); // nothing needed: freed
+    EXPECT_EQ(buffer.capacity, 0u);
+    EXPECT_EQ(buffer.data, nullptr);
+}

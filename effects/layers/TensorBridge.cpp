@@ -1,6 +1,8 @@
 #include "effects/layers/TensorBridge.h"
 
 #include "algorithms/MedianFilters.h"
+#include "generators/LocalContrast.h"
+#include "generators/Photocopy.h"
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -357,13 +359,16 @@ void smoothAnisotropicInPlace(SxImageAlphaByte& mask, float a, float b, int32_t 
         });
 }
 
-void smoothAnisotropic(SxImageAlphaByte& mask, float a, float /*b*/, bool preFilter, int32_t kind, int32_t passes)
+void smoothAnisotropic(SxImageAlphaByte& mask, float a, float b, bool preFilter, int32_t kind, int32_t passes)
 {
     if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
         return;
     const float s = tensorScaleOf(mask.width, mask.height);
     if (preFilter)
+    {
         medianFilterAlpha(mask, mask, int32_t(s));
+        photocopyAlpha(mask, mask, s * b, 1.0f, 0.2f);
+    }
     runGuarded(
         [&]
         {
@@ -639,4 +644,19 @@ void resizeWithCImg(SxImageRgbaBytes& image, int32_t width, int32_t height)
                 out[3] = toByte(channels[2 * newPlane + i]);
             }
         });
+}
+
+// ---- Local contrast of a mask -------------------------------------------------------------------
+
+void enhanceLocalContrastDefault(SxImageAlphaByte& mask)
+{
+    if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
+        return;
+    SxImageRgbaBytes grey(mask.width, mask.height);
+    if (grey.pixels == nullptr)
+        return;
+    grey.setGreyFromAlpha(mask);
+    enhanceLocalContrast(grey, grey, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+    // Grey pixels come out grey: any one channel is the new mask.
+    grey.copyChannelTo(mask, 1);
 }

@@ -44,6 +44,10 @@ void copyCImgFloatToRgbaKeepAlpha(const cimg_library::CImg<float>& source, SxIma
 void cimgBlurRgba(SxImageRgbaBytes& image, float sigma);
 // Colour bytes quantized to the number of levels, keeping their range.
 void cimgQuantizeRgba(SxImageRgbaBytes& image, uint32_t levels);
+// Local contrast enhancement of a mask in place (full local equalisation,
+// 45 terms, windows of about 60 / 1024 of the longer side, 0.55 of each
+// pixel's own level kept).
+void enhanceLocalContrastDefault(SxImageAlphaByte& mask);
 
 // ---- Tensor fields -----------------------------------------------------------------------
 // The diffusion tensors of the image's colour: computed at the working size
@@ -67,7 +71,8 @@ void smoothAnisotropicInPlace(SxImageRgbaBytes& image, float a, float b, int32_t
 void smoothAnisotropicInPlace(SxImageAlphaByte& mask, float a, float b, int32_t passes);
 // Smoothing of a mask whose tensors are recomputed before every further pass;
 // kind 1 and 2 smooth with finer angular steps than the others. The pre-filter
-// median-filters the mask first.
+// first median-filters the mask and turns it into a photocopy (dark lines on
+// white) with a wide blur of b times the mask's scale.
 void smoothAnisotropic(SxImageAlphaByte& mask, float a, float b, bool preFilter, int32_t kind, int32_t passes);
 // Median, light blur and sharpening, then one smoothing along the structure
 // found at the working size; with equalize the result is spread over 0..255.

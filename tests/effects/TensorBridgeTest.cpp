@@ -1,11 +1,15 @@
 #include "effects/layers/TensorBridge.h"
 
+#include "algorithms/MedianFilters.h"
+#include "generators/LocalContrast.h"
+#include "generators/Photocopy.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <CImg.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using cimg_library::CImg;
@@ -169,8 +173,78 @@ TEST(TensorBridge, SmoothingKeepsAlphaAndFlatAreas)
     SxImageAlphaByte mask(64, 48);
     std::memset(mask.pixels, 120, mask.byteCount());
     smoothAnisotropicInPlace(mask, 1.75f, 1.0f, 2);
-    smoothAnisotropic(mask, 1.75f, 1.0f, true, 1, 2);
+    smoothAnisotropic(mask, 1.75f, 1.0f, false, 1, 2);
     smoothAlongStructure(mask, 1.75f, 0.0f, false);
     for (size_t i = 0; i < mask.byteCount(); ++i)
         ASSERT_EQ(mask.pixels[i], 120) << i;
+
+    // The pre-filter's photocopy turns a flat mask white.
+    smoothAnisotropic(mask, 1.75f, 1.0f, true, 1, 2);
+    for (size_t i = 0; i < mask.byteCount(); ++i)
+        ASSERT_EQ(mask.pixels[i], 255) << i;
+}
+
+namespace
+{
+// Dark strokes and a speckle on a light, uneven ground.
+void drawStrokes(SxImageAlphaByte& mask)
+{
+    for (int32_t y = 0; y < mask.height; ++y)
+        for (int32_t x = 0; x < mask.width; ++x)
+        {
+            int v = 170 + (x / 7 + y / 5) % 40;
+            if ((x + 2 * y) % 97 < 4 || (x > 300 && x < 700 && y % 23 < 2))
+                v = 40;
+            if ((x * 31 + y * 17) % 211 == 0)
+                v = 255; // speckle the median removes
+            mask.getRow(y)[x] = uint8_t(v);
+        }
+}
+} // namespace
+
+TEST(TensorBridge, PreFilterIsTheMedianAndThePhotocopy)
+{
+    // Wider than 1024 pixels, so the median has radius 1 and the working
+    // size is smaller than the mask.
+    SxImageAlphaByte mask(1030, 48);
+    drawStrokes(mask);
+    SxImageAlphaByte byHand(mask);
+    SxImageAlphaByte unfiltered(mask);
+
+    smoothAnisotropic(mask, 1.75f, 2.0f, true, 1, 1);
+
+    const float s = 1030.0f / 1024.0f;
+    medianFilterAlpha(byHand, byHand, 1);
+    photocopyAlpha(byHand, byHand, s * 2.0f, 1.0f, 0.2f);
+    smoothAnisotropic(byHand, 1.75f, 2.0f, false, 1, 1);
+    EXPECT_EQ(std::memcmp(mask.pixels, byHand.pixels, mask.byteCount()), 0);
+
+    smoothAnisotropic(unfiltered, 1.75f, 2.0f, false, 1, 1);
+    EXPECT_NE(std::memcmp(mask.pixels, unfiltered.pixels, mask.byteCount()), 0);
+}
+
+TEST(TensorBridge, LocalContrastOfAMask)
+{
+    // A low-contrast mask: the default enhancer spreads it, and the mask is
+    // the grey of the colour run on a grey copy of it.
+    SxImageAlphaByte mask(200, 150);
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            mask.getRow(y)[x] = uint8_t(110 + (x / 9 + y / 13) % 30 + ((x * 7 + y * 3) % 5));
+    SxImageRgbaBytes colour(200, 150);
+    colour.setGreyFromAlpha(mask);
+    enhanceLocalContrast(colour, colour, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
+
+    const auto [lowIn, highIn] = std::minmax_element(mask.pixels, mask.pixels + mask.byteCount());
+    const int spreadIn = *highIn - *lowIn;
+    enhanceLocalContrastDefault(mask);
+    const auto [lowOut, highOut] = std::minmax_element(mask.pixels, mask.pixels + mask.byteCount());
+    EXPECT_GT(*highOut - *lowOut, 3 * spreadIn);
+    for (int32_t i = 0; i < 200 * 150; ++i)
+    {
+        const uint8_t* p = colour.pixels + i * 4;
+        ASSERT_EQ(p[1], p[2]);
+        ASSERT_EQ(p[1], p[3]);
+        ASSERT_EQ(mask.pixels[i], p[1]) << i;
+    }
 }

@@ -178,8 +178,9 @@ TEST(TensorBridge, SmoothingKeepsAlphaAndFlatAreas)
     for (size_t i = 0; i < mask.byteCount(); ++i)
         ASSERT_EQ(mask.pixels[i], 120) << i;
 
-    // The pre-filter's photocopy turns a flat mask white.
-    smoothAnisotropic(mask, 1.75f, 1.0f, true, 1, 2);
+    // The pre-filter's photocopy turns a flat mask white (with a wide blur
+    // of 20 / 16 pixels on this small mask).
+    smoothAnisotropic(mask, 1.75f, 20.0f, true, 1, 2);
     for (size_t i = 0; i < mask.byteCount(); ++i)
         ASSERT_EQ(mask.pixels[i], 255) << i;
 }

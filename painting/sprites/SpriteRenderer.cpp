@@ -1,8 +1,10 @@
 #include "painting/sprites/SpriteRenderer.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/GPUImageTiling.h"
 #include "gpu/Mat4.h"
 #include "gpu/SpriteShaderTexts.h"
+#include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteGLHelpers.h"
@@ -223,4 +225,190 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
     releaseTextures(release);
     checkGLError("sprite render");
     releaseSharedGLContext();
+}
+
+// ---- Partial renders -------------------------------------------------------------------------
+
+bool SpriteRenderer::drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture, const std::vector<Sprite*>& sprites,
+                                         const SxImageRgbaBytes& target, bool greyScale, float left, float top,
+                                         bool create)
+{
+    if (program == nullptr)
+        buildProgram({"a_position", "a_tex_coords"});
+    program->use();
+    glUniform1i(program->uniformIndex("u_do_use_grey_scale"), greyScale ? 1 : 0);
+    const SpriteDrawLocations l =
+        prepareSpriteDrawing(*program, sheetTexture, part.width, part.height, target.width, target.height);
+    prepareTextures(target, create, false);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(GLuint(l.position));
+    glEnableVertexAttribArray(GLuint(l.texCoords));
+    if (sheet != nullptr)
+        for (Sprite* sprite : sprites)
+        {
+            const float tx = sprite->translation[0];
+            const float ty = sprite->translation[1];
+            sprite->setTranslation(tx - left, ty - top);
+            applySpriteTextureStrength(*sprite);
+            drawSprite(*sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation, false);
+            sprite->setTranslation(tx, ty);
+        }
+    glDisableVertexAttribArray(GLuint(l.position));
+    glDisableVertexAttribArray(GLuint(l.texCoords));
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (greyScale)
+    {
+        readFramebufferIntoImage(texture, part);
+    }
+    else
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE, part.pixels);
+    }
+    return checkGLError("partial sprite render");
+}
+
+void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, bool greyScale,
+                                        const SxImageRgbaBytes* initialImage)
+{
+    if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || !useSharedGLContext())
+        return;
+    int edge = int(std::min(750.0f, float(gpuTextureLimit())));
+    if (gpuTilingSettings().tileLimit > 0)
+        edge = std::min(edge, gpuTilingSettings().tileLimit);
+    uploadSheetTexture();
+    if (sheet != nullptr)
+        sheet->texture = sheetTexture;
+
+    // Every tile, each read back into its own place (not only the first).
+    const GPUImageSize size(float(target.width), float(target.height));
+    const TileCount count = countTiles(size, edge);
+    for (int i = 0; i < count.across; ++i)
+        for (int j = 0; j < count.down; ++j)
+        {
+            const PixelBox tile = tileRect(size, edge, i, j);
+            SxImageRgbaBytes part(int(tile.right - tile.left) + 1, int(tile.bottom - tile.top) + 1);
+            if (!createRenderTexture(framebuffer, renderTexture, part.width, part.height))
+                break;
+            if (initialImage != nullptr)
+            {
+                drawImageIntoFramebuffer(framebuffer, *initialImage, tile);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            }
+            else
+            {
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glViewport(0, 0, part.width, part.height);
+            const bool drawn =
+                drawSpritesIntoPart(part, renderTexture, sprites, target, greyScale, tile.left, tile.top, true);
+            releaseTextures(true);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteTextures(1, &renderTexture);
+            glDeleteFramebuffers(1, &framebuffer);
+            renderTexture = framebuffer = 0;
+            if (!drawn)
+                break;
+            copyBufferIntoImageRect(target, part.pixels, part.getRowBytes(), tile);
+        }
+    deleteSheetTexture();
+    releaseSharedGLContext();
+}
+
+PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target,
+                                             std::vector<Sprite*>& sprites, const SxImageAlphaByte& mask,
+                                             bool greyScale, const PixelBox& rect, bool create, bool release,
+                                             bool remove)
+{
+    bounds = rect;
+    auto passes = [&](const Sprite& sprite)
+    {
+        const float tx = sprite.translation[0];
+        const float ty = sprite.translation[1];
+        if (rect.isEmpty() || !(rect.left <= tx && tx <= rect.right && rect.top <= ty && ty <= rect.bottom))
+            return false;
+        // The mask must cover the rect; a point off it takes no sprite.
+        const int x = int(tx);
+        const int y = int(ty);
+        if (x < 0 || y < 0 || x >= mask.width || y >= mask.height || mask.pixels == nullptr)
+            return false;
+        return mask.getRow(y)[x] > 20;
+    };
+    std::vector<Sprite*> chosen;
+    for (Sprite* sprite : sprites)
+        if (passes(*sprite))
+        {
+            const float tx = sprite->translation[0];
+            const float ty = sprite->translation[1];
+            bounds.unite(PixelBox(tx - sprite->size[0], ty - sprite->size[1], tx + sprite->size[0] - 1.0f,
+                                  ty + sprite->size[1] - 1.0f));
+            chosen.push_back(sprite);
+        }
+    if (!useSharedGLContext())
+        return bounds;
+    if (create)
+    {
+        uploadSheetTexture();
+        // Each run of calls builds its program afresh.
+        program.reset();
+    }
+    if (sheet != nullptr)
+        sheet->texture = sheetTexture;
+
+    // Nothing to draw leaves the target alone (an empty rect would otherwise
+    // grow to the whole target).
+    if (!chosen.empty() && target.pixels != nullptr && target.width > 0 && target.height > 0)
+    {
+        bounds.clipTo(PixelBox(0.0f, 0.0f, float(target.width - 1), float(target.height - 1)));
+        SxImageRgbaBytes part(int(bounds.right - bounds.left) + 1, int(bounds.bottom - bounds.top) + 1);
+        if (createRenderTexture(framebuffer, renderTexture, part.width, part.height))
+        {
+            // The framebuffer starts from the target's own pixels there, so
+            // that the paste keeps what calls over neighbouring regions drew
+            // into the area (a cleared start would wipe their sprites' edges).
+            if (greyScale)
+            {
+                drawImageIntoFramebuffer(framebuffer, target, bounds);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            }
+            else
+            {
+                // Premultiplied R, G, B, A as the framebuffer holds them.
+                part.copyRectFrom(target, bounds, juce::Point<float>(0.0f, 0.0f));
+                glBindTexture(GL_TEXTURE_2D, renderTexture);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                part.pixels);
+                glBindTexture(GL_TEXTURE_2D, 0);
+            }
+            glViewport(0, 0, part.width, part.height);
+            if (drawSpritesIntoPart(part, renderTexture, chosen, target, greyScale, bounds.left, bounds.top, create))
+                copyBufferIntoImageRect(target, part.pixels, part.getRowBytes(), bounds);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteTextures(1, &renderTexture);
+            glDeleteFramebuffers(1, &framebuffer);
+            renderTexture = framebuffer = 0;
+        }
+        releaseTextures(release);
+    }
+    if (remove)
+    {
+        for (Sprite* sprite : chosen)
+        {
+            sprites.erase(std::find(sprites.begin(), sprites.end(), sprite));
+            delete sprite;
+        }
+    }
+    if (release)
+    {
+        deleteSheetTexture();
+        program.reset();
+    }
+    checkGLError("sprite render in a rectangle");
+    releaseSharedGLContext();
+    return bounds;
 }

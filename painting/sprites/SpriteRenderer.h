@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpu/GLProgram.h"
+#include "imaging/PixelBox.h"
 
 #include <GLES2/gl2.h>
 
@@ -11,6 +12,7 @@
 class Sprite;
 class SpriteSheet;
 class SxImageRgbaBytes;
+class SxImageAlphaByte;
 
 // The base of every sprite renderer: owns the shader program and the GL names
 // of one render (framebuffer, render texture, sheet texture), defines the
@@ -40,6 +42,27 @@ public:
                                bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
                                float startFraction, float endFraction);
 
+    // The same picture as renderSprites with both flags over the whole list,
+    // drawn tile by tile through framebuffers of at most min(750, maximum
+    // texture size) pixels a side (and the tiling settings' tile limit), each
+    // tile read back into its own place in the target.
+    virtual void renderSpritesTiled(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, bool greyScale,
+                                    const SxImageRgbaBytes* initialImage);
+
+    // Draws the sprites whose translation lies inside rect and on a mask byte
+    // above 20 (the mask covers the rect) into a framebuffer over just the
+    // area they reach, clipped to the target, and pastes that area into the
+    // target (read back as renderSprites does); returns the area, also in
+    // bounds. An empty rect, or one where no sprite passes, draws and pastes
+    // nothing and returns the rect. Program and sheet texture are made with
+    // the create flag and kept until the release flag, so that calls over the
+    // regions of one picture share them. With the remove flag the drawn
+    // sprites are deleted and erased from the list; otherwise every sprite
+    // keeps its translation.
+    virtual PixelBox renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target, std::vector<Sprite*>& sprites,
+                                         const SxImageAlphaByte& mask, bool greyScale, const PixelBox& rect,
+                                         bool create, bool release, bool remove);
+
     virtual juce::String vertexShaderSource() const;
     virtual juce::String fragmentShaderSource() const;
     // Extra textures and uniforms of a subclass, after the program is bound.
@@ -63,6 +86,11 @@ protected:
     // Makes the sheet texture on unit 4 from the sheet image (R, G, B, A bytes).
     void uploadSheetTexture();
     void deleteSheetTexture();
+    // Draws the sprites into the bound framebuffer of width x height whose
+    // top-left lies at (left, top) of the target, each sprite moved there for
+    // its draw, and reads the result into part (of the framebuffer's size).
+    bool drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture, const std::vector<Sprite*>& sprites,
+                             const SxImageRgbaBytes& target, bool greyScale, float left, float top, bool create);
 
     std::unique_ptr<GLProgram> program;
     SpriteSheet* sheet = nullptr;

@@ -218,3 +218,13 @@ TEST(ThresholdAgainstBlur, LevelSetsTheMarginBelowTheBlur)
     EXPECT_EQ(out.getPixel(15, 10), ColourWord::make(150, 0, 0, 0));
     EXPECT_EQ(out.getPixel(5, 10), ColourWord::make(50, 255, 255, 255));
 }
+
+TEST(PhotocopyMask, DarkLinesStayAndFlatPaperTurnsWhite)
+{
+    const SxImageAlphaByte page = makeGrey(40, 30, [](int32_t x, int32_t) { return uint8_t(x == 20 ? 30 : 200); });
+    SxImageAlphaByte copy(40, 30);
+    photocopyMask(page, copy, 6.0f);
+    EXPECT_LT(copy.getRow(15)[20], 100);
+    EXPECT_GT(copy.getRow(15)[5], 240);
+    EXPECT_GT(copy.getRow(15)[35], 240);
+}

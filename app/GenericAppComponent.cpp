@@ -169,12 +169,6 @@ void GenericAppComponent::setupExchangeFilePaths()
     actionDataExchangePath = folder.getChildFile(".QvelActionData.dat").getFullPathName();
 }
 
-void GenericAppComponent::openHostExchangeFiles()
-{
-    // The exchange with a host application comes with the host mode; nothing
-    // here is reached standalone.
-}
-
 bool GenericAppComponent::confirmQuit()
 {
     quitRequested = true;
@@ -200,7 +194,21 @@ void GenericAppComponent::initialisationComplete()
     // A "-r" start runs its job in its own process and ends with the job's
     // status; the job quits when it is done.
     if (restartJobPending)
+    {
         runRestartJob();
+        return;
+    }
+    // A host's plug-in started the program: its image arrives shortly.
+    if (isHostKind(1))
+    {
+        if (usesExchangeFiles())
+        {
+            readHostExchangeImage(imageExchangePath, true);
+            if (!isLayerMode())
+                categoryChosenByName(categoryName, 0, false);
+        }
+        startTimer(8300, 325);
+    }
 }
 
 void GenericAppComponent::repaintDocument()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ColorHistoryAddon.h"
+#include "app/HostExchange.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerManager.h"
@@ -36,6 +37,7 @@ class SxTool;
 class SxPanTool;
 class CropController;
 class SxCallOutBox;
+class SxNamingDialog;
 
 // The effects of one category in the order they were registered; the index of
 // an effect here is the one the rest of the frame uses.
@@ -64,6 +66,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public juce::Button::Listener,
                             public SxToolStripSource,
                             public SxControlChangedCallback,
+                            public SxNamingDialogCallback,
                             public ColorHistoryAddon
 {
 public:
@@ -122,11 +125,43 @@ public:
     virtual int getDataResetVersion() const { return -1; }
     virtual int getMaximumLayerCount() const { return -1; }
 
-    // ---- host exchange (never reached standalone) ---------------------------------
+    // ---- host exchange (never reached standalone; GenericAppComponentHostExchange.cpp) ----
     virtual void setupExchangeFilePaths();
+    // Hosts 2, 9 and 10: the flag file and the image exchange file's header.
     virtual void openHostExchangeFiles();
+    // Hosts that talk through exchange files (kinds 2, 9 and 10).
+    bool usesExchangeFiles() const;
+    // Reads the image exchange file (its header only, or everything, then
+    // installs the host's image); a missing or bad file ends the run.
+    virtual void readHostExchangeImage(const juce::String& path, bool headerOnly);
+    // Timer 8300: the host's image, read and installed.
+    virtual void loadHostImage();
+    // Installs the host's image; a replayed action applies its stored
+    // settings to the effect it names and saves at once.
+    virtual void restoreEffectFromSettings();
+    // Puts the photo back over the painting where the mask says (false standalone).
+    virtual bool applyHostSelectionMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                        const SxImageAlphaByte& mask);
+    // The full-size painting in the host's pixel layout, with the host's
+    // selection applied to it; empty standalone.
+    virtual juce::MemoryBlock convertToHostPixels(SxImageRgbaBytes& painting);
+    // The effect's settings as the XML text the host stores with its action.
+    juce::String createHostSettingsDocument();
+    // The write-back: the image exchange file, then the completion file, then
+    // the end of the run. False (and the run ended) when it fails.
+    virtual bool writeHostExchangeResult(SxImageRgbaBytes& painting);
+    // Hosts that hand over a file: the painting over the photo's own file.
+    virtual bool writeHostFileResult(const SxImageRgbaBytes& painting);
+    // A host run that cannot go on: the reason on stderr, exit code 174.
+    virtual void endHostRun(const juce::String& reason);
+    // A host run that is done: the application quits.
+    virtual void finishHostRun();
+    juce::String categoryName;
+    HostImageRecord hostImageRecord;
+    SxRef<SxImageAlphaByte> hostMask, workingHostMask;
     virtual void installLayerPresets(bool forced) { (void)forced; }
-    virtual void clearApplicationDataFolder() {}
+    // Deletes the visible files and folders of the application's data folder.
+    virtual void clearApplicationDataFolder();
 
     // ---- quitting ----------------------------------------------------------------
     // Standalone the program always agrees to quit.
@@ -308,8 +343,22 @@ public:
     // Writes the painting with the writer the destination's ending selects.
     virtual bool writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
                                 juce::String& failureReason);
-    // Writes a user preset (preset dialogs).
+    // ---- user presets (GenericAppComponentPresetFiles.cpp) ------------------------------
+    // Writes the preset of that name into the preset folder (".pre", or
+    // ".prel" for the selected layers): beside the old one and renamed over
+    // it, so that a failure (said in an alert) keeps the old preset. A name
+    // that is not a plain file name writes nothing. True when written.
     virtual bool writePresetFiles(const juce::String& name, bool layers);
+    // The naming dialogs; each deletes itself once answered.
+    virtual SxNamingDialog* showSavePresetDialog();
+    virtual SxNamingDialog* saveSelectedLayersAsPreset();
+    // A name from either dialog: asks "Replace Preset?" when it is taken, then writes.
+    void nameEntered(const juce::String& name, juce::Component* dialog) override;
+    // Installs the built-in presets again (user presets stay) and rebuilds the strip.
+    virtual void restoreDefaultPresets();
+    // The preset panel's folder for the current effect; none without the panel.
+    juce::File getPresetFolder();
+    juce::Component::SafePointer<juce::Component> savePresetDialog, saveLayersPresetDialog;
 
     // Deferred work and presets (GenericAppComponentPresets.cpp).
     virtual void presetChosen(const juce::File& file);
@@ -325,8 +374,6 @@ public:
     // when rendersPresetPreviews; stopping waits for the current preview.
     virtual void startPresetPreviewThread();
     virtual void stopPresetPreviewThread();
-    // Opens the "Save Preset" naming dialog (preset dialogs).
-    virtual void showSavePresetDialog() {}
 
     // Effects (GenericAppComponentEffects.cpp).
     void registerEffect(std::unique_ptr<Layer> effect);
@@ -479,8 +526,8 @@ protected:
     // The tool bar under the top bar, shown or tucked behind it.
     void placeSubToolBar(bool shown);
 
-    // The preferences panel of the program; none until one is built.
-    virtual juce::Component* createPreferencesPanel() { return nullptr; }
+    // The preferences panel of the program.
+    virtual juce::Component* createPreferencesPanel();
     // Slides a preferences panel down from above the top edge, modal.
     void presentPreferencesPanel(juce::Component* panel);
 

@@ -250,12 +250,3 @@ void GenericAppComponent::restoreUndoSnapshot(SxPropertySet snapshot)
         effect->loadSettings(snapshot, options);
     requestFullRender();
 }
-
-void GenericAppComponent::showAlert(const juce::String& title, const juce::String& text)
-{
-    auto* alert = new juce::AlertWindow(title, text, juce::MessageBoxIconType::WarningIcon, this);
-    alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    // The text for whoever reads the window (tests, accessibility).
-    alert->setDescription(text);
-    alert->enterModalState(true, nullptr, true);
-}

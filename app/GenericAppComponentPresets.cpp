@@ -5,6 +5,7 @@
 #include "app/GenericAppDocument.h"
 #include "imaging/PresetFileHeader.h"
 #include "imaging/SxPropertySet.h"
+#include "panels/PresetManager.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 
@@ -61,6 +62,16 @@ void GenericAppComponent::timerCallback(int timerId)
     case 304:
         presetChosen(storedPresetFile);
         break;
+    case 500:
+        if (presetPanel != nullptr)
+            presetPanel->buildPanel();
+        break;
+    case 512:
+        showSavePresetDialog();
+        break;
+    case 513:
+        saveSelectedLayersAsPreset();
+        break;
     case 3000:
         savePhoto();
         break;
@@ -73,6 +84,9 @@ void GenericAppComponent::timerCallback(int timerId)
             break;
         }
         startPresetPreviewThread();
+        break;
+    case 8300:
+        loadHostImage();
         break;
     case 8200:
         if (imageView != nullptr)

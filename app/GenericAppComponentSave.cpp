@@ -76,6 +76,17 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
                 saveRestartJobResult(*painting, done);
                 return;
             }
+            // Inside a host the painting goes back to it, and the run ends.
+            if (usesExchangeFiles())
+            {
+                done(writeHostExchangeResult(*painting));
+                return;
+            }
+            if (isHostKind(1))
+            {
+                done(writeHostFileResult(*painting));
+                return;
+            }
             chooseSaveDestination(painting, done);
         });
 }
@@ -152,12 +163,4 @@ void GenericAppComponent::reportSaveFailure(const juce::File& file, const juce::
     }
     const juce::String name = file == juce::File() ? juce::String("The painting") : "\"" + file.getFileName() + "\"";
     showAlert("Cannot Save Photo", name + " could not be saved. " + reason);
-}
-
-bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers)
-{
-    // Written by the preset dialogs.
-    (void)name;
-    (void)layers;
-    return false;
 }

@@ -1,6 +1,7 @@
 #include "app/MainComponentWidgetHost.h"
 
 #include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
 
 juce::Component* MainComponentWidgetHost::getMainComponent()
 {
@@ -39,4 +40,35 @@ juce::PropertiesFile* MainComponentWidgetHost::getSettings()
 {
     GenericAppComponent* main = ::getMainComponent();
     return main != nullptr ? main->getSettings() : nullptr;
+}
+
+void MainComponentWidgetHost::restoreDefaultPresets()
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->restoreDefaultPresets();
+}
+
+void MainComponentWidgetHost::showToolTipsIfEnabled()
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->showToolTipsIfEnabled();
+}
+
+void MainComponentWidgetHost::hideToolTips()
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->hideToolTips();
+}
+
+void MainComponentWidgetHost::setUsesImageLocation(bool useImageLocation)
+{
+    if (GenericAppComponent* main = ::getMainComponent())
+        main->usesImageLocation = useImageLocation;
+}
+
+void MainComponentWidgetHost::focusImageView()
+{
+    GenericAppComponent* main = ::getMainComponent();
+    if (main != nullptr && main->imageView != nullptr && main->imageView->isShowing())
+        main->imageView->grabKeyboardFocus();
 }

@@ -13,4 +13,9 @@ public:
     void controlChanged(juce::Component* source) override;
     bool isQuitRequested() const override;
     juce::PropertiesFile* getSettings() override;
+    void restoreDefaultPresets() override;
+    void showToolTipsIfEnabled() override;
+    void hideToolTips() override;
+    void setUsesImageLocation(bool useImageLocation) override;
+    void focusImageView() override;
 };

@@ -35,6 +35,16 @@ public:
     // Set once the main component has begun quitting; pop-overs then stay open.
     virtual bool isQuitRequested() const { return false; }
 
+    // What the preferences panel changes in the main component: the built-in
+    // presets, the tooltips, where paintings are saved.
+    virtual void restoreDefaultPresets() {}
+    virtual void showToolTipsIfEnabled() {}
+    virtual void hideToolTips() {}
+    virtual void setUsesImageLocation(bool /*useImageLocation*/) {}
+
+    // Gives the keyboard focus back to the picture once a dialog has gone.
+    virtual void focusImageView() {}
+
     // Installs the host used from now on (not owned; it must outlive its use).
     // nullptr returns to the built-in default, which only enters and leaves
     // the framework's modal state.

@@ -2,11 +2,13 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
+#include "app/MainComponentWidgetHost.h"
 #include "app/RenderThread.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxPropertySet.h"
 #include "support/TestEnvironment.h"
+#include "widgets/core/SxAlertComponent.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -122,11 +124,14 @@ inline bool idle(GenericAppComponent& app)
 // A main component in a real window, set up as the main window does.
 template <typename Component> struct AppWindow
 {
+    // Widgets (dialogs, alerts) open on this main component, as in the program.
+    MainComponentWidgetHost host;
     juce::DocumentWindow window{"app", juce::Colours::black, 0};
     Component* app = new Component();
 
     AppWindow()
     {
+        WidgetHost::install(&host);
         app->initialiseComponent();
         app->setSize(1200, 800);
         app->imageView->setBounds(30, 34, 900, 650);
@@ -140,12 +145,26 @@ template <typename Component> struct AppWindow
         pumpUntil([this] { return idle(*app); });
         closeAlerts();
         window.clearContentComponent();
+        WidgetHost::install(nullptr);
     }
 
     // Closes the alerts that are up; their texts.
     static juce::StringArray closeAlerts()
     {
         juce::StringArray texts;
+        if (GenericAppComponent* main = ::getMainComponent())
+        {
+            std::vector<SxAlertComponent*> alerts;
+            for (juce::Component* child : main->getChildren())
+                if (auto* alert = dynamic_cast<SxAlertComponent*>(child))
+                    alerts.push_back(alert);
+            for (SxAlertComponent* alert : alerts)
+            {
+                texts.add(alert->getMessage());
+                main->exitModalComponent(alert);
+                delete alert;
+            }
+        }
         for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
             if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
             {

@@ -1,0 +1,210 @@
+// User presets: the naming dialogs, "Replace Preset?", writing the preset
+// file, the built-in presets again and the clearing of the data folder.
+
+#include "app/GenericAppComponent.h"
+
+#include "app/GenericAppDocument.h"
+#include "app/PresetFiles.h"
+#include "app/ThreadedActivityWindow.h"
+#include "effects/layers/SxTool.h"
+#include "imaging/FileReplacement.h"
+#include "panels/PresetManager.h"
+#include "platform/UserFolders.h"
+#include "widgets/core/SxAlertComponent.h"
+#include "widgets/core/SxNamingDialog.h"
+#include "widgets/core/SxPreferenceComponent.h"
+#include "widgets/core/WidgetHost.h"
+
+SxNamingDialog* GenericAppComponent::showSavePresetDialog()
+{
+    auto* dialog = new SxNamingDialog("PresetSaveDialog", this, "Save Preset", topBar);
+    savePresetDialog = dialog;
+    return dialog;
+}
+
+SxNamingDialog* GenericAppComponent::saveSelectedLayersAsPreset()
+{
+    auto* dialog = new SxNamingDialog("PresetLayersSaveDialog", this, "Save selected Layer(s) as Preset", topBar);
+    saveLayersPresetDialog = dialog;
+    return dialog;
+}
+
+juce::File GenericAppComponent::getPresetFolder()
+{
+    if (presetPanel != nullptr)
+        return presetPanel->getEffectPresetsFolder();
+    return {};
+}
+
+void GenericAppComponent::nameEntered(const juce::String& name, juce::Component* dialog)
+{
+    if (dialog == nullptr || name.isEmpty())
+        return;
+    if (dialog != savePresetDialog.getComponent() && dialog != saveLayersPresetDialog.getComponent())
+        return;
+    const bool layers = dialog->getName() == "PresetLayersSaveDialog";
+    if (!isUsablePresetName(name))
+    {
+        showAlert("Cannot Save Preset", "\"" + name + "\" cannot be used as the name of a preset.");
+        return;
+    }
+
+    const juce::File folder = getPresetFolder();
+    juce::File target = folder.getChildFile(name + ".pre");
+    if (!target.existsAsFile())
+        target = folder.getChildFile(name + ".prel");
+
+    const auto write = [this, name, layers]
+    {
+        if (isLayerMode())
+        {
+            activityWindow = std::make_unique<SavePresetActivityWindow>(*this, name, layers);
+            activityWindow->runWithOverlay(5, [this] { activityWindow.reset(); });
+        }
+        else
+            writePresetFiles(name, layers);
+    };
+    if (!target.existsAsFile())
+    {
+        write();
+        return;
+    }
+
+    if (imageView != nullptr)
+        imageView->setMouseCursor(juce::MouseCursor::NormalCursor);
+    // Asked without a nested loop: the answer arrives in a callback.
+    juce::Component::SafePointer<GenericAppComponent> self(this);
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::QuestionIcon, "Replace Preset?",
+        "You already have a preset named \"" + name + "\". Would you like to replace it?", "OK", "Cancel", this,
+        juce::ModalCallbackFunction::create(
+            [self, write, layers](int result)
+            {
+                if (self == nullptr)
+                    return;
+                if (SxTool* tool = self->getActiveTool())
+                    tool->updateToolCursor();
+                if (result == 0)
+                {
+                    self->startTimer(layers ? 513 : 512, 400);
+                    return;
+                }
+                write();
+            }));
+}
+
+bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers)
+{
+    // The name becomes a file name: no way out of the preset folder.
+    if (!isUsablePresetName(name))
+        return false;
+    stopPresetPreviewThread();
+
+    SxPropertySet set;
+    if (layers)
+        layerManager->saveSelectedLayersToPropertySet(set);
+    else if (isLayerMode())
+        layerManager->saveToPropertySet(set, LayerSettingsOptions());
+    else if (Layer* effect = layerManager->getEffectLayer())
+        effect->saveSettings(set, LayerSettingsOptions());
+
+    const juce::File folder = getPresetFolder();
+    const juce::File target = folder.getChildFile(name + (layers ? ".prel" : ".pre"));
+    const juce::File otherKind = folder.getChildFile(name + (layers ? ".pre" : ".prel"));
+    const juce::File thumbnailFile = folder.getChildFile(name + ".jpg");
+
+    juce::String reason;
+    bool written = false;
+    if (folder == juce::File())
+        reason = "There is no preset folder.";
+    else if (!folder.isDirectory() && !folder.createDirectory())
+        reason = "The folder \"" + folder.getFullPathName() + "\" cannot be created.";
+    else
+    {
+        const SxRef<SxImageRgbaBytes> painting = layerManager->renderLayers(nullptr, false, false);
+        const SxRef<SxImageRgbaBytes> thumbnail = makePresetThumbnail(painting.get());
+        juce::MemoryBlock bytes;
+        // Written beside the old preset and renamed over it: a failure keeps it.
+        written = encodePresetFile(set, *thumbnail, bytes, reason) &&
+                  replaceFileContents(
+                      target,
+                      [&bytes](juce::OutputStream& out, juce::String&)
+                      { return out.write(bytes.getData(), bytes.getSize()); },
+                      &reason);
+    }
+
+    if (!written)
+    {
+        const juce::String text = "The preset \"" + name + "\" could not be saved. " + reason;
+        juce::Component::SafePointer<GenericAppComponent> self(this);
+        // Layer presets are written on a worker thread: the alert waits for the message thread.
+        juce::MessageManager::callAsync(
+            [self, text]
+            {
+                if (self != nullptr)
+                    self->showAlert("Cannot Save Preset", text);
+            });
+        return false;
+    }
+
+    // One name never has both kinds, and the thumbnail now lives in the file.
+    if (otherKind.existsAsFile())
+        otherKind.deleteFile();
+    if (thumbnailFile.existsAsFile())
+        thumbnailFile.deleteFile();
+
+    startTimer(500, 400);
+    if (presetPanel != nullptr && presetPanel->getPresetImageList() != nullptr)
+        presetPanel->getPresetImageList()->removeRenderedPreview(target);
+    startTimer(3005, 2000);
+    return true;
+}
+
+void GenericAppComponent::restoreDefaultPresets()
+{
+    if (isLayerMode())
+        installLayerPresets(true);
+    else
+        for (EffectCategory& category : effectCategories)
+            for (Layer* effect : category.effects)
+                effect->installBuiltInPresets();
+    if (presetPanel != nullptr)
+        presetPanel->buildPanel();
+}
+
+void GenericAppComponent::clearApplicationDataFolder()
+{
+    const juce::File folder = UserFolders::applicationData().getChildFile(getApplicationName());
+    if (!folder.isDirectory())
+        return;
+    // Visible files, then the visible folders with everything in them; hidden
+    // files and folders directly in it stay whole (the exchange files of a
+    // host lie there).
+    for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
+        if (!file.isHidden())
+            file.deleteFile();
+    for (const juce::File& child : folder.findChildFiles(juce::File::findDirectories, false, "*"))
+        if (!child.isHidden())
+            child.deleteRecursively();
+}
+
+juce::Component* GenericAppComponent::createPreferencesPanel()
+{
+    return new SxPreferenceComponent();
+}
+
+void GenericAppComponent::showAlert(const juce::String& title, const juce::String& text)
+{
+    if (WidgetHost::current().getMainComponent() == this)
+    {
+        // Shown, answered and deleted by itself.
+        new SxAlertComponent("alert", title, text, nullptr);
+        return;
+    }
+    // Without the widget host (a main component that is not the program's
+    // own) the framework's box says it.
+    auto* alert = new juce::AlertWindow(title, text, juce::MessageBoxIconType::WarningIcon, this);
+    alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    alert->setDescription(text);
+    alert->enterModalState(true, nullptr, true);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxPropertySet.h"
+#include "imaging/SxSmartPtr.h"
+
+#include <juce_core/juce_core.h>
+
+// User preset files. The program writes the "VER3" form: the magic, the
+// thumbnail's offset and length (int32, little-endian), the settings as binary
+// pairs, then a 400 x 400 JPEG thumbnail to the end of the file. Readers also
+// take "VER2" (pairs straight after the magic) and XML property lists (the
+// built-in presets); PresetFileHeader.h checks the header against the file.
+
+// The thumbnail of a painting: 400 x 400, the painting scaled (area average)
+// to cover the square, centred and cropped, over opaque grey 127. A missing
+// or empty painting gives the plain grey square.
+SxRef<SxImageRgbaBytes> makePresetThumbnail(const SxImageRgbaBytes* painting);
+
+// The whole "VER3" file: pairs, then the thumbnail as JPEG at quality 0.85.
+// False (with a reason) when the thumbnail cannot be encoded.
+bool encodePresetFile(const SxPropertySet& settings, const SxImageRgbaBytes& thumbnail, juce::MemoryBlock& file,
+                      juce::String& reason);
+
+// The settings of a preset file of any of the three forms; an empty set when
+// the file cannot be read or holds none.
+SxPropertySet readPresetSettings(const juce::File& file);
+
+// A preset name is a file name the user typed: it must not be empty, name a
+// folder ("." or ".."), or hold a path separator.
+bool isUsablePresetName(const juce::String& name);

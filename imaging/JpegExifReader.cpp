@@ -39,6 +39,52 @@ constexpr size_t kMaxExifDirectories = 64;
 const int formatSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 constexpr int kFormatCount = 13;
 
+// The tags this reader takes from the main, Exif and interoperability
+// directories.
+enum class ExifTag : int
+{
+    cameraMake = 0x010F,
+    cameraModel = 0x0110,
+    orientation = 0x0112,
+    xResolution = 0x011A,
+    yResolution = 0x011B,
+    resolutionUnit = 0x0128,
+    dateTimeOriginal = 0x9003,
+    dateTime = 0x0132,
+    dateTimeDigitized = 0x9004,
+    thumbnailOffset = 0x0201,
+    thumbnailLength = 0x0202,
+    exposureTime = 0x829A,
+    fNumber = 0x829D,
+    exifDirectory = 0x8769,
+    interoperabilityDirectory = 0xA005,
+    exposureProgram = 0x8822,
+    gpsDirectory = 0x8825,
+    isoSpeed = 0x8827,
+    shutterSpeedValue = 0x9201,
+    apertureValue = 0x9202,
+    maxApertureValue = 0x9205,
+    exposureBias = 0x9204,
+    subjectDistance = 0x9206,
+    meteringMode = 0x9207,
+    lightSource = 0x9208,
+    flash = 0x9209,
+    focalLength = 0x920A,
+    makerNote = 0x927C,
+    userComment = 0x9286,
+    windowsComment = 0x9C9C,
+    pixelXDimension = 0xA002,
+    pixelYDimension = 0xA003,
+    focalPlaneXResolution = 0xA20E,
+    focalPlaneResolutionUnit = 0xA210,
+    exposureIndex = 0xA215,
+    exposureMode = 0xA402,
+    whiteBalance = 0xA403,
+    subjectDistanceRange = 0xA40C,
+    digitalZoomRatio = 0xA404,
+    focalLengthIn35mmFilm = 0xA405,
+};
+
 void nonfatal(const char* format, ...)
 {
     if (messagesSuppressed)
@@ -392,6 +438,194 @@ void followDirectoryLink(const ExifData& data, const ExifValue& value, int level
         processExifDirectory(data, link, level + 1);
 }
 
+// What one entry of an Exif directory says, stored in imageInfo (and in the
+// parse state); directory links are followed from here. The thumbnail's
+// offset comes back through thumbnailOffset: it is placed only once the whole
+// directory, with its length tag, has been read.
+void applyExifEntry(const ExifData& data, const DirectoryEntry& item, int level, uint32_t& thumbnailOffset)
+{
+    const auto& [tag, format, components, byteCount, value] = item;
+    const uint8_t* v = data.base + value.offset;
+    if (byteCount > 4)
+        imageInfo.largestExifOffset = std::max(imageInfo.largestExifOffset, value.offset);
+    // Only the tags that hold numbers convert their value.
+    const auto number = [&] { return numberOf(data, item.value, item.format); };
+
+    switch (ExifTag(tag))
+    {
+    case ExifTag::cameraMake:
+        copyText(imageInfo.cameraMake, sizeof(imageInfo.cameraMake), v, std::min(byteCount, 31u));
+        break;
+    case ExifTag::cameraModel:
+        copyText(imageInfo.cameraModel, sizeof(imageInfo.cameraModel), v, std::min(byteCount, 39u));
+        break;
+    case ExifTag::orientation:
+        if (exif.orientationCount >= 2)
+        {
+            nonfatal("More than two orientation in Exif");
+            break;
+        }
+        exif.orientationPlaces[exif.orientationCount] = value.offset;
+        exif.orientationFormats[exif.orientationCount] = format;
+        if (exif.orientationCount == 0)
+        {
+            imageInfo.exifOrientation = toInt32(number());
+            if (imageInfo.exifOrientation < 0 || imageInfo.exifOrientation > 8)
+            {
+                nonfatal("Undefined rotation value %d in Exif", imageInfo.exifOrientation);
+                imageInfo.exifOrientation = 0;
+            }
+        }
+        ++exif.orientationCount;
+        break;
+    case ExifTag::xResolution:
+        if (level == 0)
+        {
+            imageInfo.xResolution = toFloat(number());
+            if (imageInfo.yResolution == 0.0f)
+                imageInfo.yResolution = imageInfo.xResolution;
+        }
+        break;
+    case ExifTag::yResolution:
+        if (level == 0)
+        {
+            imageInfo.yResolution = toFloat(number());
+            if (imageInfo.xResolution == 0.0f)
+                imageInfo.xResolution = imageInfo.yResolution;
+        }
+        break;
+    case ExifTag::resolutionUnit:
+        if (level == 0)
+            imageInfo.resolutionUnit = toInt32(number());
+        break;
+    case ExifTag::dateTimeOriginal:
+        copyText(imageInfo.dateTime, sizeof(imageInfo.dateTime), v, std::min(byteCount, 19u));
+        storeDateTimeOffset(value.offset);
+        break;
+    case ExifTag::dateTime:
+    case ExifTag::dateTimeDigitized:
+        if (!(imageInfo.dateTime[0] >= '0' && imageInfo.dateTime[0] <= '9'))
+            copyText(imageInfo.dateTime, sizeof(imageInfo.dateTime), v, std::min(byteCount, 19u));
+        storeDateTimeOffset(value.offset);
+        break;
+    case ExifTag::thumbnailOffset:
+        thumbnailOffset = toUint32(number());
+        break;
+    case ExifTag::thumbnailLength:
+        imageInfo.thumbnailSize = toUint32(number());
+        imageInfo.thumbnailSizeOffset = int32_t(value.offset);
+        break;
+    case ExifTag::exposureTime:
+        imageInfo.exposureTime = toFloat(number());
+        break;
+    case ExifTag::fNumber:
+        imageInfo.apertureFNumber = toFloat(number());
+        break;
+    case ExifTag::exifDirectory:
+    case ExifTag::interoperabilityDirectory:
+        followDirectoryLink(data, value, level, false);
+        break;
+    case ExifTag::exposureProgram:
+        imageInfo.exposureProgram = toInt32(number());
+        break;
+    case ExifTag::gpsDirectory:
+        followDirectoryLink(data, value, level, true);
+        break;
+    case ExifTag::isoSpeed:
+        imageInfo.isoEquivalent = toInt32(number());
+        break;
+    case ExifTag::shutterSpeedValue:
+        if (imageInfo.exposureTime == 0.0f)
+            imageInfo.exposureTime = toFloat(1.0 / std::exp(number() * std::log(2.0)));
+        break;
+    case ExifTag::apertureValue:
+    case ExifTag::maxApertureValue:
+        if (imageInfo.apertureFNumber == 0.0f)
+            imageInfo.apertureFNumber = toFloat(std::exp(number() * std::log(2.0) * 0.5));
+        break;
+    case ExifTag::exposureBias:
+        imageInfo.exposureBias = toFloat(number());
+        break;
+    case ExifTag::subjectDistance:
+        imageInfo.subjectDistance = toFloat(number());
+        break;
+    case ExifTag::meteringMode:
+        imageInfo.meteringMode = toInt32(number());
+        break;
+    case ExifTag::lightSource:
+        imageInfo.lightSource = toInt32(number());
+        break;
+    case ExifTag::flash:
+        imageInfo.flashUsed = toInt32(number());
+        break;
+    case ExifTag::focalLength:
+        imageInfo.focalLength = toFloat(number());
+        break;
+    case ExifTag::makerNote:
+        processMakerNote(data, value);
+        break;
+    case ExifTag::userComment:
+        processUserComment(data, value, byteCount);
+        break;
+    case ExifTag::windowsComment:
+        if (imageInfo.comment[0] == 0 && byteCount >= 2)
+        {
+            const uint32_t n = std::min<uint32_t>(byteCount, sizeof(imageInfo.comment));
+            std::memcpy(imageInfo.comment, v, n);
+            imageInfo.commentWideChars = int32_t(n / 2);
+        }
+        break;
+    case ExifTag::pixelXDimension:
+    case ExifTag::pixelYDimension:
+        exif.exifImageWidth = std::max(exif.exifImageWidth, toInt32(number()));
+        break;
+    case ExifTag::focalPlaneXResolution:
+        exif.focalPlaneXResolution = number();
+        break;
+    case ExifTag::focalPlaneResolutionUnit:
+        switch (toInt32(number()))
+        {
+        case 1:
+        case 2:
+            exif.focalPlaneUnits = 25.4;
+            break;
+        case 3:
+            exif.focalPlaneUnits = 10.0;
+            break;
+        case 4:
+            exif.focalPlaneUnits = 1.0;
+            break;
+        case 5:
+            exif.focalPlaneUnits = 0.001;
+            break;
+        default:
+            break;
+        }
+        break;
+    case ExifTag::exposureIndex:
+        if (imageInfo.isoEquivalent == 0)
+            imageInfo.isoEquivalent = toInt32(number());
+        break;
+    case ExifTag::exposureMode:
+        imageInfo.exposureMode = toInt32(number());
+        break;
+    case ExifTag::whiteBalance:
+        imageInfo.whiteBalance = toInt32(number());
+        break;
+    case ExifTag::subjectDistanceRange:
+        imageInfo.distanceRange = toInt32(number());
+        break;
+    case ExifTag::digitalZoomRatio:
+        imageInfo.digitalZoomRatio = toFloat(number());
+        break;
+    case ExifTag::focalLengthIn35mmFilm:
+        imageInfo.focalLength35mm = toInt32(number());
+        break;
+    default:
+        break;
+    }
+}
+
 void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
 {
     if (level > 4)
@@ -426,186 +660,7 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
         DirectoryEntry item;
         if (!readDirectoryEntry(data, dirOffset + 2 + 12 * uint32_t(i), 0, messages, item))
             continue;
-        const auto& [tag, format, components, byteCount, value] = item;
-        const uint8_t* v = data.base + value.offset;
-        if (byteCount > 4)
-            imageInfo.largestExifOffset = std::max(imageInfo.largestExifOffset, value.offset);
-        // Only the tags that hold numbers convert their value.
-        const auto number = [&] { return numberOf(data, item.value, item.format); };
-
-        switch (tag)
-        {
-        case 0x010F:
-            copyText(imageInfo.cameraMake, sizeof(imageInfo.cameraMake), v, std::min(byteCount, 31u));
-            break;
-        case 0x0110:
-            copyText(imageInfo.cameraModel, sizeof(imageInfo.cameraModel), v, std::min(byteCount, 39u));
-            break;
-        case 0x0112:
-            if (exif.orientationCount >= 2)
-            {
-                nonfatal("More than two orientation in Exif");
-                break;
-            }
-            exif.orientationPlaces[exif.orientationCount] = value.offset;
-            exif.orientationFormats[exif.orientationCount] = format;
-            if (exif.orientationCount == 0)
-            {
-                imageInfo.exifOrientation = toInt32(number());
-                if (imageInfo.exifOrientation < 0 || imageInfo.exifOrientation > 8)
-                {
-                    nonfatal("Undefined rotation value %d in Exif", imageInfo.exifOrientation);
-                    imageInfo.exifOrientation = 0;
-                }
-            }
-            ++exif.orientationCount;
-            break;
-        case 0x011A:
-            if (level == 0)
-            {
-                imageInfo.xResolution = toFloat(number());
-                if (imageInfo.yResolution == 0.0f)
-                    imageInfo.yResolution = imageInfo.xResolution;
-            }
-            break;
-        case 0x011B:
-            if (level == 0)
-            {
-                imageInfo.yResolution = toFloat(number());
-                if (imageInfo.xResolution == 0.0f)
-                    imageInfo.xResolution = imageInfo.yResolution;
-            }
-            break;
-        case 0x0128:
-            if (level == 0)
-                imageInfo.resolutionUnit = toInt32(number());
-            break;
-        case 0x9003:
-            copyText(imageInfo.dateTime, sizeof(imageInfo.dateTime), v, std::min(byteCount, 19u));
-            storeDateTimeOffset(value.offset);
-            break;
-        case 0x0132:
-        case 0x9004:
-            if (!(imageInfo.dateTime[0] >= '0' && imageInfo.dateTime[0] <= '9'))
-                copyText(imageInfo.dateTime, sizeof(imageInfo.dateTime), v, std::min(byteCount, 19u));
-            storeDateTimeOffset(value.offset);
-            break;
-        case 0x0201:
-            thumbnailOffset = toUint32(number());
-            break;
-        case 0x0202:
-            imageInfo.thumbnailSize = toUint32(number());
-            imageInfo.thumbnailSizeOffset = int32_t(value.offset);
-            break;
-        case 0x829A:
-            imageInfo.exposureTime = toFloat(number());
-            break;
-        case 0x829D:
-            imageInfo.apertureFNumber = toFloat(number());
-            break;
-        case 0x8769:
-        case 0xA005:
-            followDirectoryLink(data, value, level, false);
-            break;
-        case 0x8822:
-            imageInfo.exposureProgram = toInt32(number());
-            break;
-        case 0x8825:
-            followDirectoryLink(data, value, level, true);
-            break;
-        case 0x8827:
-            imageInfo.isoEquivalent = toInt32(number());
-            break;
-        case 0x9201:
-            if (imageInfo.exposureTime == 0.0f)
-                imageInfo.exposureTime = toFloat(1.0 / std::exp(number() * std::log(2.0)));
-            break;
-        case 0x9202:
-        case 0x9205:
-            if (imageInfo.apertureFNumber == 0.0f)
-                imageInfo.apertureFNumber = toFloat(std::exp(number() * std::log(2.0) * 0.5));
-            break;
-        case 0x9204:
-            imageInfo.exposureBias = toFloat(number());
-            break;
-        case 0x9206:
-            imageInfo.subjectDistance = toFloat(number());
-            break;
-        case 0x9207:
-            imageInfo.meteringMode = toInt32(number());
-            break;
-        case 0x9208:
-            imageInfo.lightSource = toInt32(number());
-            break;
-        case 0x9209:
-            imageInfo.flashUsed = toInt32(number());
-            break;
-        case 0x920A:
-            imageInfo.focalLength = toFloat(number());
-            break;
-        case 0x927C:
-            processMakerNote(data, value);
-            break;
-        case 0x9286:
-            processUserComment(data, value, byteCount);
-            break;
-        case 0x9C9C:
-            if (imageInfo.comment[0] == 0 && byteCount >= 2)
-            {
-                const uint32_t n = std::min<uint32_t>(byteCount, sizeof(imageInfo.comment));
-                std::memcpy(imageInfo.comment, v, n);
-                imageInfo.commentWideChars = int32_t(n / 2);
-            }
-            break;
-        case 0xA002:
-        case 0xA003:
-            exif.exifImageWidth = std::max(exif.exifImageWidth, toInt32(number()));
-            break;
-        case 0xA20E:
-            exif.focalPlaneXResolution = number();
-            break;
-        case 0xA210:
-            switch (toInt32(number()))
-            {
-            case 1:
-            case 2:
-                exif.focalPlaneUnits = 25.4;
-                break;
-            case 3:
-                exif.focalPlaneUnits = 10.0;
-                break;
-            case 4:
-                exif.focalPlaneUnits = 1.0;
-                break;
-            case 5:
-                exif.focalPlaneUnits = 0.001;
-                break;
-            default:
-                break;
-            }
-            break;
-        case 0xA215:
-            if (imageInfo.isoEquivalent == 0)
-                imageInfo.isoEquivalent = toInt32(number());
-            break;
-        case 0xA402:
-            imageInfo.exposureMode = toInt32(number());
-            break;
-        case 0xA403:
-            imageInfo.whiteBalance = toInt32(number());
-            break;
-        case 0xA40C:
-            imageInfo.distanceRange = toInt32(number());
-            break;
-        case 0xA404:
-            imageInfo.digitalZoomRatio = toFloat(number());
-            break;
-        case 0xA405:
-            imageInfo.focalLength35mm = toInt32(number());
-            break;
-        default:
-            break;
-        }
+        applyExifEntry(data, item, level, thumbnailOffset);
     }
 
     // The link to the next directory (the thumbnail's follows the main one).

@@ -18,6 +18,36 @@ namespace
 {
 constexpr const char* kBrushPack = "Brushes_02";
 
+// The portrait pipeline's tuning values, in preview pixels (multiplied by the
+// preview scale for a full-resolution render).
+// Width of the painted edge per unit of "artisticEdge".
+constexpr float kEdgeWidthPerUnit = 35.0f;
+// Strength of the finish overlay per unit of "overlayStrength".
+constexpr float kFinishStrengthFactor = 0.75f;
+// Smoothing of the stroke-direction field: scale of the structure tensor, and its blur.
+constexpr float kDirectionTensorScale = 1.75f;
+constexpr float kDirectionTensorBlur = 1.0f;
+// Canvas grain of the strokes: 0.25 at "bristleStrength" 0, 1 at 1.
+constexpr float kGrainPerBristleStrength = 0.75f;
+constexpr float kGrainAtNoBristleStrength = 0.25f;
+// Stroke boxes: the base strokes have one size; the medium and detail strokes
+// grow with "mBrushSize" and "detailBrushSize".
+constexpr float kBaseStrokeSize = 150.0f;
+constexpr float kMediumStrokeSizePerUnit = 25.0f;
+constexpr float kMediumStrokeSizeAtZero = 15.0f;
+constexpr float kDetailStrokeSizePerUnit = 15.0f;
+constexpr float kDetailStrokeSizeAtZero = 8.0f;
+// Grid spacing: the base strokes overlap a little less than the brush set's
+// density; the medium strokes spread with their grain.
+constexpr float kBaseGridFactor = 1.06f;
+constexpr float kMediumGridPerGrain = 0.25f;
+constexpr float kMediumGridAtNoGrain = 1.2f;
+// The canvas image is drawn at a quarter of its size at preview scale.
+constexpr float kCanvasTextureScale = 0.25f;
+// Depth of the canvas relief: 0.25 at "canvasDepth" 0, 1.5 at 1.
+constexpr float kCanvasDepthPerUnit = 1.25f;
+constexpr float kCanvasDepthAtZero = 0.25f;
+
 void logRenderProblem(const juce::String& text)
 {
     juce::Logger::writeToLog("Painting: " + text);
@@ -91,7 +121,7 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
 
 void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, float previewScale)
 {
-    const int32_t b = int32_t(edge * 35.0f * previewScale);
+    const int32_t b = int32_t(edge * kEdgeWidthPerUnit * previewScale);
     if (b <= 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return;
     SxImageAlphaByte mask(image.width, image.height);
@@ -111,7 +141,7 @@ bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName
         logRenderProblem("the finish \"" + finishName + "\" of the content pack \"Artistic_Overlay\" is missing");
         return false;
     }
-    return applyGpuOverlay(image, *finish, strength * 0.75f);
+    return applyGpuOverlay(image, *finish, strength * kFinishStrengthFactor);
 }
 
 SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const PixelBox& workingBox)
@@ -195,7 +225,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
 
     if (tensors.isEmpty())
     {
-        tensors = computeDiffusionTensorsRgba(*working, 1.75f, 1.0f, false, false);
+        tensors = computeDiffusionTensorsRgba(*working, kDirectionTensorScale, kDirectionTensorBlur, false, false);
         if (tensors.isEmpty())
             report.add("the stroke directions could not be computed; strokes stand upright");
         stage("stroke directions");
@@ -231,16 +261,10 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
         forceReleaseSharedGLContext();
         return report;
     }
-    const float t = (settings.bristleStrength * 0.75f + 0.25f) * style.textureFactor;
+    const float grain =
+        (settings.bristleStrength * kGrainPerBristleStrength + kGrainAtNoBristleStrength) * style.textureFactor;
 
     SxRef<SxImageAlphaByte> detailMask = renderDetailMask(width, height, job.ellipses);
-
-    const float mediumSize = (settings.mBrushSize * 25.0f + 15.0f) * s * style.sizeFactor;
-    const float baseSize = 150.0f * s * style.sizeFactor;
-    const float detailSize = (settings.detailBrushSize * 15.0f + 8.0f) * s;
-    const float mediumExtent = sheet->smallestFittedExtent({mediumSize, mediumSize});
-    const float baseExtent = sheet->smallestFittedExtent({baseSize, baseSize});
-    const float detailExtent = sheet->smallestFittedExtent({detailSize, detailSize});
 
     setRandomSeed(0);
     StrokeListInput list;
@@ -251,27 +275,39 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     list.samplingCopy = sampling.get();
     list.samplingScale = c;
     list.tensors = &tensors;
-    list.textureFactor = t;
+    list.textureFactor = grain;
 
+    // The three lists in the order they are built (the random draws follow
+    // it): the base under everything, the medium strokes, and the detail
+    // strokes inside the detail mask.
+    struct ListPlan
+    {
+        StrokeListKind kind;
+        float strokeSize;
+        float gridFactor;
+        const SxImageAlphaByte* detailMask;
+        std::vector<Sprite*>* target;
+    };
     StrokeLists strokes;
-    list.kind = StrokeListKind::base;
-    list.strokeSize = baseSize;
-    list.extent = baseExtent;
-    list.gridFactor = 1.06f * style.density;
-    strokes.base = buildStrokeList(list);
-
-    list.kind = StrokeListKind::medium;
-    list.strokeSize = mediumSize;
-    list.extent = mediumExtent;
-    list.gridFactor = (t * 0.25f + 1.2f) * style.density;
-    strokes.medium = buildStrokeList(list);
-
-    list.kind = StrokeListKind::detail;
-    list.strokeSize = detailSize;
-    list.extent = detailExtent;
-    list.gridFactor = style.density;
-    list.detailMask = detailMask.get();
-    strokes.detail = buildStrokeList(list);
+    const ListPlan plans[] = {
+        {StrokeListKind::base, kBaseStrokeSize * s * style.sizeFactor, kBaseGridFactor * style.density, nullptr,
+         &strokes.base},
+        {StrokeListKind::medium,
+         (settings.mBrushSize * kMediumStrokeSizePerUnit + kMediumStrokeSizeAtZero) * s * style.sizeFactor,
+         (grain * kMediumGridPerGrain + kMediumGridAtNoGrain) * style.density, nullptr, &strokes.medium},
+        {StrokeListKind::detail,
+         (settings.detailBrushSize * kDetailStrokeSizePerUnit + kDetailStrokeSizeAtZero) * s, style.density,
+         detailMask.get(), &strokes.detail},
+    };
+    for (const ListPlan& plan : plans)
+    {
+        list.kind = plan.kind;
+        list.strokeSize = plan.strokeSize;
+        list.extent = sheet->smallestFittedExtent({plan.strokeSize, plan.strokeSize});
+        list.gridFactor = plan.gridFactor;
+        list.detailMask = plan.detailMask;
+        *plan.target = buildStrokeList(list);
+    }
 
     detailMask.reset();
     sampling.reset();
@@ -279,7 +315,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
 
     const juce::String canvasName = settings.canvasStyle == 0 ? "Canvas_Large_t" : "Canvas_Medium_t";
     caches.canvasImage = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", canvasName));
-    caches.canvasTextureScale = 0.25f;
+    caches.canvasTextureScale = kCanvasTextureScale;
     if (!caches.canvasImage)
         report.add("the canvas \"" + canvasName +
                    "\" of the content pack \"Canvas\" is missing; "
@@ -309,7 +345,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     if (caches.canvasImage)
     {
         if (!applyGpuLighting(output, *caches.canvasImage, s * caches.canvasTextureScale,
-                              settings.canvasDepth * 1.25f + 0.25f, 1.0f, 1.0f))
+                              settings.canvasDepth * kCanvasDepthPerUnit + kCanvasDepthAtZero, 1.0f, 1.0f))
             report.add("the canvas lighting failed");
         stage("canvas lighting");
     }

@@ -26,9 +26,9 @@ struct BrushStyle
 {
     const char* sheetImage = nullptr;
     const char* description = nullptr;
-    float density = 1.0f;       // D
-    float sizeFactor = 1.0f;    // G
-    float textureFactor = 1.0f; // X
+    float density = 1.0f;       // grid spacing factor of every list (more than 1: sparser)
+    float sizeFactor = 1.0f;    // stroke-size factor of the base and medium lists
+    float textureFactor = 1.0f; // canvas-grain factor of the strokes
 };
 
 // The style of "brushStyle" 0..2; false for any other number.

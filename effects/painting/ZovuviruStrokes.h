@@ -45,16 +45,16 @@ StrokeGrid makeStrokeGrid(int32_t outputWidth, int32_t outputHeight, float exten
 struct StrokeListInput
 {
     StrokeListKind kind = StrokeListKind::base;
-    float strokeSize = 0.0f;    // S: the box each frame is fitted into
-    float extent = 0.0f;        // E: the sheet's smallest fitted side for S x S
-    float gridFactor = 1.0f;    // F
-    float textureFactor = 0.0f; // T: canvas-grain strength of medium and detail strokes
+    float strokeSize = 0.0f;    // the square box each frame is fitted into
+    float extent = 0.0f;        // the sheet's smallest fitted side for that box
+    float gridFactor = 1.0f;    // grid step = extent x gridFactor
+    float textureFactor = 0.0f; // canvas-grain strength of medium and detail strokes
     float variation = 0.0f;     // "mVariation": random spread of the stroke sizes
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
     const SpriteSheet* sheet = nullptr;
     const SxImageRgbaBytes* samplingCopy = nullptr;
-    float samplingScale = 1.0f;                   // c: sampling width / input width
+    float samplingScale = 1.0f;                   // sampling width / input width
     const TensorField* tensors = nullptr;         // may be empty: strokes then stand upright
     const SxImageAlphaByte* detailMask = nullptr; // detail list only; output size
 };

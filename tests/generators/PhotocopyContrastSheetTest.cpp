@@ -18,7 +18,7 @@
 // difference of Gaussians and the window median, side by side in the build
 // folder for a person to look at; the test checks only that each panel
 // changed the photo.
-TEST(ContactSheet, GeneratorsOfTheSamplePortrait)
+TEST(PhotocopyContrastSheet, GeneratorsOfTheSamplePortrait)
 {
     juce::String reason;
     const auto photo = SxRef<SxImageRgbaBytes>::adopt(
@@ -93,6 +93,6 @@ TEST(ContactSheet, GeneratorsOfTheSamplePortrait)
     }
     const juce::File out = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                                .getParentDirectory()
-                               .getChildFile("generators-contact-sheet.png");
+                               .getChildFile("photocopy-contrast-contact-sheet.png");
     EXPECT_TRUE(writeImageFile(SxImageRgbaBytes(sheet), out, {}, &reason)) << reason;
 }

@@ -88,6 +88,9 @@ int gpuRoutineTileEdge(GpuTiledRoutine routine, int maxTextureSize, int processo
         return standard;
     case GpuTiledRoutine::anisotropic:
         return single ? 1000 : standard;
+    case GpuTiledRoutine::labConversion:
+        // 4000-pixel tiles only where the GPU takes them.
+        return std::min(single ? 2000 : 4000, maxTextureSize);
     }
     return standard;
 }

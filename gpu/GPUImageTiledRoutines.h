@@ -26,7 +26,8 @@ enum class GpuTiledRoutine
     unsharpMask,
     localContrast,
     saturateContrastGamma,
-    anisotropic
+    anisotropic,
+    labConversion
 };
 
 // The tile edge of a routine for a GPU texture limit M and P processors:

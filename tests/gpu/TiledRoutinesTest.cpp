@@ -88,6 +88,9 @@ TEST(TiledRoutineEdges, FollowTheGpuAndTheProcessorCount)
         {GpuTiledRoutine::singlePassBilateral, 4096, 1, 1000},
         {GpuTiledRoutine::gaussian, 1500, 4, 1500},
         {GpuTiledRoutine::saturateContrastGamma, 2048, 1, 2000},
+        {GpuTiledRoutine::labConversion, 16384, 4, 4000},
+        {GpuTiledRoutine::labConversion, 16384, 1, 2000},
+        {GpuTiledRoutine::labConversion, 2048, 4, 2048}, // kept within the GPU's limit
     };
     for (const Case c : cases)
         EXPECT_EQ(gpuRoutineTileEdge(c.routine, c.maxTexture, c.processors), c.edge)

@@ -26,6 +26,12 @@ bool MainComponentLayerHost::activateTool(SxTool* tool, bool flag)
     return main != nullptr ? main->activateTool(tool, flag) : LayerHost::activateTool(tool, flag);
 }
 
+SxImageRgbaBytes* MainComponentLayerHost::getWorkingImage()
+{
+    GenericAppComponent* main = getMainComponent();
+    return main != nullptr ? main->getWorkingImage() : LayerHost::getWorkingImage();
+}
+
 bool MainComponentLayerHost::usesAlternateTopBar() const
 {
     GenericAppComponent* main = getMainComponent();

@@ -11,6 +11,7 @@ public:
     SxTool* getActiveTool() override;
     void clearActiveTool() override;
     bool activateTool(SxTool* tool, bool flag) override;
+    SxImageRgbaBytes* getWorkingImage() override;
     bool usesAlternateTopBar() const override;
     uint32_t getMaximumLayerCount() const override;
     bool showRenderOverlayAfterRestore() const override;

@@ -804,7 +804,7 @@ std::vector<ImageSpec> widgetArtwork()
         [](juce::Graphics& g, int w, int h) {
             drawToolDivider(g, w, h, {{59, 30}, {111, 30}, {164, 30}});
         });
-    add("tool_divider-line", 4, 56,
+    add("tool_divider-line", 4, 38,
         [](juce::Graphics& g, int, int h) {
             verticalShade(g, {1, 0, 2, float(h)}, kLine.withAlpha(0.0f), kLine);
         });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class SxImageRgbaBytes;
 class SxTool;
 
 // The few services of the one application component that layers and the layer
@@ -32,6 +33,10 @@ public:
         (void)flag;
         return false;
     }
+
+    // The loaded photo fitted into the working size (LayerCallback::getWorkingImage
+    // of the application component), or null.
+    virtual SxImageRgbaBytes* getWorkingImage() { return nullptr; }
 
     virtual bool usesAlternateTopBar() const { return false; }
     // Compared as an unsigned number: the default never limits.

@@ -72,6 +72,12 @@ public:
 
     SxComponent* getToolUIComponent() const { return toolUIComponent.get(); }
 
+    // The button's three images as the tool was made with them (a tool bar
+    // shows its own buttons with them).
+    const juce::Image& getNormalToolImage() const { return normalImage; }
+    const juce::Image& getOverToolImage() const { return overImage; }
+    const juce::Image& getDownToolImage() const { return downImage; }
+
     // Not owned. The tool strip that shows the tool, and the add-on that owns it.
     SxToolCallback* toolStripListener = nullptr;
     SxToolCallback* ownerListener = nullptr;

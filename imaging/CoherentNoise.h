@@ -2,6 +2,12 @@
 
 #include <cstdint>
 
+class SxImageAlphaByte;
+namespace juce
+{
+template <typename ValueType> class Point;
+} // namespace juce
+
 // Multi-octave value noise over the plane, built on the fixed permutation
 // tables of SxRandom.h, so a field repeats exactly for the same seed and
 // settings. A plain record kept by value; init() serves as its constructor.
@@ -50,3 +56,13 @@ struct CoherentNoise
 private:
     float latticeValue(int i, int j) const;
 };
+
+// The row-by-row value noise behind SxImageAlphaByte::roughen and the grain
+// textures: every byte of the band gets the sum of the noise's octaves at
+// lattice spacing featureLength (larger is coarser), the band standing at
+// offset within the whole field (x must be 0), scaled to 0..255. Two hashes
+// per row and two per column and octave instead of a two-dimensional lookup
+// per pixel. A feature length of zero or less, or a noise without octaves,
+// gives a band of zeros.
+void fillValueNoiseRows(SxImageAlphaByte& band, const CoherentNoise& noise, double featureLength,
+                        juce::Point<float> offset);

@@ -275,24 +275,32 @@ void SxImageAlphaByte::roughen(float featureSize, float featureScale, int32_t se
 
 void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_t seed, SxPoint offset)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
-        return;
-
     CoherentNoise noise;
     noise.init(seed);
     noise.setScale(5.0f);
     noise.setPeriod(20.0f);
     noise.setOctaves(4);
     noise.setPersistence(0.75f);
+    fillValueNoiseRows(*this, noise, double(featureSize / 15.0f * featureScale), offset);
+}
 
-    const double g = double(featureSize / 15.0f * featureScale);
+void fillValueNoiseRows(SxImageAlphaByte& band, const CoherentNoise& noise, double g, SxPoint offset)
+{
+    const int32_t width = band.width;
+    const int32_t height = band.height;
+    if (band.pixels == nullptr || width <= 0 || height <= 0)
+        return;
+
     // A feature size of zero (or less) has no noise to show; the band becomes
-    // flat rather than sampling the lattice at infinite coordinates.
-    const double maxCell = (double(width) + std::abs(double(offset.x)) + double(height) + std::abs(double(offset.y))) *
-                           double(noise.octaveFrequencies[noise.octaves - 1]) / g;
+    // flat rather than sampling the lattice at infinite coordinates. So does
+    // a noise without octaves.
+    const double maxCell = noise.octaves > 0 ? (double(width) + std::abs(double(offset.x)) + double(height) +
+                                                std::abs(double(offset.y))) *
+                                                   double(noise.octaveFrequencies[noise.octaves - 1]) / g
+                                             : 0.0;
     if (!(g > 0.0) || !(maxCell < 1.0e9))
     {
-        std::memset(pixels, 0, byteCount());
+        std::memset(band.pixels, 0, band.byteCount());
         return;
     }
 
@@ -334,7 +342,7 @@ void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_
                 }
             }
         }
-        uint8_t* row = getRow(i);
+        uint8_t* row = band.getRow(i);
         for (int32_t k = 0; k < width; ++k)
         {
             const int v = int(accumulator[size_t(k)] / 257.0);

@@ -245,7 +245,7 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
         }
 
     // Surfaces.
-    Plane canvasLarge, canvasMedium, genNoise, grain, newsprint;
+    Plane canvasLarge, canvasMedium, genNoise, grain, newsprint, fibres;
     tasks.emplace_back(
         [&]
         {
@@ -276,6 +276,7 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
     tasks.emplace_back([&] { genNoise = makeWatercolourNoise(512, 7101u); });
     tasks.emplace_back([&] { grain = makePaperGrain(512, 0.6f, 1.0f, 7102u); });
     tasks.emplace_back([&] { newsprint = makeNewsprint(512, 7103u); });
+    tasks.emplace_back([&] { fibres = makePaperFibres(512, 7104u); });
     runInParallel(tasks, threads);
 
     // Finishes share one bank of ingredients; each is then cheap.
@@ -305,12 +306,13 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
                 const juce::String xml = atlasDescriptionXml(atlas);
                 atlasDescriptions[p] = juce::MemoryBlock(xml.toRawUTF8(), xml.getNumBytesAsUTF8());
             });
-    juce::MemoryBlock canvasLargePng, canvasMediumPng, genNoisePng, grainPng, newsprintPng;
+    juce::MemoryBlock canvasLargePng, canvasMediumPng, genNoisePng, grainPng, newsprintPng, fibresPng;
     encodeTasks.emplace_back([&] { canvasLargePng = encodePng(greyImage(canvasLarge)); });
     encodeTasks.emplace_back([&] { canvasMediumPng = encodePng(greyImage(canvasMedium)); });
     encodeTasks.emplace_back([&] { genNoisePng = encodePng(greyImage(genNoise)); });
     encodeTasks.emplace_back([&] { grainPng = encodePng(greyImage(grain)); });
     encodeTasks.emplace_back([&] { newsprintPng = encodePng(greyImage(newsprint)); });
+    encodeTasks.emplace_back([&] { fibresPng = encodePng(greyImage(fibres)); });
     runInParallel(encodeTasks, threads);
 
     std::vector<ContentPackEntry> entries;
@@ -339,5 +341,6 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
     add("General_Duderovuvud_Content", "Textures\\GrainF_t.png", grainPng);
     add("Generic_Shared_Content", "Textures\\Newsprint_t.png", newsprintPng);
     add("Oil_Effect_General", "Textures\\Canvas.png", canvasLargePng);
+    add("Oil_Effect_General", "Textures\\Fibers.png", fibresPng);
     return entries;
 }

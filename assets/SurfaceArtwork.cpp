@@ -146,6 +146,19 @@ Plane makeNewsprint(int size, uint32_t seed)
     return out;
 }
 
+Plane makePaperFibres(int size, uint32_t seed)
+{
+    const Plane pulp = tileableFractalNoise(size, size, 6, 6, 4, 0.55f, seed);
+    const Plane tooth = tileableFractalNoise(size, size, size / 6, size / 6, 2, 0.5f, seed + 1u);
+    const Plane longFibres = fibreLayer(size, size * size / 1400, 30.0f, 90.0f, 0.8f, seed + 2u);
+    const Plane shortFibres = fibreLayer(size, size * size / 350, 6.0f, 18.0f, 0.5f, seed + 3u);
+    Plane out(size, size);
+    for (size_t i = 0; i < out.v.size(); ++i)
+        out.v[i] = 0.3f * pulp.v[i] + 0.15f * tooth.v[i] + 0.55f * longFibres.v[i] + 0.3f * shortFibres.v[i];
+    out.normalise(0.3f, 1.0f);
+    return out;
+}
+
 Plane makeWatercolourNoise(int size, uint32_t seed)
 {
     const Plane pools = tileableFractalNoise(size, size, 3, 3, 5, 0.55f, seed);

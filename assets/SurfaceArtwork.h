@@ -30,6 +30,9 @@ Plane makeCanvasWeave(const WeaveSettings& settings);
 Plane makePaperGrain(int size, float fibres, float tooth, uint32_t seed);
 // Tileable newsprint: soft grey with dense short fibres.
 Plane makeNewsprint(int size, uint32_t seed);
+// Tileable paper fibres: a light, uneven pulp with long and short fibres
+// lying every way, brighter than the pulp.
+Plane makePaperFibres(int size, uint32_t seed);
 // Tileable watercolour pigment noise: soft pools with granulation.
 Plane makeWatercolourNoise(int size, uint32_t seed);
 

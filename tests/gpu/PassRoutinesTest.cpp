@@ -75,6 +75,7 @@ TEST_F(PassRoutines, DiffusionMovesPixelsByTheDiffuseDistancePerSeed)
     auto source = opaqueNoise(90, 70, 5);
     auto once = SxRef<SxImageRgbaBytes>::adopt(source->clone());
     ASSERT_TRUE(gpuDiffuseRgba(*once, 3.0f, 1, 7.0f));
+    EXPECT_TRUE(everyPixelFromItsNeighbourhood(*source, *once, 3));
     // Each pixel's colour comes from its own neighbourhood: the mean stays.
     double meanBefore = 0.0;
     double meanAfter = 0.0;

@@ -36,7 +36,11 @@ public:
             registerEffect(std::make_unique<FolderEffect>("Di Razov Eve", "Landscape"));
     }
     bool rendersPresetPreviews() const override { return previews; }
-    void showSavePresetDialog() override { ++saveDialogs; }
+    SxNamingDialog* showSavePresetDialog() override
+    {
+        ++saveDialogs;
+        return nullptr;
+    }
     static inline int effectCount = 2;
     bool previews = false;
     int saveDialogs = 0;

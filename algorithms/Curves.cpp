@@ -1,5 +1,7 @@
 #include "algorithms/Curves.h"
 
+#include "platform/ProblemLog.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -66,7 +68,7 @@ std::vector<float> naturalCubicSpline(const std::vector<SxPoint>& p)
         return {};
     if (!curvePointsIncrease(p))
     {
-        juce::Logger::writeToLog("Curves: control points must have increasing x; the curve stays the identity");
+        logProblem("Curves", "control points must have increasing x; the curve stays the identity");
         return {};
     }
     std::vector<float> below(n, 0.0f), diagonal(n, 1.0f), above(n, 0.0f), rhs(n, 0.0f);
@@ -122,6 +124,6 @@ std::vector<int> buildCurveTable(std::vector<SxPoint>& points)
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = usable ? int(evaluateCurve(float(i) / 255.0f, points) * 255.0f) : i;
     if (!usable)
-        juce::Logger::writeToLog("Curves: control points must have increasing x; the table stays the identity");
+        logProblem("Curves", "control points must have increasing x; the table stays the identity");
     return table;
 }

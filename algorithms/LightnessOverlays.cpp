@@ -10,6 +10,7 @@
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "platform/ProblemLog.h"
 
 #include <juce_core/juce_core.h>
 
@@ -54,7 +55,7 @@ bool sameSize(const SxImageRgbaBytes& d, const SxImageRgbaBytes& s, const char* 
 {
     if (d.width == s.width && d.height == s.height && d.pixels != nullptr && s.pixels != nullptr)
         return true;
-    juce::Logger::writeToLog(juce::String(name) + ": the destination and the source differ in size; nothing is done");
+    logProblem(name, "the destination and the source differ in size; nothing is done");
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 
+#include "platform/ProblemLog.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -12,7 +14,7 @@ juce::CriticalSection gpuRenderLock;
 
 void logGPUFailure(const juce::String& message)
 {
-    juce::Logger::writeToLog("GPU: " + message);
+    logProblem("GPU", message);
 }
 
 bool checkGLError(const char* where)

@@ -8,6 +8,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
+#include "platform/ProblemLog.h"
 
 #include <mutex>
 #include <utility>
@@ -34,14 +35,14 @@ PackLocation& packLocation()
 void reportProblem(const juce::File& file, const juce::String& problem)
 {
     auto& location = packLocation();
-    const juce::String text = "Content pack " + file.getFullPathName() + ": " + problem;
+    const juce::String text = file.getFullPathName() + ": " + problem;
     {
         std::lock_guard<std::mutex> guard(location.lock);
         if (location.reportedProblem == text)
             return;
         location.reportedProblem = text;
     }
-    juce::Logger::writeToLog(text);
+    logProblem("Content pack", text);
 }
 
 // The 8-byte fields hold 64-bit integers of which the low 32 bits count, as a

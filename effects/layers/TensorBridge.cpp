@@ -6,6 +6,7 @@
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "platform/ProblemLog.h"
 
 #include <CImg.h>
 
@@ -46,15 +47,21 @@ uint8_t unitToByte(float value)
 }
 
 // CImg reports misuse and lack of memory with exceptions; the bridge's
-// operations report nothing, so they end without a result instead.
+// operations return nothing, so they end without a result instead, and the
+// reason goes to the problem log.
 template <typename Work> void runGuarded(Work work)
 {
     try
     {
         work();
     }
+    catch (const std::exception& e)
+    {
+        logProblem("Smoothing", juce::String("gave up: ") + e.what());
+    }
     catch (...)
     {
+        logProblem("Smoothing", "gave up on an unknown error");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteRendererVBOTextured.h"
 #include "painting/sprites/SpriteSheet.h"
+#include "platform/ProblemLog.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ bool applyPaletteStrokes(SxImageRgbaBytes& working, const PaletteStrokeSettings&
     std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet(kBrushPack, kSheetImage, kSheetDescription);
     if (sheet == nullptr)
     {
-        juce::Logger::writeToLog(juce::String("Painting: the brush set ") + kSheetImage + " could not be loaded");
+        logProblem("Painting", juce::String("the brush set ") + kSheetImage + " could not be loaded");
         return false;
     }
 

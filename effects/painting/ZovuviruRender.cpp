@@ -4,6 +4,7 @@
 #include "effects/painting/BristleDepth.h"
 #include "effects/painting/SpriteListShuffle.h"
 #include "effects/painting/ZovuviruStrokes.h"
+#include "generators/AlphaMaskScreen.h"
 #include "gpu/BumpLighting.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GpuOverlay.h"
@@ -12,7 +13,7 @@
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteRendererVBOTextured.h"
 #include "painting/sprites/SpriteSheet.h"
-#include "generators/AlphaMaskScreen.h"
+#include "platform/ProblemLog.h"
 
 namespace
 {
@@ -48,11 +49,6 @@ constexpr float kCanvasTextureScale = 0.25f;
 constexpr float kCanvasDepthPerUnit = 1.25f;
 constexpr float kCanvasDepthAtZero = 0.25f;
 
-void logRenderProblem(const juce::String& text)
-{
-    juce::Logger::writeToLog("Painting: " + text);
-}
-
 // Keeps the stroke lists owned until the render returns, whichever way.
 struct StrokeLists
 {
@@ -71,7 +67,7 @@ struct StrokeLists
 
 void ZovuviruRenderReport::add(const juce::String& problem)
 {
-    logRenderProblem(problem);
+    logProblem("Painting", problem);
     problems.add(problem);
 }
 
@@ -95,8 +91,8 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     loadContentPackData(pack, descriptionName, block);
     if (block.getSize() == 0)
     {
-        logRenderProblem("the brush description \"" + descriptionName + "\" of the content pack \"" + pack +
-                         "\" is missing");
+        logProblem("Painting",
+                   "the brush description \"" + descriptionName + "\" of the content pack \"" + pack + "\" is missing");
         return nullptr;
     }
     // The brush sheets are large (their frames cover a 24-megapixel painting's
@@ -105,7 +101,7 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     SxImageRgbaBytes* image = loadCachedContentPackColourImage(pack, imageName);
     if (image == nullptr)
     {
-        logRenderProblem("the brush image \"" + imageName + "\" of the content pack \"" + pack + "\" is missing");
+        logProblem("Painting", "the brush image \"" + imageName + "\" of the content pack \"" + pack + "\" is missing");
         return nullptr;
     }
     auto sheet = std::make_unique<SpriteSheet>();
@@ -113,7 +109,7 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     sheet->loadDescription(image, block.toString(), 1.0f);
     if (sheet->frameCount() == 0)
     {
-        logRenderProblem("the brush description \"" + descriptionName + "\" names no frame");
+        logProblem("Painting", "the brush description \"" + descriptionName + "\" names no frame");
         return nullptr;
     }
     return sheet;
@@ -138,7 +134,7 @@ bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName
         SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Artistic_Overlay", finishName));
     if (!finish)
     {
-        logRenderProblem("the finish \"" + finishName + "\" of the content pack \"Artistic_Overlay\" is missing");
+        logProblem("Painting", "the finish \"" + finishName + "\" of the content pack \"Artistic_Overlay\" is missing");
         return false;
     }
     return applyGpuOverlay(image, *finish, strength * kFinishStrengthFactor);
@@ -295,9 +291,8 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
         {StrokeListKind::medium,
          (settings.mBrushSize * kMediumStrokeSizePerUnit + kMediumStrokeSizeAtZero) * s * style.sizeFactor,
          (grain * kMediumGridPerGrain + kMediumGridAtNoGrain) * style.density, nullptr, &strokes.medium},
-        {StrokeListKind::detail,
-         (settings.detailBrushSize * kDetailStrokeSizePerUnit + kDetailStrokeSizeAtZero) * s, style.density,
-         detailMask.get(), &strokes.detail},
+        {StrokeListKind::detail, (settings.detailBrushSize * kDetailStrokeSizePerUnit + kDetailStrokeSizeAtZero) * s,
+         style.density, detailMask.get(), &strokes.detail},
     };
     for (const ListPlan& plan : plans)
     {

@@ -2,6 +2,7 @@
 
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "platform/ProblemLog.h"
 
 #include <potracelib.h>
 
@@ -83,7 +84,7 @@ StateHandle trace(const SxImageAlphaByte& mask, int speckleLimit, int low, int h
     std::unique_ptr<potrace_param_t, FreeParameters> parameters(potrace_param_default());
     if (parameters == nullptr)
     {
-        juce::Logger::writeToLog("Error allocating parameters: " + juce::String(std::strerror(errno)));
+        logProblem("Mask tracing", "Error allocating parameters: " + juce::String(std::strerror(errno)));
         return nullptr;
     }
     parameters->turdsize = speckleLimit;
@@ -91,7 +92,7 @@ StateHandle trace(const SxImageAlphaByte& mask, int speckleLimit, int low, int h
     StateHandle state(potrace_trace(parameters.get(), &bitmap.header));
     if (state == nullptr || state->status != POTRACE_STATUS_OK)
     {
-        juce::Logger::writeToLog("Error tracing bitmap: " + juce::String(std::strerror(errno)));
+        logProblem("Mask tracing", "Error tracing bitmap: " + juce::String(std::strerror(errno)));
         return nullptr;
     }
     return state;

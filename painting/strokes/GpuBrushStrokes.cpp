@@ -10,6 +10,7 @@
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
 #include "painting/strokes/SxStroke.h"
+#include "platform/ProblemLog.h"
 
 #include <algorithm>
 
@@ -206,15 +207,15 @@ bool gpuApplyHandTint(SxImageRgbaBytes& image, const SxImageRgbaBytes& tintImage
 {
     if (mode != 0)
     {
-        juce::Logger::writeToLog("Hand tint: mode " + juce::String(mode) +
-                                 " is not a tint mode (only 0 is); the image is left unchanged");
+        logProblem("Hand tint",
+                   "mode " + juce::String(mode) + " is not a tint mode (only 0 is); the image is left unchanged");
         return false;
     }
     if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr)
         return true;
     if (tintImage.width <= 0 || tintImage.height <= 0 || tintImage.pixels == nullptr)
     {
-        juce::Logger::writeToLog("Hand tint: the tint image is empty; the image is left unchanged");
+        logProblem("Hand tint", "the tint image is empty; the image is left unchanged");
         return false;
     }
     // Tiles take the matching part of a tint image of the image's own size;

@@ -2,8 +2,8 @@
 //
 //   zov_make_content_pack <output file> [version]
 //
-// Version 0 stores entries as they are; version 1 (the default, as shipped)
-// scrambles them with the build's scramble byte.
+// Version 0 stores entries as they are; version 1 (the default, what the
+// program reads) scrambles them with the build's scramble byte.
 
 #include "assets/ContentPackContents.h"
 #include "imaging/ContentPack.h"

@@ -15,7 +15,7 @@
 // effect above it, set up as the program does when a photo is opened. The
 // effect is told of the photo first (the landscape effect picks its palette
 // from the full-size photo then, the portrait effect places its detail
-// ellipse), then its settings start from the documented defaults and a preset
+// ellipse), then its settings start from their fixed starting values and a preset
 // and single values change them.
 class BenchPaintStack
 {

@@ -7,7 +7,7 @@
 //         [--preset <file.pre> | --builtin <name>] [--set key=value ...] [--no-ellipse]
 //         [--repeat n] [--stages] [--seed n]
 //
-// Settings start at the effect's documented defaults (not randomised); a
+// Settings start at the effect's fixed starting values (not randomised); a
 // preset file and then --set pairs change them, under the keys the effect
 // saves ("mBrushSize", "brushStyle", ...). --stages paints once more outside
 // the stack to time each stage of the pipeline. --seed fixes the generator

@@ -89,7 +89,7 @@ void SxPropertySet::copyListsFrom(const SxPropertySet& other)
 
 void SxPropertySet::setText(const juce::String& key, const juce::String& value)
 {
-    // The framework asserts on an empty key; the documented rule is to ignore it.
+    // The framework asserts on an empty key; a set has no such key, so ignore it.
     if (key.isEmpty())
         return;
     setValue(key, juce::var(value));

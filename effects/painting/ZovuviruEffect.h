@@ -20,7 +20,7 @@ class SpriteSheet;
 // thread frees it between renders.
 extern TensorField zovuviruTensorCache;
 
-// The product's portrait painting effect ("Riro Verir"): a layer that paints
+// The portrait painting effect ("Riro Verir"): a layer that paints
 // the image below it in brush strokes. This class holds its settings with
 // their defaults, randomiser and saved keys, and the detail ellipses where the
 // painting keeps finer strokes. Ellipses are saved in a 1000 x 1000 frame so

@@ -27,7 +27,7 @@ struct ZovuviruSettings
     float bristleDepth = 0.0f;           // height of the stroke relief
     int32_t canvasStyle = 0;             // 0 canvas, 1 linen
 
-    // The documented defaults (before the effect randomises them).
+    // The fixed starting values (before the effect randomises them).
     void setDefaults();
 
     // New values for every randomised setting, drawn from the unseeded system

@@ -6,6 +6,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
+#include "platform/ProblemLog.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +19,8 @@ SxRef<SxImageAlphaByte> loadTexture(const juce::String& pack, const juce::String
     auto texture = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage(pack, name));
     if (!texture || texture->pixels == nullptr || texture->width <= 0 || texture->height <= 0)
     {
-        juce::Logger::writeToLog(juce::String(finish) + ": the texture \"" + name + "\" of the content pack \"" + pack +
-                                 "\" is missing; the picture is left as it was");
+        logProblem(finish, "the texture \"" + name + "\" of the content pack \"" + pack +
+                               "\" is missing; the picture is left as it was");
         return nullptr;
     }
     return texture;

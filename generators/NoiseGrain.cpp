@@ -8,6 +8,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
+#include "platform/ProblemLog.h"
 
 #include <algorithm>
 #include <memory>
@@ -130,7 +131,7 @@ void generateGrainThreaded(SxImageAlphaByte& image, float amount, float scale, i
     {
         // The worker still writes into the upper rows: neither it nor the
         // band it reads may go before it ends.
-        juce::Logger::writeToLog("GenerateGrainThread is slow to finish; waiting for it");
+        logProblem("Grain", "GenerateGrainThread is slow to finish; waiting for it");
         worker->waitForThreadToExit(-1);
     }
 }

@@ -3,6 +3,7 @@
 #include "imaging/ContentPack.h"
 #include "imaging/ContentPackWriter.h"
 #include "imaging/ImageFileWriter.h"
+#include "platform/ProblemLog.h"
 #include "support/TestEnvironment.h"
 #include "tests/imaging/ImageTestHelpers.h"
 
@@ -72,6 +73,7 @@ TEST_F(OwnPack, FibreFinishUnderWhiteFibres)
 
 TEST_F(OwnPack, MissingTexturesLeaveThePicture)
 {
+    ProblemCapture problems;
     auto grey = makeAlpha(3, 1, {20, 50, 200});
     EXPECT_FALSE(applyFiberTexture(*grey, "Nowhere", 1.0f));
     EXPECT_EQ(bytesOf(*grey), (std::vector<uint8_t>{20, 50, 200}));
@@ -81,6 +83,11 @@ TEST_F(OwnPack, MissingTexturesLeaveThePicture)
     auto destination = makeFilled(20, 20, argb(1, 2, 3, 4));
     EXPECT_FALSE(applyCanvasTexture(*source, *destination, 5.0f));
     EXPECT_EQ(bytesOf(*destination), bytesOf(*makeFilled(20, 20, argb(1, 2, 3, 4))));
+    // Each names what was missing.
+    const juce::StringArray lines = problems.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains("\"Fibers\"") && lines[0].contains("\"Nowhere\"")) << lines[0];
+    EXPECT_TRUE(lines[1].contains("\"Canvas\"") && lines[1].contains("\"Oil_Effect_General\"")) << lines[1];
 }
 
 TEST(CanvasTextures, ShippedPackHoldsTheFinishTextures)

@@ -6,6 +6,7 @@
 #include "algorithms/MedianFilters.h"
 #include "generators/AlphaMaskScreen.h"
 #include "generators/Photocopy.h"
+#include "generators/ToneCurves.h"
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -158,10 +159,15 @@ void buildLineMask(SxImageAlphaByte& source, SxImageAlphaByte& destination, floa
     if (&source == &destination)
         return;
 
-    // The dark areas (darkness above 0) are added once the tone module's band
-    // threshold is in; until then darkness is not used.
+    // Dark areas of the source count as lines too: bytes below 27 × darkness
+    // become 255, the rest 0, softened before they are screened in.
     std::unique_ptr<SxImageAlphaByte> darkAreas;
-    juce::ignoreUnused(darkness);
+    if (darkness > 0.0f)
+    {
+        darkAreas = std::make_unique<SxImageAlphaByte>(source);
+        thresholdAlphaBand(*darkAreas, 0, int32_t(27.0f * darkness), 255);
+        gaussianBlurAlphaRle(*darkAreas, 1.75 * double(scale));
+    }
 
     medianFilterAlpha(source, destination, int32_t((detail * 9.0f + 3.0f) * scale));
     source.copyPixelsFrom(destination);

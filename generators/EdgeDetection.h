@@ -23,8 +23,8 @@ void edgeMapAtSize(const SxImageAlphaByte& source, SxImageAlphaByte& destination
 
 // The line mask of the pencil-like strokes: the source median-filtered by
 // detail (and inverted unless keepPolarity), its gradients with gain, lifted
-// contrast and a blur of 1.75 × scale. Darkness (dark areas of the source
-// counted as lines) is not applied yet. The source is left holding the median
+// contrast and a blur of 1.75 × scale. With darkness above 0 the dark areas
+// of the source count as lines too. The source is left holding the median
 // (inverted) image. Source and destination must be two images: when they are
 // one, nothing happens.
 void buildLineMask(SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float detail, float darkness,

@@ -2,6 +2,8 @@
 
 #include "algorithms/ColourSpaces.h"
 #include "algorithms/HueSaturation.h"
+#include "algorithms/MedianFilters.h"
+#include "generators/ToneCurves.h"
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -349,6 +351,36 @@ bool findRegions(const SxImageAlphaByte& grey, RegionLabelGrid* grid, std::vecto
             seeds.push_back(SxPoint(float(x), float(y)));
         }
     }
+    return true;
+}
+
+bool isolateFewRegions(SxImageAlphaByte& mask, int32_t maxRegions)
+{
+    const int32_t w = mask.width, h = mask.height;
+    SxImageAlphaByte copy(mask);
+    posterizeAlpha(copy, 2);
+    // A mask bright from edge to edge is taken as the background: its dark
+    // parts are the regions.
+    if (copy.getBoundsAbove(200) == PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)))
+        copy.invert();
+
+    RegionLabelGrid grid(w, h);
+    std::vector<PixelBox> boxes;
+    std::vector<SxPoint> seeds;
+    // A search cut off at its list limit found more regions than it lists.
+    auto tooMany = [&](bool complete) { return !complete || boxes.size() > size_t(std::max(maxRegions, 0)); };
+    bool complete = findRegions(copy, &grid, boxes, seeds, 200, true);
+    if (tooMany(complete))
+    {
+        medianFilterAlpha(copy, copy, int32_t(float(std::max(w, h)) / 1024.0f * 5.0f));
+        boxes.clear();
+        seeds.clear();
+        grid.clear();
+        complete = findRegions(copy, &grid, boxes, seeds, 200, true);
+    }
+    if (tooMany(complete) || boxes.empty())
+        return false;
+    mask.copyPixelsFrom(copy);
     return true;
 }
 

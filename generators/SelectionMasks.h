@@ -84,6 +84,12 @@ bool labelRegionFrom(const SxImageAlphaByte& grey, RegionLabelGrid& grid, uint8_
 bool gradeRegionFrom(const SxImageAlphaByte& grey, SxImageAlphaByte& mask, uint8_t threshold, PixelBox& box,
                      int32_t seedX, int32_t seedY);
 
+// Keeps a mask only when it holds 1 to maxRegions bright regions: the mask
+// becomes its two-level form (inverted when it was bright all over, median
+// filtered when that leaves too many regions) and the result is true;
+// otherwise the mask stays as it was and the result is false.
+bool isolateFewRegions(SxImageAlphaByte& mask, int32_t maxRegions);
+
 // Fills the polygon's interior with value × 255 for values up to 1, else the
 // value itself; the boundary columns of each span and the bottom row are
 // left. The polygon is closed in place when its ends differ.

@@ -138,6 +138,26 @@ TEST(BuildLineMask, OneImageAsSourceAndDestinationIsRefused)
 }
 #endif
 
+TEST(BuildLineMask, DarknessCountsDarkAreasAsLines)
+{
+    // A dark blob in flat grey has edges only at its rim; with darkness its
+    // middle counts as line too.
+    const SxImageAlphaByte photo = makeGrey(60, 60,
+                                            [](int32_t x, int32_t y)
+                                            {
+                                                const int32_t dx = x - 30, dy = y - 30;
+                                                return uint8_t(dx * dx + dy * dy < 15 * 15 ? 10 : 160);
+                                            });
+    SxImageAlphaByte plain(photo), withDark(photo);
+    SxImageAlphaByte lines(60, 60), darkLines(60, 60);
+    buildLineMask(plain, lines, 1.0f, 0.2f, 0.0f, true, 1.0f);
+    buildLineMask(withDark, darkLines, 1.0f, 0.2f, 1.0f, true, 1.0f);
+    EXPECT_EQ(lines.getRow(30)[30], 0);
+    EXPECT_EQ(darkLines.getRow(30)[30], 255);
+    EXPECT_EQ(darkLines.getRow(5)[5], 0);
+    EXPECT_GE(darkLines.getRow(30)[15], lines.getRow(30)[15]);
+}
+
 TEST(EdgeMapAtSize, WorksAtTheWorkingSizeAndFillsTheDestination)
 {
     const SxImageAlphaByte source = makeGrey(200, 100, [](int32_t x, int32_t) { return uint8_t(x < 100 ? 0 : 200); });

@@ -230,6 +230,49 @@ TEST(SeedFills, GradeFromThresholdAndOnePixelDoesNoRound)
     EXPECT_EQ(oneBox, PixelBox(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
+TEST(IsolateFewRegions, AllWhiteIsRefusedAndLeftAsItWas)
+{
+    SxImageAlphaByte mask = filledMask(30, 20, 255);
+    EXPECT_FALSE(isolateFewRegions(mask, 5));
+    for (size_t i = 0; i < mask.byteCount(); ++i)
+        ASSERT_EQ(mask.pixels[i], 255);
+}
+
+TEST(IsolateFewRegions, FewRegionsBecomeATwoLevelMask)
+{
+    SxImageAlphaByte mask(30, 20);
+    for (int32_t y = 2; y < 8; ++y)
+        for (int32_t x = 2; x < 9; ++x)
+        {
+            mask.getRow(y)[x] = 150; // above half: kept
+            mask.getRow(y + 10)[x + 15] = 230;
+        }
+    mask.getRow(15)[3] = 100; // below half: dropped
+    SxImageAlphaByte refused(mask);
+    EXPECT_FALSE(isolateFewRegions(refused, 1));
+    EXPECT_EQ(refused.getRow(3)[3], 150);
+
+    EXPECT_TRUE(isolateFewRegions(mask, 2));
+    EXPECT_EQ(mask.getRow(3)[3], 255);
+    EXPECT_EQ(mask.getRow(13)[20], 255);
+    EXPECT_EQ(mask.getRow(15)[3], 0);
+    EXPECT_EQ(mask.getRow(0)[0], 0);
+}
+
+TEST(IsolateFewRegions, SpecksGoThroughTheMedianWhenThereAreTooMany)
+{
+    // Wide enough for a median radius of 5: one big blob and thirty specks.
+    SxImageAlphaByte mask(1100, 60);
+    for (int32_t y = 10; y < 50; ++y)
+        for (int32_t x = 100; x < 300; ++x)
+            mask.getRow(y)[x] = 255;
+    for (int32_t s = 0; s < 30; ++s)
+        mask.getRow(30)[400 + s * 20] = 255;
+    EXPECT_TRUE(isolateFewRegions(mask, 3));
+    EXPECT_EQ(mask.getRow(30)[200], 255);
+    EXPECT_EQ(mask.getRow(30)[400], 0);
+}
+
 TEST(FillPolygonAlpha, ClosesTheOutlineAndLeavesSpanEndsAndTheBottomRow)
 {
     SxImageAlphaByte mask(16, 12);

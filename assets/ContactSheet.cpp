@@ -360,7 +360,7 @@ int main(int argc, char** argv)
 
     constexpr int width = 2600;
     constexpr int demoW = 1200, demoH = 800;
-    juce::Image sheetImage(juce::Image::RGB, width, 6000, true);
+    juce::Image sheetImage(juce::Image::RGB, width, 6600, true);
     juce::Graphics g(sheetImage);
     g.fillAll(juce::Colour(0xff303236));
     int y = 10;
@@ -433,6 +433,16 @@ int main(int argc, char** argv)
         x += 580;
     }
     y += 570;
+    caption(g, "Gouche1-4 and Realism-1-4: paint and paper reliefs (2 x 2 tiles, lit)", 10, y, 2000);
+    y += 30;
+    for (int i = 0; i < 8; ++i)
+    {
+        const juce::String name = i < 4 ? "Gouche" + juce::String(i + 1) : "Realism-" + juce::String(i - 3);
+        const Plane relief = loadGrey("General_Duderovuvud_Content", name);
+        if (relief.width > 0)
+            drawFitted(g, lit(relief, 1.5f, 2, 2), 10 + i * 320, y, 300, 300);
+    }
+    y += 310;
     sheetImage = sheetImage.getClippedImage(juce::Rectangle<int>(0, 0, width, y));
 
     output.deleteFile();

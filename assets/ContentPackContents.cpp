@@ -277,6 +277,13 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
     tasks.emplace_back([&] { grain = makePaperGrain(512, 0.6f, 1.0f, 7102u); });
     tasks.emplace_back([&] { newsprint = makeNewsprint(512, 7103u); });
     tasks.emplace_back([&] { fibres = makePaperFibres(512, 7104u); });
+    // Paint and paper reliefs of the paper-texture embosses.
+    std::vector<Plane> gouache(4), realism(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        tasks.emplace_back([&, i] { gouache[size_t(i)] = makeGouacheRelief(512, i + 1, 7201u + uint32_t(i)); });
+        tasks.emplace_back([&, i] { realism[size_t(i)] = makeRealismRelief(512, i + 1, 7301u + uint32_t(i)); });
+    }
     runInParallel(tasks, threads);
 
     // Finishes share one bank of ingredients; each is then cheap.
@@ -313,6 +320,12 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
     encodeTasks.emplace_back([&] { grainPng = encodePng(greyImage(grain)); });
     encodeTasks.emplace_back([&] { newsprintPng = encodePng(greyImage(newsprint)); });
     encodeTasks.emplace_back([&] { fibresPng = encodePng(greyImage(fibres)); });
+    std::vector<juce::MemoryBlock> gouachePng(4), realismPng(4);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        encodeTasks.emplace_back([&, i] { gouachePng[i] = encodePng(greyImage(gouache[i])); });
+        encodeTasks.emplace_back([&, i] { realismPng[i] = encodePng(greyImage(realism[i])); });
+    }
     runInParallel(encodeTasks, threads);
 
     std::vector<ContentPackEntry> entries;
@@ -340,6 +353,11 @@ std::vector<ContentPackEntry> makeContentPackEntries(int threads)
     add("General_Duderovuvud_Content", "Textures\\GenNoise_t.png", genNoisePng);
     add("General_Duderovuvud_Content", "Textures\\GrainF_t.png", grainPng);
     add("Generic_Shared_Content", "Textures\\Newsprint_t.png", newsprintPng);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        add("General_Duderovuvud_Content", "Textures\\Gouche" + juce::String(int(i) + 1) + ".png", gouachePng[i]);
+        add("General_Duderovuvud_Content", "Textures\\Realism-" + juce::String(int(i) + 1) + ".png", realismPng[i]);
+    }
     add("Oil_Effect_General", "Textures\\Canvas.png", canvasLargePng);
     add("Oil_Effect_General", "Textures\\Fibers.png", fibresPng);
     return entries;

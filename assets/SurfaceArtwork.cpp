@@ -176,6 +176,123 @@ Plane makeWatercolourNoise(int size, uint32_t seed)
     return out;
 }
 
+Plane makeGouacheRelief(int size, int variant, uint32_t seed)
+{
+    // Dab length and width in texels, and how far directions stray from the
+    // variant's main direction.
+    struct Style
+    {
+        float length, width, spread, mainAngle;
+        int count;
+    };
+    const Style styles[4] = {{70.0f, 26.0f, 0.5f, 0.3f, 260},
+                             {46.0f, 18.0f, 1.6f, -0.6f, 520},
+                             {100.0f, 34.0f, 0.35f, 1.2f, 150},
+                             {34.0f, 30.0f, 3.2f, 0.0f, 620}};
+    const Style& st = styles[(variant - 1 + 4) % 4];
+    ArtRandom random(seed);
+    Plane height(size, size, 0.0f);
+    const Plane furrowNoise = tileableFractalNoise(size, size, size / 16, size / 16, 2, 0.5f, seed + 11u);
+    for (int i = 0; i < st.count; ++i)
+    {
+        const float cx = random.range(0.0f, float(size)), cy = random.range(0.0f, float(size));
+        const float angle = st.mainAngle + random.gaussian() * st.spread;
+        const float len = st.length * random.range(0.6f, 1.3f), wid = st.width * random.range(0.7f, 1.2f);
+        const float load = random.range(0.55f, 1.0f); // how much paint the dab leaves
+        const float bristles = random.range(0.6f, 1.4f);
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        const int reach = int(len * 0.5f + wid) + 2;
+        for (int oy = -reach; oy <= reach; ++oy)
+            for (int ox = -reach; ox <= reach; ++ox)
+            {
+                const float dx = float(ox) + 0.5f, dy = float(oy) + 0.5f;
+                const float u = (dx * ca + dy * sa) / (len * 0.5f); // along, -1..1 inside
+                const float v = (-dx * sa + dy * ca) / (wid * 0.5f); // across
+                // A dab: rounded start, tapering, dragged end.
+                const float taper = 1.0f - 0.35f * clamp01((u + 1.0f) * 0.5f);
+                const float r = std::sqrt(u * u + (v / taper) * (v / taper));
+                if (r >= 1.0f)
+                    continue;
+                const float edge = smoothStep(1.0f, 0.75f, r);
+                // Paint piles up at the rims and at the end where the brush lifts.
+                const float rim = squaredFalloff((r - 0.82f) / 0.18f) * 0.45f;
+                const float lift = smoothStep(0.4f, 0.95f, u) * 0.35f;
+                const int px = wrapInt(int(std::floor(cx)) + ox, size), py = wrapInt(int(std::floor(cy)) + oy, size);
+                const float furrow =
+                    0.18f * bristles * std::sin(v * wid * 1.3f + 6.0f * furrowNoise.at(px, py)) * (1.0f - rim);
+                const float dab = load * (0.55f + rim + lift + furrow);
+                float& h = height.at(px, py);
+                // A new dab covers what lies under it, a little thicker where
+                // it rides over older paint.
+                h = mixf(h, dab + 0.15f * h, edge);
+            }
+    }
+    blurPlane(height, 0.8f, true);
+    const Plane fine = tileableFractalNoise(size, size, size / 6, size / 6, 2, 0.5f, seed + 12u);
+    height.add(fine, 0.06f);
+    height.normalise(0.08f, 0.92f);
+    return height;
+}
+
+Plane makeRealismRelief(int size, int variant, uint32_t seed)
+{
+    Plane out(size, size);
+    switch ((variant - 1 + 4) % 4)
+    {
+    case 0:
+    {
+        // Hot-pressed: smooth, a faint felt and short fibres.
+        const Plane felt = tileableFractalNoise(size, size, size / 10, size / 10, 3, 0.5f, seed);
+        const Plane broad = tileableFractalNoise(size, size, 5, 5, 3, 0.5f, seed + 1u);
+        const Plane fibre = fibreLayer(size, size * size / 700, 8.0f, 24.0f, 0.6f, seed + 2u);
+        for (size_t i = 0; i < out.v.size(); ++i)
+            out.v[i] = 0.35f * felt.v[i] + 0.3f * broad.v[i] + 0.25f * fibre.v[i];
+        out.normalise(0.3f, 0.7f);
+        break;
+    }
+    case 1:
+    case 2:
+    {
+        // Cold-pressed and rough: rounded tooth from the felt the sheet was
+        // pressed on, larger and deeper for the rough paper.
+        const bool rough = variant == 3;
+        Plane f1, border;
+        const int cells = rough ? size / 22 : size / 12;
+        tileableCellular(size, size, cells, cells, seed, f1, border);
+        Plane tooth(size, size);
+        for (size_t i = 0; i < tooth.v.size(); ++i)
+            tooth.v[i] = -f1.v[i];
+        tooth.normalise();
+        blurPlane(tooth, rough ? 2.2f : 1.2f, true);
+        const Plane fine = tileableFractalNoise(size, size, size / 8, size / 8, 2, 0.5f, seed + 1u);
+        const Plane broad = tileableFractalNoise(size, size, 4, 4, 4, 0.55f, seed + 2u);
+        for (size_t i = 0; i < out.v.size(); ++i)
+            out.v[i] = 0.7f * tooth.v[i] + 0.15f * fine.v[i] + (rough ? 0.35f : 0.2f) * broad.v[i];
+        out.normalise(rough ? 0.05f : 0.15f, rough ? 0.95f : 0.85f);
+        break;
+    }
+    default:
+    {
+        // Laid paper: close laid lines across, chain lines far apart.
+        const Plane wobble = tileableFractalNoise(size, size, 4, 8, 2, 0.5f, seed);
+        const Plane fine = tileableFractalNoise(size, size, size / 8, size / 8, 2, 0.5f, seed + 1u);
+        const int laid = size / 6, chains = 8; // whole periods, so the tile repeats
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float w = wobble.at(x, y) * 0.8f;
+                const float lines = 0.5f + 0.5f * std::cos(2.0f * kPi * (float(y) / float(size) * float(laid) + w));
+                const float chain =
+                    squaredFalloff(std::sin(kPi * (float(x) / float(size) * float(chains) + 0.1f * w)) / 0.06f);
+                out.at(x, y) = 0.55f * lines - 0.3f * chain + 0.2f * fine.at(x, y);
+            }
+        out.normalise(0.2f, 0.8f);
+        break;
+    }
+    }
+    return out;
+}
+
 // ---- Finishing textures ------------------------------------------------------
 
 namespace

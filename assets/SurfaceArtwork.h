@@ -36,6 +36,14 @@ Plane makePaperFibres(int size, uint32_t seed);
 // Tileable watercolour pigment noise: soft pools with granulation.
 Plane makeWatercolourNoise(int size, uint32_t seed);
 
+// Tileable gouache paint relief: overlapping short, thick brush dabs with
+// ridged rims and bristle furrows. Variants 1 to 4 differ in dab size and
+// direction.
+Plane makeGouacheRelief(int size, int variant, uint32_t seed);
+// Tileable paper relief: 1 hot-pressed, 2 cold-pressed, 3 rough watercolour
+// paper, 4 laid paper.
+Plane makeRealismRelief(int size, int variant, uint32_t seed);
+
 struct RgbPlanes
 {
     Plane r, g, b;

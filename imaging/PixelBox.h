@@ -32,6 +32,10 @@ struct PixelBox
     // in that order); the first crossing found is written out.
     bool intersectsSegment(const SxSegment& segment, juce::Point<float>& crossing) const;
 
+    // The point of the box's edges nearest the point (taken clamped into the
+    // box); ties prefer top, bottom, left, right in that order.
+    juce::Point<float> nearestEdgePoint(juce::Point<float> p) const;
+
     // Grows the box to contain the point; the empty marker becomes the
     // one-point box.
     void includePoint(juce::Point<float> p);

@@ -113,3 +113,92 @@ bool PixelBox::intersectsSegment(const SxSegment& segment, SxPoint& crossing) co
     }
     return false;
 }
+
+double SxSegment::updateCache()
+{
+    if (mPt2.x == mPt1.x)
+        mPt2.x += 0.01f;
+    if (mPt2.y == mPt1.y)
+        mPt2.y += 0.01f;
+    dx = double(mPt2.x) - double(mPt1.x);
+    dy = double(mPt2.y) - double(mPt1.y);
+    length = std::sqrt(dx * dx + dy * dy);
+    directionX = dx / length;
+    directionY = dy / length;
+    inverseLength = 1.0 / length;
+    return length;
+}
+
+float SxSegment::distanceToPoint(SxPoint p) const
+{
+    const float ddx = mPt2.x - mPt1.x, ddy = mPt2.y - mPt1.y;
+    if (ddx == 0.0f && ddy == 0.0f)
+        return p.getDistanceFrom(mPt1);
+    const float t = ((p.y - mPt1.y) * ddy + (p.x - mPt1.x) * ddx) / (ddx * ddx + ddy * ddy);
+    if (t < 0.0f)
+        return p.getDistanceFrom(mPt1);
+    if (t > 1.0f)
+        return p.getDistanceFrom(mPt2);
+    return p.getDistanceFrom(SxPoint(mPt1.x + t * ddx, mPt1.y + t * ddy));
+}
+
+void SxSegment::extendToBox(const PixelBox& box)
+{
+    const SxPoint m((mPt1.x + mPt2.x) * 0.5f, (mPt1.y + mPt2.y) * 0.5f);
+    if (box.isEmpty() || !box.contains(m.x, m.y))
+        return;
+    const float ddx = mPt2.x - mPt1.x, ddy = mPt2.y - mPt1.y;
+    const float len = std::sqrt(ddx * ddx + ddy * ddy);
+    if (len == 0.0f)
+        return;
+    const SxPoint r(ddx / len * 5000.0f, ddy / len * 5000.0f);
+    SxPoint crossing;
+    SxPoint first = mPt1, second = mPt2;
+    if (box.intersectsSegment(SxSegment(m, m - r), crossing))
+        first = crossing;
+    if (box.intersectsSegment(SxSegment(m, m + r), crossing))
+        second = crossing;
+    mPt1 = first;
+    mPt2 = second;
+}
+
+SxPoint SxSegment::farthestEdgePoint(const PixelBox& box, float step) const
+{
+    const float ddx = mPt2.x - mPt1.x, ddy = mPt2.y - mPt1.y;
+    const float len = std::sqrt(ddx * ddx + ddy * ddy);
+    SxPoint best = box.nearestEdgePoint(mPt1);
+    if (len == 0.0f || !(step > 0.0f))
+        return best;
+    float bestDistance = best.getDistanceFrom(mPt1);
+    const float ex = ddx / len, ey = ddy / len;
+    // Counted rather than summed, so that a step too small to move a float
+    // still ends.
+    for (int64_t i = 1; double(i) * double(step) < double(len) && i < 10000000; ++i)
+    {
+        const float travelled = float(double(i) * double(step));
+        const SxPoint visited(mPt1.x + ex * travelled, mPt1.y + ey * travelled);
+        const SxPoint edge = box.nearestEdgePoint(visited);
+        const float distance = edge.getDistanceFrom(visited);
+        if (distance > bestDistance)
+        {
+            bestDistance = distance;
+            best = edge;
+        }
+    }
+    return best;
+}
+
+SxPoint PixelBox::nearestEdgePoint(SxPoint p) const
+{
+    const SxPoint c(std::clamp(p.x, left, std::max(left, right)), std::clamp(p.y, top, std::max(top, bottom)));
+    const float toTop = std::fabs(c.y - top), toBottom = std::fabs(c.y - bottom);
+    const float toLeft = std::fabs(c.x - left), toRight = std::fabs(c.x - right);
+    const float nearest = std::min(std::min(toTop, toBottom), std::min(toLeft, toRight));
+    if (toTop == nearest)
+        return {c.x, top};
+    if (toBottom == nearest)
+        return {c.x, bottom};
+    if (toLeft == nearest)
+        return {left, c.y};
+    return {right, c.y};
+}

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+struct PixelBox;
 class SxPropertySet;
 class SxTransform;
 
@@ -31,6 +32,22 @@ public:
     // missing from the list reads 0.
     void saveToPropertySet(SxPropertySet& parent, const juce::String& key) const;
     void loadFromPropertySet(const SxPropertySet& parent, const juce::String& key);
+
+    // The crease code's line geometry.
+    // Recomputes the cached dx, dy, length, direction and inverse length in
+    // doubles, first moving x2 (y2) by 0.01 when it equals x1 (y1), so that
+    // the length is never 0; returns the length.
+    double updateCache();
+    // The distance from the point to the nearest point of the segment.
+    float distanceToPoint(SxPoint point) const;
+    // Replaces the ends by the points where the segment's line, from its mid
+    // point, leaves the box; nothing changes for an empty box or a mid point
+    // outside it.
+    void extendToBox(const PixelBox& box);
+    // Walking from the first end in steps along the segment, the edge point
+    // of the box nearest each visited point; of these, the one farthest from
+    // its visited point (the first end's for a segment without length).
+    SxPoint farthestEdgePoint(const PixelBox& box, float step) const;
 
     SxPoint mPt1;
     SxPoint mPt2;

@@ -2,6 +2,7 @@
 
 #include "algorithms/BoxBlurs.h"
 #include "algorithms/MaskGrowing.h"
+#include "generators/AlphaMaskScreen.h"
 #include "gpu/GPUImageTiledRoutines.h"
 #include "imaging/ContentPack.h"
 #include "imaging/PixelBlend.h"
@@ -10,7 +11,6 @@
 #include "imaging/SxImageRgbaFloat.h"
 #include "painting/lighting/SxMaterial.h"
 #include "painting/lighting/SxShading.h"
-#include "painting/strokes/AlphaMaskScreen.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "imaging/SxImageRgbaFloat.h"
 #include "painting/lighting/SxMaterial.h"
 #include "painting/lighting/SxShading.h"
+#include "platform/ProblemLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,7 +160,7 @@ void renderBevel(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, 
     const auto newsprint =
         SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Generic_Shared_Content", "Newsprint_t"));
     if (!newsprint)
-        juce::Logger::writeToLog("Texture missing from the content pack: Generic_Shared_Content / Newsprint_t");
+        logProblem("Bevel", "texture missing from the content pack: Generic_Shared_Content / Newsprint_t");
 
     SxArgbColor band = colour;
     for (int y = 0; y < H; ++y)

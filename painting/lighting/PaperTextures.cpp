@@ -7,6 +7,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 #include "painting/lighting/ShadeMap.h"
+#include "platform/ProblemLog.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ SxRef<SxImageAlphaByte> loadTexture(const juce::String& pack, const juce::String
     auto texture = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage(pack, name));
     if (!texture || texture->width <= 0 || texture->height <= 0)
     {
-        juce::Logger::writeToLog("Texture missing from the content pack: " + pack + " / " + name);
+        logProblem("Paper textures", "texture missing from the content pack: " + pack + " / " + name);
         return nullptr;
     }
     return texture;

@@ -5,6 +5,7 @@
 #include "painting/lighting/BevelRenderer.h"
 #include "painting/lighting/PaperTextures.h"
 #include "painting/lighting/SxShading.h"
+#include "platform/ProblemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,6 @@ juce::MemoryBlock greyPng(int w, int h, int salt)
     out.flush();
     return block;
 }
-
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger(this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger(nullptr); }
-    void logMessage(const juce::String& message) override { lines.add(message); }
-    juce::StringArray lines;
-};
 
 // A pack written in code with the paper textures, or some of them.
 class PaperTexturePack : public testing::Test
@@ -263,15 +256,14 @@ TEST_F(PaperTexturePack, EmbossDriversShadeThePhotoTheSameForTheSameSeed)
 TEST_F(PaperTexturePack, MissingTextureLeavesThePhotoAndLogsItsName)
 {
     writePack(false);
-    LogCapture log;
     bool sawMissing = false;
     for (int seed = 0; seed < 20 && !sawMissing; ++seed)
     {
         auto photo = patternImage(30, 20);
         const SxImageRgbaBytes before(*photo);
-        log.lines.clear();
+        const ProblemCapture log;
         embossGouacheTexture(*photo, seed, 0.5f, 1.0f, "General_Duderovuvud_Content", false, 1.0f);
-        if (log.lines.joinIntoString(" ").contains("Gouche2"))
+        if (log.lines().joinIntoString(" ").contains("Gouche2"))
         {
             sawMissing = true;
             EXPECT_TRUE(samePixels(*photo, before)) << seed;

@@ -203,8 +203,10 @@ SxRef<SxImageRgbaBytes> hostPixelsToImage(const HostExchangeImage& image, juce::
         reason = "the image rectangle " + juce::String(width) + " x " + juce::String(height) + " is not usable";
         return {};
     }
+    // An unknown layout still has to bring at least a byte a pixel: the
+    // image allocated for it is paid for by the file.
     const int bpp = r.bytesPerPixel();
-    if (r.rowBytes < 0 || (bpp > 0 && !rowsFit(width, height, bpp, r.rowBytes, juce::int64(image.pixels.getSize()))))
+    if (r.rowBytes < 0 || !rowsFit(width, height, std::max(bpp, 1), r.rowBytes, juce::int64(image.pixels.getSize())))
     {
         reason = "rows of " + juce::String(r.rowBytes) + " bytes do not fit the pixel block of " +
                  juce::String(juce::int64(image.pixels.getSize())) + " bytes";

@@ -1,5 +1,10 @@
 #include "painting/strokes/HatchStrokes.h"
 
+#include "algorithms/BlendModes.h"
+#include "algorithms/BoxBlurs.h"
+#include "generators/EdgeDetection.h"
+#include "generators/Photocopy.h"
+#include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -42,6 +47,13 @@ SxStroke strokeFrom(std::vector<SxPoint> points, const SxImageRgbaBytes& photo, 
     stroke.setDiameter(brush.diameter);
     stroke.setSoftness(1.0f);
     return stroke;
+}
+// The photocopy's dark lines as a bright mask: grey, inverted, contrasted.
+void darkLinesOf(const SxImageRgbaBytes& photocopy, SxImageAlphaByte& lines)
+{
+    lines.setGreyFrom(photocopy);
+    lines.invert();
+    brightnessContrastAlpha(lines, lines, 0.4f, 0.95f);
 }
 } // namespace
 
@@ -206,4 +218,42 @@ void hatchStrokesFromSegments(const SxImageRgbaBytes& photo, const std::vector<S
                 std::vector<SxPoint>(points.begin() + long(from), points.begin() + long(to) + 1), photo, brush));
         }
     }
+}
+
+void generateHatchStrokes(const SxImageRgbaBytes& photo, std::vector<SxStroke>& strokes, int density, int seed,
+                          float maskRadius, const SxBrush& brush)
+{
+    if (photo.width <= 0 || photo.height <= 0 || photo.pixels == nullptr)
+        return;
+    SxImageRgbaBytes copy(photo);
+    photocopyRgba(photo, copy, maskRadius, 1.0f, 0.3625f);
+    SxImageAlphaByte linesOfPhoto(photo.width, photo.height);
+    darkLinesOf(copy, linesOfPhoto);
+
+    SxImageRgbaBytes negative(photo);
+    negative.invertColours();
+    boxBlurRgba(negative, negative, 6.0f);
+    overlayBlendRgba(negative, negative, photo);
+    overlayBlendRgba(negative, negative, negative);
+    photocopyRgba(negative, copy, maskRadius, 1.0f, 0.3625f);
+    SxImageAlphaByte linesOfNegative(photo.width, photo.height);
+    darkLinesOf(copy, linesOfNegative);
+
+    std::vector<SxSegment> segments;
+    extractHatchSegments(linesOfPhoto, segments, 5, 50, 4, 1);
+    extractHatchSegments(linesOfNegative, segments, 5, 50, 4, 1);
+    hatchStrokesFromSegments(photo, segments, strokes, density, seed, brush);
+}
+
+void generateLineHatchStrokes(const SxImageRgbaBytes& photo, std::vector<SxStroke>& strokes, int density, int seed,
+                              const SxBrush& brush, float lineStrength)
+{
+    if (photo.width <= 0 || photo.height <= 0 || photo.pixels == nullptr)
+        return;
+    SxImageAlphaByte lines(photo), grey(photo);
+    buildLineMask(grey, lines, 0.75f, lineStrength, 0.0f, true,
+                  float(std::max(photo.width, photo.height)) / 1400.0f);
+    std::vector<SxSegment> segments;
+    extractHatchSegments(lines, segments, 5, 50, 4, 1);
+    hatchStrokesFromSegments(photo, segments, strokes, density, seed, brush);
 }

@@ -32,3 +32,14 @@ void extractHatchSegments(const SxImageAlphaByte& mask, std::vector<SxSegment>& 
 // diameters from the brush.
 void hatchStrokesFromSegments(const SxImageRgbaBytes& photo, const std::vector<SxSegment>& segments,
                               std::vector<SxStroke>& strokes, int density, int seed, const SxBrush& brush);
+
+// Hatching along the dark lines of two photocopies of the photo: one of the
+// photo, one of its blurred negative overlaid on it. maskRadius sets the
+// photocopies' wide blur.
+void generateHatchStrokes(const SxImageRgbaBytes& photo, std::vector<SxStroke>& strokes, int density, int seed,
+                          float maskRadius, const SxBrush& brush);
+
+// Hatching along the line mask of the photo's grey (lineStrength sets how
+// much of the median-filtered detail counts as line).
+void generateLineHatchStrokes(const SxImageRgbaBytes& photo, std::vector<SxStroke>& strokes, int density, int seed,
+                              const SxBrush& brush, float lineStrength);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 SxImageAlphaByte barMask(int w, int h, int x0, int y0, int x1, int y1)
@@ -73,4 +75,75 @@ TEST(HatchStrokes, ChainsBecomeFiveStrokesAndLoneSegmentsTwoPointStrokes)
     hatchStrokesFromSegments(photo, chain, again, 1000, 7, brush);
     ASSERT_EQ(again.size(), strokes.size());
     EXPECT_EQ(again[0].mLine.points, strokes[0].mLine.points) << "the jitter repeats for a seed";
+}
+
+namespace
+{
+// Light ground with dark strokes across it, the kind of picture hatching
+// follows: two diagonal bands and a vertical bar in distinct colours.
+SxImageRgbaBytes drawnPhoto()
+{
+    SxImageRgbaBytes photo(160, 120);
+    photo.fill(ColourWord::make(255, 235, 230, 220));
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x)
+        {
+            const int diagonal = (x + y) % 40;
+            if (diagonal < 4)
+                photo.setPixel(ColourWord::make(255, 30, 40, 90), x, y);
+            if (x >= 120 && x < 124 && y > 10 && y < 110)
+                photo.setPixel(ColourWord::make(255, 90, 20, 20), x, y);
+        }
+    return photo;
+}
+} // namespace
+
+TEST(HatchStrokes, GeneratorsFollowTheDarkLinesAndNothingOnAFlatPhoto)
+{
+    const FlatBrush brush(4, 4, 255);
+    const SxStroke existing;
+    using Generate = std::function<void(const SxImageRgbaBytes&, std::vector<SxStroke>&, int seed)>;
+    const std::pair<const char*, Generate> generators[] = {
+        {"photocopy hatching",
+         [&](const SxImageRgbaBytes& p, std::vector<SxStroke>& s, int seed)
+         { generateHatchStrokes(p, s, 100, seed, 10.0f, brush); }},
+        {"line hatching", [&](const SxImageRgbaBytes& p, std::vector<SxStroke>& s, int seed)
+         { generateLineHatchStrokes(p, s, 100, seed, brush, 0.8f); }},
+    };
+    SxImageRgbaBytes flat(120, 90);
+    flat.fill(ColourWord::make(255, 128, 128, 128));
+    const SxImageRgbaBytes photo = drawnPhoto();
+    const uint32_t ground = ColourWord::make(255, 235, 230, 220);
+    for (const auto& [name, generate] : generators)
+    {
+        SCOPED_TRACE(name);
+        std::vector<SxStroke> strokes{existing};
+        generate(flat, strokes, 3);
+        EXPECT_EQ(strokes.size(), 1u) << "a flat photo has no lines; the list is appended to, not cleared";
+
+        strokes.clear();
+        generate(photo, strokes, 3);
+        ASSERT_GT(strokes.size(), 5u);
+        size_t onTheLines = 0;
+        for (const auto& s : strokes)
+        {
+            EXPECT_EQ(s.getDiameter(), 4.0f);
+            EXPECT_GE(s.mLine.points.size(), 1u);
+            onTheLines += s.getColour() != ground ? 1 : 0;
+        }
+        EXPECT_GT(onTheLines, 0u) << "some strokes are coloured from the drawn lines";
+
+        std::vector<SxStroke> again, otherSeed;
+        generate(photo, again, 3);
+        generate(photo, otherSeed, 4);
+        ASSERT_EQ(again.size(), strokes.size());
+        bool same = true, differs = false;
+        for (size_t i = 0; i < strokes.size(); ++i)
+        {
+            same = same && again[i].mLine.points == strokes[i].mLine.points;
+            differs = differs || (i < otherSeed.size() && otherSeed[i].mLine.points != strokes[i].mLine.points);
+        }
+        EXPECT_TRUE(same) << "the same seed gives the same strokes";
+        EXPECT_TRUE(differs || otherSeed.size() != strokes.size()) << "another seed jitters differently";
+    }
 }

@@ -13,6 +13,8 @@
 #include "painting/brushes/SxPencilBrush.h"
 #include "painting/strokes/GpuBrushStrokes.h"
 #include "painting/strokes/HatchStrokes.h"
+#include "painting/strokes/PencilDrawing.h"
+#include "painting/strokes/TracedStrokes.h"
 #include "painting/strokes/StrokePainters.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +274,28 @@ TEST_F(StrokeContactSheet, TracedAndHatchedStrokesAndLightnessRecipes)
         paintStrokesWithBrush(*hatched, strokes, pencil, 0.0f, nullptr, 1.0f, true);
     }
     tiles.push_back({"hatching, SxPencilBrush", hatched});
+
+    auto tracedPhoto = filled(kTileW, kTileH, paper);
+    {
+        std::vector<SxStroke> strokes;
+        generateTracedStrokes(*photo, strokes, 2.0f, 0.3f, 8.0f);
+        EXPECT_GT(strokes.size(), 20u);
+        SxBrush brush(2.0f, 0.7f, 1.0f);
+        paintStrokesWithBrush(*tracedPhoto, strokes, brush, 0.0f, nullptr, 1.0f, true);
+    }
+    tiles.push_back({"generateTracedStrokes", tracedPhoto});
+
+    auto sketch = filled(kTileW, kTileH, paper);
+    drawPencilSketch(*photo, *sketch, 400, 3, 10.0f, 0.5f, 2.0f, 0.0f, 0.0f, nullptr, 1.0f);
+    tiles.push_back({"drawPencilSketch", sketch});
+    auto pencilHatching = filled(kTileW, kTileH, paper);
+    drawPencilHatching(*photo, *pencilHatching, 400, 3, 2.0f, 0.0f, nullptr, 1.0f);
+    tiles.push_back({"drawPencilHatching", pencilHatching});
+    auto pencilLines = filled(kTileW, kTileH, paper);
+    drawPencilLines(*photo, *pencilLines, 400, 3, 3.0f, 0.0f, nullptr, 1.0f, ColourWord::make(255, 45, 42, 40), 0.8f);
+    tiles.push_back({"drawPencilLines", pencilLines});
+    for (const auto* drawing : {&sketch, &pencilHatching, &pencilLines})
+        EXPECT_GT(meanDifference(**drawing, *filled(kTileW, kTileH, paper)), 3.0) << "the drawing left the paper bare";
 
     auto overlays = filled(kTileW, kTileH, 0);
     applyLightnessOverlays(*overlays, *photo, 1.0f, 1.0f, 1.2f);

@@ -814,6 +814,12 @@ std::vector<ImageSpec> widgetArtwork()
             g.setColour(kLine);
             g.fillRect(1, 4, 2, h - 8);
         });
+    add("breaker-bar", 2, 35,
+        [](juce::Graphics& g, int, int)
+        {
+            g.setColour(kLine.brighter(0.3f));
+            g.fillAll();
+        });
     add("breaker-bar_share", 294, 2,
         [](juce::Graphics& g, int w, int)
         {

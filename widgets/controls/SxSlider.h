@@ -37,6 +37,14 @@ public:
     // Puts the look the slider was made with back, then enables or disables.
     virtual void setSliderEnabled(bool enabled);
 
+    // Makes the look the slider is drawn with and returns to; the caller keeps
+    // it alive for as long as the slider lives.
+    void installLook(juce::LookAndFeel* look)
+    {
+        sharedLook = look;
+        setLookAndFeel(look);
+    }
+
 protected:
     juce::LookAndFeel* sharedLook = nullptr; // not owned
 

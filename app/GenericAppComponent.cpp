@@ -1,4 +1,5 @@
 #include "app/GenericAppComponent.h"
+#include "panels/LayerItem.h"
 
 #include "app/GenericAppDocument.h"
 #include "app/GenericApplication.h"
@@ -31,6 +32,8 @@ GenericAppComponent::GenericAppComponent()
 {
     theMainComponent = this;
     PresetPanelHost::install(&mainComponentPresetHost());
+    installMainComponentLayerPanelHost();
+    installLayerItemFactory();
     // The commands are registered once the product's name and host are known
     // (end of initialiseComponent).
     commandManager = std::make_unique<juce::ApplicationCommandManager>();

@@ -8,6 +8,7 @@
 #include "imaging/PixelBox.h"
 #include "imaging/SxPropertySet.h"
 #include "imaging/SxSmartPtr.h"
+#include "panels/LayerController.h"
 #include "widgets/core/EaseComponentAnimator.h"
 #include "widgets/core/SxActivityContainer.h"
 #include "widgets/core/SxCallbacks.h"
@@ -38,6 +39,7 @@ class SxPanTool;
 class CropController;
 class SxCallOutBox;
 class SxNamingDialog;
+class GenericAppComponentStretchableLayoutResizerBar;
 
 // The effects of one category in the order they were registered; the index of
 // an effect here is the one the rest of the frame uses.
@@ -67,7 +69,9 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxToolStripSource,
                             public SxControlChangedCallback,
                             public SxNamingDialogCallback,
-                            public ColorHistoryAddon
+                            public ColorHistoryAddon,
+                            public LayerControllerDelegate,
+                            public juce::ComponentListener
 {
 public:
     GenericAppComponent();
@@ -351,7 +355,7 @@ public:
     virtual bool writePresetFiles(const juce::String& name, bool layers);
     // The naming dialogs; each deletes itself once answered.
     virtual SxNamingDialog* showSavePresetDialog();
-    virtual SxNamingDialog* saveSelectedLayersAsPreset();
+    SxNamingDialog* saveSelectedLayersAsPreset() override;
     // A name from either dialog: asks "Replace Preset?" when it is taken, then writes.
     void nameEntered(const juce::String& name, juce::Component* dialog) override;
     // Installs the built-in presets again (user presets stay) and rebuilds the strip.
@@ -395,6 +399,30 @@ public:
 
     // A message over the window that waits for OK, without a nested loop.
     virtual void showAlert(const juce::String& title, const juce::String& text);
+    // An OK/Cancel question over the window, without a nested loop; answered
+    // receives true for OK.
+    virtual void showConfirmation(const juce::String& title, const juce::String& text,
+                                  std::function<void(bool)> answered);
+
+    // ---- layer mode (GenericAppComponentLayers.cpp) ------------------------------------
+    // The layer panel above the effect controls, split by a bar the user drags.
+    virtual void buildLayerModePanels();
+    // Only the layer split is laid out here; the rest follows its expressions.
+    void resized() override;
+    void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    void layOutLayerSplit(bool storeProportions);
+    // Every layer above the photo lets go of its control panel.
+    void dropLayerControlPanels();
+    // LayerControllerDelegate.
+    std::unique_ptr<Layer> createLayer(Layer& prototype) override;
+    void layerSelectionChanged(Layer* layer) override;
+    void fillLayerStyleMenu(SxPopoverComboBox* menu) override;
+    void addLayerOfStyle(SxPopoverComboBox* menu, int itemIndex) override;
+
+    LayerController* layerPanel = nullptr;  // a child of the effect panel, layer mode only
+    juce::Component* effectContainer = nullptr;
+    GenericAppComponentStretchableLayoutResizerBar* splitterBar = nullptr;
+    juce::StretchableLayoutManager splitterLayout;
 
     // ---- document pipeline members ---------------------------------------------------
     SxRef<SxImageRgbaBytes> fullSizeImage;
@@ -543,6 +571,9 @@ private:
 
 // The one main component: set by its constructor, never cleared.
 GenericAppComponent* getMainComponent();
+
+// Makes the main component the layer panel's host.
+void installMainComponentLayerPanelHost();
 
 // 1.2.1 packed as major * 65536 + minor * 256 + patch.
 constexpr int32_t kZovuviruVersionNumber = 1 * 65536 + 2 * 256 + 1;

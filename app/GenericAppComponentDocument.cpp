@@ -141,6 +141,34 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
     const SxRef<SxImageRgbaBytes> previous = workingImage;
     workingImage = working;
 
+    if (isLayerMode())
+    {
+        // The stack starts again from the photo with the first style.
+        activateTool(nullptr, false);
+        dropLayerControlPanels();
+        layerManager->removeLayers(true, true);
+        auto photoLayer = std::make_unique<StaticImageLayer>();
+        photoLayer->sourceImage = workingImage.get();
+        layerManager->appendLayer(std::move(photoLayer));
+        for (EffectCategory& category : effectCategories)
+            for (Layer* effect : category.effects)
+                effect->callback = this;
+        displayedResult.reset();
+        displayImage(workingImage.get());
+        if (imageView != nullptr)
+            imageView->zoomToFit(false);
+        resetToFirstEffect();
+        undoHistory.clear();
+        pushUndoState();
+        if (!firstImageInstalled)
+        {
+            refreshAfterLoad();
+            firstImageInstalled = true;
+        }
+        startTimer(3005, 100);
+        return;
+    }
+
     auto* base = dynamic_cast<StaticImageLayer*>(layerManager->getLayer(0));
     if (base == nullptr)
     {
@@ -233,7 +261,16 @@ void GenericAppComponent::restoreUndoSnapshot(SxPropertySet snapshot)
     const LayerSettingsOptions options;
     if (isLayerMode())
     {
+        activateTool(nullptr, false);
+        dropLayerControlPanels();
         layerManager->loadFromPropertySet(snapshot, this, options);
+        if (layerPanel != nullptr)
+        {
+            layerPanel->update();
+            layerPanel->scrollToSelected();
+        }
+        if (Layer* selected = layerManager->getSelectedLayer())
+            layerSelectionChanged(selected);
         return;
     }
     const juce::String name = snapshot.getStringValue("currentEffectName");

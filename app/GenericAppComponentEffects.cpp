@@ -181,6 +181,8 @@ void GenericAppComponent::buildEffectPanel(Layer* layer)
     else
         placeToolOptions(layer);
 
+    if (isLayerMode() && layerPanel != nullptr)
+        layerPanel->update();
     layer->controlPanelShown();
 }
 

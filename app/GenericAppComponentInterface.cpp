@@ -178,23 +178,29 @@ void GenericAppComponent::buildInterface()
     effectControlComponent->addAndMakeVisible(effectTitleBar);
     SxBounds::apply(*effectTitleBar, "0,0,parent.width, 30");
 
-    // (The layer panel's split of the effect panel comes with layer mode.)
-    effectTitleLabel = new SxLabel({}, {});
-    effectTitleLabel->setFont(juce::Font(13.0f, juce::Font::plain));
-    effectTitleLabel->setJustificationType(juce::Justification::centred);
-    effectTitleLabel->setColour(juce::Label::textColourId, juce::Colours::white);
-    effectTitleBar->addAndMakeVisible(effectTitleLabel);
-    SxBounds::apply(*effectTitleLabel, "0,5, parent.width, top + 23");
-    effectTabStrip = new SxTabSegmentController();
-    effectTabStrip->centred = false;
-    effectTitleBar->addAndMakeVisible(effectTabStrip);
-    SxBounds::apply(*effectTabStrip, "40, 0, parent.width, parent.height");
-    mainTabController = new SxMainTabController();
-    effectControlComponent->addAndMakeVisible(mainTabController);
-    SxBounds::apply(*mainTabController, "0, 30, left + parent.width, parent.height");
-    mainTabController->tabStrip = effectTabStrip;
-    effectTabStrip->owner = mainTabController;
-    effectControlComponent->setComponentID("effectControlComponent");
+    if (isLayerMode())
+        buildLayerModePanels();
+    else
+    {
+        effectTitleLabel = new SxLabel({}, {});
+        effectTitleLabel->setFont(juce::Font(13.0f, juce::Font::plain));
+        effectTitleLabel->setJustificationType(juce::Justification::centred);
+        effectTitleLabel->setColour(juce::Label::textColourId, juce::Colours::white);
+        effectTitleBar->addAndMakeVisible(effectTitleLabel);
+        SxBounds::apply(*effectTitleLabel, "0,5, parent.width, top + 23");
+        effectTabStrip = new SxTabSegmentController();
+        effectTabStrip->centred = false;
+        effectTitleBar->addAndMakeVisible(effectTabStrip);
+        SxBounds::apply(*effectTabStrip, "40, 0, parent.width, parent.height");
+        mainTabController = new SxMainTabController();
+        effectControlComponent->addAndMakeVisible(mainTabController);
+        SxBounds::apply(*mainTabController, "0, 30, left + parent.width, parent.height");
+        mainTabController->tabStrip = effectTabStrip;
+        effectTabStrip->owner = mainTabController;
+        effectControlComponent->setComponentID("effectControlComponent");
+    }
+    if (isLayerMode() && randomizeButton != nullptr)
+        randomizeButton->setVisible(false);
 
     // 11. The arrows that slide the effect panel out and back.
     arrowRightButton = makeArrowButton("arrowRightButton", "ui_arrow-right", "Click to hide the Adjust Tab.");

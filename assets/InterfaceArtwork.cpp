@@ -588,6 +588,15 @@ void drawRowBackground(juce::Graphics& g, int w, int h, bool selected)
     g.drawRoundedRectangle(r.reduced(1), 8, 2);
 }
 
+void drawSubRowBackground(juce::Graphics& g, int w, int h, bool selected)
+{
+    const R r = R(0, 0, float(w), float(h)).reduced(2);
+    g.setColour(selected ? kMuted.interpolatedWith(kAccent, 0.6f).brighter(0.2f) : kMuted.brighter(0.3f));
+    g.fillRoundedRectangle(r, 6);
+    g.setColour(selected ? kAccent : kLine);
+    g.drawRoundedRectangle(r.reduced(1), 6, 2);
+}
+
 void drawFade(juce::Graphics& g, int w, int h, bool downwards, float strength)
 {
     g.setGradientFill(juce::ColourGradient(juce::Colours::black.withAlpha(downwards ? strength : 0.0f), 0, 0,
@@ -770,8 +779,9 @@ std::vector<ImageSpec> widgetArtwork()
     add("tool_random-style", 88, 88, faceIcon("style", false));
     add("tool_random-style-down", 88, 88, faceIcon("style", true));
     add("tool_random-style-hover", 56, 56, icon("style", kGlyph.brighter(0.4f)));
-    add("tool_random-style_light", 56, 56, icon("style", kInk.brighter(0.3f)));
-    add("tool_random-style-hover_light", 56, 56, icon("style", kInk));
+    // The layer panel's random button sits on the dark title bar of the controls.
+    add("tool_random-style_light", 56, 56, icon("style", kGlyph));
+    add("tool_random-style-hover_light", 56, 56, icon("style", kAccent));
     add("tool_save-preset", 88, 88, faceIcon("preset-add", false));
     add("tool_save-preset-down", 88, 88, faceIcon("preset-add", true));
     add("tool_delete-preset", 88, 88, faceIcon("preset-delete", false));
@@ -961,8 +971,9 @@ std::vector<ImageSpec> widgetArtwork()
     add("layer_lock", 40, 40, icon("lock", kGlyph, 0.9f));
     add("layer_layer_inactive", 512, 100, [](juce::Graphics& g, int w, int h) { drawRowBackground(g, w, h, false); });
     add("layer_layer_selected", 512, 100, [](juce::Graphics& g, int w, int h) { drawRowBackground(g, w, h, true); });
-    add("sublayer_fx_inactive", 512, 52, [](juce::Graphics& g, int w, int h) { drawRowBackground(g, w, h, false); });
-    add("sublayer_fx_selected", 512, 52, [](juce::Graphics& g, int w, int h) { drawRowBackground(g, w, h, true); });
+    // Sub-rows are mid-grey strips: their names are written in dark grey.
+    add("sublayer_fx_inactive", 512, 52, [](juce::Graphics& g, int w, int h) { drawSubRowBackground(g, w, h, false); });
+    add("sublayer_fx_selected", 512, 52, [](juce::Graphics& g, int w, int h) { drawSubRowBackground(g, w, h, true); });
     add("layer_name_bkgnd", 300, 44,
         [](juce::Graphics& g, int w, int h)
         {

@@ -4,7 +4,9 @@
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerHost.h"
+#include "effects/layers/LayerItemFactory.h"
 #include "effects/layers/LayerManager.h"
+#include "effects/layers/SubLayer.h"
 #include "effects/layers/SxTool.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
@@ -37,6 +39,12 @@ Layer::~Layer()
 std::unique_ptr<Layer> Layer::createInstance() const
 {
     return std::make_unique<Layer>();
+}
+
+LayerItem* Layer::createLayerItem()
+{
+    LayerItemFactory* factory = LayerItemFactory::current();
+    return factory != nullptr ? factory->createLayerItem(*this) : nullptr;
 }
 
 void Layer::imageListItemChosen(GenericImageList*, int)
@@ -459,6 +467,38 @@ void Layer::removeSubLayer(Layer* layer)
     const auto found = std::find(subLayers.begin(), subLayers.end(), layer);
     if (found != subLayers.end())
         subLayers.erase(found);
+}
+
+void Layer::insertSubLayerBefore(Layer* layer, Layer* reference)
+{
+    if (layer == nullptr)
+        return;
+    const auto found = std::find(subLayers.begin(), subLayers.end(), reference);
+    subLayers.insert(found, layer);
+}
+
+void Layer::relayToSubLayers(int message, int value)
+{
+    for (Layer* layer : subLayers)
+        if (auto* subLayer = dynamic_cast<SubLayer*>(layer))
+            subLayer->parentMessage(message, value);
+}
+
+void Layer::relayToVisibleSubLayers(SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const PixelBox& region,
+                                    float previewScale, bool fullResolution)
+{
+    for (Layer* layer : subLayers)
+        if (auto* subLayer = dynamic_cast<SubLayer*>(layer); subLayer != nullptr && subLayer->isVisible())
+            subLayer->renderOver(target, source, region, previewScale, fullResolution);
+}
+
+void Layer::relayToVisibleSubLayersWide(SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
+                                        const PixelBox& region, float previewScale, bool fullResolution,
+                                        const SxImageAlphaByte* mask)
+{
+    for (Layer* layer : subLayers)
+        if (auto* subLayer = dynamic_cast<SubLayer*>(layer); subLayer != nullptr && subLayer->isVisible())
+            subLayer->renderOverMasked(target, source, region, previewScale, fullResolution, mask);
 }
 
 void Layer::scaleSubLayersToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)

@@ -16,6 +16,7 @@
 class AddonCallback;
 class GenericImageList;
 class LayerCallback;
+class LayerItem;
 class LayerManager;
 class SxMainTabComponent;
 class SxPropertySet;
@@ -79,6 +80,9 @@ public:
 
     virtual void deleteTools();
     virtual void copySettingsFrom(Layer& other);
+    // A new row of the layer panel for this layer (owned by the caller), made
+    // by the installed LayerItemFactory; null when there is none.
+    virtual LayerItem* createLayerItem();
     virtual void deleteEffectUI();
     virtual void layerActivated() {}
     virtual bool showsOpacitySlider() const { return opacitySliderShown; }
@@ -171,6 +175,17 @@ public:
     // Inserts after position index; -1 inserts first.
     virtual void insertSubLayer(Layer* layer, int index);
     virtual void removeSubLayer(Layer* layer);
+    // Inserts directly before the reference sub-layer; at the end when the
+    // reference is not in the list.
+    virtual void insertSubLayerBefore(Layer* layer, Layer* reference);
+    // Pass a call on to the sub-layers that are SubLayers (the last two only
+    // to the visible ones).
+    virtual void relayToSubLayers(int message, int value);
+    virtual void relayToVisibleSubLayers(SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
+                                         const PixelBox& region, float previewScale, bool fullResolution);
+    virtual void relayToVisibleSubLayersWide(SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
+                                             const PixelBox& region, float previewScale, bool fullResolution,
+                                             const SxImageAlphaByte* mask);
     virtual void scaleSubLayersToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
     virtual void scaleSubLayersBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
 

@@ -115,7 +115,7 @@ void newsprintScreen(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     double cosines[3], sines[3];
     for (int c = 0; c < 3; ++c)
     {
-        const double radians = screens[c]->angle * M_PI / 180.0;
+        const double radians = screens[c]->angle * juce::MathConstants<double>::pi / 180.0;
         cosines[c] = std::cos(radians);
         sines[c] = std::sin(radians);
     }

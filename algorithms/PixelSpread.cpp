@@ -14,7 +14,7 @@ template <typename Move>
 void spreadPixels(int32_t width, int32_t height, float amount, int32_t seed, float angleSpan, Move move)
 {
     setRandomSeed(seed);
-    const float pi = float(M_PI);
+    const float pi = juce::MathConstants<float>::pi;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
         {
@@ -31,13 +31,13 @@ void spreadPixels(int32_t width, int32_t height, float amount, int32_t seed, flo
 
 void spreadRgbaPixels(SxImageRgbaBytes& image, float amount, int32_t seed)
 {
-    spreadPixels(image.width, image.height, amount, seed, float(M_PI),
+    spreadPixels(image.width, image.height, amount, seed, juce::MathConstants<float>::pi,
                  [&image](int32_t x, int32_t y, int32_t tx, int32_t ty)
                  { image.setPixel(image.getPixel(x, y), tx, ty); });
 }
 
 void spreadAlphaPixels(SxImageAlphaByte& image, float amount, int32_t seed)
 {
-    spreadPixels(image.width, image.height, amount, seed, float(2.0 * M_PI),
+    spreadPixels(image.width, image.height, amount, seed, juce::MathConstants<float>::twoPi,
                  [&image](int32_t x, int32_t y, int32_t tx, int32_t ty) { image.getRow(ty)[tx] = image.getRow(y)[x]; });
 }

@@ -20,7 +20,6 @@ std::vector<DetailEllipse> copyDetailEllipses()
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 
 // The falling edge of the weight: 0 in the core (d <= h), 1 from the rim on,
 // a smoothstep between. A NaN fraction counts as the core.
@@ -227,8 +226,8 @@ template <typename Image, typename Value> void DetailEllipse::drawRim(Image& ima
     // infinite or undefined one (a zero radius) has no rim to draw.
     if (!(step > 0.0f) || !std::isfinite(step))
         return;
-    SxPoint previous = rimPoint(twoPi - double(step));
-    for (double a = 0.0; a < twoPi; a += double(step))
+    SxPoint previous = rimPoint(juce::MathConstants<double>::twoPi - double(step));
+    for (double a = 0.0; a < juce::MathConstants<double>::twoPi; a += double(step))
     {
         const SxPoint next = rimPoint(a);
         image.drawLine(previous, next, value);

@@ -74,7 +74,7 @@ void smoothPlanes(uint8_t* planes, int32_t width, int32_t height, int32_t channe
     std::vector<double> sums(static_cast<size_t>(channels));
     for (float theta = float(int32_t(std::fmod(360.0f, angleStep))) * 0.5f; theta < 360.0f; theta += angleStep)
     {
-        directionImage(field, double(theta) * M_PI / 180.0, directions);
+        directionImage(field, double(theta) * juce::MathConstants<double>::pi / 180.0, directions);
         for (int32_t y = y0; y <= y1; ++y)
             for (int32_t x = x0; x <= x1; ++x)
             {

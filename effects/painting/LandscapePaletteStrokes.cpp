@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kGridFactor = 3.06f;
 constexpr float kStrokeOpacity = 0.33f;
 
@@ -67,7 +66,8 @@ std::vector<Sprite*> buildPaletteStrokeList(const SpriteSheet& sheet, const std:
             const juce::Point<float> fitted = sheet.fitFrameSize(k, {s, s});
             const float z = seededRandomFloat() * 0.2f * variation + 1.0f;
             sprite->setFrame(sheet, k);
-            sprite->setOrientation(seededRandomFloat() * kTwoPi); // replaced below; keeps the draws in step
+            sprite->setOrientation(seededRandomFloat() *
+                                   juce::MathConstants<float>::twoPi); // replaced below; keeps the draws in step
 
             const float w = fitted.x * z;
             const float h = fitted.y * z;

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr double kHalfPi = 1.57079632679489661923;
-constexpr float kTwoPi = 6.28318530717958647692f;
 
 int32_t clampedIndex(float v, int32_t size)
 {
@@ -38,12 +36,13 @@ StrokeGrid makeStrokeGrid(int32_t outputWidth, int32_t outputHeight, float exten
 float strokeOrientationAt(const TensorField* tensors, float x, float y, int32_t outputWidth, int32_t outputHeight)
 {
     if (tensors == nullptr || tensors->isEmpty() || outputWidth <= 0 || outputHeight <= 0)
-        return float(kHalfPi);
+        return juce::MathConstants<float>::halfPi;
     const float ax = float(tensors->width) / float(outputWidth);
     const float ay = float(tensors->height) / float(outputHeight);
     const int32_t column = std::min(tensors->width - 1, int32_t(std::clamp(x, 0.0f, float(outputWidth - 1)) * ax));
     const int32_t row = std::min(tensors->height - 1, int32_t(std::clamp(y, 0.0f, float(outputHeight - 1)) * ay));
-    return float(std::atan2(double(tensors->txy(column, row)), double(tensors->txx(column, row))) + kHalfPi);
+    return float(std::atan2(double(tensors->txy(column, row)), double(tensors->txx(column, row))) +
+                 juce::MathConstants<double>::halfPi);
 }
 
 std::vector<Sprite*> buildStrokeList(const StrokeListInput& input)
@@ -106,7 +105,8 @@ std::vector<Sprite*> buildStrokeList(const StrokeListInput& input)
             const float z = seededRandomFloat() * 0.2f * input.variation + 1.0f;
             sprite->setFrame(*input.sheet, k);
             if (input.kind == StrokeListKind::base)
-                sprite->setOrientation(seededRandomFloat() * kTwoPi); // replaced below; keeps the draws in step
+                sprite->setOrientation(seededRandomFloat() *
+                                       juce::MathConstants<float>::twoPi); // replaced below; keeps the draws in step
 
             const float w = fitted.x * z;
             const float h = fitted.y * z;

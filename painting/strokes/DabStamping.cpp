@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
 
 // Calls paint(canvas pixel, canvas column, row, tip value) for every covered
 // pixel whose tip value (read by tipValue(tip column, tip row)) is above 0,
@@ -56,7 +55,7 @@ void RotatedTipCache::buildFrom(SxBrush& brush)
     for (int a = 0; a < 360; ++a)
     {
         auto image = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(std::max(size, 1), std::max(size, 1)));
-        const SxImageAlphaByte* tip = brush.scaledTip(1.0f, float(a) / 360.0f * float(kTwoPi));
+        const SxImageAlphaByte* tip = brush.scaledTip(1.0f, float(a) / 360.0f * juce::MathConstants<float>::twoPi);
         const int w = std::min(tip->width, image->width);
         const int h = std::min(tip->height, image->height);
         for (int y = 0; y < h; ++y)
@@ -71,7 +70,7 @@ void RotatedTipCache::buildFrom(SxBrush& brush)
 
 int rotatedTipIndex(float angle)
 {
-    int k = int(double(angle) / kTwoPi * 360.0);
+    int k = int(double(angle) / juce::MathConstants<double>::twoPi * 360.0);
     if (k < 0)
         k += 360;
     if (k >= 360)

@@ -1,12 +1,14 @@
 #include "widgets/core/EasingCurves.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace
 {
-constexpr float pi = 3.1415927f;
-constexpr float halfPi = 1.5707964f;
-constexpr float twoPi = 6.2831855f;
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float overshoot = 1.70158f;
 constexpr float overshootInOut = 2.5949094f; // 1.70158 * 1.525
 } // namespace

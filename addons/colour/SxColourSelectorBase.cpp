@@ -22,6 +22,13 @@ double SxColourSelectorBase::ColourComponentSlider::getValueFromText(const juce:
     return double(text.trim().getIntValue());
 }
 
+void SxColourSelectorBase::ColourComponentSlider::mouseUp(const juce::MouseEvent& e)
+{
+    releasingMouse = true;
+    juce::Slider::mouseUp(e);
+    releasingMouse = false;
+}
+
 //==============================================================================
 SxColourSelectorBase::ColourSpaceMarker::ColourSpaceMarker()
 {
@@ -322,6 +329,11 @@ juce::Component* SxColourSelectorBase::getColourSpaceView() const
     return colourSpace.get();
 }
 
+juce::Component* SxColourSelectorBase::getSwatchComponent(int index) const
+{
+    return swatchComponents[index];
+}
+
 juce::Component* SxColourSelectorBase::getHueSelector() const
 {
     return hueSelector.get();
@@ -421,7 +433,11 @@ void SxColourSelectorBase::sliderValueChanged(juce::Slider*)
                          juce::dontSendNotification);
 }
 
-void SxColourSelectorBase::sliderDragEnded(juce::Slider*)
+void SxColourSelectorBase::sliderDragEnded(juce::Slider* slider)
 {
-    update(juce::sendNotification);
+    // A typed value arrives as a one-step "drag" too; only a released thumb
+    // is a finished choice.
+    auto* channel = dynamic_cast<ColourComponentSlider*>(slider);
+    if (channel != nullptr && channel->isReleasingMouse())
+        update(juce::sendNotification);
 }

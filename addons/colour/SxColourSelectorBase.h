@@ -49,7 +49,7 @@ public:
     juce::Component* getHueSelector() const;
     juce::Rectangle<int> getPreviewArea() const { return previewArea; }
     int getNumSwatchComponents() const { return swatchComponents.size(); }
-    juce::Component* getSwatchComponent(int index) const { return swatchComponents[index]; }
+    juce::Component* getSwatchComponent(int index) const;
     float getHue() const { return h; }
     float getSaturation() const { return s; }
     float getValue() const { return v; }
@@ -88,6 +88,14 @@ public:
     explicit ColourComponentSlider(const juce::String& name);
     juce::String getTextFromValue(double value) override;
     double getValueFromText(const juce::String& text) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+
+    // True only while the mouse button that ends a drag is being released:
+    // the framework also reports a typed value as a finished "drag".
+    bool isReleasingMouse() const { return releasingMouse; }
+
+private:
+    bool releasingMouse = false;
 };
 
 class SxColourSelectorBase::ColourSpaceMarker : public juce::Component

@@ -136,6 +136,24 @@ TEST(ColourSelectorBase, ATypedChannelValueIsDecimalAndSendsNothing)
     EXPECT_EQ(red.getValue(), 128.0);
     EXPECT_EQ(selector.getCurrentColour(), juce::Colour(juce::uint8(128), juce::uint8(0), juce::uint8(0)));
     EXPECT_EQ(counter.messages, 0);
+
+    // Dragging the green thumb reports once, at the release.
+    juce::Slider& green = *selector.getSlider(1);
+    const int left = green.getPositionOfValue(0.0) > 0 ? int(green.getPositionOfValue(0.0)) : 0;
+    const int right = int(green.getPositionOfValue(255.0));
+    const int y = green.getHeight() / 2;
+    WindowTest::mouseDown(green, {left, y});
+    for (int x = left; x <= (left + right) / 2; x += 5)
+    {
+        WindowTest::sendMouse(green, {x, y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        WindowTest::pump(5);
+    }
+    WindowTest::pump(50);
+    EXPECT_EQ(counter.messages, 0);
+    EXPECT_GT(selector.getCurrentColour().getGreen(), 60);
+    WindowTest::mouseUp(green, {(left + right) / 2, y});
+    WindowTest::pump(100);
+    EXPECT_EQ(counter.messages, 1);
     selector.removeChangeListener(&counter);
 }
 

@@ -61,7 +61,9 @@ TEST_F(PresetCategories, WithoutFoldersOneUserPresetsSegmentReadsItsOwnFolder)
     EXPECT_EQ(categories->getEffectPresetsFolder(), presetRoot().getChildFile("User Presets"));
     for (juce::Component* c : categories->getChildren())
         if (c->getName() == "randomizeEffectButton")
+        {
             EXPECT_FALSE(c->isVisible());
+        }
     EXPECT_EQ(categories->getChangeAppButton(), nullptr) << "one category: no app switch";
 }
 

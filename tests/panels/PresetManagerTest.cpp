@@ -69,7 +69,9 @@ TEST_F(PresetPanel, BuildsItsChildrenWhereTheyBelong)
     EXPECT_EQ(scroller->getBounds().getCentreX(), holder->getWidth() / 2);
     for (juce::Component* c : main->getChildren())
         if (c->getName() == "leftArrowButton" || c->getName() == "rightArrowButton")
+        {
             EXPECT_FALSE(c->isVisible()) << c->getName();
+        }
     // "Di Razov Eve" fits its segment.
     auto* label = dynamic_cast<SxLabel*>(bar->getSegmentButton(1)->findChildWithID("SxTiledButtonsLabel"));
     ASSERT_NE(label, nullptr);
@@ -161,7 +163,9 @@ TEST_F(PresetPanel, ToolButtonsReportAndFollowTheEnabledState)
     EXPECT_FALSE(panel->getEffectBar()->isEnabled());
     for (juce::Component* c : panel->getChildren())
         if (c->getName().endsWith("PresetButton") || c->getName() == "randomizeEffectButton")
+        {
             EXPECT_FALSE(c->isEnabled()) << c->getName();
+        }
     EXPECT_TRUE(panel->isEnabled()) << "the panel itself keeps its state";
     EXPECT_TRUE(panel->getPresetImageList()->isEnabled()) << "and so does the list";
     // A disabled bar ignores a segment press.
@@ -180,7 +184,9 @@ TEST_F(PresetPanel, OneEffectHidesTheRandomButton)
     EXPECT_EQ(panel->getEffectBar()->getNumSegments(), 1);
     for (juce::Component* c : panel->getChildren())
         if (c->getName() == "randomizeEffectButton")
+        {
             EXPECT_FALSE(c->isVisible());
+        }
 }
 
 TEST_F(PresetPanel, ShowingAnEffectReadsItsFolderAndRebuildingTheBarStartsAtTheFirst)

@@ -121,6 +121,11 @@ private:
 // Pointer records as a finger or the mouse makes them.
 struct Finger
 {
+    Finger(int sourceIndex = 0, SxPoint pressed = {}, int clickCount = 1, juce::ModifierKeys keys = {})
+        : source(sourceIndex), pressedAt(pressed), clicks(clickCount), modifiers(keys)
+    {
+    }
+
     int source = 0;
     SxPoint pressedAt;
     int clicks = 1;

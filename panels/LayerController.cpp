@@ -1163,6 +1163,8 @@ void LayerController::regroupDraggedItems(const std::vector<LayerItem*>& moving,
 void LayerController::mouseUp(const juce::MouseEvent& e)
 {
     dragImage.reset();
+    // The auto-scroll's repeated drags end with the drag, not at the next press.
+    juce::Desktop::getInstance().beginDragAutoRepeat(0);
     if (scroller == nullptr || LayerPanelHost::current().getWorkingImage() == nullptr || layerManager == nullptr)
         return;
     juce::Component* source = e.eventComponent;

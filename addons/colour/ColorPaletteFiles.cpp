@@ -2,6 +2,7 @@
 
 #include "generators/ColourLists.h"
 #include "imaging/FileReplacement.h"
+#include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
@@ -118,7 +119,7 @@ bool writePalette(const juce::File& paletteFile, const std::vector<uint32_t>& co
     const bool swatchWritten = replaceFileContents(
         swatchFileFor(paletteFile),
         [&](juce::OutputStream& out, juce::String&) {
-            juce::JPEGImageFormat jpeg;
+            SafeJpegImageFormat jpeg;
             jpeg.setQuality(0.8f);
             return jpeg.writeImageToStream(picture, out);
         },

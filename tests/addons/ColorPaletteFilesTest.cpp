@@ -2,6 +2,7 @@
 // limits, safe names, and the save with its overwrite question answered
 // through real clicks on the message box.
 #include "addons/colour/ColorPaletteFiles.h"
+#include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "platform/ApplicationIdentity.h"
 #include "widgets/WindowTestSupport.h"
@@ -12,6 +13,13 @@
 
 namespace
 {
+// The swatch picture as the program's own decoder reads it.
+juce::Image decodeJpeg(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    return in.openedOk() ? SafeJpegImageFormat().decodeImage(in) : juce::Image();
+}
+
 struct TemporaryFolder
 {
     juce::File folder = juce::File::createTempFile("palettes");
@@ -88,7 +96,7 @@ TEST(ColorPaletteFiles, SunsetIsWrittenInTheStoredFormWithItsSwatchPicture)
     ASSERT_TRUE(palettes.getChildFile("Sunset.xqc").loadFileAsData(bytes));
     EXPECT_EQ(bytes.toString(), expected);
 
-    const juce::Image swatch = juce::ImageFileFormat::loadFrom(palettes.getChildFile("Sunset.jpg"));
+    const juce::Image swatch = decodeJpeg(palettes.getChildFile("Sunset.jpg"));
     ASSERT_TRUE(swatch.isValid());
     EXPECT_EQ(swatch.getWidth(), 200);
     EXPECT_EQ(swatch.getHeight(), 200);
@@ -135,7 +143,7 @@ TEST(ColorPaletteFiles, SavingAgainAsksAndCancelWritesNothingWhileOkReplacesBoth
     ASSERT_TRUE(WindowTest::pumpUntil([&] { return calls == 2; }));
     EXPECT_TRUE(written);
     EXPECT_EQ(ColorPalettes::readPalette(xqc), blue);
-    EXPECT_GT(juce::ImageFileFormat::loadFrom(jpg).getPixelAt(100, 100).getBlue(), 240);
+    EXPECT_GT(decodeJpeg(jpg).getPixelAt(100, 100).getBlue(), 240);
     EXPECT_EQ(temp.folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2) << "no temporary file left";
 }
 

@@ -29,3 +29,33 @@ bool gpuMultiPassRgba(SxImageRgbaBytes& image, int passCount);
 bool gpuDiffuseAlpha(SxImageAlphaByte& image, float diffuse, int passCount, float seed);
 bool gpuNeighbourhoodAlpha(SxImageAlphaByte& image, int passCount);
 bool gpuMultiPassAlpha(SxImageAlphaByte& image, int passCount);
+
+// Jitter passes guided by an edge map (the image's size; where it is smaller
+// its uncovered part reads as 0): each pass moves colour by up to the jitter
+// radius, picked at random from the seed and the pass, and only between
+// places whose edge-map values differ by at most the edge difference.
+// Style 0 moves in any direction, style 1 in streaks along one axis (across,
+// then down), every other style mixes half and half. False, logged, on a GPU
+// failure.
+bool gpuEdgeJitterStyledRgba(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                             float edgeDifference, float seed, int passCount, int style);
+// Moves colour only within areas of one edge-map value.
+bool gpuEdgeJitterRgba(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float jitterRadius, float seed,
+                       int passCount);
+bool gpuEdgeJitterStyledAlpha(SxImageAlphaByte& image, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                              float edgeDifference, float seed, int passCount, int style);
+bool gpuEdgeJitterAlpha(SxImageAlphaByte& image, const SxImageAlphaByte& edgeMap, float jitterRadius, float seed,
+                        int passCount);
+
+// Roughens a mask's edges: the mask is blurred by the radius, then the level
+// at which it turns on moves with the edge source (a noise image of the mask's
+// size) times the edge scale, the seed turning the same source into another
+// pattern; the alternative displaces the blurred mask along the source
+// instead. Scale 0 gives the blurred mask sharpened.
+bool gpuRoughenEdgesAlpha(SxImageAlphaByte& image, const SxImageAlphaByte& edgeSource, float edgeScale, float seed,
+                          float blurRadius, bool alternative);
+// Blurred and roughened by the first source, then blurred by the second radius
+// and roughened again by the second source.
+bool gpuRoughenEdgesTwoStageAlpha(SxImageAlphaByte& image, const SxImageAlphaByte& firstSource,
+                                  const SxImageAlphaByte& secondSource, float edgeScale, float seed,
+                                  float firstBlurRadius, float secondBlurRadius);

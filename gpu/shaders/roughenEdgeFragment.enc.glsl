@@ -1,0 +1,17 @@
+// Roughens a blurred mask's edge: the threshold at which the mask turns on moves by the edge source's red value (remapped by "seed") times "edgeScale", over a narrow soft ramp.
+precision highp float; precision highp int;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform sampler2D edgeMapSource;
+uniform float edgeScale;
+uniform float seed;
+void main()
+{
+    float mask = swizzleIn(texture2D(inputImageTexture, textureCoordinate)).r;
+    float noise = swizzleIn(texture2D(edgeMapSource, textureCoordinate)).r;
+    // The seed turns the same noise into another pattern, pixel by pixel, so
+    // that tiles still meet without seams.
+    float n = 0.5 + 0.5 * sin(6.2831853 * (noise + seed * 0.618));
+    float v = smoothstep(0.42, 0.58, mask + (n - 0.5) * edgeScale * 0.8);
+    gl_FragColor = swizzleOut(vec4(v, v, v, 1.0));
+}

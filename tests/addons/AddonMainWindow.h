@@ -1,0 +1,63 @@
+#pragma once
+
+// The product's real main component with its whole interface in a window,
+// installed as the widgets' and layers' host as the program does, for the
+// add-ons that act on it.
+#include "app/MainComponentLayerHost.h"
+#include "app/MainComponentWidgetHost.h"
+#include "app/ZovuviruAppComponent.h"
+#include "app/window/AppTestSupport.h"
+#include "support/TestEnvironment.h"
+
+struct AddonMainWindow
+{
+    MainComponentWidgetHost widgetHost;
+    MainComponentLayerHost layerHost;
+    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
+    ZovuviruAppComponent* app = new ZovuviruAppComponent();
+
+    AddonMainWindow()
+    {
+        WidgetHost::install(&widgetHost);
+        LayerHost::install(&layerHost);
+        app->initialiseComponent();
+        app->buildInterface();
+        window.setUsingNativeTitleBar(false);
+        window.setTitleBarHeight(0);
+        window.setContentOwned(app, true);
+        window.setSize(1200, 900);
+        window.setTopLeftPosition(0, 0);
+        window.setVisible(true);
+        AppTest::pump(100);
+    }
+    ~AddonMainWindow()
+    {
+        app->activateTool(nullptr, false);
+        AppTest::pumpUntil([this] { return AppTest::idle(*app); });
+        AppTest::AppWindow<ZovuviruAppComponent>::closeAlerts();
+        window.clearContentComponent();
+        LayerHost::install(nullptr);
+        WidgetHost::install(nullptr);
+    }
+
+    bool loadPortrait()
+    {
+        const juce::File photo = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
+        return app->loadImageFile(photo, false) &&
+               AppTest::pumpUntil([this] { return AppTest::idle(*app) && app->imageView->getImage() != nullptr; },
+                                  120000);
+    }
+
+    juce::Image snapshot() { return app->createComponentSnapshot(app->getLocalBounds(), true, 1.0f); }
+
+    // Written into ./screenshots (the test's working folder).
+    static void saveScreenshot(const juce::Image& image, const juce::String& name)
+    {
+        const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
+        folder.createDirectory();
+        const juce::File file = folder.getChildFile(name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+};

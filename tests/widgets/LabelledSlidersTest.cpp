@@ -164,16 +164,50 @@ TEST(SxLabelRoundSlider, isRotary)
 }
 } // namespace
 
+#include "widgets/controls/EditableNumber.h"
+#include "widgets/controls/SxCustomImageComponent.h"
+#include "widgets/controls/SxLabelImageLists.h"
 #include "widgets/controls/SxLabelledSliders.h"
+#include "widgets/controls/SxSliderLookAndFeel.h"
+#include "widgets/controls/SxSliderPainters.h"
 #include "widgets/core/SxComboBox.h"
 
 namespace
 {
+// The slider look with one of the spare painters for the thumb or the track.
+struct PainterLook : SxSliderLookAndFeel
+{
+    explicit PainterLook(int painter) : painter(painter) {}
+    void drawLinearSliderThumb(juce::Graphics& g, int x, int y, int w, int h, float pos, float minPos, float maxPos,
+                               juce::Slider::SliderStyle style, juce::Slider& slider) override
+    {
+        if (painter == 0)
+            paintThirdSizeKnob(g, x, y, w, h, pos, minPos, maxPos, style, slider);
+        else if (painter == 1)
+            paintHalfSizeThumbImage(g, x, y, w, h, pos, minPos, maxPos, style, slider);
+        else
+            SxSliderLookAndFeel::drawLinearSliderThumb(g, x, y, w, h, pos, minPos, maxPos, style, slider);
+    }
+    void drawLinearSliderBackground(juce::Graphics& g, int x, int y, int w, int h, float pos, float minPos,
+                                    float maxPos, juce::Slider::SliderStyle style, juce::Slider& slider) override
+    {
+        if (painter == 2)
+            paintGrooveTrack(g, x, y, w, h, pos, minPos, maxPos, style, slider);
+        else
+            SxSliderLookAndFeel::drawLinearSliderBackground(g, x, y, w, h, pos, minPos, maxPos, style, slider);
+    }
+    int painter;
+};
+
+struct QuietNumberOwner : EditableNumberCallback
+{
+};
+
 // Every row in one window, for the eye: the screenshot is written when
 // ZOV_SCREENSHOT_DIR is set.
 TEST(SxLabelledSliders, allRowsInAWindow)
 {
-    WindowTest::Window window(320, 620, juce::Colour(45, 45, 45));
+    WindowTest::Window window(640, 620, juce::Colour(45, 45, 45));
     auto& content = window.content();
     SxArgbColor c1(255, 200, 40, 40), c2(255, 40, 200, 40);
     float angle = 0.5f, distance = 0.7f;
@@ -212,10 +246,66 @@ TEST(SxLabelledSliders, allRowsInAWindow)
     combo->setSelectedId(1, juce::dontSendNotification);
     place(combo, 560, 20);
     combo->setBounds(0, 0, 150, 20);
+
+    // The second column: image lists, the number field, the picture chooser
+    // and a slider drawn by each spare painter.
+    auto placeRight = [&](juce::Component* row, int y, int h)
+    {
+        place(row, y, h);
+        holders.back()->setTopLeftPosition(325, y);
+    };
+    const juce::String pack = "Thumbnail_Artistic_Overlay";
+    const juce::String whole = "0, 0, left + parent.width, top + parent.height";
+    SxArgbColor listColour(255, 80, 120, 200);
+    placeRight(new SxLabelImageList("single", "Finish", pack, "Finishes", false, false, whole, true, true), 5, 60);
+    placeRight(new SxLabelImageListWithColorPickerInImageList("c", "Finish and colour", "Colour", &listColour, pack,
+                                                              "Finishes", false, false, whole),
+               70, 60);
+    placeRight(new SxLabelDualImageList("dual", "First", pack, "A", "Second", pack, "B", false, false, whole), 135, 60);
+    placeRight(new SxMobileLabelDualImageListColorPicker("mdual", "One", pack, "A", "Two", pack, "B", "Colour",
+                                                         &listColour, false, false, whole),
+               200, 60);
+    QuietNumberOwner numberOwner;
+    auto* number = new EditableNumber("42", &numberOwner);
+    placeRight(number, 270, 20);
+    number->setBounds(0, 0, 60, 20);
+    auto* custom = new SxCustomImageComponent("custom", "Custom picture");
+    placeRight(custom, 300, 60);
+    struct Keeper : SxCustomImageListener
+    {
+        bool wantsLoadedImage() override { return true; }
+        void imageChosen(SxImageRgbaBytes*, const juce::String&) override {}
+        void chooserCancelled() override {}
+        void imageRemoved() override {}
+    } keeper;
+    custom->addListener(&keeper);
+    const juce::String source = juce::SystemStats::getEnvironmentVariable("ZOV_SOURCE_DIR", {});
+    if (source.isNotEmpty())
+        custom->loadImageFile(juce::File(source).getChildFile("samples/astronaut.png").getFullPathName(), true);
+    std::vector<std::unique_ptr<PainterLook>> looks;
+    for (int painter = 0; painter < 3; ++painter)
+    {
+        auto* slider = new juce::Slider(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        looks.push_back(std::make_unique<PainterLook>(painter));
+        slider->setLookAndFeel(looks.back().get());
+        slider->setValue(0.3 + 0.2 * painter);
+        slider->setRange(0.0, 1.0);
+        placeRight(slider, 370 + 35 * painter, 30);
+    }
     window.waitUntilShown();
-    const juce::Image shot = window.snapshot();
+    const juce::Image shot = window.shownSnapshot();
     WindowTest::saveScreenshot(shot, "labelled_slider_rows");
     EXPECT_NE(shot.getPixelAt(10, 565), juce::Colour(45, 45, 45)) << "the combo box is drawn";
+    // The first caption is light text on the dark background.
+    float brightest = 0.0f;
+    for (int y = 5; y < 28; ++y)
+        for (int x = 5; x < 100; ++x)
+            brightest = std::max(brightest, shot.getPixelAt(x, y).getBrightness());
+    EXPECT_GT(brightest, 0.8f);
+    custom->removeListener(&keeper);
+    for (auto& row : rows)
+        if (auto* slider = dynamic_cast<juce::Slider*>(row.get()))
+            slider->setLookAndFeel(nullptr);
     rows.clear();
     holders.clear();
 }

@@ -34,7 +34,8 @@ public:
 };
 } // namespace
 
-Window::Window(int width, int height, juce::Colour background) : window(std::make_unique<PlainWindow>(background))
+Window::Window(int width, int height, juce::Colour backgroundColour)
+    : background(backgroundColour), window(std::make_unique<PlainWindow>(backgroundColour))
 {
     auto content = std::make_unique<juce::Component>("content");
     content->setSize(width, height);
@@ -70,6 +71,16 @@ void Window::waitUntilShown()
 juce::Image Window::snapshot()
 {
     return contentComponent->createComponentSnapshot(contentComponent->getLocalBounds(), true, 1.0f);
+}
+
+juce::Image Window::shownSnapshot()
+{
+    const juce::Image drawn = snapshot();
+    juce::Image picture(juce::Image::ARGB, drawn.getWidth(), drawn.getHeight(), false);
+    juce::Graphics g(picture);
+    g.fillAll(background);
+    g.drawImageAt(drawn, 0, 0);
+    return picture;
 }
 
 void sendMouse(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods, juce::int64 time)

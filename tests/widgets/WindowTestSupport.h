@@ -34,10 +34,15 @@ public:
     // Waits until the window is on screen and painted.
     void waitUntilShown();
 
-    // Takes a picture of the content as it is drawn now.
+    // Takes a picture of the content as it is drawn now; where the content
+    // draws nothing the picture is transparent.
     juce::Image snapshot();
+    // The same over the window's background, as it shows on screen: light
+    // captions on a transparent picture are unreadable in a viewer.
+    juce::Image shownSnapshot();
 
 private:
+    juce::Colour background;
     std::unique_ptr<juce::DocumentWindow> window;
     juce::Component* contentComponent = nullptr;
 };

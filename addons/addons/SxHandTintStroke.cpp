@@ -102,10 +102,9 @@ void SxHandTintStroke::loadFromPropertySet(const SxPropertySet& set, const juce:
             present = present || nested.containsKey(maskKey(i, channel));
         if (!present)
             break;
-        maskColours.emplace_back(uint8_t(nested.getIntValue(maskKey(i, ".alpha"), 0)),
-                                 uint8_t(nested.getIntValue(maskKey(i, ".red"), 0)),
-                                 uint8_t(nested.getIntValue(maskKey(i, ".green"), 0)),
-                                 uint8_t(nested.getIntValue(maskKey(i, ".blue"), 0)));
+        maskColours.emplace_back(
+            uint8_t(nested.getIntValue(maskKey(i, ".alpha"), 0)), uint8_t(nested.getIntValue(maskKey(i, ".red"), 0)),
+            uint8_t(nested.getIntValue(maskKey(i, ".green"), 0)), uint8_t(nested.getIntValue(maskKey(i, ".blue"), 0)));
     }
 
     diameters.clear();

@@ -138,12 +138,17 @@ PixelBox SxBrushTool::paintDab(SxPoint p)
     SxImageAlphaByte* mask = callback != nullptr ? callback->getBrushMask() : nullptr;
     if (mask == nullptr)
         return {};
+    juce::CriticalSection* maskLock = callback->getBrushMaskLock();
+    if (maskLock != nullptr)
+        maskLock->enter();
     if (eraseMode)
         eraseBrushDab(*mask, nullptr, p, *brush, brushOpacity * 0.35f);
     else
         // Every opacity becomes its byte the same way, however small.
         paintBrushDab(*mask, nullptr, p, uint8_t(juce::jlimit(0, 255, int(std::trunc(brushOpacity * 255.0f)))),
                       *brush);
+    if (maskLock != nullptr)
+        maskLock->exit();
     return BrushDabPath::squareAround(p, half);
 }
 

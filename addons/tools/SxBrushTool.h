@@ -24,6 +24,9 @@ public:
     // The distance between dabs, in image pixels, for a tip of that width.
     virtual float getDabSpacing(float tipWidth) { return tipWidth * 0.125f; }
     virtual void brushStrokeEnded(SxBrushTool* tool) { (void)tool; }
+    // Held while a dab is painted into the mask, so that a render on another
+    // thread can copy the mask whole (null: no lock).
+    virtual juce::CriticalSection* getBrushMaskLock() { return nullptr; }
 };
 
 // The owner of a line tool: it is told each new point and paints and keeps

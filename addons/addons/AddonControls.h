@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Layer;
+class SxImageButton;
+class SxImageRgbaBytes;
+class SxLabel;
+class SxSlider;
+class SxTool;
+
+// Small pieces the add-ons build their option rows and tool strips from.
+namespace AddonControls
+{
+// A caption in the add-ons' look (plain 12 point, near white, left
+// justified, ignoring the mouse), added to parent at the bounds expression.
+SxLabel* addLabel(juce::Component& parent, const juce::String& name, const juce::String& text,
+                  const juce::String& bounds);
+
+// An image button from three interface images, opacity 1 and no overlay in
+// every state, the images scaled with the button keeping their proportions.
+SxImageButton* makeImageButton(const juce::String& name, const juce::String& normal, const juce::String& over,
+                               const juce::String& down, const juce::String& tooltip);
+
+// The options row of a mask brush tool, in its options component: "Brush
+// Size:" with the size slider "manualBrushSizeSlider" (5 to 250, showing the
+// size), the "Mask:" label "strokesLabel<digit>" and the "Fill", "Clear" and
+// "Invert" buttons "fillButton<digit>", "clearButton<digit>" and
+// "invertButton<digit>". Slider and buttons report to the owner layer.
+SxSlider* addOptionsRow(SxTool& tool, Layer& owner, const juce::String& digit, float brushSize,
+                        const juce::String& sliderTooltip);
+
+// Activates the tool (null: none) through the frame that shows the owner:
+// its layer callback, or the installed layer host when it has none.
+void activateTool(Layer& owner, SxTool* tool);
+
+// The frame's working image (the photo fitted into the working size), or null.
+SxImageRgbaBytes* workingImage(Layer& owner);
+} // namespace AddonControls

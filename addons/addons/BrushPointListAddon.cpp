@@ -1,0 +1,366 @@
+#include "addons/addons/BrushPointListAddon.h"
+
+#include "addons/addons/AddonControls.h"
+#include "effects/layers/Layer.h"
+#include "effects/layers/LayerHost.h"
+#include "effects/layers/LayerManager.h"
+#include "imaging/SxImageAlphaByte.h"
+#include "painting/brushes/BrushDabs.h"
+#include "widgets/controls/SxSlider.h"
+#include "widgets/core/SxImages.h"
+
+#include <algorithm>
+#include <cmath>
+
+float BrushPointListAddon::brushSize = 120.0f;
+float BrushPointListAddon::brushOpacity = 1.0f;
+float BrushPointListAddon::toolSoftness = 1.0f;
+uint32_t BrushPointListAddon::strokeColour = 0;
+
+BrushPointListAddon::BrushPointListAddon(Layer& ownerLayer, bool startFilled)
+    : AddonCallback(ownerLayer), fill(startFilled)
+{
+}
+
+BrushPointListAddon::~BrushPointListAddon()
+{
+    // Tools still here were never released: they leave the owner's list with
+    // this add-on, which they report to.
+    deleteTools();
+}
+
+void BrushPointListAddon::deleteTools()
+{
+    for (SxBrushLineTool** tool : {&paintTool, &eraseTool})
+    {
+        if (*tool == nullptr)
+            continue;
+        getOwner()->removeTool(*tool);
+        if (LayerHost::current().getActiveTool() == *tool)
+            LayerHost::current().clearActiveTool();
+        delete *tool;
+        *tool = nullptr;
+    }
+    sizeSlider1 = nullptr;
+    sizeSlider2 = nullptr;
+}
+
+// ---- strokes -------------------------------------------------------------------------
+
+void BrushPointListAddon::renderSquareNow(SxPoint p)
+{
+    Layer& owner = *getOwner();
+    const SxImageRgbaBytes* output = owner.getOutputImage();
+    // Before the owner's first render there is nothing to update.
+    if (output == nullptr)
+        return;
+    const float a = brushSize * 0.5f + 1.0f;
+    PixelBox square(p.x - a, p.y - a, p.x + a, p.y + a);
+    square.clipTo(PixelBox(0.0f, 0.0f, float(output->width - 1), float(output->height - 1)));
+    // The owner's picture changed: it and the layers above render again.
+    if (owner.owner != nullptr)
+        owner.owner->invalidateFrom(&owner, false);
+    else
+        owner.setNeedsRender(true);
+    owner.renderRegionNow(square, false);
+}
+
+void BrushPointListAddon::strokeSegmentAdded(SxBrushLineTool* tool, SxPoint point, SxPoint previous, SxBrush& brush,
+                                             bool erase)
+{
+    {
+        const juce::ScopedLock hold(lock);
+        strokeInProgress = true;
+        currentStroke.mOpacity = brushOpacity;
+        currentStroke.mDiameter = brushSize;
+        currentStroke.strokeStyle = tool != nullptr && tool == eraseTool ? SxStroke::eraseStyle : 0;
+        currentStroke.mLine.points.push_back(point);
+        collectedPoints.points.push_back(point);
+    }
+    renderSquareNow(point);
+    if (strokeListener != nullptr)
+        strokeListener->strokeSegmentAdded(tool, point, previous, brush, erase);
+}
+
+void BrushPointListAddon::strokeEnded(SxBrushLineTool* tool, const std::vector<SxPoint>& points)
+{
+    SxPointList line;
+    line.points = points;
+    SxStroke stroke(line, strokeColour, brushOpacity);
+    stroke.mDiameter = brushSize;
+    stroke.mSoftness = 1.0f;
+    stroke.strokeStyle = tool != nullptr && tool == eraseTool ? SxStroke::eraseStyle : 0;
+    {
+        const juce::ScopedLock hold(lock);
+        strokeInProgress = false;
+        currentStroke.mLine.points.clear();
+        collectedPoints.points.clear();
+        strokes.push_back(std::move(stroke));
+    }
+    if (strokeListener != nullptr)
+        strokeListener->strokeEnded(tool, points);
+    if (renderAfterStroke)
+        getOwner()->requestRender(nullptr);
+}
+
+SxPointList BrushPointListAddon::takePoints()
+{
+    const juce::ScopedLock hold(lock);
+    SxPointList taken = collectedPoints;
+    collectedPoints.points.clear();
+    return taken;
+}
+
+void BrushPointListAddon::invertMasks()
+{
+    const juce::ScopedLock hold(lock);
+    fill = !fill;
+    for (SxStroke& stroke : strokes)
+        stroke.strokeStyle = stroke.strokeStyle == SxStroke::eraseStyle ? 0 : SxStroke::eraseStyle;
+}
+
+void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
+{
+    std::vector<SxStroke> list;
+    {
+        const juce::ScopedLock hold(lock);
+        switch (mode)
+        {
+        case 0:
+            list = strokes;
+            break;
+        case 1:
+            if (strokeInProgress)
+            {
+                SxStroke recent = currentStroke;
+                recent.mLine = collectedPoints;
+                list.push_back(std::move(recent));
+            }
+            collectedPoints.points.clear();
+            break;
+        case 2:
+            if (strokeInProgress)
+                list.push_back(currentStroke);
+            collectedPoints.points.clear();
+            break;
+        case 3:
+            list = strokes;
+            if (strokeInProgress)
+                list.push_back(currentStroke);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!list.empty())
+        ::renderStrokes(mask, list);
+}
+
+std::vector<SxStroke> BrushPointListAddon::copyStrokes() const
+{
+    const juce::ScopedLock hold(lock);
+    return strokes;
+}
+
+SxStroke BrushPointListAddon::copyCurrentStroke() const
+{
+    const juce::ScopedLock hold(lock);
+    return currentStroke;
+}
+
+bool BrushPointListAddon::isStrokeInProgress() const
+{
+    const juce::ScopedLock hold(lock);
+    return strokeInProgress;
+}
+
+bool BrushPointListAddon::getFill() const
+{
+    const juce::ScopedLock hold(lock);
+    return fill;
+}
+
+void BrushPointListAddon::removeAllStrokes(bool alsoToolPoints)
+{
+    {
+        const juce::ScopedLock hold(lock);
+        strokes.clear();
+    }
+    if (alsoToolPoints)
+        for (SxBrushLineTool* tool : {paintTool, eraseTool})
+            if (tool != nullptr)
+                tool->points.clear();
+}
+
+// ---- the cached image ------------------------------------------------------------------
+
+SxRef<SxImageRgbaBytes> BrushPointListAddon::getCachedImage() const
+{
+    const juce::ScopedLock hold(lock);
+    return cachedImage;
+}
+
+void BrushPointListAddon::setCachedImage(SxRef<SxImageRgbaBytes> image)
+{
+    const juce::ScopedLock hold(lock);
+    std::swap(cachedImage, image);
+}
+
+void BrushPointListAddon::freeCachedImage()
+{
+    SxRef<SxImageRgbaBytes> old;
+    const juce::ScopedLock hold(lock);
+    std::swap(cachedImage, old);
+}
+
+// ---- controls ---------------------------------------------------------------------------
+
+void BrushPointListAddon::applyBrushToTools(bool withOpacity)
+{
+    for (SxBrushLineTool* tool : {paintTool, eraseTool})
+    {
+        if (tool == nullptr)
+            continue;
+        tool->setBrushSize(brushSize);
+        if (withOpacity)
+            tool->setBrushOpacity(brushOpacity);
+    }
+}
+
+void BrushPointListAddon::createControls(Layer& ownerLayer)
+{
+    if (controlsSuppressed)
+        return;
+    auto* paint = new SxBrushLineTool("brushOnTool", loadInterfaceImage("icon_Mtab_brush-on"),
+                                      loadInterfaceImage("icon_Mtab_brush-on"),
+                                      loadInterfaceImage("icon_Mtab_brush-on_active"), false);
+    auto* erase = new SxBrushLineTool("brushOffTool", loadInterfaceImage("icon_Mtab_eraser"),
+                                      loadInterfaceImage("icon_Mtab_eraser"),
+                                      loadInterfaceImage("icon_Mtab_eraser_active"), true);
+    paint->setTooltip("Remove the effect on specific parts of the image.");
+    erase->setTooltip("Add back the effect that was removed.");
+    paint->setBounds("0, 0, left + 50, top + 27");
+    erase->setBounds("48, 0, left + 50, top + 27");
+    for (SxBrushLineTool* tool : {paint, erase})
+    {
+        ownerLayer.addTool(tool);
+        tool->setBrushSoftness(toolSoftness);
+        tool->lineCallback = this;
+        tool->hideMaskOverlay = true;
+    }
+    paintTool = paint;
+    eraseTool = erase;
+    sizeSlider1 =
+        AddonControls::addOptionsRow(*paint, ownerLayer, "1", brushSize, "Increase the size of the brush strokes");
+    sizeSlider2 =
+        AddonControls::addOptionsRow(*erase, ownerLayer, "2", brushSize, "Changes the diameter of the brush.");
+    applyBrushToTools(false);
+}
+
+bool BrushPointListAddon::controlChanged(juce::Component* control)
+{
+    if (control == nullptr)
+        return false;
+    SxSlider* moved = sizeSlider1 != nullptr && control == sizeSlider1->getSlider()   ? sizeSlider1
+                      : sizeSlider2 != nullptr && control == sizeSlider2->getSlider() ? sizeSlider2
+                                                                                      : nullptr;
+    if (moved != nullptr)
+    {
+        brushSize = float(moved->getSlider()->getValue());
+        SxSlider* other = moved == sizeSlider1 ? sizeSlider2 : sizeSlider1;
+        if (other != nullptr)
+            other->getSlider()->setValue(brushSize, juce::dontSendNotification);
+        applyBrushToTools(false);
+        return false;
+    }
+    const juce::String name = control->getName();
+    if (name == "fillButton1" || name == "fillButton2" || name == "clearButton1" || name == "clearButton2")
+    {
+        const juce::ScopedLock hold(lock);
+        fill = name.startsWith("fill");
+        strokes.clear();
+    }
+    else if (name == "invertButton1" || name == "invertButton2")
+        invertMasks();
+    return false;
+}
+
+bool BrushPointListAddon::keyPressed(int keyCode)
+{
+    if (isStrokeInProgress() || paintTool == nullptr || eraseTool == nullptr || sizeSlider1 == nullptr ||
+        sizeSlider2 == nullptr)
+        return false;
+    const float minimum = float(sizeSlider1->getSlider()->getMinimum());
+    const float maximum = float(sizeSlider1->getSlider()->getMaximum());
+    const float step = std::trunc(maximum * 0.1f);
+    if (keyCode == '[')
+    {
+        if (brushSize <= minimum)
+            return false;
+        brushSize = std::max(minimum, brushSize - step);
+    }
+    else if (keyCode == ']')
+    {
+        if (brushSize >= maximum)
+            return false;
+        brushSize = std::min(maximum, brushSize + step);
+    }
+    else
+        return false;
+    applyBrushToTools(false);
+    for (SxSlider* slider : {sizeSlider1, sizeSlider2})
+        slider->getSlider()->setValue(brushSize, juce::dontSendNotification);
+    return true;
+}
+
+// ---- images and geometry ----------------------------------------------------------------
+
+void BrushPointListAddon::prepareForImage(SxImageRgbaBytes*, bool)
+{
+    freeCachedImage();
+    SxBrushLineTool* selected = paintTool != nullptr && paintTool->isSelected()   ? paintTool
+                                : eraseTool != nullptr && eraseTool->isSelected() ? eraseTool
+                                                                                  : nullptr;
+    if (selected != nullptr)
+        selected->updateToolCursor();
+}
+
+void BrushPointListAddon::releaseTools()
+{
+    Layer& owner = *getOwner();
+    for (SxBrushLineTool* tool : {paintTool, eraseTool})
+    {
+        if (tool == nullptr)
+            continue;
+        owner.removeTool(tool);
+        AddonControls::activateTool(owner, nullptr);
+    }
+    deleteTools();
+}
+
+void BrushPointListAddon::rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
+{
+    freeCachedImage();
+    if (from == nullptr || to == nullptr)
+        return;
+    const SxSize fromSize(float(from->width), float(from->height));
+    const SxSize toSize(float(to->width), float(to->height));
+    const juce::ScopedLock hold(lock);
+    savedStrokes = strokes;
+    scaled = true;
+    for (SxStroke& stroke : strokes)
+        stroke.rescale(toSize, fromSize);
+}
+
+void BrushPointListAddon::restoreGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*)
+{
+    freeCachedImage();
+    const juce::ScopedLock hold(lock);
+    // Only what a rescale saved is put back: a restore without one would
+    // otherwise throw the strokes away.
+    if (!scaled)
+        return;
+    strokes = std::move(savedStrokes);
+    savedStrokes.clear();
+    scaled = false;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "addons/tools/SxBrushTool.h"
+#include "effects/layers/AddonCallback.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxPointList.h"
+#include "imaging/SxSmartPtr.h"
+#include "painting/strokes/SxStroke.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class SxImageAlphaByte;
+class SxSlider;
+
+// Gives a layer a mask kept as recorded strokes rather than pixels:
+// "brushOnTool" records strokes that paint, "brushOffTool" strokes that
+// erase. Each new point renders the square it touches at once; the owner
+// draws the strokes into its mask with renderStrokes. Because the mask is a
+// list of strokes it follows a full-resolution render exactly: the strokes are
+// scaled to the large image and the recorded ones are put back afterwards.
+//
+// The tools add points on the message thread while a render may draw the
+// strokes on another: every change of the lists and every copy a render takes
+// happens under one lock, and the drawing works on the copy.
+class BrushPointListAddon : public SxBrushLineToolCallback, public AddonCallback
+{
+public:
+    BrushPointListAddon(Layer& ownerLayer, bool fill);
+    ~BrushPointListAddon() override;
+
+    // SxBrushLineToolCallback.
+    void strokeSegmentAdded(SxBrushLineTool* tool, SxPoint point, SxPoint previous, SxBrush& brush,
+                            bool erase) override;
+    void strokeEnded(SxBrushLineTool* tool, const std::vector<SxPoint>& points) override;
+    // The add-on renders the touched squares itself.
+    bool shouldRepaintStrokeArea() override { return false; }
+
+    // The points reported since the last incremental draw or take; the
+    // collection is emptied.
+    SxPointList takePoints();
+    // Flips the fill flag and turns every painting stroke into an erasing one
+    // and back.
+    void invertMasks();
+    // Draws into mask: 0 every finished stroke; 1 only the points added to the
+    // stroke under way since the last such call; 2 the stroke under way;
+    // 3 everything, the stroke under way included. Modes 1 and 2 empty the
+    // collected points. May run on the render thread.
+    void renderStrokes(SxImageAlphaByte& mask, int mode);
+    // '[' and ']' change the brush size by a tenth of the size slider's
+    // maximum; false while a stroke is drawn, at the ends of the range, for
+    // other keys and without controls.
+    virtual bool keyPressed(int keyCode);
+
+    bool controlChanged(juce::Component* control) override;
+    void createControls(Layer& ownerLayer) override;
+    void loadSettings(const SxPropertySet&, const LayerSettingsOptions&) override {}
+    void saveSettings(SxPropertySet&, const LayerSettingsOptions&) override {}
+    void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
+    void releaseTools() override;
+    void rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
+    void restoreGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
+
+    // Copies, taken under the lock.
+    std::vector<SxStroke> copyStrokes() const;
+    SxStroke copyCurrentStroke() const;
+    bool isStrokeInProgress() const;
+    bool getFill() const;
+
+    // An image the owner may keep between renders; the add-on drops it at
+    // every new image, rescale and restore.
+    SxRef<SxImageRgbaBytes> getCachedImage() const;
+    void setCachedImage(SxRef<SxImageRgbaBytes> image);
+
+    SxBrushLineTool* getPaintTool() const { return paintTool; }
+    SxBrushLineTool* getEraseTool() const { return eraseTool; }
+    SxSlider* getSizeSlider(int index) const { return index == 0 ? sizeSlider1 : sizeSlider2; }
+
+    // A finished stroke asks the owner for a whole-image render.
+    bool renderAfterStroke = false;
+    // Told every segment and stroke end as well (not owned).
+    SxBrushLineToolCallback* strokeListener = nullptr;
+
+    // One value for every stroke-list add-on of the process.
+    static float brushSize;
+    static float brushOpacity;
+    static float toolSoftness;
+    static uint32_t strokeColour;
+
+protected:
+    // Removes every stroke and empties both tools' point lists.
+    void removeAllStrokes(bool alsoToolPoints);
+    // Both tools take the brush size (and opacity when asked).
+    void applyBrushToTools(bool withOpacity);
+    // The owner renders the square at once, when it has an output to show.
+    void renderSquareNow(SxPoint point);
+
+    SxBrushLineTool* paintTool = nullptr; // owned; also in the owner's tool list
+    SxBrushLineTool* eraseTool = nullptr;
+    SxSlider* sizeSlider1 = nullptr; // owned by the tools' option components
+    SxSlider* sizeSlider2 = nullptr;
+
+private:
+    void freeCachedImage();
+    void deleteTools();
+
+    mutable juce::CriticalSection lock;
+    bool fill;
+    bool strokeInProgress = false;
+    bool scaled = false;
+    SxRef<SxImageRgbaBytes> cachedImage;
+    std::vector<SxStroke> strokes;
+    SxStroke currentStroke;
+    std::vector<SxStroke> savedStrokes;
+    SxPointList collectedPoints;
+};

@@ -14,14 +14,14 @@
 namespace AddonControls
 {
 SxLabel* addLabel(juce::Component& parent, const juce::String& name, const juce::String& text,
-                  const juce::String& bounds)
+                  const juce::String& bounds, float minimumHorizontalScale)
 {
     SxLabel* label = makeCaptionLabel(name, text);
     label->setComponentID(name);
     label->setFont(juce::Font(12.0f));
     label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
     label->setJustificationType(juce::Justification::left);
-    label->setMinimumHorizontalScale(1.0f);
+    label->setMinimumHorizontalScale(minimumHorizontalScale);
     label->setInterceptsMouseClicks(false, false);
     parent.addAndMakeVisible(label);
     label->setBounds(bounds);

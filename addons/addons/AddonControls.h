@@ -14,8 +14,9 @@ namespace AddonControls
 {
 // A caption in the add-ons' look (plain 12 point, near white, left
 // justified, ignoring the mouse), added to parent at the bounds expression.
+// A minimum horizontal scale below 1 lets a long text squeeze to fit.
 SxLabel* addLabel(juce::Component& parent, const juce::String& name, const juce::String& text,
-                  const juce::String& bounds);
+                  const juce::String& bounds, float minimumHorizontalScale = 0.7f);
 
 // An image button from three interface images, opacity 1 and no overlay in
 // every state, the images scaled with the button keeping their proportions.

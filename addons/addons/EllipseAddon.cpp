@@ -93,7 +93,7 @@ void EllipseAddon::createControls(Layer& ownerLayer)
     ellipseTool = tool;
 
     juce::Component& options = *tool->getToolUIComponent();
-    AddonControls::addLabel(options, "Add Detail", "Add Detail:", "0, 2, left + 90, top + 23");
+    AddonControls::addLabel(options, "Add Detail", "Add Detail:", "0, 2, left + 90, top + 23", 1.0f);
     SxImageButton* add = AddonControls::makeImageButton(
         "addEllipseTool", "tool_ellipseadd", "tool_ellipseadd_hover", "tool_ellipseadd_active",
         "Add a detail tool ellipse or several. Move and resize each ellipse to the area where fine detail or focus is "
@@ -103,7 +103,7 @@ void EllipseAddon::createControls(Layer& ownerLayer)
     add->setBounds(52, 0, 52, 27);
     addButton = add;
 
-    AddonControls::addLabel(options, "Delete Detail", "Delete Detail:", "103, 2, left + 99, top + 23");
+    AddonControls::addLabel(options, "Delete Detail", "Delete Detail:", "103, 2, left + 99, top + 23", 1.0f);
     SxImageButton* remove =
         AddonControls::makeImageButton("removeEllipseTool", "tool_ellipsedelete", "tool_ellipsedelete_hover",
                                        "tool_ellipsedelete_active", "Use this to delete the detail tool ellipse(s).");

@@ -174,21 +174,32 @@ TEST_F(ColourRegions, WetPaintGlazesEachRegionAndDarkensItsRim)
     {
         auto image = makeRandomImage(width, height, 9);
         EXPECT_TRUE(gpuPaintWetColourRegions(*image, brightness, ids, none, {red, blue}, 0.0f, outlineAlpha, 1.0f,
-                                             false, 4.0f));
+                                             false, 1.0f));
         return image;
     };
+    // At this size the jitter reaches less than half a pixel: only the glazes show.
     auto plain = paint(0.0f);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
+            if (std::abs(x - width / 2) <= 3)
+                continue; // the glazes blend at the edge
             const uint8_t* p = plain->getRow(y) + x * 4;
             const bool left = x < width / 2;
             // A glaze of the region's own colour over white paper; nothing crosses.
+            // Inside, and at the image border, the glaze is whole.
             EXPECT_EQ(p[0], 255);
             EXPECT_GE(left ? p[1] : p[3], 254) << x << "," << y;
             EXPECT_LT(left ? p[3] : p[1], 100) << x << "," << y;
             EXPECT_NEAR(p[2], left ? p[3] : p[1], 1);
         }
+    // At the edge both glazes meet, half and half.
+    const uint8_t* left = plain->getRow(height / 2) + (width / 2 - 1) * 4;
+    const uint8_t* right = plain->getRow(height / 2) + (width / 2) * 4;
+    EXPECT_LT(left[1], 250);
+    EXPECT_GT(left[3], 130);
+    EXPECT_LT(right[3], 250);
+    EXPECT_GT(right[1], 60);
     auto rimmed = paint(1.0f);
     const int y = height / 2;
     // The rim takes a second glaze: less white in it than inside the region.

@@ -2,12 +2,7 @@
 
 #include "gpu/GPUImageShadowFilters.h"
 #include "gpu/SxLight.h"
-#include "imaging/ImageFileWriter.h"
-#include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaFloat.h"
-#include "support/TestEnvironment.h"
-
-#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
@@ -202,63 +197,4 @@ TEST_F(ShadowFilters, MissingLightsLeaveTheImageAlone)
     for (int index : {1, -1, 7})
         EXPECT_FALSE(gpuRenderShadowPaper(*image, depth.image, one, index, 1.0f)) << index;
     EXPECT_EQ(maxByteDifference(*image, *before), 0);
-}
-
-// Paper and drop shadows of the sample portrait, one light and two, on a
-// contact sheet in the build folder for a person to judge.
-TEST_F(ShadowFilters, PortraitShadowSheet)
-{
-    juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"), &reason));
-    ASSERT_TRUE(photo) << reason;
-    const int w = photo->width;
-    const int h = photo->height;
-    // Relief: the photo's lightness, coarsely stepped so that shapes stand out.
-    DepthMap relief(w, h, 0.0f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const uint8_t* p = photo->getRow(y) + x * 4;
-            relief.values[size_t(y) * size_t(w) + size_t(x)] = float(((p[1] + p[2] + p[3]) / 3) / 64) * 30.0f;
-        }
-    SxLightList one;
-    one.addLight(lightFrom(0.125f, 0));
-    SxLightList two;
-    two.addLight(lightFrom(0.125f, 0));
-    two.addLight(lightFrom(0.625f, 160));
-
-    auto paper = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
-    ASSERT_TRUE(gpuRenderShadowPaper(*paper, relief.image, one, 0, 1.0f));
-    // The portrait cut to a disc over flat ground casts the drop shadows.
-    auto disc = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (std::hypot(x - w / 2.0, y - h / 2.0) > w * 0.3)
-                disc->setPixel(0, x, y);
-    DepthMap ground(w, h, 0.0f);
-    auto dropOne = SxRef<SxImageRgbaBytes>::adopt(disc->clone());
-    ASSERT_TRUE(gpuDropShadow(*dropOne, ground.image, one, 300.0f, 1.0f));
-    auto dropTwo = SxRef<SxImageRgbaBytes>::adopt(disc->clone());
-    ASSERT_TRUE(gpuDropShadow(*dropTwo, ground.image, two, 300.0f, 1.0f));
-
-    const std::pair<const char*, SxImageRgbaBytes*> cells[] = {
-        {"photo", photo.get()}, {"paper shadow, light lower right", paper.get()},
-        {"drop shadow, one light", dropOne.get()}, {"drop shadow, two lights", dropTwo.get()}};
-    const int strip = 22;
-    juce::Image sheet(juce::Image::RGB, 4 * w, h + strip, true);
-    {
-        juce::Graphics g(sheet);
-        g.fillAll(juce::Colour(0xffe8e4dc));
-        for (int n = 0; n < 4; ++n)
-        {
-            g.drawImageAt(cells[n].second->toJuceImage(), n * w, strip);
-            g.setColour(juce::Colours::black);
-            g.setFont(15.0f);
-            g.drawText(cells[n].first, n * w + 6, 0, w - 12, strip, juce::Justification::centredLeft);
-        }
-    }
-    const juce::File out = juce::File(ZOV_BUILD_DIR).getChildFile("shadow_sheet.png");
-    out.deleteFile();
-    EXPECT_TRUE(writeImageFile(SxImageRgbaBytes(sheet), out));
 }

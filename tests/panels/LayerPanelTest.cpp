@@ -663,11 +663,7 @@ TEST_F(LayerPanelTest, DraggingMovesOneRowOrTheSelectedBlockAndTheStackFollows)
     EXPECT_EQ(shownShade(), layer("D").shade.load());
 }
 
-// Disabled: run after the other tests of the whole executable (every clean-clone
-// run), the drop-in-place step finds the order unchanged but one snapshot and
-// a full re-render taken, as if a stray drag had moved the row away and back;
-// alone it passes. Under investigation.
-TEST_F(LayerPanelTest, DISABLED_TheTopRowDraggedToTheBottomRendersEverythingOnceAndADropInPlaceNothing)
+TEST_F(LayerPanelTest, TheTopRowDraggedToTheBottomRendersEverythingOnceAndADropInPlaceNothing)
 {
     buildStack({"C", "B", "A"});
     panel->selectItem(nullptr, false, true);

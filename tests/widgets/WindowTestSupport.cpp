@@ -1,10 +1,23 @@
 #include "WindowTestSupport.h"
 
+#include "support/RealPointer.h"
+
+#include <algorithm>
+
 namespace WindowTest
 {
 void pump(int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    // In short slices, each after waking the framework's X connection, so
+    // that real input it has already read is handled in time.
+    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(std::max(0, milliseconds));
+    do
+    {
+        if (juce::ComponentPeer::getNumPeers() > 0)
+            wakeWindowConnection(reinterpret_cast<unsigned long>(juce::ComponentPeer::getPeer(0)->getNativeHandle()));
+        const auto now = juce::Time::getMillisecondCounter();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(int(std::min<juce::uint32>(end - std::min(end, now), 10)));
+    } while (juce::Time::getMillisecondCounter() < end);
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
@@ -89,10 +102,10 @@ void sendMouse(juce::Component& component, juce::Point<int> point, juce::Modifie
     if (peer == nullptr)
         return;
     const auto inPeer = peer->getComponent().getLocalPoint(&component, point).toFloat();
-    // The framework also sends fake moves of its own (after a component is
-    // added, say) from the X pointer's real place: put the X pointer where the
-    // event happens, or such a move drags a pressed button away from under it.
-    juce::Desktop::setMousePosition(component.localPointToGlobal(point));
+    // The framework asks the X server where the pointer is: keep it where the
+    // event happens.
+    const juce::Point<int> screen = component.localPointToGlobal(point);
+    moveRealPointer(screen.x, screen.y);
     juce::ModifierKeys::currentModifiers = mods;
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);

@@ -1,0 +1,58 @@
+#include "support/RealPointer.h"
+
+#include <X11/Xlib.h>
+
+namespace
+{
+// A connection of the tests' own, opened once and kept to the end: it only
+// moves the pointer and sends wake-ups, so it never has events to read.
+Display* ownConnection()
+{
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+void sendWake(Display* display, unsigned long window)
+{
+    if (window == 0)
+        return;
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = window;
+    wake.xclient.message_type = XInternAtom(display, "ZOVUVIRU_TEST_WAKE", False);
+    wake.xclient.format = 32;
+    XSendEvent(display, window, False, NoEventMask, &wake);
+}
+} // namespace
+
+void moveRealPointer(int screenX, int screenY)
+{
+    Display* display = ownConnection();
+    if (display == nullptr)
+        return;
+    // While this connection holds the pointer, the server reports the move to
+    // it rather than to the window: the window sees no real move at all, only
+    // the pointer in its new place.
+    const Window root = DefaultRootWindow(display);
+    const bool held = XGrabPointer(display, root, False, PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None,
+                                   CurrentTime) == GrabSuccess;
+    XWarpPointer(display, None, root, 0, 0, 0, 0, screenX, screenY);
+    if (held)
+        XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    // Throw away what the hold reported.
+    while (XPending(display) > 0)
+    {
+        XEvent ignored;
+        XNextEvent(display, &ignored);
+    }
+}
+
+void wakeWindowConnection(unsigned long window)
+{
+    Display* display = ownConnection();
+    if (display == nullptr)
+        return;
+    sendWake(display, window);
+    XSync(display, False);
+}

@@ -15,7 +15,14 @@ BrushAddon::BrushAddon(Layer& ownerLayer, bool filled) : AddonCallback(ownerLaye
 {
 }
 
-BrushAddon::~BrushAddon() = default;
+BrushAddon::~BrushAddon()
+{
+    // The tools stay in the owner's list a little longer: they must not paint
+    // into a mask that is gone.
+    for (SxBrushTool* tool : {paintTool, eraseTool})
+        if (tool != nullptr)
+            tool->callback = nullptr;
+}
 
 void BrushAddon::createControls(Layer& ownerLayer)
 {

@@ -33,7 +33,13 @@ EllipseAddon::EllipseAddon(Layer& ownerLayer) : AddonCallback(ownerLayer)
 {
 }
 
-EllipseAddon::~EllipseAddon() = default;
+EllipseAddon::~EllipseAddon()
+{
+    // The tool stays in the owner's list a little longer: it must not edit a
+    // list that is gone.
+    if (ellipseTool != nullptr)
+        ellipseTool->callback = nullptr;
+}
 
 void EllipseAddon::ellipsesChanged()
 {

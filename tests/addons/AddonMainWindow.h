@@ -7,10 +7,21 @@
 #include "app/MainComponentWidgetHost.h"
 #include "app/ZovuviruAppComponent.h"
 #include "app/window/AppTestSupport.h"
+#include "platform/ApplicationIdentity.h"
 #include "support/TestEnvironment.h"
 
 struct AddonMainWindow
 {
+    // The program's own names while the window exists, so that its preset
+    // panel finds the presets its effects install.
+    struct Identity final : ApplicationIdentity
+    {
+        const ApplicationIdentity* previous = &ApplicationIdentity::current();
+        Identity() { ApplicationIdentity::install(this); }
+        ~Identity() override { ApplicationIdentity::install(previous); }
+        juce::String getApplicationName() const override { return "Zovuviru"; }
+        juce::String getDataFolderName() const override { return previous->getDataFolderName(); }
+    } identity;
     MainComponentWidgetHost widgetHost;
     MainComponentLayerHost layerHost;
     juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};

@@ -1,6 +1,6 @@
 #include "LightingTestSupport.h"
 #include "painting/lighting/DropShadows.h"
-#include "painting/lighting/PerspectiveWarp.h"
+#include "painting/lighting/ReliefWarp.h"
 #include "painting/lighting/ShadeMap.h"
 #include "painting/lighting/SxMaterial.h"
 

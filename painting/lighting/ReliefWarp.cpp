@@ -1,4 +1,4 @@
-#include "painting/lighting/PerspectiveWarp.h"
+#include "painting/lighting/ReliefWarp.h"
 
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"

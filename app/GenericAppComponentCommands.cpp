@@ -46,7 +46,7 @@ enum class Enabled
     special // decided by the command itself
 };
 
-struct CommandSpec
+struct CommandEntry
 {
     juce::CommandID id;
     const char* name;
@@ -62,7 +62,7 @@ constexpr int alt = juce::ModifierKeys::altModifier;
 const char* const applyBack = "This will Apply your last change back";
 
 // The texts are the program's own, odd ones included.
-const CommandSpec commandTable[] = {
+const CommandEntry commandTable[] = {
     {getPhotoCommand, "Get Photo...", "Saves your current effect into a preset", 'o', command, Enabled::special},
     {savePhotoCommand, "Save Photo...", "Saves your current photo", 's', command, Enabled::controls},
     {savePresetCommand, "Save Preset", "Saves your current effect into a preset", 's', command | shift,
@@ -92,11 +92,11 @@ const CommandSpec commandTable[] = {
     {newProjectCommand, "New Project", "Start a new workspace", 'n', command, Enabled::special},
 };
 
-const CommandSpec* findCommand(juce::CommandID id)
+const CommandEntry* findCommand(juce::CommandID id)
 {
-    for (const CommandSpec& spec : commandTable)
-        if (spec.id == id)
-            return &spec;
+    for (const CommandEntry& command : commandTable)
+        if (command.id == id)
+            return &command;
     return nullptr;
 }
 } // namespace
@@ -126,11 +126,11 @@ void GenericAppComponent::getAllCommands(juce::Array<juce::CommandID>& commands)
 
 void GenericAppComponent::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    const CommandSpec* spec = findCommand(id);
-    if (spec == nullptr)
+    const CommandEntry* command = findCommand(id);
+    if (command == nullptr)
         return;
-    juce::String name = spec->name;
-    juce::String description = spec->description;
+    juce::String name = command->name;
+    juce::String description = command->description;
     if (id == aboutCommand)
         name += getApplicationName();
     if (id == savePhotoCommand && isHostKind(1))
@@ -141,11 +141,11 @@ void GenericAppComponent::getCommandInfo(juce::CommandID id, juce::ApplicationCo
             description = "Save your changes and go back to " + host + ".";
     }
     info.setInfo(name, description, "General", 0);
-    if (spec->keyCode != 0)
-        info.addDefaultKeypress(spec->keyCode, juce::ModifierKeys(spec->modifiers));
+    if (command->keyCode != 0)
+        info.addDefaultKeypress(command->keyCode, juce::ModifierKeys(command->modifiers));
 
     bool enabled = true;
-    switch (spec->enabled)
+    switch (command->enabled)
     {
     case Enabled::controls:
         enabled = controlsEnabled;

@@ -71,7 +71,7 @@ void GenericAppComponent::buildInterface()
     // 4. Top-bar buttons.
     const bool standaloneOrTouch = isHostKind(0) || isHostKind(7);
     const juce::String middle = "(parent.width - 256 - 130)/2";
-    struct ButtonSpec
+    struct ButtonEntry
     {
         juce::Button** member;
         const char* name;
@@ -81,7 +81,7 @@ void GenericAppComponent::buildInterface()
         bool shown;
         bool listenedByView;
     };
-    const ButtonSpec specs[] = {
+    const ButtonEntry entries[] = {
         {&getPhotoButton, "getPhotoButton", "tool_get-photo", "16, 1, left + 50, top + 30",
          "Load a photo from your hard drive. ", standaloneOrTouch, false},
         {&savePhotoButton, "savePhotoButton", "tool_save", "82, 1, left + 50, top + 30",
@@ -108,17 +108,17 @@ void GenericAppComponent::buildInterface()
          "their settings.",
          true, false},
     };
-    for (const ButtonSpec& spec : specs)
+    for (const ButtonEntry& entry : entries)
     {
-        auto* button = new SxMainMenuButton(spec.name, loadInterfaceImage(spec.icon), spec.tooltip);
-        button->setTooltip(spec.tooltip);
-        if (spec.listenedByView && imageView != nullptr)
+        auto* button = new SxMainMenuButton(entry.name, loadInterfaceImage(entry.icon), entry.tooltip);
+        button->setTooltip(entry.tooltip);
+        if (entry.listenedByView && imageView != nullptr)
             button->addListener(imageView);
         else
             button->addListener(this);
-        SxBounds::apply(*button, spec.bounds);
-        *spec.member = button;
-        if (spec.shown)
+        SxBounds::apply(*button, entry.bounds);
+        *entry.member = button;
+        if (entry.shown)
             addAndMakeVisible(button);
         else
             unshownControls.emplace_back(button);

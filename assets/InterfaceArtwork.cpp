@@ -622,7 +622,7 @@ const char* keepName(const juce::String& name)
     return names.back()->toRawUTF8();
 }
 
-void addBar(std::vector<ImageSpec>& out, const juce::String& prefix, const juce::String& activeSep, int capW, int midW,
+void addBar(std::vector<ImageRecipe>& out, const juce::String& prefix, const juce::String& activeSep, int capW, int midW,
             int h, const BarLook& normal, const BarLook& active)
 {
     for (const bool on : {false, true})
@@ -658,9 +658,9 @@ void drawSpinner(juce::Graphics& g, int w, int h, bool still)
     }
 }
 
-std::vector<ImageSpec> widgetArtwork()
+std::vector<ImageRecipe> widgetArtwork()
 {
-    std::vector<ImageSpec> out;
+    std::vector<ImageRecipe> out;
     const auto add = [&out](const juce::String& name, int w, int h, Draw draw) {
         out.push_back({keepName(name), false, w, h, std::move(draw)});
     };

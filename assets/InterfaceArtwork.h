@@ -23,7 +23,7 @@ void verticalShade(juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top
 void drawPanelFrame(juce::Graphics& g, juce::Rectangle<float> r, float corner);
 } // namespace InterfaceStyle
 
-struct ImageSpec
+struct ImageRecipe
 {
     const char* name;
     bool jpeg;
@@ -36,7 +36,7 @@ struct ImageSpec
 // Every image the widgets, panels and the application frame name, in the
 // shared style, at their stored sizes (twice the size they are shown at,
 // unless the interface fixes a pixel size).
-std::vector<ImageSpec> widgetArtwork();
+std::vector<ImageRecipe> widgetArtwork();
 
 // The busy spinner (130 x 130): turning, or at rest.
 void drawSpinner(juce::Graphics& g, int w, int h, bool still);

@@ -120,9 +120,9 @@ void shadeMap(SxImageRgbaBytes& image, const SxImageAlphaByte& heightTexture, co
 
 ShadeMapImageThread::ShadeMapImageThread(SxImageRgbaBytes& img, const SxImageAlphaByte& texture,
                                          const SxImageAlphaByte* m, float s, float az, float el, float d, float b,
-                                         float spec, const PixelBox& band)
+                                         float specularAmount, const PixelBox& band)
     : juce::Thread("ShadeMapImageThread"), image(img), heightTexture(texture), mask(m), scale(s), azimuth(az),
-      elevation(el), depth(d), brightness(b), specular(spec), box(band)
+      elevation(el), depth(d), brightness(b), specular(specularAmount), box(band)
 {
 }
 

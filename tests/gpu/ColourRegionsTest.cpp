@@ -170,11 +170,11 @@ TEST_F(ColourRegions, WetPaintGlazesEachRegionAndDarkensItsRim)
             brightness.getRow(y)[x] = brightnessByte(left ? red : blue);
         }
     const SxImageAlphaByte none = filled(width, height, 0);
-    auto paint = [&](float outlineAlpha)
+    auto paint = [&](float outlineAlpha, float scale = 1.0f)
     {
         auto image = makeRandomImage(width, height, 9);
         EXPECT_TRUE(gpuPaintWetColourRegions(*image, brightness, ids, none, {red, blue}, 0.0f, outlineAlpha, 1.0f,
-                                             false, 1.0f));
+                                             false, scale));
         return image;
     };
     // At this size the jitter reaches less than half a pixel: only the glazes show.
@@ -200,6 +200,15 @@ TEST_F(ColourRegions, WetPaintGlazesEachRegionAndDarkensItsRim)
     EXPECT_GT(left[3], 130);
     EXPECT_LT(right[3], 250);
     EXPECT_GT(right[1], 60);
+    // A reach of a few pixels: the jitter carries the blended edge paint into
+    // the region, but never paint of the other region beyond its edge.
+    auto spread = paint(0.0f, 8.0f);
+    int carried = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2 - 3; ++x)
+            carried += std::abs(spread->getRow(y)[x * 4 + 3] - plain->getRow(y)[x * 4 + 3]) > 10;
+    EXPECT_GT(carried, 10);
+    EXPECT_EQ(spread->getRow(height / 2)[2 * 4 + 3], plain->getRow(height / 2)[2 * 4 + 3]);
     auto rimmed = paint(1.0f);
     const int y = height / 2;
     // The rim takes a second glaze: less white in it than inside the region.

@@ -9,7 +9,7 @@ constexpr float kPi = 3.14159265359f;
 // The highest relief a stroke reaches. The painting lights its stroke relief
 // strongly (several times the canvas), so the paint stays low: ridges that
 // catch the light, not a landscape of bumps.
-constexpr float kReliefPeak = 0.35f;
+constexpr float kReliefPeak = 0.24f;
 
 // Stroke width along the stroke, 0..1 of the available half width.
 float widthProfile(const StrokeDescription& s, float t)
@@ -49,7 +49,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
     const float length = float(H) - 2.0f * margin;
     const float halfMax = (float(W) - 2.0f * margin) * 0.5f;
     const float swing = std::fabs(s.bend) * 0.37f + std::fabs(s.sway) * 0.5f;
-    const float halfAvail = halfMax / (1.0f + swing + s.edgeRoughness) * 0.93f;
+    const float halfAvail = halfMax / (1.0f + swing + s.edgeRoughness) * 0.97f;
     const float bristleCount = float(std::max<size_t>(1, s.bristles.size()));
 
     Plane paint(W, H);
@@ -125,8 +125,12 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         {
             const float p = paint.at(x, y);
             const float dx = float(x) + 0.5f - xc;
-            const float edge =
-                dx < 0.0f ? smoothStep(edgeL + 1.2f, edgeL - 1.2f, -dx) : smoothStep(edgeR + 1.2f, edgeR - 1.2f, dx);
+            // A rim a few hundredths of the width soft: drawn many times
+            // smaller than the frame, neighbouring strokes still blend at
+            // their sides instead of leaving hairlines of the white ground.
+            const float feather = std::max(1.2f, 0.035f * half);
+            const float edge = dx < 0.0f ? smoothStep(edgeL + feather, edgeL - feather, -dx)
+                                         : smoothStep(edgeR + feather, edgeR - feather, dx);
             if (edge <= 0.0f)
                 continue;
             const float u = dx / half;
@@ -176,7 +180,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         for (int y = 0; y < H; ++y)
         {
             const float t = (float(y) + 0.5f - margin) / length;
-            const float bump = 0.25f * squaredFalloff((t - (meanEnd - 0.06f)) / 0.04f);
+            const float bump = 0.2f * squaredFalloff((t - (meanEnd - 0.06f)) / 0.04f);
             if (bump < 0.005f)
                 continue;
             const int row = s.flip ? H - 1 - y : y;
@@ -191,7 +195,7 @@ void renderKnifeStroke(const StrokeDescription& s, int W, int H, StrokeImage& ou
     const float margin = std::max(3.0f, float(H) * 0.015f);
     const float length = float(H) - 2.0f * margin;
     const float halfMax = (float(W) - 2.0f * margin) * 0.5f;
-    const float halfAvail = halfMax / (1.0f + std::fabs(s.bend) * 0.37f + s.edgeRoughness) * 0.93f;
+    const float halfAvail = halfMax / (1.0f + std::fabs(s.bend) * 0.37f + s.edgeRoughness) * 0.97f;
     // The knife lands along a slanted straight edge and leaves an irregular,
     // thinning smear.
     const float slant = s.startShape;
@@ -285,8 +289,11 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
     s.kind = kind;
     s.seed = uint32_t(random.next());
     s.flip = random.chance(0.5f);
-    s.bend = random.range(-0.35f, 0.35f);
-    s.sway = random.range(-0.25f, 0.25f);
+    // Gently bent strokes fill more of their frames: the painting lays them
+    // side by side over white, and a stroke that fills little of its frame
+    // leaves white slivers between its neighbours.
+    s.bend = random.range(-0.2f, 0.2f);
+    s.sway = random.range(-0.12f, 0.12f);
     int bristles = 30;
     switch (kind)
     {

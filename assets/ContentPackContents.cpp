@@ -172,30 +172,30 @@ juce::String reducedEntryName(const juce::String& storedName)
 
 std::vector<ContentPackEntry> makeContentPackEntries(int threads)
 {
-    // Frame sizes weigh sharpness at full resolution against render time.
-    // The base stroke (the largest, 150 x long side / 1024 x the style's size
-    // factor) is drawn from its frame without enlargement up to a long side of
-    // about 3000 pixels, and enlarged at most about twice at 24 megapixels.
-    // Larger or more frames make every render decode, upload and sample a
-    // larger sheet on a software GPU: twice these sizes cost a preview render
-    // a quarter more. The depth dabs are smooth relief and stay small. The
+    // Frames large enough that no stroke is ever drawn larger than its frame:
+    // the base stroke, the largest (150 x long side / 1024 x the style's size
+    // factor), is about 880 pixels long at 24 megapixels for style 0 and 620
+    // for style 2, up to a tenth more with the presets' size spread, so a painting
+    // saved at full resolution shows the brush's own bristles instead of an
+    // enlarged blur. The sheets stay within 4096 pixels a side, which GLES 2
+    // hardware takes. The depth dabs are smooth relief and stay small. The
     // descriptions give the frames in the sheet's own pixels (factor 1); the
     // strokes' sizes come from the render whatever the frames' resolution.
     const std::vector<AtlasPlan> plans = {
         // Brush style 0: loaded flat bristle brushes.
-        {"Brushes_05", 0x0505u, 24, 490, 570, 150, 180,
+        {"Brushes_05", 0x0505u, 10, 920, 1020, 150, 180,
          [](ArtRandom& r) { return r.chance(0.8f) ? StrokeKind::flatBrush : StrokeKind::roundBrush; }},
         // Brush style 1: filberts and rounds, fuller strokes. Its frames are
         // those of style 0, stroke by stroke: the landscape effect's palette
         // strokes read this sheet through the frame description of style 0,
         // and must find whole strokes there.
-        {"Brushes_06", 0x0606u, 24, 490, 570, 150, 180,
+        {"Brushes_06", 0x0606u, 10, 920, 1020, 150, 180,
          [](ArtRandom& r) { return r.chance(0.75f) ? StrokeKind::roundBrush : StrokeKind::flatBrush; }},
         // Brush style 2: palette knife swipes and pressed commas.
-        {"Brushes_Design", 0xD351u, 24, 345, 410, 150, 180,
+        {"Brushes_Design", 0xD351u, 12, 650, 740, 150, 180,
          [](ArtRandom& r) { return r.chance(0.55f) ? StrokeKind::knife : StrokeKind::comma; }},
     };
-    constexpr int colourAtlasWidth = 2048;
+    constexpr int colourAtlasWidth = 4096;
     constexpr int depthAtlasWidth = 2048;
     // Transparent gutters: bilinear sampling at a frame's edge never reads its
     // neighbour.

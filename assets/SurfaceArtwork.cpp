@@ -104,14 +104,14 @@ Plane makeCanvasWeave(const WeaveSettings& s)
             const float hWeft = weftProfile * weftArch * (1.0f + s.fuzz * (fuzzWeft.at(x, y) - 0.5f) * 2.0f);
             height.at(x, y) = std::max(hWarp, hWeft);
         }
-    // Soft thread shoulders and a shallow range (holes near 0.3, crests near
-    // 0.62): the weave reads where paint is thin and stays a quiet tooth
+    // Soft thread shoulders and a shallow range (holes near 0.38, crests near
+    // 0.56): the weave reads where paint is thin and stays a quiet tooth
     // under full paint instead of an embossed lattice.
     // Shoulders broad enough that the weave, drawn a few times smaller than
     // its texture on small pictures, shows as threads and not as glitter.
     blurPlane(height, std::max(1.5f, pitch * 0.18f), true);
     for (float& v : height.v)
-        v = clamp01(0.3f + 0.32f * v);
+        v = clamp01(0.38f + 0.18f * v);
     return height;
 }
 

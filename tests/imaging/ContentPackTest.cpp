@@ -352,8 +352,11 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
         ASSERT_NE(xml, nullptr);
         SxPropertySet frames;
         restoreFromPlistXml(frames, *xml);
+        // Enough strokes that no shape repeats visibly; the colour sheets hold
+        // fewer, larger frames than the depth sheet, since every render
+        // uploads and samples the whole sheet.
         const int count = frames.getIntValue("count", 0);
-        EXPECT_GE(count, 20);
+        EXPECT_GE(count, 10);
         for (int i = 1; i <= count; ++i)
         {
             const juce::String k(i);

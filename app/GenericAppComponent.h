@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ColorHistoryAddon.h"
+#include "addons/colour/ColorHistoryAddon.h"
 #include "app/HostExchange.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"

@@ -1,4 +1,4 @@
-#include "app/ColorHistoryAddon.h"
+#include "addons/colour/ColorHistoryAddon.h"
 #include "imaging/SxPropertySet.h"
 
 #include <gtest/gtest.h>

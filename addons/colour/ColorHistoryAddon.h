@@ -9,15 +9,16 @@
 class SxPropertySet;
 
 // Told of every change of the colour history. The flag is true after an
-// add, remove or reset, false after a load from a property set.
+// add, remove or reset, false after a load from a property set. Listeners
+// that do not care keep the empty default.
 class ColorHistoryChangedCallback
 {
 public:
     virtual ~ColorHistoryChangedCallback() = default;
-    virtual void colorHistoryChanged(std::vector<SxArgbColor> colors, bool flag) = 0;
+    virtual void colorHistoryChanged(std::vector<SxArgbColor> /*colors*/, bool /*flag*/) {}
 };
 
-// The recently used colours of the application, newest first, at most
+// The recently used colours of the application (the main component is one), newest first, at most
 // `capacity` of them, kept in a small settings file of their own
 // ("Color History.plist" beside the application's settings) so that they
 // survive restarts. Every change writes the whole list at once.
@@ -28,6 +29,7 @@ public:
     ~ColorHistoryAddon() = default;
 
     void setListener(ColorHistoryChangedCallback* callback) { listener = callback; }
+    ColorHistoryChangedCallback* getListener() const { return listener; }
 
     bool containsColor(SxArgbColor color) const;
     // Puts a colour not yet present in front, dropping the oldest beyond the capacity.

@@ -59,7 +59,9 @@ struct AddonMainWindow
                                   120000);
     }
 
+    GenericAppDocument& view() { return *app->imageView; }
     juce::Image snapshot() { return app->createComponentSnapshot(app->getLocalBounds(), true, 1.0f); }
+    juce::Point<int> inApp(juce::Point<int> viewPoint) { return app->getLocalPoint(&view(), viewPoint); }
 
     // Written into ./screenshots (the test's working folder).
     static void saveScreenshot(const juce::Image& image, const juce::String& name)

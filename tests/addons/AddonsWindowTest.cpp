@@ -3,12 +3,9 @@
 // overlay is the photo's negative: a drag with the mask brush paints the
 // negative along the stroke, and the add ellipse button puts detail ellipses
 // on the view. Screenshots go to ./screenshots (the test's working folder).
+#include "AddonMainWindow.h"
 #include "AddonOwnerLayer.h"
 
-#include "app/MainComponentLayerHost.h"
-#include "app/MainComponentWidgetHost.h"
-#include "app/ZovuviruAppComponent.h"
-#include "app/window/AppTestSupport.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/SxEllipseTool.h"
 #include "widgets/WindowTestSupport.h"
@@ -17,59 +14,7 @@
 
 namespace
 {
-void saveScreenshot(const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
-struct MainWindow
-{
-    MainComponentWidgetHost widgetHost;
-    MainComponentLayerHost layerHost;
-    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
-    ZovuviruAppComponent* app = new ZovuviruAppComponent();
-
-    MainWindow()
-    {
-        WidgetHost::install(&widgetHost);
-        LayerHost::install(&layerHost);
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
-        window.setSize(1200, 900);
-        window.setTopLeftPosition(0, 0);
-        window.setVisible(true);
-        AppTest::pump(100);
-    }
-    ~MainWindow()
-    {
-        app->activateTool(nullptr, false);
-        AppTest::pumpUntil([this] { return AppTest::idle(*app); });
-        AppTest::AppWindow<ZovuviruAppComponent>::closeAlerts();
-        window.clearContentComponent();
-        LayerHost::install(nullptr);
-        WidgetHost::install(nullptr);
-    }
-
-    bool loadPortrait()
-    {
-        const juce::File photo = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
-        return app->loadImageFile(photo, false) &&
-               AppTest::pumpUntil([this] { return AppTest::idle(*app) && app->imageView->getImage() != nullptr; },
-                                  120000);
-    }
-
-    GenericAppDocument& view() { return *app->imageView; }
-    juce::Image snapshot() { return app->createComponentSnapshot(app->getLocalBounds(), true, 1.0f); }
-    juce::Point<int> inApp(juce::Point<int> viewPoint) { return app->getLocalPoint(&view(), viewPoint); }
-};
+using MainWindow = AddonMainWindow;
 
 // The add-ons' tool buttons and the options row of the tool in use, as a
 // tool bar would show them, over the top of the picture. The tools and their
@@ -168,7 +113,7 @@ TEST(AddonsWindow, BrushPaintsTheNegativeAlongTheStrokeAndTheAddButtonPlacesElli
     WindowTest::mouseMove(view, at + juce::Point<int>(0, 300)); // the ring cursor leaves the stroke
     AppTest::pump(100);
     const juce::Image painted = main.snapshot();
-    saveScreenshot(painted, "addon-brush-stroke");
+    AddonMainWindow::saveScreenshot(painted, "addon-brush-stroke");
 
     // The mask holds the stroke, in image pixels.
     const SxPoint inImage = view.viewToImage(middle.toFloat());
@@ -221,7 +166,7 @@ TEST(AddonsWindow, BrushPaintsTheNegativeAlongTheStrokeAndTheAddButtonPlacesElli
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_LT(moved[1].centerX, second.centerX - 50.0f);
     EXPECT_EQ(moved[0].centerX, second.centerX) << "the first stays in the middle";
-    saveScreenshot(main.snapshot(), "addon-ellipses");
+    AddonMainWindow::saveScreenshot(main.snapshot(), "addon-ellipses");
 
     main.app->activateTool(nullptr, false);
     BrushAddon::brushSize = 120.0f;

@@ -2,13 +2,10 @@
 // component in a window, with the sample portrait in the image view, driven
 // by mouse events sent through the window's peer as X delivers them.
 // Screenshots go to ./screenshots (the test's working folder).
+#include "AddonMainWindow.h"
 #include "ToolOwners.h"
 
 #include "addons/tools/SxToolLayoutController.h"
-#include "app/MainComponentLayerHost.h"
-#include "app/MainComponentWidgetHost.h"
-#include "app/ZovuviruAppComponent.h"
-#include "app/window/AppTestSupport.h"
 #include "widgets/WindowTestSupport.h"
 #include "widgets/core/SxFrameworkImages.h"
 #include "widgets/core/SxImages.h"
@@ -19,64 +16,12 @@
 
 namespace
 {
-void saveScreenshot(const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 bool isRed(juce::Colour c)
 {
     return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90;
 }
 
-struct MainWindow
-{
-    MainComponentWidgetHost widgetHost;
-    MainComponentLayerHost layerHost;
-    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
-    ZovuviruAppComponent* app = new ZovuviruAppComponent();
-
-    MainWindow()
-    {
-        WidgetHost::install(&widgetHost);
-        LayerHost::install(&layerHost);
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
-        window.setSize(1200, 900);
-        window.setTopLeftPosition(0, 0);
-        window.setVisible(true);
-        AppTest::pump(100);
-    }
-    ~MainWindow()
-    {
-        app->activateTool(nullptr, false);
-        AppTest::pumpUntil([this] { return AppTest::idle(*app); });
-        AppTest::AppWindow<ZovuviruAppComponent>::closeAlerts();
-        window.clearContentComponent();
-        LayerHost::install(nullptr);
-        WidgetHost::install(nullptr);
-    }
-
-    bool loadPortrait()
-    {
-        const juce::File photo = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
-        return app->loadImageFile(photo, false) &&
-               AppTest::pumpUntil([this] { return AppTest::idle(*app) && app->imageView->getImage() != nullptr; },
-                                  120000);
-    }
-
-    GenericAppDocument& view() { return *app->imageView; }
-    juce::Image snapshot() { return app->createComponentSnapshot(app->getLocalBounds(), true, 1.0f); }
-    juce::Point<int> inApp(juce::Point<int> viewPoint) { return app->getLocalPoint(&view(), viewPoint); }
-};
+using MainWindow = AddonMainWindow;
 
 juce::Image icon(const char* name)
 {
@@ -115,7 +60,7 @@ TEST(MainWindowTools, BrushDragPaintsTheOwnersMaskWithRingCursorAndRedOverlay)
     }
     AppTest::pump(50);
     const juce::Image midDrag = main.snapshot();
-    saveScreenshot(midDrag, "brush-mid-drag");
+    AddonMainWindow::saveScreenshot(midDrag, "brush-mid-drag");
 
     // The mask is painted along the path, in image pixels.
     for (int step : {0, 6, 12})
@@ -197,7 +142,7 @@ TEST(MainWindowTools, ToolBarSwitchesToolsAndOptionsOnTheRealView)
     EXPECT_EQ(bar->getCurrentEntry(), bar->getEntries()[0].get());
     EXPECT_EQ(brushOptions->getParentComponent(), current);
     EXPECT_FALSE(brush.isSelected()) << "building the bar activates nothing";
-    saveScreenshot(main.snapshot().getClippedImage(bar->getBounds()), "tool-bar");
+    AddonMainWindow::saveScreenshot(main.snapshot().getClippedImage(bar->getBounds()), "tool-bar");
 
     // The current tool's button twice: on (it was off), off, on again.
     for (bool expectOn : {true, false, true})
@@ -223,7 +168,7 @@ TEST(MainWindowTools, ToolBarSwitchesToolsAndOptionsOnTheRealView)
     EXPECT_EQ(brushOptions->getParentComponent(), nullptr);
     EXPECT_TRUE(buttons[1]->getNormalImage() == dropper.getDownToolImage()) << "the current tool shows its down image";
     EXPECT_TRUE(buttons[0]->getNormalImage() == brush.getNormalToolImage());
-    saveScreenshot(main.snapshot().getClippedImage(bar->getBounds()), "tool-bar-eyedropper");
+    AddonMainWindow::saveScreenshot(main.snapshot().getClippedImage(bar->getBounds()), "tool-bar-eyedropper");
 
     // The eyedropper near the right edge of the zoomed-in picture.
     GenericAppDocument& view = main.view();
@@ -235,7 +180,7 @@ TEST(MainWindowTools, ToolBarSwitchesToolsAndOptionsOnTheRealView)
     WindowTest::mouseMove(view, nearRight);
     AppTest::pump(50);
     const juce::Image shot = main.snapshot();
-    saveScreenshot(shot, "eyedropper-near-right-edge");
+    AddonMainWindow::saveScreenshot(shot, "eyedropper-near-right-edge");
     juce::Rectangle<int> swatch;
     ASSERT_TRUE(dropper.swatchBounds(nearRight, swatch));
     EXPECT_EQ(swatch.getRight(), view.getWidth() - 6);

@@ -56,6 +56,12 @@ GenericAppComponent::~GenericAppComponent()
         runningRenderThread = nullptr;
     }
     hideActivityOverlay();
+    // The announcement download is stopped before anything else goes.
+    if (notificationComponent != nullptr)
+    {
+        removeChildComponent(notificationComponent);
+        delete std::exchange(notificationComponent, nullptr);
+    }
     if (imageView != nullptr)
     {
         removeChildComponent(imageView);

@@ -2,6 +2,7 @@
 
 #include "addons/colour/ColorHistoryAddon.h"
 #include "app/HostExchange.h"
+#include "app/SxAdvertisementClass.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerManager.h"
@@ -71,7 +72,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxNamingDialogCallback,
                             public ColorHistoryAddon,
                             public LayerControllerDelegate,
-                            public juce::ComponentListener
+                            public juce::ComponentListener,
+                            public SxAdvertisementCallback
 {
 public:
     GenericAppComponent();
@@ -196,7 +198,8 @@ public:
     // Shows the unprocessed working image (true) or the stack's result (false).
     virtual void showOriginalImage(bool show);
     bool isShowingOriginal() const { return showingOriginal; }
-    virtual void showPendingNotification() {}
+    // Starts the announcements (the notification component's next one).
+    virtual void showPendingNotification();
     // Asks the running application to quit as the system would.
     virtual void quitApplication();
     // The effect panel's arrows and the preferences panel's way out.
@@ -295,7 +298,11 @@ public:
     virtual void openInfoPage();
     virtual void showProductTips() {}
     // Opens an http or https address in the browser; anything else is refused.
-    virtual bool openWebPage(const juce::String& address);
+    bool openWebPage(const juce::String& address) override;
+    // Replaces the browser for the addresses that pass the checks (tests
+    // record them; nullptr returns to the browser). The environment variable
+    // ZOV_WEB_PAGE_LOG names a file that records them instead, for scripts.
+    static void setWebPageLauncher(std::function<bool(const juce::String&)> launcher);
     virtual void noOpHookA() {}
 
     // ---- effects -----------------------------------------------------------------
@@ -309,6 +316,8 @@ public:
     virtual void getPhoto();
     virtual bool loadImageFile(const juce::File& file, bool flag);
     virtual void installLoadedImage(bool markFresh);
+    // Announcements start once the settings count more than five saves.
+    void showNotificationAfterSaves();
     virtual void resetToFirstEffect();
     virtual void openFiles(const juce::StringArray& files) { (void)files; }
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
@@ -464,6 +473,7 @@ public:
     juce::Button* originalButton = nullptr;
     juce::Button* infoButton = nullptr;
     juce::Button* productsButton = nullptr;
+    SxAdvertisementClass* notificationComponent = nullptr;
     juce::Button* randomizeButton = nullptr;
     juce::Button* randomizeEffectButton = nullptr; // layer mode only
     PresetManager* presetPanel = nullptr;

@@ -165,6 +165,7 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
             refreshAfterLoad();
             firstImageInstalled = true;
         }
+        showNotificationAfterSaves();
         startTimer(3005, 100);
         return;
     }
@@ -201,7 +202,14 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
         refreshAfterLoad();
         firstImageInstalled = true;
     }
+    showNotificationAfterSaves();
     startTimer(3005, 100);
+}
+
+void GenericAppComponent::showNotificationAfterSaves()
+{
+    if (settings != nullptr && settings->getIntValue("currentSaveCount_v2", 0) > 5)
+        showPendingNotification();
 }
 
 void GenericAppComponent::resetToFirstEffect()

@@ -250,6 +250,12 @@ void GenericAppComponent::buildInterface()
                                     "- left + 1, top + presetControlComponent.top - top + 1");
     topBarShadow->toFront(false);
 
+    // 15. The notification component: it shows its content in a call-out box.
+    notificationComponent = new SxAdvertisementClass();
+    addAndMakeVisible(notificationComponent);
+    notificationComponent->callback = this;
+    SxBounds::apply(*notificationComponent, "0, 0, 0, 0");
+
     // 16. The pan tool (canvas tools).
     addPanTool();
 
@@ -360,6 +366,12 @@ void GenericAppComponent::openInfoPage()
     const juce::String address = getInfoPageUrl();
     if (address.isNotEmpty())
         openWebPage(address);
+}
+
+void GenericAppComponent::showPendingNotification()
+{
+    if (notificationComponent != nullptr)
+        notificationComponent->showNextNotification();
 }
 
 void GenericAppComponent::quitApplication()

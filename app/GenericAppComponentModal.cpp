@@ -120,6 +120,15 @@ void GenericAppComponent::openProductsPage()
         openWebPage(settings->getValue("productsPageUrl"));
 }
 
+namespace
+{
+std::function<bool(const juce::String&)>& webPageLauncher()
+{
+    static std::function<bool(const juce::String&)> launcher;
+    return launcher;
+}
+} // namespace
+
 bool GenericAppComponent::openWebPage(const juce::String& address)
 {
     // Addresses come from settings and notification files: only web pages
@@ -130,5 +139,15 @@ bool GenericAppComponent::openWebPage(const juce::String& address)
         return false;
     if (url.getDomain().isEmpty())
         return false;
+    if (webPageLauncher() != nullptr)
+        return webPageLauncher()(url.toString(true));
+    const juce::String log = juce::SystemStats::getEnvironmentVariable("ZOV_WEB_PAGE_LOG", {});
+    if (log.isNotEmpty())
+        return juce::File(log).appendText(url.toString(true) + "\n");
     return url.launchInDefaultBrowser();
+}
+
+void GenericAppComponent::setWebPageLauncher(std::function<bool(const juce::String&)> launcher)
+{
+    webPageLauncher() = std::move(launcher);
 }

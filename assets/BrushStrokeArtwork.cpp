@@ -298,7 +298,9 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
     switch (kind)
     {
     case StrokeKind::flatBrush:
-        s.aspect = random.range(0.30f, 0.46f);
+        // The thinnest frame sets the painting's stroke grid; wider strokes
+        // on that grid cover the white ground more fully.
+        s.aspect = random.range(0.30f, 0.56f);
         s.startLength = random.range(0.02f, 0.06f);
         s.startShape = random.range(0.1f, 0.3f);
         s.endLength = random.range(0.2f, 0.45f);
@@ -307,17 +309,17 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
         s.dryness = random.range(0.45f, 0.95f);
         s.gain = random.range(1.8f, 3.0f);
         s.hair = random.range(0.25f, 0.45f);
-        s.edgeRoughness = random.range(0.04f, 0.1f);
+        s.edgeRoughness = random.range(0.03f, 0.07f);
         s.impasto = random.range(0.75f, 1.0f);
         bristles = 22 + random.below(20);
         break;
     case StrokeKind::roundBrush:
-        s.aspect = random.range(0.38f, 0.6f);
+        s.aspect = random.range(0.42f, 0.66f);
         s.startLength = random.range(0.12f, 0.28f);
         s.startShape = random.range(0.45f, 0.8f);
         s.endLength = random.range(0.3f, 0.55f);
         s.endShape = random.range(0.6f, 1.2f);
-        s.endWidth = random.range(0.0f, 0.35f);
+        s.endWidth = random.range(0.15f, 0.45f);
         s.dryness = random.range(0.3f, 0.8f);
         s.gain = random.range(2.5f, 4.0f);
         s.hair = random.range(0.18f, 0.35f);

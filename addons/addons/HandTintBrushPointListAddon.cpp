@@ -1,6 +1,7 @@
 #include "addons/addons/HandTintBrushPointListAddon.h"
 
 #include "addons/addons/AddonControls.h"
+#include "addons/colour/SxLabelColorPickerWithColorHistory.h"
 #include "addons/controls/SxBrushSizeSlider.h"
 #include "addons/controls/SxLabelSliderPro.h"
 #include "addons/tools/SxTabController.h"
@@ -49,6 +50,12 @@ bool usesAlternateTopBar()
 {
     return LayerHost::current().usesAlternateTopBar();
 }
+
+// The colour history of the application, which the main component keeps.
+ColorHistoryAddon* applicationColourHistory()
+{
+    return dynamic_cast<ColorHistoryAddon*>(WidgetHost::current().getMainComponent());
+}
 } // namespace
 
 HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& ownerLayer, bool startFilled)
@@ -65,7 +72,20 @@ HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& ownerLayer, bool
 HandTintBrushPointListAddon::~HandTintBrushPointListAddon()
 {
     freeCachedImage();
+    detachColourPicker();
     deleteTools();
+}
+
+void HandTintBrushPointListAddon::detachColourPicker()
+{
+    // Only while the history still reports to this add-on's picker: another
+    // widget may have taken it over since.
+    if (colourPicker == nullptr)
+        return;
+    if (ColorHistoryAddon* history = applicationColourHistory();
+        history != nullptr && history->getListener() == colourPicker)
+        history->setListener(nullptr);
+    colourPicker = nullptr;
 }
 
 void HandTintBrushPointListAddon::deleteTools()
@@ -429,6 +449,8 @@ bool HandTintBrushPointListAddon::controlChanged(juce::Component* control)
     }
     else if (name == "HandTintBrushColorPicker")
     {
+        if (colourPicker != nullptr && colourPicker->getNameLabel() != nullptr)
+            paletteName = colourPicker->getNameLabel()->getText();
         getOwner()->pushUndoState();
         return true;
     }
@@ -576,6 +598,17 @@ void HandTintBrushPointListAddon::buildToolStrip(SxLayoutComponent& panel)
         addRow(page0, new SxLabelSliderPro("manualBrushOpacitySlider01", nullptr, "Brush Opacity"), &brushOpacity,
                opacityTip, false);
     }
+    if (getPaintStyle() == 0)
+    {
+        colourPicker = new SxLabelColorPickerWithColorHistory("HandTintBrushColorPicker", "Brush Color",
+                                                              applicationColourHistory(), &paintColour, true, false);
+        colourPicker->owner = &pickerOwner;
+        page0.addItem(colourPicker, false);
+        if (SxLabel* nameLabel = colourPicker->getNameLabel())
+            nameLabel->setText(paletteName, juce::dontSendNotification);
+        if (colourPicker->getPicker() != nullptr)
+            colourPicker->getPicker()->setTooltip("Click to choose a color to paint on your image");
+    }
     page0.relayout();
 
     if (!alternate)
@@ -656,6 +689,7 @@ void HandTintBrushPointListAddon::releaseTools()
         selectedTool = 1;
     else if (colourSelectionTool != nullptr && colourSelectionTool->isSelected())
         selectedTool = 2;
+    detachColourPicker();
     Layer& owner = *getOwner();
     for (SxTool* tool : {static_cast<SxTool*>(paintTool), static_cast<SxTool*>(eraseTool),
                          static_cast<SxTool*>(colourSelectionTool)})

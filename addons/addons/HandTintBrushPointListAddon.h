@@ -15,6 +15,7 @@
 #include <vector>
 
 class SxImageAlphaByte;
+class SxLabelColorPickerWithColorHistory;
 class SxLayoutComponent;
 class SxTabController;
 class SxThreeImageButton;
@@ -113,6 +114,7 @@ public:
     SxEyeDropperTool* getColourSelectionTool() const { return colourSelectionTool; }
     SxTabController* getTabController() const { return tabController; }
     SxThreeImageButton* getClearSelectionButton() const { return clearSelectionButton; }
+    SxLabelColorPickerWithColorHistory* getColourPicker() const { return colourPicker; }
     bool isReady() const { return ready; }
 
     SxArgbColor paintColour;
@@ -147,6 +149,7 @@ protected:
     SxEyeDropperTool* colourSelectionTool = nullptr;
     SxThreeImageButton* clearSelectionButton = nullptr; // owned by the panel
     SxLayoutComponent* container = nullptr;             // not owned
+    SxLabelColorPickerWithColorHistory* colourPicker = nullptr; // owned by the panel
     SxTabController* tabController = nullptr;           // owned by the panel
     bool ready = false;
 
@@ -154,6 +157,8 @@ private:
     void freeCachedImage();
     void deleteTools();
     void removeAllStrokes();
+    // Takes the picker off the main component's colour history.
+    void detachColourPicker();
 
     mutable juce::CriticalSection lock;
     bool fill;

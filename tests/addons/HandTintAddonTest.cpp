@@ -7,6 +7,7 @@
 #include "ToolOwners.h"
 
 #include "addons/addons/HandTintBrushPointListAddon.h"
+#include "addons/colour/SxLabelColorPickerWithColorHistory.h"
 #include "addons/controls/SxBrushSizeSlider.h"
 #include "addons/controls/SxLabelSliderPro.h"
 #include "addons/tools/SxTabController.h"
@@ -33,7 +34,7 @@ template <typename Addon = HandTintBrushPointListAddon, typename Host = Recordin
     Host host;
     NegativeOverlayLayer layer;
     Addon* addon = nullptr;
-    WindowTest::Window window{256, 420, juce::Colour(0xff2b2b2b)};
+    WindowTest::Window window{256, 640, juce::Colour(0xff2b2b2b)};
     SxLayoutComponent* panel = new SxLayoutComponent(true, false);
 
     explicit HandTintPanel(bool build = true)
@@ -44,7 +45,7 @@ template <typename Addon = HandTintBrushPointListAddon, typename Host = Recordin
         HandTintBrushPointListAddon::selectedTool = 0;
         addon = new Addon(layer, false);
         window.content().addAndMakeVisible(panel);
-        panel->setBounds(0, 0, 256, 420);
+        panel->setBounds(0, 0, 256, 640);
         layer.createToolOptions();
         if (build)
         {
@@ -139,6 +140,13 @@ TEST(HandTintAddon, StripWithThreeToolsAndOnePageOfOptionsPerTool)
     EXPECT_NE(dynamic_cast<SxBrushSizeSlider*>(p.template below<SxSlider>(*tabs->getPage(0)).front()), nullptr);
     EXPECT_EQ(names(*tabs->getPage(1)), juce::StringArray("manualBrushSizeSlider02", "manualBrushOpacitySlider02"));
     EXPECT_EQ(names(*tabs->getPage(2)), juce::StringArray("hueVarianceSlider"));
+    // Page 0 also holds the paint colour's picker with the colour history.
+    SxLabelColorPickerWithColorHistory* picker = addon.getColourPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->getName(), "HandTintBrushColorPicker");
+    EXPECT_TRUE(tabs->getPage(0)->isParentOf(picker));
+    EXPECT_EQ(picker->getNameLabel()->getText(), "Color Palette : ");
+    EXPECT_EQ(picker->getPicker()->getTooltip(), "Click to choose a color to paint on your image");
     ASSERT_NE(addon.getClearSelectionButton(), nullptr);
     EXPECT_FALSE(addon.getClearSelectionButton()->isEnabled());
     EXPECT_TRUE(tabs->getPage(2)->isParentOf(addon.getClearSelectionButton()));
@@ -259,6 +267,7 @@ TEST(HandTintAddon, TheColorizeVariantPaintsInStyleTwoAndInvertsIntoIt)
     HandTintPanel<HandTintColorizeBrushPointListAddon> p;
     HandTintColorizeBrushPointListAddon& addon = *p.addon;
     EXPECT_EQ(addon.getPaintStyle(), 2);
+    EXPECT_EQ(addon.getColourPicker(), nullptr) << "it paints with the image's colours";
     EXPECT_EQ(addon.getPaintTool()->getTooltip(), "Paint using the original color : keyboard ( B )");
     for (SxBrushLineTool* tool : {addon.getPaintTool(), addon.getEraseTool()})
     {
@@ -315,7 +324,27 @@ TEST(HandTintAddon, BrushValuesAndColourLiveInTheEffectAndTheApplicationSettings
     delete second;
 }
 
-TEST(HandTintAddon, TheAlternateTopBarBuildsOnlyTheTabController)
+TEST(HandTintAddon, APickedColourBecomesThePaintColourAndIsStored)
+{
+    HandTintPanel<> p;
+    HandTintBrushPointListAddon& addon = *p.addon;
+    SxLabelColorPickerWithColorHistory* picker = addon.getColourPicker();
+    ASSERT_NE(picker, nullptr);
+    picker->colorChanged(picker->getPicker(), SxArgbColor(255, 20, 90, 160));
+    EXPECT_EQ(addon.paintColour, SxArgbColor(255, 20, 90, 160));
+    EXPECT_EQ(p.settings.getIntValue("BrushAddonColor.red"), 20);
+    EXPECT_EQ(p.settings.getIntValue("BrushAddonColor.blue"), 160);
+
+    // The next stroke takes it.
+    ToolOnView board(*addon.getPaintTool(), 400, 300);
+    board.press({10.0f, 10.0f});
+    board.release({10.0f, 10.0f}, false);
+    addon.getPaintTool()->setSelected(false);
+    ASSERT_EQ(addon.copyStrokes().size(), 1u);
+    EXPECT_EQ(addon.copyStrokes()[0].mColor, SxArgbColor(255, 20, 90, 160));
+}
+
+TEST(HandTintAddon, TheAlternateTopBarBuildsOnlyTheTabControllerAndThePicker)
 {
     HandTintPanel<HandTintBrushPointListAddon, AlternateBarHost> p;
     HandTintBrushPointListAddon& addon = *p.addon;
@@ -327,6 +356,8 @@ TEST(HandTintAddon, TheAlternateTopBarBuildsOnlyTheTabController)
     for (int page = 0; page < 3; ++page)
         EXPECT_TRUE(p.template below<SxSlider>(*tabs->getPage(page)).empty()) << page;
     EXPECT_EQ(addon.getClearSelectionButton(), nullptr);
+    ASSERT_NE(addon.getColourPicker(), nullptr) << "the picker stays";
+    EXPECT_TRUE(tabs->getPage(0)->isParentOf(addon.getColourPicker()));
     // The options rows of the top bar instead, on each brush tool.
     for (SxBrushLineTool* tool : {addon.getPaintTool(), addon.getEraseTool()})
     {

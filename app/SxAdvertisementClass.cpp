@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "imaging/Base64Cipher.h"
+#include "imaging/ImageFileWriter.h"
 #include "imaging/PixelBox.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "platform/UserFolders.h"
@@ -189,9 +190,10 @@ void SxQvelNotification::saveToPropertySet(SxPropertySet& set) const
     if (picture.isValid() && picture.getWidth() > 0 && picture.getHeight() > 0)
     {
         juce::MemoryOutputStream out(size_t(picture.getWidth() * picture.getHeight() / 4));
-        juce::JPEGImageFormat jpeg;
-        jpeg.setQuality(0.8f);
-        if (jpeg.writeImageToStream(picture, out))
+        ImageWriteOptions options;
+        options.jpegQuality = 80;
+        const SxRef<SxImageRgbaBytes> pixels = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(picture));
+        if (encodeImage(*pixels, ImageFileType::jpeg, out, options))
             set.setStringValue("image", juce::String(base64Encode(static_cast<const uint8_t*>(out.getData()),
                                                                   uint32_t(out.getDataSize()))));
     }

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/SxAdvertisementClass.h"
+#include "imaging/RAWJuceImageFormat.h"
 #include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxImageButton.h"
 
@@ -337,6 +338,30 @@ TEST_F(Announcements, blacklistEntriesMatchInsideTheBundleIdentifier)
     }
 }
 
+TEST(SxQvelNotification, aSavedReminderReadsBackWithItsPicture)
+{
+    SxQvelNotification saved("http://127.0.0.1/notify");
+    saved.id = "winter";
+    saved.targetAddress = "https://example.com/winter";
+    saved.imageAddress = "http://127.0.0.1/winter.png";
+    saved.blacklistText = "abc";
+    saved.picture = juce::Image(juce::Image::RGB, 40, 30, true);
+    saved.picture.clear(saved.picture.getBounds(), juce::Colours::darkblue);
+    SxPropertySet set;
+    saved.saveToPropertySet(set);
+    SxQvelNotification read({});
+    read.loadFromPropertySet(set);
+    EXPECT_EQ(read.id, "winter");
+    EXPECT_EQ(read.address, "http://127.0.0.1/notify");
+    EXPECT_EQ(read.targetAddress, saved.targetAddress);
+    EXPECT_EQ(read.imageAddress, saved.imageAddress);
+    EXPECT_EQ(read.blacklistText, "abc");
+    EXPECT_TRUE(read.blacklist.isEmpty()) << "a reminder's blacklist text is not split";
+    ASSERT_TRUE(read.picture.isValid());
+    EXPECT_EQ(read.picture.getWidth(), 40);
+    EXPECT_NEAR(read.picture.getPixelAt(20, 15).getBlue(), 139, 8);
+}
+
 TEST_F(Announcements, aReminderWithItsPictureShowsWithoutNetworkAndIsUsedUp)
 {
     server.stop();
@@ -373,7 +398,7 @@ juce::Image grabScreen(const juce::File& folder)
     const juce::String command = "timeout 20 import -window root '" + file.getFullPathName() + "' 2>/dev/null";
     if (std::system(command.toRawUTF8()) != 0)
         return {};
-    return juce::ImageFileFormat::loadFrom(file);
+    return loadImageWithDefaultFormats(file);
 }
 
 // The centre of the pixels of that colour on the screen; (-1, -1) when there

@@ -46,11 +46,15 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
     options.dotsPerInchY = imageResolutionY;
     options.tiffAlwaysAlpha = true;
     options.tiffCompressed = false;
+    options.pngCompressionLevel = paintingPngCompressionLevel;
     const ImageFileType type = imageFileTypeForFile(destination);
     if (type == ImageFileType::jpeg)
     {
         options.jpegMarkers = keptJpegSegments(imageMetadata);
-        // JPEG has no alpha: transparent paint shows white.
+        // JPEG has no alpha: transparent paint shows white. An opaque
+        // painting is already what flattening would give.
+        if (!anyPixelTransparent(painting))
+            return writeImageFile(painting, destination, options, &failureReason);
         SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting.clone());
         flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
         return writeImageFile(*flat, destination, options, &failureReason);

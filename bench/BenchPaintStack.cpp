@@ -94,7 +94,11 @@ std::unique_ptr<SxPropertySet> builtInPresetSettings(const juce::String& name)
 
 bool writePaintingFile(const SxImageRgbaBytes& image, const juce::File& file, juce::String& reason)
 {
+    ImageWriteOptions options;
+    options.pngCompressionLevel = paintingPngCompressionLevel;
+    if (!anyPixelTransparent(image))
+        return writeImageFile(image, file, options, &reason);
     SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(image.clone());
     flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
-    return writeImageFile(*flat, file, {}, &reason);
+    return writeImageFile(*flat, file, options, &reason);
 }

@@ -21,18 +21,6 @@ void setReason(juce::String* reason, const juce::String& text)
         *reason = text;
 }
 
-bool anyPixelTransparent(const SxImageRgbaBytes& image)
-{
-    for (int32_t y = 0; y < image.height; ++y)
-    {
-        const uint8_t* p = image.getRow(y);
-        for (int32_t x = 0; x < image.width; ++x, p += 4)
-            if (p[0] != 255)
-                return true;
-    }
-    return false;
-}
-
 // One row of the image (alpha, red, green, blue) as R, G, B or R, G, B, A.
 void packRow(const SxImageRgbaBytes& image, int32_t y, bool withAlpha, uint8_t* out)
 {
@@ -107,6 +95,8 @@ bool writePng(const SxImageRgbaBytes& image, bool withAlpha, const ImageWriteOpt
     if (options.dotsPerInchX > 0.0 && options.dotsPerInchY > 0.0)
         png_set_pHYs(png, info, pixelsPerMetre(options.dotsPerInchX), pixelsPerMetre(options.dotsPerInchY),
                      PNG_RESOLUTION_METER);
+    if (options.pngCompressionLevel >= 0)
+        png_set_compression_level(png, std::min(options.pngCompressionLevel, 9));
     png_write_info(png, info);
     for (int32_t y = 0; y < image.height; ++y)
     {
@@ -207,8 +197,7 @@ bool isCopiedJpegMarker(const JpegMarkerSegment& segment)
 }
 
 // Only plain data lives here: longjmp skips destructors.
-bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, JpegSink& sink, JpegErrors& errors,
-               uint8_t* row)
+bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, JpegSink& sink, JpegErrors& errors)
 {
     jpeg_compress_struct info;
     info.err = jpeg_std_error(&errors.base);
@@ -226,8 +215,9 @@ bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, 
     info.dest = &sink.manager;
     info.image_width = JDIMENSION(image.width);
     info.image_height = JDIMENSION(image.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    // libjpeg-turbo reads our alpha, red, green, blue rows as they are.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_ARGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, juce::jlimit(1, 100, options.jpegQuality), TRUE);
     if (options.dotsPerInchX > 0.0 && options.dotsPerInchY > 0.0)
@@ -242,8 +232,8 @@ bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, 
             jpeg_write_marker(&info, segment.marker, segment.payload.data(), unsigned(segment.payload.size()));
     for (int32_t y = 0; y < image.height; ++y)
     {
-        packRow(image, y, false, row);
-        JSAMPROW rows[1] = {row};
+        // libjpeg only reads the rows it is given.
+        JSAMPROW rows[1] = {image.getRow(y)};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -254,11 +244,10 @@ bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, 
 bool encodeJpeg(const SxImageRgbaBytes& image, juce::OutputStream& out, const ImageWriteOptions& options,
                 juce::String* reason)
 {
-    std::vector<uint8_t> row(size_t(image.width) * 3);
     auto sink = std::make_unique<JpegSink>();
     sink->out = &out;
     JpegErrors errors;
-    if (writeJpeg(image, options, *sink, errors, row.data()))
+    if (writeJpeg(image, options, *sink, errors))
         return true;
     setReason(reason, sink->writeFailed
                           ? juce::String("The JPEG image could not be written.")
@@ -422,6 +411,18 @@ juce::String checkImageDestination(const juce::File& destination)
         return "\"" + destination.getFileName() +
                "\" does not end in .png, .jpg, .jpeg, .tif or .tiff, so the image type is unknown.";
     return checkFileDestination(destination);
+}
+
+bool anyPixelTransparent(const SxImageRgbaBytes& image)
+{
+    for (int32_t y = 0; y < image.height; ++y)
+    {
+        const uint8_t* p = image.getRow(y);
+        for (int32_t x = 0; x < image.width; ++x, p += 4)
+            if (p[0] != 255)
+                return true;
+    }
+    return false;
 }
 
 bool encodeImage(const SxImageRgbaBytes& image, ImageFileType type, juce::OutputStream& out,

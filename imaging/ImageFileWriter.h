@@ -49,7 +49,16 @@ struct ImageWriteOptions
     // is opaque, and no compression (the form the saved painting takes).
     bool tiffAlwaysAlpha = false;
     bool tiffCompressed = true;
+    // PNG only: zlib's compression level, 0 to 9; below 0 zlib's default.
+    int pngCompressionLevel = -1;
 };
+
+// The level paintings are saved at: they are large and full of fine texture,
+// where zlib's higher levels take several times longer for a few per cent.
+constexpr int paintingPngCompressionLevel = 1;
+
+// True when some pixel's alpha is below 255 (flattening would change it).
+bool anyPixelTransparent(const SxImageRgbaBytes& image);
 
 // Alpha is kept in PNG (when any pixel is not opaque) and in TIFF (as
 // unassociated alpha); JPEG has none and takes the colour bytes as they are

@@ -150,9 +150,18 @@ bool readHeader(const uint8_t* data, size_t size, Header& header, ErrorManager& 
     return true;
 }
 
-// Decodes into rows of three bytes B, G, R (the framework's RGB layout).
-bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, int lineStride,
-                uint8_t* scratch, ErrorManager& errors)
+// The two layouts the decoder writes: the framework's RGB rows (three bytes
+// B, G, R) and our own images' rows (four bytes A, R, G, B).
+enum class RowLayout
+{
+    frameworkRgb,
+    alphaRgb
+};
+
+// Decodes into rows of the given layout. For our own layout libjpeg-turbo
+// writes the alpha byte and the colour order itself, straight into the rows.
+bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout)
 {
     jpeg_decompress_struct info;
     setUp(info, errors);
@@ -165,7 +174,8 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     errors.readingHeader = false;
-    info.out_color_space = header.cmyk ? JCS_CMYK : JCS_RGB;
+    const bool direct = layout == RowLayout::alphaRgb && !header.cmyk;
+    info.out_color_space = header.cmyk ? JCS_CMYK : (direct ? JCS_EXT_ARGB : JCS_RGB);
     jpeg_start_decompress(&info);
     if (int(info.output_width) != header.width || int(info.output_height) != header.height)
     {
@@ -175,29 +185,46 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     while (info.output_scanline < info.output_height)
     {
         const int y = int(info.output_scanline);
-        JSAMPROW row = scratch;
+        uint8_t* out = firstRow + size_t(y) * lineStride;
+        JSAMPROW row = direct ? out : scratch;
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
         {
             jpeg_destroy_decompress(&info);
             return false;
         }
-        uint8_t* out = firstRow + size_t(y) * size_t(lineStride);
-        for (int x = 0; x < header.width; ++x, out += 3)
+        if (direct)
+            continue;
+        const int outStep = layout == RowLayout::alphaRgb ? 4 : 3;
+        for (int x = 0; x < header.width; ++x, out += outStep)
         {
+            uint8_t r, g, b;
             if (header.cmyk)
             {
                 // Adobe's CMYK JPEGs store the inks inverted.
                 const uint8_t* q = scratch + x * 4;
-                out[2] = uint8_t(q[0] * q[3] / 255);
-                out[1] = uint8_t(q[1] * q[3] / 255);
-                out[0] = uint8_t(q[2] * q[3] / 255);
+                r = uint8_t(q[0] * q[3] / 255);
+                g = uint8_t(q[1] * q[3] / 255);
+                b = uint8_t(q[2] * q[3] / 255);
             }
             else
             {
                 const uint8_t* q = scratch + x * 3;
-                out[2] = q[0];
-                out[1] = q[1];
-                out[0] = q[2];
+                r = q[0];
+                g = q[1];
+                b = q[2];
+            }
+            if (layout == RowLayout::alphaRgb)
+            {
+                out[0] = 255;
+                out[1] = r;
+                out[2] = g;
+                out[3] = b;
+            }
+            else
+            {
+                out[2] = r;
+                out[1] = g;
+                out[0] = b;
             }
         }
     }
@@ -219,50 +246,88 @@ juce::String whereDamaged(const ErrorManager& errors, int height)
         return "after the last row";
     return "from row " + juce::String(errors.firstDamagedRow + 1) + " of " + juce::String(height);
 }
-} // namespace
 
-juce::Image SafeJpegImageFormat::decodeImage(juce::InputStream& input)
+// The checks and the report that both decoders share: the header is read
+// and the size checked before `decode` allocates and fills the pixels.
+template <typename Decode>
+bool decodeChecked(const uint8_t* data, size_t size, ImageDecodeReport& report, Decode&& decode)
 {
-    ImageDecodeReport report;
-    return decodeReporting(input, report);
+    Header header;
+    auto errors = std::make_unique<ErrorManager>();
+    if (size == 0 || !readHeader(data, size, header, *errors))
+    {
+        report.failure = "The JPEG file is damaged (" + withoutDot(errors->message) + ").";
+        return false;
+    }
+    report.failure = imageSizeProblem(header.width, header.height);
+    if (report.failure.isNotEmpty())
+        return false;
+    std::vector<uint8_t> scratch(size_t(header.width) * 4);
+    if (!decode(header, scratch.data(), *errors))
+    {
+        if (report.failure.isEmpty())
+            report.failure =
+                "The JPEG file is damaged (" + withoutDot(errors->message) +
+                (errors->damageWarnings > 0 ? ", " + whereDamaged(*errors, header.height) : juce::String()) + ").";
+        return false;
+    }
+    if (errors->damageWarnings > 0)
+        report.warning = "The JPEG file is damaged in its last rows (" + withoutDot(errors->firstWarning) + ", " +
+                         whereDamaged(*errors, header.height) + ").";
+    return true;
 }
+} // namespace
 
 juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, ImageDecodeReport& report)
 {
     juce::MemoryBlock block;
     input.readIntoMemoryBlock(block);
     const auto* data = static_cast<const uint8_t*>(block.getData());
-    Header header;
-    auto errors = std::make_unique<ErrorManager>();
-    if (block.getSize() == 0 || !readHeader(data, block.getSize(), header, *errors))
-    {
-        report.failure = "The JPEG file is damaged (" + withoutDot(errors->message) + ").";
-        return {};
-    }
-    report.failure = imageSizeProblem(header.width, header.height);
-    if (report.failure.isNotEmpty())
-        return {};
-
-    juce::Image image(juce::Image::RGB, header.width, header.height, false, juce::SoftwareImageType());
-    std::vector<uint8_t> scratch(size_t(header.width) * 4);
-    bool ok = false;
-    {
-        juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-        ok = readPixels(data, block.getSize(), header, bitmap.getLinePointer(0), bitmap.lineStride, scratch.data(),
-                        *errors);
-    }
+    juce::Image image;
+    const bool ok = decodeChecked(
+        data, block.getSize(), report,
+        [&](const Header& header, uint8_t* scratch, ErrorManager& errors)
+        {
+            image = juce::Image(juce::Image::RGB, header.width, header.height, false, juce::SoftwareImageType());
+            juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+            return readPixels(data, block.getSize(), header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
+                              scratch, errors, RowLayout::frameworkRgb);
+        });
     if (!ok)
-    {
-        report.failure = "The JPEG file is damaged (" + withoutDot(errors->message) +
-                         (errors->damageWarnings > 0 ? ", " + whereDamaged(*errors, header.height) : juce::String()) +
-                         ").";
         return {};
-    }
-    if (errors->damageWarnings > 0)
-        report.warning = "The JPEG file is damaged in its last rows (" + withoutDot(errors->firstWarning) + ", " +
-                         whereDamaged(*errors, header.height) + ").";
     ImageCodecProperties::readJpegProperties(data, block.getSize(), *image.getProperties());
     return image;
+}
+
+SxImageRgbaBytes* decodeJpegToImage(const void* bytes, size_t size, ImageDecodeReport& report,
+                                    juce::NamedValueSet* properties)
+{
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    SxRef<SxImageRgbaBytes> image;
+    const bool ok =
+        decodeChecked(data, size, report,
+                      [&](const Header& header, uint8_t* scratch, ErrorManager& errors)
+                      {
+                          image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(header.width, header.height));
+                          if (image->pixels == nullptr)
+                          {
+                              report.failure = "There is not enough memory to open the image.";
+                              return false;
+                          }
+                          return readPixels(data, size, header, image->pixels, size_t(header.width) * 4, scratch,
+                                            errors, RowLayout::alphaRgb);
+                      });
+    if (!ok)
+        return nullptr;
+    if (properties != nullptr)
+        ImageCodecProperties::readJpegProperties(data, size, *properties);
+    return image.detach();
+}
+
+juce::Image SafeJpegImageFormat::decodeImage(juce::InputStream& input)
+{
+    ImageDecodeReport report;
+    return decodeReporting(input, report);
 }
 
 bool SafeJpegImageFormat::writeImageToStream(const juce::Image& image, juce::OutputStream& out)

@@ -29,3 +29,13 @@ public:
 private:
     float quality = -1.0f;
 };
+
+class SxImageRgbaBytes;
+
+// Decodes JPEG bytes straight into a new image of ours, with the checks and
+// the report of SafeJpegImageFormat: the photo loader's path, which skips the
+// framework image and its conversion (libjpeg-turbo writes the alpha, red,
+// green, blue rows itself). `properties`, when given, receives the segments
+// the writer keeps. Null with report.failure set when there is no image.
+SxImageRgbaBytes* decodeJpegToImage(const void* data, size_t size, ImageDecodeReport& report,
+                                    juce::NamedValueSet* properties);

@@ -1,4 +1,5 @@
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/PixelMemory.h"
 
 #include "imaging/ImageByteScans.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -8,12 +9,12 @@
 
 void SxImageAlphaByte::reallocateZeroed(int32_t w, int32_t h)
 {
-    delete[] pixels;
+    releasePixelMemory(pixels);
     pixels = nullptr;
     width = w < 0 ? 0 : w;
     height = h < 0 ? 0 : h;
     if (width > 0 && height > 0)
-        pixels = new uint8_t[byteCount()]();
+        pixels = allocatePixelMemory(byteCount());
 }
 
 SxImageAlphaByte::SxImageAlphaByte()
@@ -42,7 +43,7 @@ SxImageAlphaByte::SxImageAlphaByte(const SxImageRgbaBytes& colour)
 
 SxImageAlphaByte::~SxImageAlphaByte()
 {
-    delete[] pixels;
+    releasePixelMemory(pixels);
 }
 
 void SxImageAlphaByte::copyPixelsFrom(const SxImageAlphaByte& source)

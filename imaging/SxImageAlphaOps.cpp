@@ -1,3 +1,4 @@
+#include "imaging/PixelMemory.h"
 #include "imaging/SxImageAlphaByte.h"
 
 #include "imaging/CoherentNoise.h"
@@ -26,7 +27,7 @@ template <typename Target> bool turnInPlace(SxImageAlphaByte& image, bool swapSi
 {
     if (image.pixels == nullptr)
         return false;
-    uint8_t* turned = new (std::nothrow) uint8_t[image.byteCount()];
+    uint8_t* turned = allocatePixelMemory(image.byteCount());
     if (turned == nullptr)
         return false;
     for (int32_t y = 0; y < image.height; ++y)
@@ -35,7 +36,7 @@ template <typename Target> bool turnInPlace(SxImageAlphaByte& image, bool swapSi
         for (int32_t x = 0; x < image.width; ++x)
             turned[target(x, y)] = row[x];
     }
-    delete[] image.pixels;
+    releasePixelMemory(image.pixels);
     image.pixels = turned;
     if (swapSides)
         std::swap(image.width, image.height);
@@ -294,10 +295,10 @@ void fillValueNoiseRows(SxImageAlphaByte& band, const CoherentNoise& noise, doub
     // A feature size of zero (or less) has no noise to show; the band becomes
     // flat rather than sampling the lattice at infinite coordinates. So does
     // a noise without octaves.
-    const double maxCell = noise.octaves > 0 ? (double(width) + std::abs(double(offset.x)) + double(height) +
-                                                std::abs(double(offset.y))) *
-                                                   double(noise.octaveFrequencies[noise.octaves - 1]) / g
-                                             : 0.0;
+    const double maxCell =
+        noise.octaves > 0 ? (double(width) + std::abs(double(offset.x)) + double(height) + std::abs(double(offset.y))) *
+                                double(noise.octaveFrequencies[noise.octaves - 1]) / g
+                          : 0.0;
     if (!(g > 0.0) || !(maxCell < 1.0e9))
     {
         std::memset(band.pixels, 0, band.byteCount());

@@ -6,6 +6,7 @@
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -200,6 +201,20 @@ juce::File fileAtPath(const juce::String& path)
                                             : juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
+// True when the file starts as a JPEG does; its bytes are then in `data`.
+bool isJpegFile(const juce::File& file, juce::MemoryBlock& data)
+{
+    {
+        juce::FileInputStream stream(file);
+        uint8_t start[3] = {};
+        if (!stream.openedOk() || stream.read(start, 3) != 3 || start[0] != 0xFF || start[1] != 0xD8 ||
+            start[2] != 0xFF)
+            return false;
+    }
+    // The framework's JPEG test reads 24 bytes; shorter files go its way.
+    return file.loadFileAsData(data) && data.getSize() >= 24;
+}
+
 juce::Image decodeFramework(const void* data, size_t byteCount, juce::InputStream* stream)
 {
     if (stream != nullptr)
@@ -232,21 +247,41 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
         return loadTiff(file, failureReason);
 
     ImageDecodeReport report;
-    const juce::Image decoded = loadImageWithDefaultFormats(file, &report);
-    if (!decoded.isValid())
+    juce::NamedValueSet decodedProperties;
+    SxRef<SxImageRgbaBytes> image;
+    juce::MemoryBlock jpegData;
+    if (isJpegFile(file, jpegData))
     {
-        setReason(failureReason, report.failure.isNotEmpty()
-                                     ? report.failure
-                                     : juce::String("The file is not an image that can be opened, or it is damaged."));
-        return nullptr;
+        // Photos are mostly JPEGs: decoded straight into our image.
+        image = SxRef<SxImageRgbaBytes>::adopt(
+            decodeJpegToImage(jpegData.getData(), jpegData.getSize(), report, &decodedProperties));
+        jpegData.reset();
+        if (image.get() == nullptr)
+        {
+            setReason(failureReason, report.failure);
+            return nullptr;
+        }
+    }
+    else
+    {
+        const juce::Image decoded = loadImageWithDefaultFormats(file, &report);
+        if (!decoded.isValid())
+        {
+            setReason(failureReason,
+                      report.failure.isNotEmpty()
+                          ? report.failure
+                          : juce::String("The file is not an image that can be opened, or it is damaged."));
+            return nullptr;
+        }
+        image = SxRef<SxImageRgbaBytes>::adopt(fromFrameworkImage(decoded));
+        if (image.get() == nullptr)
+        {
+            setReason(failureReason, "There is not enough memory to open the image.");
+            return nullptr;
+        }
+        decodedProperties = *decoded.getProperties();
     }
     setReason(warning, report.warning);
-    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(fromFrameworkImage(decoded));
-    if (image.get() == nullptr)
-    {
-        setReason(failureReason, "There is not enough memory to open the image.");
-        return nullptr;
-    }
 
     int orientation = 1;
     if (nameEndsWith(name, {"JPG", "JPEG"}))
@@ -271,7 +306,7 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
     }
     if (properties != nullptr)
     {
-        *properties = *decoded.getProperties();
+        *properties = decodedProperties;
         // The pixels stand upright now: a copy saved with the kept Exif must
         // not ask viewers to turn them a second time.
         if (orientation == 3 || orientation == 6 || orientation == 8)

@@ -1,5 +1,6 @@
 // Property-set, stream and temporary-file forms of the image classes.
 #include "imaging/MemoryBlockText.h"
+#include "imaging/PixelMemory.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
@@ -258,7 +259,9 @@ bool readImageFile(const juce::File& file, int32_t& width, int32_t& height, uint
     const size_t byteCount = size_t(w) * size_t(h) * 4;
     if (in.getTotalLength() < juce::int64(4 + byteCount))
         return false;
-    auto buffer = std::make_unique<uint8_t[]>(byteCount);
+    std::unique_ptr<uint8_t, void (*)(uint8_t*)> buffer(allocatePixelMemory(byteCount), releasePixelMemory);
+    if (buffer == nullptr)
+        return false;
     for (size_t done = 0; done < byteCount;)
     {
         const int want = int(std::min(byteCount - done, size_t(1) << 20));
@@ -399,7 +402,7 @@ void SxImageRgbaBytes::freeSpilledPixels()
 {
     if (ownsPixels && onDisk)
     {
-        delete[] pixels;
+        releasePixelMemory(pixels);
         pixels = nullptr;
     }
 }

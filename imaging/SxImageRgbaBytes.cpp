@@ -1,4 +1,5 @@
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/PixelMemory.h"
 
 #include "imaging/ImageByteScans.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -30,13 +31,13 @@ void SxImageRgbaBytes::allocateZeroed(int32_t w, int32_t h)
     }
     width = w;
     height = h;
-    pixels = new uint8_t[byteCount()]();
+    pixels = allocatePixelMemory(byteCount());
 }
 
 void SxImageRgbaBytes::freePixels()
 {
     if (ownsPixels)
-        delete[] pixels;
+        releasePixelMemory(pixels);
     pixels = nullptr;
 }
 

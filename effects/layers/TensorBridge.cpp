@@ -82,13 +82,20 @@ CImg<float> tensorsFromColourChannels(const CImg<unsigned char>& channels, float
     const int32_t width = int32_t(channels.width());
     const int32_t height = int32_t(channels.height());
     const float s = tensorScaleOf(width, height);
-    CImg<float> field(channels);
-    if (!fullSize)
+    // Nearest-neighbour resizing picks values without changing them, so the
+    // bytes are resized before they become floats: a large photo is
+    // converted at the working size only.
+    CImg<float> field;
+    if (fullSize)
+    {
+        field = CImg<float>(channels);
+    }
+    else
     {
         int32_t workingWidth = 0;
         int32_t workingHeight = 0;
         tensorWorkingSize(width, height, workingWidth, workingHeight);
-        field.resize(workingWidth, workingHeight, keepSize, keepSize, nearestNeighbour);
+        field = CImg<float>(channels.get_resize(workingWidth, workingHeight, keepSize, keepSize, nearestNeighbour));
     }
     field.diffusion_tensors(0.0f, 1.0f, b, a + 1.0f, false);
     field *= s;

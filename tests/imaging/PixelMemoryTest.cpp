@@ -1,0 +1,60 @@
+#include "imaging/PixelMemory.h"
+#include "imaging/SxImageRgbaBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+bool allZero(const uint8_t* bytes, size_t count)
+{
+    return std::all_of(bytes, bytes + count, [](uint8_t b) { return b == 0; });
+}
+} // namespace
+
+// A kept buffer comes back zeroed, whatever the image before it left in it,
+// for the same size and for a somewhat smaller one; small buffers are zeroed
+// too. Freeing gives large buffers to the kept list, up to its limit.
+TEST(PixelMemory, KeptBuffersComeBackZeroed)
+{
+    releaseKeptPixelMemory();
+    const size_t large = size_t(4000) * 3000 * 4;
+    for (const size_t second : {large, large - large / 3, size_t(100)})
+    {
+        uint8_t* first = allocatePixelMemory(large);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(allZero(first, large));
+        std::memset(first, 0xA5, large);
+        releasePixelMemory(first);
+        EXPECT_GE(keptPixelMemoryBytes(), large);
+
+        uint8_t* next = allocatePixelMemory(second);
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(allZero(next, second)) << second;
+        releasePixelMemory(next);
+    }
+    releaseKeptPixelMemory();
+    EXPECT_EQ(keptPixelMemoryBytes(), 0u);
+    releasePixelMemory(nullptr);
+}
+
+// Images made, freed and made again in the sizes of a render keep their
+// contents apart, and the kept list stays within its limit.
+TEST(PixelMemory, ImagesOfARenderInTurn)
+{
+    for (int round = 0; round < 12; ++round)
+    {
+        SxImageRgbaBytes a(3000 + round, 2000);
+        SxImageRgbaBytes b(1500, 1000 + round);
+        ASSERT_NE(a.pixels, nullptr);
+        ASSERT_NE(b.pixels, nullptr);
+        EXPECT_TRUE(allZero(a.pixels, a.byteCount()));
+        EXPECT_TRUE(allZero(b.pixels, b.byteCount()));
+        a.fill(0xFFFFFFFFu);
+        b.fill(0x11223344u);
+    }
+    EXPECT_LE(keptPixelMemoryBytes(), size_t(384) << 20);
+    releaseKeptPixelMemory();
+}

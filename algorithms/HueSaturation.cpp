@@ -377,8 +377,9 @@ void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes&
     computeHueSaturationTransfers(settings);
     const float w = static_cast<float>(settings.overlap / 100.0 * 21.0);
     // Only where both images have pixels: a smaller destination is not overrun.
-    forEachSharedPixel<4, 4>(source, destination,
-                             [&](const uint8_t* in, uint8_t* out) { adjustPixel(settings, w, in, out); });
+    const HueSaturationSettings& tables = settings;
+    forEachSharedPixelOnAllCores<4, 4>(
+        source, destination, [&tables, w](const uint8_t* in, uint8_t* out) { adjustPixel(tables, w, in, out); });
 }
 
 void applyHueSaturationPixel(const HueSaturationSettings& settings, uint8_t* pixel)

@@ -105,16 +105,23 @@ std::vector<uint8_t> greyPixels(const SxImageAlphaByte& heightMap, int left, int
 
 bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLightingPlan::Tile& tile,
                const SxImageRgbaBytes& colour, const SxImageAlphaByte& heightMap, float scale, float lightAdjust,
-               float shadowAdjust, std::vector<uint8_t>& result)
+               float shadowAdjust, std::vector<uint8_t>& result, uint8_t* readBackInto)
 {
     const int left = int(tile.padded.left), top = int(tile.padded.top);
     const int width = int(tile.padded.right) - left + 1;
     const int height = int(tile.padded.bottom) - top + 1;
 
-    std::vector<uint8_t> colourBytes(size_t(width) * size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(colourBytes.data() + size_t(y) * size_t(width) * 4, colour.getRow(top + y) + size_t(left) * 4,
-                    size_t(width) * 4);
+    // A tile that is the whole image is uploaded from the image's own rows
+    // and read back into them: no copies of the picture's size.
+    const bool wholeImage = left == 0 && top == 0 && width == colour.width && height == colour.height;
+    std::vector<uint8_t> colourBytes;
+    if (!wholeImage)
+    {
+        colourBytes.resize(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(colourBytes.data() + size_t(y) * size_t(width) * 4, colour.getRow(top + y) + size_t(left) * 4,
+                        size_t(width) * 4);
+    }
     const std::vector<uint8_t> heightBytes = plan.scaledText
                                                  ? greyPixels(heightMap, 0, 0, heightMap.width, heightMap.height)
                                                  : greyPixels(heightMap, left, top, width, height);
@@ -140,7 +147,8 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
     }
 
     program.use();
-    objects.colourTexture = makeNearestTexture(GL_TEXTURE1, width, height, colourBytes.data());
+    objects.colourTexture =
+        makeNearestTexture(GL_TEXTURE1, width, height, wholeImage ? colour.pixels : colourBytes.data());
     objects.heightTexture =
         makeNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(), heightBytes.data());
     if (!checkGLError("bump lighting upload"))
@@ -182,9 +190,20 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
     glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, quadCoordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    result.resize(size_t(width) * size_t(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
     if (!checkGLError("bump lighting draw"))
+    {
+        logGPUFailure("bump lighting: drawing a tile of " + juce::String(width) + " x " + juce::String(height) +
+                      " failed");
+        return false;
+    }
+    uint8_t* destination = readBackInto;
+    if (destination == nullptr)
+    {
+        result.resize(size_t(width) * size_t(height) * 4);
+        destination = result.data();
+    }
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+    if (!checkGLError("bump lighting read-back"))
     {
         logGPUFailure("bump lighting: drawing a tile of " + juce::String(width) + " x " + juce::String(height) +
                       " failed");
@@ -237,10 +256,9 @@ bool renderBumpLighting(SxImageRgbaBytes& colour, const SxImageAlphaByte& height
     std::vector<uint8_t> result;
     if (plan.oneTile)
     {
-        if (!lightTile(program, plan, plan.tiles.front(), colour, heightMap, scale, lightAdjust, shadowAdjust, result))
-            return false;
-        std::memcpy(colour.pixels, result.data(), colour.byteCount());
-        return true;
+        // The image is replaced only after the draw succeeded.
+        return lightTile(program, plan, plan.tiles.front(), colour, heightMap, scale, lightAdjust, shadowAdjust, result,
+                         colour.pixels);
     }
 
     // Every tile reads the unlit image; the lit one is put together aside and
@@ -248,7 +266,7 @@ bool renderBumpLighting(SxImageRgbaBytes& colour, const SxImageAlphaByte& height
     SxImageRgbaBytes lit(colour.width, colour.height);
     for (const auto& tile : plan.tiles)
     {
-        if (!lightTile(program, plan, tile, colour, heightMap, scale, lightAdjust, shadowAdjust, result))
+        if (!lightTile(program, plan, tile, colour, heightMap, scale, lightAdjust, shadowAdjust, result, nullptr))
             return false;
         const int tileWidth = int(tile.padded.right - tile.padded.left) + 1;
         pasteTileResult(lit, result.data(), tileWidth * 4, tile.padded, tile.margins);

@@ -16,8 +16,9 @@ constexpr size_t headerBytes = 64;
 // From this size on buffers are mapped and kept for reuse.
 constexpr size_t largeBytes = size_t(4) << 20;
 constexpr size_t hugePageBytes = size_t(2) << 20;
-// At most this much is kept: several images of a 20-megapixel photo.
-constexpr size_t keptLimit = size_t(384) << 20;
+// At most this much is kept (four images of a 12-megapixel photo): more adds
+// to the peak memory of a full-size render without saving more page faults.
+constexpr size_t keptLimit = size_t(192) << 20;
 
 struct Header
 {

@@ -55,6 +55,6 @@ TEST(PixelMemory, ImagesOfARenderInTurn)
         a.fill(0xFFFFFFFFu);
         b.fill(0x11223344u);
     }
-    EXPECT_LE(keptPixelMemoryBytes(), size_t(384) << 20);
+    EXPECT_LE(keptPixelMemoryBytes(), size_t(192) << 20);
     releaseKeptPixelMemory();
 }

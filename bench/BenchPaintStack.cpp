@@ -37,6 +37,11 @@ bool BenchPaintStack::prepare(const Setup& setup, juce::String& reason)
     effect->sourceImageChanged(setup.input, false);
     if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect))
         portrait->settings.setDefaults();
+    // The portrait's starting values leave no finish, which for the landscape
+    // effect is its palette strength: the program always gives it one between
+    // 0.25 and 0.75 at random, so the harness starts in the middle of that.
+    if (auto* landscape = dynamic_cast<GardenZovuviruEffect*>(effect))
+        landscape->settings.overlayStrength = 0.5f;
     const LayerSettingsOptions options;
     if (setup.preset != nullptr)
         effect->loadSettings(*setup.preset, options);

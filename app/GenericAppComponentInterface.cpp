@@ -559,7 +559,7 @@ std::vector<SxTool*> GenericAppComponent::getSelectedLayerTools()
 {
     if (!hasSingleSelectedLayer())
         return {};
-    return layerManager->getSelectedLayers().front()->tools;
+    return layerManager->getSelectedLayers().front()->getTools();
 }
 
 SxTool* GenericAppComponent::getSelectedLayerActiveTool()

@@ -491,11 +491,10 @@ void LayerController::removeItem(LayerItem* item)
             selectItem(siblings[size_t(std::min(position, int(siblings.size()) - 1))], false, false);
         else
             selectItem(parentRow, false, false);
-        Layer* subLayer = subRow->layer;
-        parentRow->layer->removeSubLayer(subLayer);
+        // The panel deletes a sub-layer it removes, after its row.
+        std::unique_ptr<Layer> subLayer = parentRow->layer->removeSubLayer(subRow->layer);
         delete subRow;
-        // The panel deletes a sub-layer it removes.
-        delete subLayer;
+        subLayer.reset();
         layerManager->invalidateFrom(parentRow->layer, true);
     }
     else
@@ -864,8 +863,7 @@ void LayerController::chooseSubLayer(juce::Component* entry)
         }
     if (target == nullptr)
         return;
-    instance.release();
-    SubLayerItem* subRow = target->addSubLayer(subLayer, -1);
+    SubLayerItem* subRow = target->addSubLayer(std::move(instance), -1);
     selectItem(subRow, false, false);
     subLayer->subLayerChanged();
     resized();

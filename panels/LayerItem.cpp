@@ -257,7 +257,7 @@ void LayerItem::buildRow()
     const int count = getSubLayerCount();
     for (int index = 0; index < count; ++index)
     {
-        Layer* subLayer = layer->subLayers[size_t(index)];
+        Layer* subLayer = layer->subLayers[size_t(index)].get();
         auto* subRow = new SubLayerItem(subLayer);
         subRow->setName("SubLayer" + juce::String(index));
         subRow->panel = panel;
@@ -345,14 +345,12 @@ void LayerItem::layoutSubRowsAnimated()
         startTimer(150, 175);
 }
 
-SubLayerItem* LayerItem::addSubLayer(Layer* subLayer, int index)
+SubLayerItem* LayerItem::addSubLayer(std::unique_ptr<Layer> added, int index)
 {
-    if (subLayer == nullptr || layer == nullptr)
+    if (added == nullptr || layer == nullptr)
         return nullptr;
-    if (index == -1)
-        layer->addSubLayer(subLayer);
-    else
-        layer->insertSubLayer(subLayer, index);
+    Layer* subLayer =
+        index == -1 ? layer->addSubLayer(std::move(added)) : layer->insertSubLayer(std::move(added), index);
     subLayer->parent = layer;
     subLayer->owner = layer->owner;
     applyTotalHeight(true);
@@ -384,16 +382,16 @@ void LayerItem::moveSubLayer(int newIndex, SubLayerItem* subRow)
     if (current == newIndex)
         return;
     subRows.erase(found);
-    layer->removeSubLayer(subRow->layer);
+    std::unique_ptr<Layer> moved = layer->removeSubLayer(subRow->layer);
     if (newIndex >= count - 1)
     {
-        layer->addSubLayer(subRow->layer);
+        layer->addSubLayer(std::move(moved));
         subRows.push_back(subRow);
     }
     else
     {
         const int at = std::max(0, newIndex);
-        layer->insertSubLayerBefore(subRow->layer, layer->subLayers[size_t(at)]);
+        layer->insertSubLayerBefore(std::move(moved), layer->subLayers[size_t(at)].get());
         subRows.insert(subRows.begin() + at, subRow);
     }
     for (int i = 0; i < count; ++i)

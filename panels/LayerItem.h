@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 class Layer;
@@ -79,7 +80,7 @@ public:
     virtual int getSubLayerCount() const;
     // Adds the sub-layer to the row's layer (index -1 appends, else after
     // position index) and its sub-row; returns the sub-row.
-    virtual SubLayerItem* addSubLayer(Layer* subLayer, int index);
+    virtual SubLayerItem* addSubLayer(std::unique_ptr<Layer> subLayer, int index);
     // Moves the sub-row and its sub-layer so both lists keep one order.
     virtual void moveSubLayer(int newIndex, SubLayerItem* subRow);
     virtual void layoutSubRowsAnimated();

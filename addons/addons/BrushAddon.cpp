@@ -26,10 +26,9 @@ BrushAddon::~BrushAddon()
 
 void BrushAddon::createControls(Layer& ownerLayer)
 {
-    auto* paint = new SxBrushTool("brushOnTool", loadInterfaceImage("icon_Mtab_brush-on"),
-                                  loadInterfaceImage("icon_Mtab_brush-on"),
-                                  loadInterfaceImage("icon_Mtab_brush-on_active"), false);
-    ownerLayer.addTool(paint);
+    auto* paint = &ownerLayer.makeTool<SxBrushTool>("brushOnTool", loadInterfaceImage("icon_Mtab_brush-on"),
+                                                    loadInterfaceImage("icon_Mtab_brush-on"),
+                                                    loadInterfaceImage("icon_Mtab_brush-on_active"), false);
     paint->setBrushSoftness(0.2f);
     paint->setBounds("0, 0, left + 50, top + 27");
     paint->callback = this;
@@ -37,10 +36,9 @@ void BrushAddon::createControls(Layer& ownerLayer)
     paint->setTooltip("Remove the effect on specific parts of the image.");
     paintTool = paint;
 
-    auto* erase =
-        new SxBrushTool("brushOffTool", loadInterfaceImage("icon_Mtab_eraser"), loadInterfaceImage("icon_Mtab_eraser"),
-                        loadInterfaceImage("icon_Mtab_eraser_active"), true);
-    ownerLayer.addTool(erase);
+    auto* erase = &ownerLayer.makeTool<SxBrushTool>("brushOffTool", loadInterfaceImage("icon_Mtab_eraser"),
+                                                    loadInterfaceImage("icon_Mtab_eraser"),
+                                                    loadInterfaceImage("icon_Mtab_eraser_active"), true);
     erase->setBrushSoftness(0.2f);
     erase->setBounds("48, 0, left + 50, top + 27");
     erase->callback = this;

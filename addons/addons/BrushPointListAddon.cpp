@@ -17,6 +17,21 @@ float BrushPointListAddon::brushOpacity = 1.0f;
 float BrushPointListAddon::toolSoftness = 1.0f;
 uint32_t BrushPointListAddon::strokeColour = 0;
 
+namespace
+{
+// A tool of the add-on out of the owner's list, or, when the owner never
+// took it (a tool made for a strip of the add-on's own), as the add-on made
+// it; the pointer is forgotten.
+std::unique_ptr<SxTool> takeTool(Layer& owner, SxBrushLineTool*& tool)
+{
+    std::unique_ptr<SxTool> owned = owner.removeTool(tool);
+    if (owned == nullptr)
+        owned.reset(tool);
+    tool = nullptr;
+    return owned;
+}
+} // namespace
+
 BrushPointListAddon::BrushPointListAddon(Layer& ownerLayer, bool startFilled)
     : AddonCallback(ownerLayer), fill(startFilled)
 {
@@ -35,11 +50,9 @@ void BrushPointListAddon::deleteTools()
     {
         if (*tool == nullptr)
             continue;
-        getOwner()->removeTool(*tool);
-        if (LayerHost::current().getActiveTool() == *tool)
+        const std::unique_ptr<SxTool> owned = takeTool(*getOwner(), *tool);
+        if (LayerHost::current().getActiveTool() == owned.get())
             LayerHost::current().clearActiveTool();
-        delete *tool;
-        *tool = nullptr;
     }
     sizeSlider1 = nullptr;
     sizeSlider2 = nullptr;
@@ -231,19 +244,18 @@ void BrushPointListAddon::createControls(Layer& ownerLayer)
 {
     if (controlsSuppressed)
         return;
-    auto* paint = new SxBrushLineTool("brushOnTool", loadInterfaceImage("icon_Mtab_brush-on"),
-                                      loadInterfaceImage("icon_Mtab_brush-on"),
-                                      loadInterfaceImage("icon_Mtab_brush-on_active"), false);
-    auto* erase = new SxBrushLineTool("brushOffTool", loadInterfaceImage("icon_Mtab_eraser"),
-                                      loadInterfaceImage("icon_Mtab_eraser"),
-                                      loadInterfaceImage("icon_Mtab_eraser_active"), true);
+    auto* paint = &ownerLayer.makeTool<SxBrushLineTool>("brushOnTool", loadInterfaceImage("icon_Mtab_brush-on"),
+                                                        loadInterfaceImage("icon_Mtab_brush-on"),
+                                                        loadInterfaceImage("icon_Mtab_brush-on_active"), false);
+    auto* erase = &ownerLayer.makeTool<SxBrushLineTool>("brushOffTool", loadInterfaceImage("icon_Mtab_eraser"),
+                                                        loadInterfaceImage("icon_Mtab_eraser"),
+                                                        loadInterfaceImage("icon_Mtab_eraser_active"), true);
     paint->setTooltip("Remove the effect on specific parts of the image.");
     erase->setTooltip("Add back the effect that was removed.");
     paint->setBounds("0, 0, left + 50, top + 27");
     erase->setBounds("48, 0, left + 50, top + 27");
     for (SxBrushLineTool* tool : {paint, erase})
     {
-        ownerLayer.addTool(tool);
         tool->setBrushSoftness(toolSoftness);
         tool->lineCallback = this;
         tool->hideMaskOverlay = true;
@@ -327,14 +339,20 @@ void BrushPointListAddon::prepareForImage(SxImageRgbaBytes*, bool)
 
 void BrushPointListAddon::releaseTools()
 {
+    // Out of the owner's list before the frame lets go of the active tool, so
+    // that a tool strip it rebuilds does not show them; deleted at the end.
     Layer& owner = *getOwner();
-    for (SxBrushLineTool* tool : {paintTool, eraseTool})
+    std::vector<std::unique_ptr<SxTool>> taken;
+    for (SxBrushLineTool** tool : {&paintTool, &eraseTool})
     {
-        if (tool == nullptr)
+        if (*tool == nullptr)
             continue;
-        owner.removeTool(tool);
+        taken.push_back(takeTool(owner, *tool));
         AddonControls::activateTool(owner, nullptr);
     }
+    for (const auto& tool : taken)
+        if (LayerHost::current().getActiveTool() == tool.get())
+            LayerHost::current().clearActiveTool();
     deleteTools();
 }
 

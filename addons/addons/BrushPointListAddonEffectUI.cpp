@@ -50,9 +50,12 @@ void BrushPointListAddonEffectUI::createControls(Layer& ownerLayer)
     if (controlsSuppressed)
         return;
     createToolButtons(ownerLayer);
+    const std::vector<SxTool*> listed = ownerLayer.getTools();
     for (SxBrushLineTool* tool : {paintTool, eraseTool})
     {
-        ownerLayer.addTool(tool);
+        // The owner takes over the tools made for the strip (once).
+        if (std::find(listed.begin(), listed.end(), tool) == listed.end())
+            ownerLayer.addTool(std::unique_ptr<SxTool>(tool));
         tool->setBrushSize(brushSize);
         tool->updateToolCursor();
     }

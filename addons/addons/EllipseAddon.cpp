@@ -88,10 +88,9 @@ void EllipseAddon::createControls(Layer& ownerLayer)
 {
     if (!wantsControls())
         return;
-    auto* tool =
-        new SxEllipseTool("ellipseTool", loadInterfaceImage("Ellipse_New_Toolbar"),
-                          loadInterfaceImage("Ellipse_New_Toolbar"), loadInterfaceImage("Ellipse_New_Toolbar_Active"));
-    ownerLayer.addTool(tool);
+    auto* tool = &ownerLayer.makeTool<SxEllipseTool>("ellipseTool", loadInterfaceImage("Ellipse_New_Toolbar"),
+                                                     loadInterfaceImage("Ellipse_New_Toolbar"),
+                                                     loadInterfaceImage("Ellipse_New_Toolbar_Active"));
     tool->setBounds(115, 0, 50, 27);
     tool->callback = this;
     tool->setTooltip("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine detail "

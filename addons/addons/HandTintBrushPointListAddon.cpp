@@ -94,12 +94,16 @@ void HandTintBrushPointListAddon::deleteTools()
     auto drop = [&owner](auto*& tool) {
         if (tool == nullptr)
             return;
-        owner.removeTool(tool);
+        // Out of the owner's list, or, when the owner never took it (or gave
+        // it back), as this add-on holds it.
+        std::unique_ptr<SxTool> owned = owner.removeTool(tool);
+        if (owned == nullptr)
+            owned.reset(tool);
         if (LayerHost::current().getActiveTool() == tool)
             LayerHost::current().clearActiveTool();
         if (owner.activeTool == tool)
             owner.activeTool = nullptr;
-        delete tool;
+        owned.reset();
         tool = nullptr;
     };
     drop(paintTool);
@@ -495,9 +499,12 @@ void HandTintBrushPointListAddon::createControls(Layer& ownerLayer)
     if (controlsSuppressed)
         return;
     createToolButtons(ownerLayer);
-    ownerLayer.addTool(paintTool);
-    ownerLayer.addTool(eraseTool);
-    ownerLayer.addTool(colourSelectionTool);
+    // The owner takes over the tools (once).
+    const std::vector<SxTool*> listed = ownerLayer.getTools();
+    for (SxTool* tool : {static_cast<SxTool*>(paintTool), static_cast<SxTool*>(eraseTool),
+                         static_cast<SxTool*>(colourSelectionTool)})
+        if (std::find(listed.begin(), listed.end(), tool) == listed.end())
+            ownerLayer.addTool(std::unique_ptr<SxTool>(tool));
     if (usesAlternateTopBar())
     {
         for (SxBrushLineTool* tool : {paintTool, eraseTool})
@@ -696,7 +703,8 @@ void HandTintBrushPointListAddon::releaseTools()
     {
         if (tool == nullptr)
             continue;
-        owner.removeTool(tool);
+        // Out of the owner's list first; deleteTools deletes it below.
+        owner.removeTool(tool).release();
         if (LayerHost::current().getActiveTool() == tool || owner.activeTool == tool)
             activate(nullptr, false);
     }

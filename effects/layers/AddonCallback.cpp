@@ -1,16 +1,9 @@
 #include "effects/layers/AddonCallback.h"
 
-#include "effects/layers/Layer.h"
 #include "widgets/core/SxTextButtons.h"
 
 AddonCallback::AddonCallback(Layer& ownerLayer) : owner(&ownerLayer)
 {
-    owner->addAddon(this);
-}
-
-AddonCallback::~AddonCallback()
-{
-    owner->removeAddon(this);
 }
 
 SxRoundRectangleButton* createAddonButton(const juce::String& name, const juce::String& text,

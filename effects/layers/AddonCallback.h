@@ -16,16 +16,17 @@ class String;
 } // namespace juce
 
 // A component attached to a layer that takes part in the layer's settings,
-// controls, tools, geometry and render. It registers itself with its owner
-// when constructed and unregisters when destroyed; the owner layer deletes the
-// add-ons it still holds when it is destroyed. The operations are listed in
-// the order the owner's life reaches them; each add-on picks its own controls
-// out of controlChanged by name or by pointer.
+// controls, tools, geometry and render. It is made for one owner layer and
+// handed to it: owner.addAddon(std::make_unique<SomeAddon>(owner)). The layer
+// owns it from then on and deletes it with itself, unless removeAddon hands it
+// back first. The operations are listed in the order the owner's life reaches
+// them; each add-on picks its own controls out of controlChanged by name or by
+// pointer.
 class AddonCallback
 {
 public:
     explicit AddonCallback(Layer& ownerLayer);
-    virtual ~AddonCallback();
+    virtual ~AddonCallback() = default;
 
     AddonCallback(const AddonCallback&) = delete;
     AddonCallback& operator=(const AddonCallback&) = delete;

@@ -22,17 +22,15 @@ Layer::~Layer()
     outputImage.reset();
     secondPassImage.reset();
     auxiliaryImage.reset();
-    // An add-on's destructor takes it out of the list.
+    // Last added goes first; an add-on's destructor may still look at its
+    // owner, so each one leaves the list before it is deleted.
     while (!addons.empty())
     {
-        AddonCallback* addon = addons.back();
-        delete addon;
-        if (!addons.empty() && addons.back() == addon)
-            addons.pop_back();
+        std::unique_ptr<AddonCallback> addon = std::move(addons.back());
+        addons.pop_back();
+        addon.reset();
     }
     deleteTools();
-    for (Layer* subLayer : subLayers)
-        delete subLayer;
     subLayers.clear();
 }
 
@@ -61,27 +59,36 @@ void Layer::mainTabShown(SxMainTabComponent*)
 
 void Layer::controlChanged(juce::Component* control)
 {
-    // A copy: an add-on may remove itself while handling the change.
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->controlChanged(control);
+    forEachAddon([control](AddonCallback& addon) { addon.controlChanged(control); });
+}
+
+std::vector<AddonCallback*> Layer::currentAddons() const
+{
+    std::vector<AddonCallback*> current;
+    current.reserve(addons.size());
+    for (const auto& addon : addons)
+        current.push_back(addon.get());
+    return current;
+}
+
+bool Layer::isAddon(const AddonCallback* addon) const
+{
+    return std::any_of(addons.begin(), addons.end(), [addon](const auto& each) { return each.get() == addon; });
 }
 
 void Layer::deleteTools()
 {
-    std::vector<SxTool*> distinct;
-    for (SxTool* tool : tools)
-        if (std::find(distinct.begin(), distinct.end(), tool) == distinct.end())
-            distinct.push_back(tool);
+    std::vector<std::unique_ptr<SxTool>> going = std::move(tools);
     tools.clear();
     activeTool = nullptr;
 
+    // The frame forgets a tool before it goes.
     LayerHost& host = LayerHost::current();
-    for (SxTool* tool : distinct)
+    for (auto& tool : going)
     {
-        if (tool != nullptr && host.getActiveTool() == tool)
+        if (host.getActiveTool() == tool.get())
             host.clearActiveTool();
-        delete tool;
+        tool.reset();
     }
 }
 
@@ -122,19 +129,18 @@ void Layer::copySettingsFrom(Layer& other)
         subLayer->owner = owner;
         subLayer->selected = false;
         subLayer->setNeedsRender(true);
-        subLayers.push_back(subLayer.release());
+        subLayers.push_back(std::move(subLayer));
     }
 }
 
 void Layer::deleteEffectUI()
 {
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->releaseTools();
+    forEachAddon([](AddonCallback& addon) { addon.releaseTools(); });
 
     LayerHost& host = LayerHost::current();
+    const std::vector<SxTool*> own = getTools();
     if (host.usesAlternateTopBar() && host.getActiveTool() != nullptr &&
-        std::find(tools.begin(), tools.end(), host.getActiveTool()) != tools.end())
+        std::find(own.begin(), own.end(), host.getActiveTool()) != own.end())
         host.activateTool(nullptr, false);
 
     // Entries of updateList may live on the pages: forgotten first. A page
@@ -148,25 +154,42 @@ juce::String Layer::getLayerName() const
     return name.isEmpty() ? getDisplayName() : name;
 }
 
-void Layer::addTool(SxTool* tool)
+SxTool* Layer::addTool(std::unique_ptr<SxTool> tool)
 {
     if (tool == nullptr)
-        return;
-    tools.push_back(tool);
-    activeTool = tools.front();
+        return nullptr;
+    SxTool* added = tool.get();
+    tools.push_back(std::move(tool));
+    activeTool = tools.front().get();
+    return added;
 }
 
-void Layer::removeTool(SxTool* tool)
+std::unique_ptr<SxTool> Layer::removeTool(SxTool* tool)
 {
-    tools.erase(std::remove(tools.begin(), tools.end(), tool), tools.end());
-    activeTool = tools.empty() ? nullptr : tools.front();
+    std::unique_ptr<SxTool> removed;
+    const auto found =
+        std::find_if(tools.begin(), tools.end(), [tool](const auto& each) { return each.get() == tool; });
+    if (found != tools.end())
+    {
+        removed = std::move(*found);
+        tools.erase(found);
+    }
+    activeTool = tools.empty() ? nullptr : tools.front().get();
+    return removed;
+}
+
+std::vector<SxTool*> Layer::getTools() const
+{
+    std::vector<SxTool*> list;
+    list.reserve(tools.size());
+    for (const auto& tool : tools)
+        list.push_back(tool.get());
+    return list;
 }
 
 juce::Component* Layer::createToolOptions()
 {
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->createControls(*this);
+    forEachAddon([this](AddonCallback& addon) { addon.createControls(*this); });
     return nullptr;
 }
 
@@ -178,23 +201,32 @@ bool Layer::activateTool(SxTool* tool, bool flag)
     return LayerHost::current().activateTool(tool, flag);
 }
 
-void Layer::addAddon(AddonCallback* addon)
+AddonCallback* Layer::addAddon(std::unique_ptr<AddonCallback> addon)
 {
-    if (addon != nullptr)
-        addons.push_back(addon);
+    if (addon == nullptr)
+        return nullptr;
+    AddonCallback* added = addon.get();
+    addons.push_back(std::move(addon));
+    return added;
 }
 
-void Layer::removeAddon(AddonCallback* addon)
+std::unique_ptr<AddonCallback> Layer::removeAddon(AddonCallback* addon)
 {
-    const auto found = std::find(addons.begin(), addons.end(), addon);
-    if (found != addons.end())
-        addons.erase(found);
+    const auto found =
+        std::find_if(addons.begin(), addons.end(), [addon](const auto& each) { return each.get() == addon; });
+    if (found == addons.end())
+        return nullptr;
+    std::unique_ptr<AddonCallback> removed = std::move(*found);
+    addons.erase(found);
+    return removed;
 }
 
 void Layer::buildControlPanel()
 {
-    tools.clear();
-    activeTool = nullptr;
+    // The tools of the last panel go with it (the add-ons forget theirs
+    // first); the add-ons make new ones.
+    forEachAddon([](AddonCallback& addon) { addon.releaseTools(); });
+    deleteTools();
     createTabComponents();
 }
 
@@ -217,9 +249,7 @@ void Layer::updateControls()
         page->update();
     for (SxUpdateComponent* control : updateList)
         control->update();
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->updateControls();
+    forEachAddon([](AddonCallback& addon) { addon.updateControls(); });
 }
 
 void Layer::pushUndoState()
@@ -296,9 +326,7 @@ void Layer::installPresetFile(const juce::String& fileName, const void* data, si
 
 void Layer::saveSettings(SxPropertySet& set, const LayerSettingsOptions& options)
 {
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->saveSettings(set, options);
+    forEachAddon([&](AddonCallback& addon) { addon.saveSettings(set, options); });
     set.setStringValue("layerName", name);
     set.setFloatValue("layerOpacity", opacity);
     set.setBoolValue("visible", visible);
@@ -307,9 +335,7 @@ void Layer::saveSettings(SxPropertySet& set, const LayerSettingsOptions& options
 void Layer::loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options)
 {
     auxiliaryImage.reset();
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->loadSettings(set, options);
+    forEachAddon([&](AddonCallback& addon) { addon.loadSettings(set, options); });
     name = set.getValue("layerName", {});
     opacity = float(set.getDoubleValue("layerOpacity", 1.0));
     visible = set.getIntValue("visible", 1) != 0;
@@ -319,9 +345,7 @@ void Layer::loadSettings(const SxPropertySet& set, const LayerSettingsOptions& o
 void Layer::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
 {
     auxiliaryImage.reset();
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->prepareForImage(image, flag);
+    forEachAddon([&](AddonCallback& addon) { addon.prepareForImage(image, flag); });
     releaseOutputImage();
 }
 
@@ -333,16 +357,12 @@ void Layer::releaseBuffers()
 
 void Layer::scaleToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
 {
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->rescaleGeometry(from, to);
+    forEachAddon([&](AddonCallback& addon) { addon.rescaleGeometry(from, to); });
 }
 
 void Layer::scaleBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
 {
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->restoreGeometry(from, to);
+    forEachAddon([&](AddonCallback& addon) { addon.restoreGeometry(from, to); });
 }
 
 void Layer::requestRender(const PixelBox* region)
@@ -364,15 +384,13 @@ void Layer::requestRender(const PixelBox* region)
 void Layer::setNeedsRender(bool needed)
 {
     dirty = needed;
-    for (Layer* subLayer : subLayers)
+    for (auto& subLayer : subLayers)
         subLayer->setNeedsRender(needed);
 }
 
 void Layer::render(LayerRenderRequest& request)
 {
-    const auto current = addons;
-    for (AddonCallback* addon : current)
-        addon->renderMask(request);
+    forEachAddon([&](AddonCallback& addon) { addon.renderMask(request); });
     prepareOutputImage(request);
 }
 
@@ -448,47 +466,63 @@ void Layer::renderWholeImageNow(bool flag)
     renderRegionNow(PixelBox(0.0f, 0.0f, float(outputImage->width - 1), float(outputImage->height - 1)), flag);
 }
 
-void Layer::addSubLayer(Layer* layer)
-{
-    if (layer != nullptr)
-        subLayers.push_back(layer);
-}
-
-void Layer::insertSubLayer(Layer* layer, int index)
+Layer* Layer::addSubLayer(std::unique_ptr<Layer> layer)
 {
     if (layer == nullptr)
-        return;
+        return nullptr;
+    subLayers.push_back(std::move(layer));
+    return subLayers.back().get();
+}
+
+Layer* Layer::insertSubLayer(std::unique_ptr<Layer> layer, int index)
+{
+    if (layer == nullptr)
+        return nullptr;
     const int position = std::clamp(index + 1, 0, int(subLayers.size()));
-    subLayers.insert(subLayers.begin() + position, layer);
+    return subLayers.insert(subLayers.begin() + position, std::move(layer))->get();
 }
 
-void Layer::removeSubLayer(Layer* layer)
+std::unique_ptr<Layer> Layer::removeSubLayer(Layer* layer)
 {
-    const auto found = std::find(subLayers.begin(), subLayers.end(), layer);
-    if (found != subLayers.end())
-        subLayers.erase(found);
+    const auto found =
+        std::find_if(subLayers.begin(), subLayers.end(), [layer](const auto& each) { return each.get() == layer; });
+    if (found == subLayers.end())
+        return nullptr;
+    std::unique_ptr<Layer> removed = std::move(*found);
+    subLayers.erase(found);
+    return removed;
 }
 
-void Layer::insertSubLayerBefore(Layer* layer, Layer* reference)
+Layer* Layer::insertSubLayerBefore(std::unique_ptr<Layer> layer, Layer* reference)
 {
     if (layer == nullptr)
-        return;
-    const auto found = std::find(subLayers.begin(), subLayers.end(), reference);
-    subLayers.insert(found, layer);
+        return nullptr;
+    const auto found = std::find_if(subLayers.begin(), subLayers.end(),
+                                    [reference](const auto& each) { return each.get() == reference; });
+    return subLayers.insert(found, std::move(layer))->get();
+}
+
+std::vector<Layer*> Layer::getSubLayers() const
+{
+    std::vector<Layer*> list;
+    list.reserve(subLayers.size());
+    for (const auto& subLayer : subLayers)
+        list.push_back(subLayer.get());
+    return list;
 }
 
 void Layer::relayToSubLayers(int message, int value)
 {
-    for (Layer* layer : subLayers)
-        if (auto* subLayer = dynamic_cast<SubLayer*>(layer))
+    for (auto& layer : subLayers)
+        if (auto* subLayer = dynamic_cast<SubLayer*>(layer.get()))
             subLayer->parentMessage(message, value);
 }
 
 void Layer::relayToVisibleSubLayers(SxImageRgbaBytes& target, const SxImageRgbaBytes& source, const PixelBox& region,
                                     float previewScale, bool fullResolution)
 {
-    for (Layer* layer : subLayers)
-        if (auto* subLayer = dynamic_cast<SubLayer*>(layer); subLayer != nullptr && subLayer->isVisible())
+    for (auto& layer : subLayers)
+        if (auto* subLayer = dynamic_cast<SubLayer*>(layer.get()); subLayer != nullptr && subLayer->isVisible())
             subLayer->renderOver(target, source, region, previewScale, fullResolution);
 }
 
@@ -496,20 +530,20 @@ void Layer::relayToVisibleSubLayersWide(SxImageRgbaBytes& target, const SxImageR
                                         const PixelBox& region, float previewScale, bool fullResolution,
                                         const SxImageAlphaByte* mask)
 {
-    for (Layer* layer : subLayers)
-        if (auto* subLayer = dynamic_cast<SubLayer*>(layer); subLayer != nullptr && subLayer->isVisible())
+    for (auto& layer : subLayers)
+        if (auto* subLayer = dynamic_cast<SubLayer*>(layer.get()); subLayer != nullptr && subLayer->isVisible())
             subLayer->renderOverMasked(target, source, region, previewScale, fullResolution, mask);
 }
 
 void Layer::scaleSubLayersToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
 {
-    for (Layer* subLayer : subLayers)
+    for (auto& subLayer : subLayers)
         subLayer->scaleToImage(from, to);
 }
 
 void Layer::scaleSubLayersBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
 {
-    for (Layer* subLayer : subLayers)
+    for (auto& subLayer : subLayers)
         subLayer->scaleBackFromImage(from, to);
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AddonCallback;
@@ -94,17 +95,39 @@ public:
     virtual juce::String getLayerName() const;
 
     // Tools: the layer owns them; the first one of the list is the active one.
-    virtual void addTool(SxTool* tool);
-    virtual void removeTool(SxTool* tool);
+    // addTool takes the tool over and returns it; removeTool hands it back to
+    // the caller (null when it is not listed).
+    virtual SxTool* addTool(std::unique_ptr<SxTool> tool);
+    virtual std::unique_ptr<SxTool> removeTool(SxTool* tool);
+    // The tools in order, still owned by the layer.
+    std::vector<SxTool*> getTools() const;
     virtual SxTool* getActiveTool() const { return activeTool; }
     virtual bool hasTools() const { return !tools.empty(); }
     virtual juce::Component* createToolOptions();
     virtual bool canActivateTool() const { return true; }
     virtual bool activateTool(SxTool* tool, bool flag);
 
-    // Add-ons: owned; an add-on registers and unregisters itself.
-    virtual void addAddon(AddonCallback* addon);
-    virtual void removeAddon(AddonCallback* addon);
+    // Add-ons: the layer owns them. addAddon takes one over and returns it;
+    // removeAddon hands it back to the caller (null when it is not listed).
+    virtual AddonCallback* addAddon(std::unique_ptr<AddonCallback> addon);
+    virtual std::unique_ptr<AddonCallback> removeAddon(AddonCallback* addon);
+    // Makes an add-on of class T for this layer (its constructor takes the owner
+    // layer first, then the arguments) and keeps it.
+    template <typename T, typename... Args> T& makeAddon(Args&&... args)
+    {
+        auto addon = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T& made = *addon;
+        addAddon(std::move(addon));
+        return made;
+    }
+    // Makes a tool of class T and adds it (addTool).
+    template <typename T, typename... Args> T& makeTool(Args&&... args)
+    {
+        auto tool = std::make_unique<T>(std::forward<Args>(args)...);
+        T& made = *tool;
+        addTool(std::move(tool));
+        return made;
+    }
 
     // The control panel.
     virtual void buildControlPanel();
@@ -170,14 +193,18 @@ public:
     virtual void renderWholeImageNow(bool flag);
     virtual void prepareAuxiliaryImage(const LayerRenderRequest& request);
 
-    // Sub-layers.
-    virtual void addSubLayer(Layer* layer);
+    // Sub-layers belong to their layer: the adding operations take one over and
+    // return it, removeSubLayer hands it back to the caller (null when it is
+    // not listed).
+    virtual Layer* addSubLayer(std::unique_ptr<Layer> layer);
     // Inserts after position index; -1 inserts first.
-    virtual void insertSubLayer(Layer* layer, int index);
-    virtual void removeSubLayer(Layer* layer);
+    virtual Layer* insertSubLayer(std::unique_ptr<Layer> layer, int index);
+    virtual std::unique_ptr<Layer> removeSubLayer(Layer* layer);
     // Inserts directly before the reference sub-layer; at the end when the
     // reference is not in the list.
-    virtual void insertSubLayerBefore(Layer* layer, Layer* reference);
+    virtual Layer* insertSubLayerBefore(std::unique_ptr<Layer> layer, Layer* reference);
+    // The sub-layers in order, still owned by the layer.
+    std::vector<Layer*> getSubLayers() const;
     // Pass a call on to the sub-layers that are SubLayers (the last two only
     // to the visible ones).
     virtual void relayToSubLayers(int message, int value);
@@ -222,8 +249,8 @@ public:
     bool opacitySliderShown = false;
     juce::String name;
     SxTool* activeTool = nullptr;
-    std::vector<SxTool*> tools;         // owned, deleted by deleteTools
-    std::vector<AddonCallback*> addons; // owned, deleted with the layer
+    std::vector<std::unique_ptr<SxTool>> tools; // deleted by deleteTools and with the layer
+    std::vector<std::unique_ptr<AddonCallback>> addons;
     std::vector<std::unique_ptr<SxMainTabComponent>> tabPages;
     std::vector<SxUpdateComponent*> updateList; // not owned
     int32_t selectedTab = -1;
@@ -241,11 +268,21 @@ public:
     bool reRenderOnChange = true;
     bool savable = true;
     bool expanded = true;
-    // Sub-layers belong to their layer: whoever removes one with removeSubLayer
-    // takes it over; those still listed are deleted with the layer.
-    std::vector<Layer*> subLayers;
+    std::vector<std::unique_ptr<Layer>> subLayers;
     Layer* parent = nullptr;
 
 private:
+    // The add-ons as they are now: an add-on may remove itself, or others,
+    // while it is being called, so callers walk this copy and skip the ones
+    // that went (isAddon).
+    std::vector<AddonCallback*> currentAddons() const;
+    bool isAddon(const AddonCallback* addon) const;
+    template <typename Call> void forEachAddon(Call call)
+    {
+        for (AddonCallback* addon : currentAddons())
+            if (isAddon(addon))
+                call(*addon);
+    }
+
     static void prepareImage(SxRef<SxImageRgbaBytes>& image, const LayerRenderRequest& request);
 };

@@ -160,8 +160,8 @@ void LayerManager::selectLayer(Layer* layer, bool exclusive)
 {
     for (auto& stackLayer : layers)
     {
-        std::vector<Layer*> family{stackLayer.get()};
-        family.insert(family.end(), stackLayer->subLayers.begin(), stackLayer->subLayers.end());
+        std::vector<Layer*> family = stackLayer->getSubLayers();
+        family.insert(family.begin(), stackLayer.get());
         for (Layer* member : family)
         {
             if (member == layer)
@@ -193,9 +193,9 @@ Layer* LayerManager::getSelectedLayer() const
     {
         if (layer->isSelected())
             return layer.get();
-        for (Layer* subLayer : layer->subLayers)
+        for (const auto& subLayer : layer->subLayers)
             if (subLayer->isSelected())
-                return subLayer;
+                return subLayer.get();
     }
     return nullptr;
 }

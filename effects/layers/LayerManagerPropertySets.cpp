@@ -68,7 +68,7 @@ void LayerManager::readSubLayers(Layer& layer, const SxPropertySet& set, int ind
             continue; // discarded
         subLayer->loadSettings(set.readNestedSet(key), options);
         subLayer->owner = this;
-        layer.subLayers.push_back(subLayer.release());
+        layer.subLayers.push_back(std::move(subLayer));
     }
 }
 

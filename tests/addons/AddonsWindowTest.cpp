@@ -74,8 +74,8 @@ TEST(AddonsWindow, BrushPaintsTheNegativeAlongTheStrokeAndTheAddButtonPlacesElli
     auto ownerLayer = std::make_unique<NegativeOverlayLayer>();
     NegativeOverlayLayer& owner = *ownerLayer;
     owner.callback = main.app;
-    owner.brush = new BrushAddon(owner, false);
-    owner.ellipses = new EllipseAddon(owner);
+    owner.brush = &owner.makeAddon<BrushAddon>(false);
+    owner.ellipses = &owner.makeAddon<EllipseAddon>();
     main.app->layerManager->getEffectLayer()->setVisible(false);
     main.app->layerManager->appendLayer(std::move(ownerLayer));
     owner.sourceImageChanged(working, false);

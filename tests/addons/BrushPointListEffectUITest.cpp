@@ -18,7 +18,7 @@ struct EffectPanel
 {
     RecordingLayerHost host;
     NegativeOverlayLayer layer;
-    BrushPointListAddonEffectUI* addon = new BrushPointListAddonEffectUI(layer, false);
+    BrushPointListAddonEffectUI* addon = &layer.makeAddon<BrushPointListAddonEffectUI>(false);
     SxLayoutComponent panel{true, false};
 
     EffectPanel()
@@ -47,7 +47,7 @@ TEST(BrushPointListAddonEffectUI, ToolStripRowsAndTheFirstToolActive)
     SxBrushLineTool* paint = addon.getPaintTool();
     SxBrushLineTool* erase = addon.getEraseTool();
     ASSERT_NE(paint, nullptr);
-    EXPECT_EQ(p.layer.tools, (std::vector<SxTool*>{paint, erase}));
+    EXPECT_EQ(p.layer.getTools(), (std::vector<SxTool*>{paint, erase}));
     EXPECT_EQ(paint->getBrushSoftness(), 0.2f);
     EXPECT_EQ(paint->getBrushSize(), 120.0f);
 

@@ -43,7 +43,7 @@ template <typename Addon = HandTintBrushPointListAddon, typename Host = Recordin
         HandTintBrushPointListAddon::brushSize = 120.0f;
         HandTintBrushPointListAddon::brushOpacity = 1.0f;
         HandTintBrushPointListAddon::selectedTool = 0;
-        addon = new Addon(layer, false);
+        addon = &layer.makeAddon<Addon>(false);
         window.content().addAndMakeVisible(panel);
         panel->setBounds(0, 0, 256, 640);
         layer.createToolOptions();
@@ -108,7 +108,7 @@ TEST(HandTintAddon, StripWithThreeToolsAndOnePageOfOptionsPerTool)
     SxBrushLineTool* erase = addon.getEraseTool();
     SxEyeDropperTool* dropper = addon.getColourSelectionTool();
     ASSERT_NE(dropper, nullptr);
-    EXPECT_EQ(p.layer.tools, (std::vector<SxTool*>{paint, erase, dropper}));
+    EXPECT_EQ(p.layer.getTools(), (std::vector<SxTool*>{paint, erase, dropper}));
     EXPECT_EQ(p.host.activations, std::vector<SxTool*>{paint}) << "the selected tool, the paint tool, is activated";
     EXPECT_EQ(paint->getTooltip(), "Paint using a custom color : keyboard ( B )");
     EXPECT_EQ(erase->getTooltip(), "Erase the paint : keyboard ( E )");
@@ -319,9 +319,9 @@ TEST(HandTintAddon, BrushValuesAndColourLiveInTheEffectAndTheApplicationSettings
     addon.colorChanged(nullptr, SxArgbColor(255, 1, 2, 3));
     EXPECT_EQ(p.settings.getIntValue("BrushAddonColor.red"), 1);
     EXPECT_EQ(p.settings.getIntValue("BrushAddonColor.blue"), 3);
-    auto* second = new HandTintBrushPointListAddon(p.layer, false);
+    auto* second = &p.layer.makeAddon<HandTintBrushPointListAddon>(false);
     EXPECT_EQ(second->paintColour, SxArgbColor(255, 1, 2, 3));
-    delete second;
+    p.layer.removeAddon(second); // handed back and deleted
 }
 
 TEST(HandTintAddon, APickedColourBecomesThePaintColourAndIsStored)

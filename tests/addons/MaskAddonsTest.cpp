@@ -124,7 +124,7 @@ TEST(BrushAddon, BracketKeysStepByATenthOfTheRangeAndStopAtItsEnds)
     BrushValues values;
     RecordingLayerHost host;
     NegativeOverlayLayer layer;
-    auto* addon = new BrushAddon(layer, false);
+    auto* addon = &layer.makeAddon<BrushAddon>(false);
     EXPECT_FALSE(addon->keyPressed(']')) << "no controls yet";
     layer.createToolOptions();
     ASSERT_NE(addon->getPaintTool(), nullptr);
@@ -166,7 +166,7 @@ TEST(BrushAddon, EitherSizeSliderMovesTheToolsAndTheOtherSliderAndTheSizeIsShare
     BrushValues values;
     RecordingLayerHost host;
     NegativeOverlayLayer layer;
-    auto* addon = new BrushAddon(layer, false);
+    auto* addon = &layer.makeAddon<BrushAddon>(false);
     layer.createToolOptions();
 
     for (int moved : {0, 1})
@@ -190,7 +190,7 @@ TEST(BrushAddon, EitherSizeSliderMovesTheToolsAndTheOtherSliderAndTheSizeIsShare
     EXPECT_TRUE(allBytes(*addon->getBrushMask(), 0));
 
     NegativeOverlayLayer other;
-    auto* second = new BrushAddon(other, false);
+    auto* second = &other.makeAddon<BrushAddon>(false);
     other.createToolOptions();
     EXPECT_EQ(second->getPaintTool()->getBrushSize(), 188.0f);
     EXPECT_TRUE(second->keyPressed('['));
@@ -203,7 +203,7 @@ TEST(BrushAddon, EachNewImageGetsAnEmptyOrAFullMask)
     for (bool filled : {false, true})
     {
         NegativeOverlayLayer layer;
-        auto* addon = new BrushAddon(layer, filled);
+        auto* addon = &layer.makeAddon<BrushAddon>(filled);
         EXPECT_EQ(addon->getBrushMask(), nullptr);
         SxImageRgbaBytes first = gradient(8, 6);
         layer.sourceImageChanged(&first, false);
@@ -223,7 +223,7 @@ TEST(BrushAddon, PaintingShowsTheOverlayOnlyAlongTheStrokeAndSurvivesAFullResolu
     BrushValues values;
     RecordingLayerHost host;
     NegativeOverlayLayer layer;
-    auto* addon = new BrushAddon(layer, false);
+    auto* addon = &layer.makeAddon<BrushAddon>(false);
     layer.brush = addon;
     layer.createToolOptions();
     SxImageRgbaBytes photo = gradient(200, 150);
@@ -302,7 +302,7 @@ struct StrokeBoard
     SxImageRgbaBytes photo = gradient(400, 300);
     std::unique_ptr<ToolOnView> board;
 
-    explicit StrokeBoard(bool fill = false) : addon(new BrushPointListAddon(layer, fill))
+    explicit StrokeBoard(bool fill = false) : addon(&layer.makeAddon<BrushPointListAddon>(fill))
     {
         layer.strokes = addon;
         layer.createToolOptions();
@@ -514,7 +514,7 @@ TEST(EllipseAddon, SavedInTheReferenceFrameAndLoadedOntoAnotherImageSize)
     SxImageRgbaBytes wide(2000, 1000);
     host.workingImage = &wide;
     NegativeOverlayLayer layer;
-    auto* addon = new EllipseAddon(layer);
+    auto* addon = &layer.makeAddon<EllipseAddon>();
     *addon->getEllipses() = {ellipse(400, 200, 100, 60, 0.25), ellipse(1000, 500, 300, 200, -0.5),
                              ellipse(1800, 900, 40, 20, 1.0)};
 
@@ -531,7 +531,7 @@ TEST(EllipseAddon, SavedInTheReferenceFrameAndLoadedOntoAnotherImageSize)
     SxImageRgbaBytes square(500, 500);
     host.workingImage = &square;
     NegativeOverlayLayer other;
-    auto* loaded = new EllipseAddon(other);
+    auto* loaded = &other.makeAddon<EllipseAddon>();
     other.loadSettings(set, {});
     const std::vector<DetailEllipse> list = loaded->copyEllipses();
     const std::vector<DetailEllipse> saved = addon->copyEllipses();
@@ -555,7 +555,7 @@ TEST(EllipseAddon, NoEllipseWritesNoKeyAndStoredCountsAreBounded)
     SxImageRgbaBytes photo(1000, 1000);
     host.workingImage = &photo;
     NegativeOverlayLayer layer;
-    auto* addon = new EllipseAddon(layer);
+    auto* addon = &layer.makeAddon<EllipseAddon>();
     SxPropertySet empty;
     addon->saveSettings(empty, {});
     EXPECT_EQ(empty.getAllProperties().size(), 0);
@@ -589,7 +589,7 @@ TEST(EllipseAddon, TheMaskDrawsRadiiTimesOnePointTwoInvertedOnRequest)
 {
     RecordingLayerHost host;
     NegativeOverlayLayer layer;
-    auto* addon = new EllipseAddon(layer);
+    auto* addon = &layer.makeAddon<EllipseAddon>();
     SxImageRgbaBytes photo(400, 300);
     LayerRenderRequest request;
     request.inputImage = &photo;
@@ -643,11 +643,11 @@ TEST(EllipseAddon, AddAndRemoveButtonsKeepToTheToolsLimits)
     frame.working = &photo;
     NegativeOverlayLayer layer;
     layer.callback = &frame;
-    auto* addon = new EllipseAddon(layer);
+    auto* addon = &layer.makeAddon<EllipseAddon>();
     layer.createToolOptions();
     SxEllipseTool* tool = addon->getTool();
     ASSERT_NE(tool, nullptr);
-    ASSERT_EQ(layer.tools, (std::vector<SxTool*>{tool}));
+    ASSERT_EQ(layer.getTools(), (std::vector<SxTool*>{tool}));
     juce::ImageButton* add = addon->getAddButton();
     juce::ImageButton* remove = addon->getRemoveButton();
     layer.sourceImageChanged(&photo, false);

@@ -210,9 +210,9 @@ TEST(LayerStackPropertySet, SubLayersTravelAsXmlText)
 {
     RegisteredTestClasses classes;
     TestStack source(1);
-    auto* sub = new GardenCountingEffect;
+    auto sub = std::make_unique<GardenCountingEffect>();
     sub->strength = 12;
-    source.effects[0]->addSubLayer(sub);
+    source.effects[0]->addSubLayer(std::move(sub));
     SxPropertySet set;
     source.manager.saveToPropertySet(set, childSetOptions());
     EXPECT_EQ(set.getIntValue("SubLayerCount1"), 1);
@@ -224,7 +224,7 @@ TEST(LayerStackPropertySet, SubLayersTravelAsXmlText)
     Layer* layer = target.manager.getLayer(1);
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->subLayers.size(), 1u);
-    auto* loadedSub = dynamic_cast<GardenCountingEffect*>(layer->subLayers[0]);
+    auto* loadedSub = dynamic_cast<GardenCountingEffect*>(layer->subLayers[0].get());
     ASSERT_NE(loadedSub, nullptr);
     EXPECT_EQ(loadedSub->strength, 12);
     EXPECT_EQ(loadedSub->parent, layer);

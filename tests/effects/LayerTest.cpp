@@ -160,22 +160,26 @@ TEST(Layer, ToolsKeepTheFirstActiveAndAreDeletedOnce)
     LayerHost::install(&host);
     {
         Layer layer;
-        auto* first = new CountedTool(destroyed);
-        auto* second = new CountedTool(destroyed);
-        layer.addTool(first);
-        layer.addTool(second);
+        SxTool* first = layer.addTool(std::make_unique<CountedTool>(destroyed));
+        SxTool* second = layer.addTool(std::make_unique<CountedTool>(destroyed));
         EXPECT_EQ(layer.getActiveTool(), first);
+        EXPECT_EQ(layer.getTools(), (std::vector<SxTool*>{first, second}));
         EXPECT_TRUE(layer.hasTools());
+        EXPECT_EQ(layer.addTool(nullptr), nullptr);
+        EXPECT_EQ(layer.tools.size(), 2u);
 
-        layer.removeTool(first);
+        // Removing hands the tool back undeleted; a stranger changes nothing.
+        std::unique_ptr<SxTool> firstBack = layer.removeTool(first);
+        EXPECT_EQ(firstBack.get(), first);
         EXPECT_EQ(layer.getActiveTool(), second);
-        layer.removeTool(second);
+        EXPECT_EQ(layer.removeTool(first), nullptr);
+        std::unique_ptr<SxTool> secondBack = layer.removeTool(second);
         EXPECT_EQ(layer.getActiveTool(), nullptr);
         EXPECT_FALSE(layer.hasTools());
+        EXPECT_EQ(destroyed, 0);
 
-        layer.addTool(first);
-        layer.addTool(second);
-        layer.addTool(second); // listed twice, deleted once
+        layer.addTool(std::move(firstBack));
+        layer.addTool(std::move(secondBack));
         host.active = second;
         layer.deleteTools();
         EXPECT_EQ(destroyed, 2);
@@ -189,20 +193,22 @@ TEST(Layer, ToolsKeepTheFirstActiveAndAreDeletedOnce)
 TEST(Layer, SubLayerInsertionAndRemoval)
 {
     Layer layer;
-    auto* a = new Layer;
-    auto* b = new Layer;
-    auto* c = new Layer;
-    layer.addSubLayer(a);
-    layer.insertSubLayer(b, -1); // at the front
-    layer.insertSubLayer(c, 0);  // after position 0
-    EXPECT_EQ(layer.subLayers, (std::vector<Layer*>{b, c, a}));
+    Layer* a = layer.addSubLayer(std::make_unique<Layer>());
+    Layer* b = layer.insertSubLayer(std::make_unique<Layer>(), -1); // at the front
+    Layer* c = layer.insertSubLayer(std::make_unique<Layer>(), 0);  // after position 0
+    EXPECT_EQ(layer.getSubLayers(), (std::vector<Layer*>{b, c, a}));
+    Layer* d = layer.insertSubLayerBefore(std::make_unique<Layer>(), a);
+    Layer* e = layer.insertSubLayerBefore(std::make_unique<Layer>(), nullptr); // no reference: at the end
+    EXPECT_EQ(layer.getSubLayers(), (std::vector<Layer*>{b, c, d, a, e}));
 
     Layer stranger;
-    layer.removeSubLayer(&stranger);
-    EXPECT_EQ(layer.subLayers.size(), 3u);
-    layer.removeSubLayer(c);
-    EXPECT_EQ(layer.subLayers, (std::vector<Layer*>{b, a}));
-    delete c; // whoever removes a sub-layer holds it
+    EXPECT_EQ(layer.removeSubLayer(&stranger), nullptr);
+    EXPECT_EQ(layer.subLayers.size(), 5u);
+    std::unique_ptr<Layer> taken = layer.removeSubLayer(c); // whoever removes a sub-layer holds it
+    EXPECT_EQ(taken.get(), c);
+    layer.removeSubLayer(d);
+    layer.removeSubLayer(e);
+    EXPECT_EQ(layer.getSubLayers(), (std::vector<Layer*>{b, a}));
 
     layer.dirty = false;
     a->dirty = false;
@@ -273,11 +279,14 @@ TEST(Layer, AddonsTakePartAndAreDeletedWithTheLayerExactlyOnce)
     int destroyed = 0;
     {
         Layer layer;
-        auto* kept = new CountingAddon(layer, destroyed);
-        auto* dropped = new CountingAddon(layer, destroyed);
+        auto* kept = static_cast<CountingAddon*>(layer.addAddon(std::make_unique<CountingAddon>(layer, destroyed)));
+        AddonCallback* dropped = layer.addAddon(std::make_unique<CountingAddon>(layer, destroyed));
         EXPECT_EQ(layer.addons.size(), 2u);
-        delete dropped; // unregisters itself
-        EXPECT_EQ(layer.addons, (std::vector<AddonCallback*>{kept}));
+        EXPECT_EQ(kept->getOwner(), &layer);
+        layer.removeAddon(dropped); // handed back and, unheld, deleted
+        EXPECT_EQ(destroyed, 1);
+        ASSERT_EQ(layer.addons.size(), 1u);
+        EXPECT_EQ(layer.addons[0].get(), kept);
 
         SxPropertySet set;
         layer.saveSettings(set, {});
@@ -298,6 +307,32 @@ TEST(Layer, AddonsTakePartAndAreDeletedWithTheLayerExactlyOnce)
         EXPECT_EQ(layer.addons.size(), 1u);
     }
     EXPECT_EQ(destroyed, 2);
+}
+
+// Drops another add-on of its layer when a control changes.
+class DroppingAddon : public CountingAddon
+{
+public:
+    using CountingAddon::CountingAddon;
+    bool controlChanged(juce::Component* control) override
+    {
+        getOwner()->removeAddon(victim);
+        return CountingAddon::controlChanged(control);
+    }
+    AddonCallback* victim = nullptr;
+};
+
+TEST(Layer, AnAddonDroppedDuringACallIsNotCalledAfterwards)
+{
+    int destroyed = 0;
+    Layer layer;
+    auto* dropping = static_cast<DroppingAddon*>(layer.addAddon(std::make_unique<DroppingAddon>(layer, destroyed)));
+    auto* victim = static_cast<CountingAddon*>(layer.addAddon(std::make_unique<CountingAddon>(layer, destroyed)));
+    dropping->victim = victim;
+    layer.controlChanged(nullptr);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(dropping->changes, 1);
+    EXPECT_EQ(layer.addons.size(), 1u);
 }
 
 TEST(Layer, CopySettingsFromTakesTheOthersSettingsButNotItsSelection)
@@ -379,10 +414,8 @@ TEST(Layer, ToolActivationAsksTheFrameOnlyForAToolNotYetSelected)
     {
         Layer layer;
         EXPECT_EQ(layer.getDefaultTool(), &host.pan);
-        auto* tool = new SxTool("tool", {}, {}, {});
-        layer.addTool(tool);
-        auto* other = new SxTool("tool", {}, {}, {});
-        layer.addTool(other);
+        SxTool* tool = layer.addTool(std::make_unique<SxTool>("tool", juce::Image(), juce::Image(), juce::Image()));
+        SxTool* other = layer.addTool(std::make_unique<SxTool>("tool", juce::Image(), juce::Image(), juce::Image()));
 
         EXPECT_TRUE(layer.activateTool(other, false));
         EXPECT_EQ(host.asked, (std::vector<SxTool*>{other}));

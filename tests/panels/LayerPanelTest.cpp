@@ -529,10 +529,10 @@ TEST_F(LayerPanelTest, RowsMeasureTheirSubLayersAndShowWhatTheLayerIs)
         SCOPED_TRACE(k);
         while (int(a.subLayers.size()) < k)
         {
-            auto* sub = new SubLayer();
+            auto sub = std::make_unique<SubLayer>();
             sub->name = "fx" + juce::String(int(a.subLayers.size()));
             sub->parent = &a;
-            a.subLayers.push_back(sub);
+            a.addSubLayer(std::move(sub));
         }
         panel->update();
         settle();
@@ -556,14 +556,14 @@ TEST_F(LayerPanelTest, RowsMeasureTheirSubLayersAndShowWhatTheLayerIs)
     SubLayerItem& first = *row("A")->subRows.front();
     EXPECT_EQ(first.visibleCheckbox->getNormalImage(), loadInterfaceImage("layer_dim"));
     EXPECT_FALSE(first.centerItem->nameLabel->isEditableOnSingleClick());
-    SubLayerItem* added = row("A")->addSubLayer(new SubLayer(), -1);
+    SubLayerItem* added = row("A")->addSubLayer(std::make_unique<SubLayer>(), -1);
     settle();
-    EXPECT_EQ(a.subLayers.back(), added->layer);
+    EXPECT_EQ(a.subLayers.back().get(), added->layer);
     EXPECT_EQ(row("A")->getHeight(), 41 + 26 * 4);
     // Moving the bottom sub-row to the top puts its sub-layer last in both lists.
-    Layer* bottom = a.subLayers.front();
+    Layer* bottom = a.subLayers.front().get();
     row("A")->moveSubLayer(3, row("A")->subRows.front());
-    EXPECT_EQ(a.subLayers.back(), bottom);
+    EXPECT_EQ(a.subLayers.back().get(), bottom);
     EXPECT_EQ(row("A")->subRows.back()->layer, bottom);
 
     // A pinned layer shows its lock.

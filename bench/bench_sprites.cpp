@@ -41,49 +41,48 @@ const char* const texturedFragment =
     "precision highp float; uniform sampler2D u_texture; varying vec4 v_color; varying vec2 v_tex; void main() { "
     "gl_FragColor = vec4(v_color.rgb, v_color.a * texture2D(u_texture, v_tex).a); }";
 
-std::vector<std::unique_ptr<Sprite>> makeStrokes(const SpriteSheet& sheet, int width, int height)
+std::vector<Sprite> makeStrokes(const SpriteSheet& sheet, int width, int height)
 {
     std::mt19937 random(2);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<std::unique_ptr<Sprite>> strokes;
+    std::vector<Sprite> strokes;
     for (int i = 0; i < strokeCount; ++i)
     {
-        auto s = std::make_unique<Sprite>();
+        Sprite& s = strokes.emplace_back();
         const int frame = int(random() % unsigned(sheet.frameCount()));
         const float side = 40.0f + 110.0f * unit(random);
         const juce::Point<float> size = sheet.fitFrameSize(frame, {side, side});
-        s->setFrame(sheet, frame);
-        s->setSize(size.x, size.y);
-        s->setTranslation(unit(random) * float(width) - size.x * 0.5f, unit(random) * float(height) - size.y * 0.5f);
-        s->setOrientation(unit(random) * 6.2832f);
-        s->setColour(uint32_t(random()) | 0xffu);
-        s->setOpacity(0.6f + 0.4f * unit(random));
-        s->setTextureStrength(unit(random));
-        strokes.push_back(std::move(s));
+        s.setFrame(sheet, frame);
+        s.setSize(size.x, size.y);
+        s.setTranslation(unit(random) * float(width) - size.x * 0.5f, unit(random) * float(height) - size.y * 0.5f);
+        s.setOrientation(unit(random) * 6.2832f);
+        s.setColour(uint32_t(random()) | 0xffu);
+        s.setOpacity(0.6f + 0.4f * unit(random));
+        s.setTextureStrength(unit(random));
     }
     return strokes;
 }
 
 // The strokes' turned corners as two triangles each, with their colours.
-void floorGeometry(const std::vector<std::unique_ptr<Sprite>>& strokes, std::vector<float>& positions,
-                   std::vector<float>& colours, std::vector<float>& texCoords)
+void floorGeometry(const std::vector<Sprite>& strokes, std::vector<float>& positions, std::vector<float>& colours,
+                   std::vector<float>& texCoords)
 {
     static const int corners[6] = {0, 1, 2, 2, 3, 0};
     for (const auto& s : strokes)
     {
-        const float w = s->size[0], h = s->size[1];
-        const float cx = s->translation[0] + w * 0.5f, cy = s->translation[1] + h * 0.5f;
-        const float c = std::cos(s->orientation), n = std::sin(s->orientation);
+        const float w = s.size[0], h = s.size[1];
+        const float cx = s.translation[0] + w * 0.5f, cy = s.translation[1] + h * 0.5f;
+        const float c = std::cos(s.orientation), n = std::sin(s.orientation);
         const float qx[4] = {-w * 0.5f, w * 0.5f, w * 0.5f, -w * 0.5f};
         const float qy[4] = {-h * 0.5f, -h * 0.5f, h * 0.5f, h * 0.5f};
-        const uint32_t col = s->colour;
+        const uint32_t col = s.colour;
         for (int k : corners)
         {
-            texCoords.insert(texCoords.end(), {s->texCoords[2 * k], s->texCoords[2 * k + 1]});
+            texCoords.insert(texCoords.end(), {s.texCoords[2 * k], s.texCoords[2 * k + 1]});
             positions.push_back(cx + c * qx[k] - n * qy[k]);
             positions.push_back(cy + n * qx[k] + c * qy[k]);
             colours.insert(colours.end(), {float((col >> 8) & 0xff) / 255.0f, float((col >> 16) & 0xff) / 255.0f,
-                                           float((col >> 24) & 0xff) / 255.0f, 0.5f * s->opacity});
+                                           float((col >> 24) & 0xff) / 255.0f, 0.5f * s.opacity});
         }
     }
 }
@@ -94,7 +93,7 @@ void floorGeometry(const std::vector<std::unique_ptr<Sprite>>& strokes, std::vec
 class ReferenceScene
 {
 public:
-    ReferenceScene(const std::vector<std::unique_ptr<Sprite>>& strokes, int w, int h, const SpriteSheet* textured)
+    ReferenceScene(const std::vector<Sprite>& strokes, int w, int h, const SpriteSheet* textured)
         : width(w), height(h),
           program(textured ? texturedVertex : floorVertex, textured ? texturedFragment : floorFragment)
     {
@@ -245,17 +244,15 @@ int main()
     for (const Case& c : {Case{"one framebuffer", 4000, 3000}, Case{"quadrants", 4240, 2830}})
     {
         const auto strokes = makeStrokes(sheet, c.width, c.height);
-        std::vector<Sprite*> list;
-        for (const auto& s : strokes)
-            list.push_back(s.get());
-        const std::vector<Sprite*> none;
+        const std::vector<Sprite>& list = strokes;
+        const std::vector<Sprite> none;
 
         SxImageRgbaBytes target(c.width, c.height);
         ReferenceScene floorScene(strokes, c.width, c.height, nullptr);
         ReferenceScene texturedScene(strokes, c.width, c.height, &sheet);
         SpriteRendererVBOTextured withCanvas(&sheet, canvas.get(), 1.0f);
         SpriteRendererVBOTextured plain(&sheet, nullptr, 1.0f);
-        auto render = [&target](SpriteRendererVBOTextured& r, const std::vector<Sprite*>& l)
+        auto render = [&target](SpriteRendererVBOTextured& r, const std::vector<Sprite>& l)
         {
             r.renderSpritesBatched(target, l, true, nullptr, true, true, 0, 1);
             return true;

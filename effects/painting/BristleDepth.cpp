@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
-std::vector<Sprite*> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
-                                          float previewScale, float variation, const TensorField* tensors)
+std::vector<Sprite> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
+                                         float previewScale, float variation, const TensorField* tensors)
 {
-    std::vector<Sprite*> list;
+    std::vector<Sprite> list;
     const int32_t frames = sheet.frameCount();
     if (frames <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return list;
@@ -37,28 +37,28 @@ std::vector<Sprite*> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outp
             if (x < 0 || y < 0 || x >= outputWidth || y >= outputHeight)
                 continue;
 
-            auto* sprite = new Sprite();
-            sprite->setTextureStrength(0.0f);
+            Sprite sprite;
+            sprite.setTextureStrength(0.0f);
             const int32_t k = std::min(frames - 1, int32_t(seededRandomFloat() * float(frames)));
             const juce::Point<float> fitted = sheet.fitFrameSize(k, {s, s});
             const float z = seededRandomFloat() * 0.2f * variation + 1.0f;
-            sprite->setFrame(sheet, k);
+            sprite.setFrame(sheet, k);
             const float w = fitted.x * z;
             const float h = fitted.y * z;
-            sprite->setSize(w, h);
-            sprite->setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
-            sprite->setOpacity(0.4f);
+            sprite.setSize(w, h);
+            sprite.setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
+            sprite.setOpacity(0.4f);
             const auto g = uint8_t(int32_t((seededRandomFloat() * 0.5f + 0.25f) * 255.0f));
-            sprite->setColour(ColourWord::make(255, g, g, g));
-            sprite->setOrientation(strokeOrientationAt(tensors, float(x), float(y), outputWidth, outputHeight));
-            list.push_back(sprite);
+            sprite.setColour(ColourWord::make(255, g, g, g));
+            sprite.setOrientation(strokeOrientationAt(tensors, float(x), float(y), outputWidth, outputHeight));
+            list.push_back(std::move(sprite));
         }
     }
     shuffleSpriteList(list);
     return list;
 }
 
-SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite*>& strokes, int32_t width,
+SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
                                      int32_t height)
 {
     if (width <= 0 || height <= 0)
@@ -90,10 +90,9 @@ void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool f
                 report->add("the bristle depth brushes are missing; the strokes get no relief");
             return;
         }
-        std::vector<Sprite*> strokes =
+        const std::vector<Sprite> strokes =
             buildDepthStrokeList(*sheet, output.width, output.height, previewScale, variation, tensors);
         SxRef<SxImageAlphaByte> map = drawDepthMap(*sheet, strokes, output.width, output.height);
-        deleteStrokeList(strokes);
         if (fullResolution)
         {
             if (map && !applyGpuLighting(output, *map, 1.0f, bristleDepth * 5.0f + 1.0f, 1.0f, 1.0f) &&

@@ -3,10 +3,10 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
+#include "painting/sprites/Sprite.h"
 
 #include <vector>
 
-class Sprite;
 class SpriteSheet;
 struct TensorField;
 struct ZovuviruRenderReport;
@@ -18,13 +18,13 @@ struct ZovuviruRenderReport;
 
 // The depth dabs of an output: a grid of strokes of size 45 x previewScale
 // fitted from the depth sheet, jittered, turned along the field, opacity 0.4;
-// only dabs whose centre lies inside the output are made. Owned by the caller.
-std::vector<Sprite*> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
-                                          float previewScale, float variation, const TensorField* tensors);
+// only dabs whose centre lies inside the output are made.
+std::vector<Sprite> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
+                                         float previewScale, float variation, const TensorField* tensors);
 
 // Draws the dabs' red channel as grey levels into a height map of the size;
 // null when the GPU drew nothing.
-SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite*>& strokes, int32_t width,
+SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
                                      int32_t height);
 
 // The whole pass on an output: builds the map when the render is at full

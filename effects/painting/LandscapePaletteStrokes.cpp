@@ -32,11 +32,11 @@ float strokeSizeFor(float previewScale)
 }
 } // namespace
 
-std::vector<Sprite*> buildPaletteStrokeList(const SpriteSheet& sheet, const std::vector<SxArgbColor>& palette,
-                                            float variation, float previewScale, int32_t width, int32_t height,
-                                            const TensorField* tensors)
+std::vector<Sprite> buildPaletteStrokeList(const SpriteSheet& sheet, const std::vector<SxArgbColor>& palette,
+                                           float variation, float previewScale, int32_t width, int32_t height,
+                                           const TensorField* tensors)
 {
-    std::vector<Sprite*> list;
+    std::vector<Sprite> list;
     const int32_t frames = sheet.frameCount();
     if (palette.empty() || frames <= 0 || width <= 0 || height <= 0)
         return list;
@@ -60,24 +60,24 @@ std::vector<Sprite*> buildPaletteStrokeList(const SpriteSheet& sheet, const std:
             const int32_t x = int32_t(seededRandomFloat() * s - s / 2.0f + float(gx));
             const int32_t y = int32_t(seededRandomFloat() * s - s / 2.0f + float(gy));
 
-            auto* sprite = new Sprite();
-            sprite->setTextureStrength(0.0f);
+            Sprite sprite;
+            sprite.setTextureStrength(0.0f);
             const int32_t k = std::min(frames - 1, int32_t(seededRandomFloat() * float(frames)));
             const juce::Point<float> fitted = sheet.fitFrameSize(k, {s, s});
             const float z = seededRandomFloat() * 0.2f * variation + 1.0f;
-            sprite->setFrame(sheet, k);
-            sprite->setOrientation(seededRandomFloat() *
-                                   juce::MathConstants<float>::twoPi); // replaced below; keeps the draws in step
+            sprite.setFrame(sheet, k);
+            sprite.setOrientation(seededRandomFloat() *
+                                  juce::MathConstants<float>::twoPi); // replaced below; keeps the draws in step
 
             const float w = fitted.x * z;
             const float h = fitted.y * z;
-            sprite->setSize(w, h);
-            sprite->setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
-            sprite->setOpacity(kStrokeOpacity);
+            sprite.setSize(w, h);
+            sprite.setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
+            sprite.setOpacity(kStrokeOpacity);
             const size_t c = std::min(colours - 1, size_t(seededRandomFloat() * float(colours)));
-            sprite->setColour(palette[c].toWord());
-            sprite->setOrientation(strokeOrientationAt(tensors, float(x), float(y), width, height));
-            list.push_back(sprite);
+            sprite.setColour(palette[c].toWord());
+            sprite.setOrientation(strokeOrientationAt(tensors, float(x), float(y), width, height));
+            list.push_back(std::move(sprite));
         }
     }
     return list;
@@ -97,8 +97,8 @@ bool applyPaletteStrokes(SxImageRgbaBytes& working, const PaletteStrokeSettings&
         return false;
     }
 
-    std::vector<Sprite*> strokes = buildPaletteStrokeList(
-        *sheet, settings.palette, settings.variation, settings.previewScale, working.width, working.height, tensors);
+    std::vector<Sprite> strokes = buildPaletteStrokeList(*sheet, settings.palette, settings.variation,
+                                                         settings.previewScale, working.width, working.height, tensors);
     shuffleSpriteList(strokes);
 
     // Palette-coloured strokes on a transparent layer.
@@ -107,7 +107,6 @@ bool applyPaletteStrokes(SxImageRgbaBytes& working, const PaletteStrokeSettings&
         SpriteRendererVBOTextured renderer(sheet.get(), nullptr, 0.0f);
         renderer.renderSprites(layer, strokes, working.width, working.height, true, nullptr, true, true, 0.0f, 1.0f);
     }
-    deleteStrokeList(strokes);
 
     bool ok = applyGpuOverlay(working, layer, settings.strength);
     // "Limited" mode lays the strokes on once more at a quarter of the strength.

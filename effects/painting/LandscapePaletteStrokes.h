@@ -1,11 +1,11 @@
 #pragma once
 
 #include "imaging/SxArgbColor.h"
+#include "painting/sprites/Sprite.h"
 
 #include <cstdint>
 #include <vector>
 
-class Sprite;
 class SpriteSheet;
 class SxImageRgbaBytes;
 struct TensorField;
@@ -29,9 +29,9 @@ struct PaletteStrokeSettings
 // Reseeds the shared generator first, so the same palette, settings and size
 // give the same strokes. An empty palette or a sheet without frames gives an
 // empty list.
-std::vector<Sprite*> buildPaletteStrokeList(const SpriteSheet& sheet, const std::vector<SxArgbColor>& palette,
-                                            float variation, float previewScale, int32_t width, int32_t height,
-                                            const TensorField* tensors);
+std::vector<Sprite> buildPaletteStrokeList(const SpriteSheet& sheet, const std::vector<SxArgbColor>& palette,
+                                           float variation, float previewScale, int32_t width, int32_t height,
+                                           const TensorField* tensors);
 
 // Paints the palette strokes on a transparent layer and overlays it on the
 // working copy. Nothing happens with an empty palette. False, logged, when the

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-void shuffleSpriteList(std::vector<Sprite*>& list)
+void shuffleSpriteList(std::vector<Sprite>& list)
 {
     const size_t n = list.size();
     // Every position, the last one included, draws once and swaps with any

@@ -72,7 +72,7 @@ public:
     // image, into that image and posts it to the image view. The list is
     // emptied; its strokes stay the caller's (scaled back only for a
     // full-resolution request). Nothing happens without a progressive image.
-    virtual void drawStrokeRange(LayerRenderRequest& request, std::vector<Sprite*>& strokes, SpriteSheet& sheet,
+    virtual void drawStrokeRange(LayerRenderRequest& request, std::vector<Sprite>& strokes, SpriteSheet& sheet,
                                  const SxImageAlphaByte* canvas, float startFraction, float endFraction,
                                  float canvasScale);
 

@@ -65,7 +65,7 @@ void ZovuviruEffect::renderBristleDepth(SxImageRgbaBytes& output, LayerRenderReq
     renderProblems.addArray(report.problems);
 }
 
-void ZovuviruEffect::drawStrokeRange(LayerRenderRequest& request, std::vector<Sprite*>& strokes, SpriteSheet& sheet,
+void ZovuviruEffect::drawStrokeRange(LayerRenderRequest& request, std::vector<Sprite>& strokes, SpriteSheet& sheet,
                                      const SxImageAlphaByte* canvas, float startFraction, float endFraction,
                                      float canvasScale)
 {
@@ -79,17 +79,15 @@ void ZovuviruEffect::drawStrokeRange(LayerRenderRequest& request, std::vector<Sp
     size_t first = 0;
     size_t last = 0;
     SpriteRenderer::spriteRange(strokes.size(), startFraction, endFraction, first, last);
-    std::vector<Sprite*> slice(strokes.begin() + std::ptrdiff_t(first), strokes.begin() + std::ptrdiff_t(last));
-    for (Sprite* sprite : slice)
-        sprite->scale(k);
+    // The range is drawn scaled to the target; the list is emptied afterwards.
+    std::vector<Sprite> slice(strokes.begin() + std::ptrdiff_t(first), strokes.begin() + std::ptrdiff_t(last));
+    for (Sprite& sprite : slice)
+        sprite.scale(k);
     {
         SpriteRendererVBOTextured renderer(&sheet, canvas, m * canvasScale);
         renderer.renderSprites(target, slice, target.width, target.height, true, &target, true, true, 0.0f, 1.0f);
     }
     (new UpdateDocumentCallbackMessage(progressiveImage.get()))->post();
-    if (request.fullResolution != 0)
-        for (Sprite* sprite : slice)
-            sprite->scale(1.0f / k);
     strokes.clear();
     strokes.shrink_to_fit();
 }

@@ -49,19 +49,11 @@ constexpr float kCanvasTextureScale = 0.25f;
 constexpr float kCanvasDepthPerUnit = 1.25f;
 constexpr float kCanvasDepthAtZero = 0.25f;
 
-// Keeps the stroke lists owned until the render returns, whichever way.
 struct StrokeLists
 {
-    std::vector<Sprite*> base;
-    std::vector<Sprite*> medium;
-    std::vector<Sprite*> detail;
-
-    ~StrokeLists()
-    {
-        deleteStrokeList(base);
-        deleteStrokeList(medium);
-        deleteStrokeList(detail);
-    }
+    std::vector<Sprite> base;
+    std::vector<Sprite> medium;
+    std::vector<Sprite> detail;
 };
 } // namespace
 
@@ -282,7 +274,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
         float strokeSize;
         float gridFactor;
         const SxImageAlphaByte* detailMask;
-        std::vector<Sprite*>* target;
+        std::vector<Sprite>* target;
     };
     StrokeLists strokes;
     const ListPlan plans[] = {

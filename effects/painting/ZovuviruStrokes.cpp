@@ -45,9 +45,9 @@ float strokeOrientationAt(const TensorField* tensors, float x, float y, int32_t 
                  juce::MathConstants<double>::halfPi);
 }
 
-std::vector<Sprite*> buildStrokeList(const StrokeListInput& input)
+std::vector<Sprite> buildStrokeList(const StrokeListInput& input)
 {
-    std::vector<Sprite*> list;
+    std::vector<Sprite> list;
     const int32_t width = input.outputWidth;
     const int32_t height = input.outputHeight;
     if (input.sheet == nullptr || input.sheet->frameCount() <= 0 || input.samplingCopy == nullptr ||
@@ -86,45 +86,38 @@ std::vector<Sprite*> buildStrokeList(const StrokeListInput& input)
             const int32_t x = int32_t(seededRandomFloat() * s - s / 2.0f + float(gx));
             const int32_t y = int32_t(seededRandomFloat() * s - s / 2.0f + float(gy));
 
-            auto* sprite = new Sprite();
+            Sprite sprite;
             switch (input.kind)
             {
             case StrokeListKind::base:
-                sprite->setTextureStrength(0.0f);
+                sprite.setTextureStrength(0.0f);
                 break;
             case StrokeListKind::medium:
-                sprite->setTextureStrength((seededRandomFloat() * 0.75f + 0.15f) * input.textureFactor);
+                sprite.setTextureStrength((seededRandomFloat() * 0.75f + 0.15f) * input.textureFactor);
                 break;
             case StrokeListKind::detail:
-                sprite->setTextureStrength((seededRandomFloat() * 0.65f + 0.35f) * input.textureFactor);
+                sprite.setTextureStrength((seededRandomFloat() * 0.65f + 0.35f) * input.textureFactor);
                 break;
             }
 
             const int32_t k = std::min(frames - 1, int32_t(seededRandomFloat() * float(frames)));
             const juce::Point<float> fitted = input.sheet->fitFrameSize(k, {s, s});
             const float z = seededRandomFloat() * 0.2f * input.variation + 1.0f;
-            sprite->setFrame(*input.sheet, k);
+            sprite.setFrame(*input.sheet, k);
             if (input.kind == StrokeListKind::base)
-                sprite->setOrientation(seededRandomFloat() *
-                                       juce::MathConstants<float>::twoPi); // replaced below; keeps the draws in step
+                sprite.setOrientation(seededRandomFloat() *
+                                      juce::MathConstants<float>::twoPi); // replaced below; keeps the draws in step
 
             const float w = fitted.x * z;
             const float h = fitted.y * z;
-            sprite->setSize(w, h);
-            sprite->setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
-            sprite->setOpacity(1.0f);
-            sprite->setColour(sampling.getPixel(clampedIndex(float(x) * c, sampling.width),
-                                                clampedIndex(float(y) * c, sampling.height)));
-            sprite->setOrientation(strokeOrientationAt(input.tensors, float(x), float(y), width, height));
-            list.push_back(sprite);
+            sprite.setSize(w, h);
+            sprite.setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
+            sprite.setOpacity(1.0f);
+            sprite.setColour(sampling.getPixel(clampedIndex(float(x) * c, sampling.width),
+                                               clampedIndex(float(y) * c, sampling.height)));
+            sprite.setOrientation(strokeOrientationAt(input.tensors, float(x), float(y), width, height));
+            list.push_back(std::move(sprite));
         }
     }
     return list;
-}
-
-void deleteStrokeList(std::vector<Sprite*>& list)
-{
-    for (Sprite* sprite : list)
-        delete sprite;
-    list.clear();
 }

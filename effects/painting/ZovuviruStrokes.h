@@ -1,10 +1,11 @@
 #pragma once
 
+#include "painting/sprites/Sprite.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class Sprite;
 class SpriteSheet;
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
@@ -64,10 +65,7 @@ struct StrokeListInput
 // when the field is empty.
 float strokeOrientationAt(const TensorField* tensors, float x, float y, int32_t outputWidth, int32_t outputHeight);
 
-// Builds one list (new sprites, owned by the caller) by the grid procedure.
+// Builds one list by the grid procedure.
 // An output without pixels, a sheet without frames or a missing sampling copy
 // gives an empty list and draws nothing.
-std::vector<Sprite*> buildStrokeList(const StrokeListInput& input);
-
-// Deletes every stroke of the list and empties it.
-void deleteStrokeList(std::vector<Sprite*>& list);
+std::vector<Sprite> buildStrokeList(const StrokeListInput& input);

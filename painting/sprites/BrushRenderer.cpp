@@ -96,7 +96,7 @@ GLuint BrushRendererBase::uploadTexture(GLenum unit, const SxImageRgbaBytes* ima
     return texture;
 }
 
-void BrushRendererBase::drawSprites(const SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites,
+void BrushRendererBase::drawSprites(const SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                                     const juce::String& fragmentText, GLuint sheetTextureName,
                                     const std::function<void(GLProgram&)>& setOwnUniforms)
 {
@@ -119,10 +119,8 @@ void BrushRendererBase::drawSprites(const SxImageRgbaBytes& target, const std::v
     glEnableVertexAttribArray(GLuint(l.position));
     glEnableVertexAttribArray(GLuint(l.texCoords));
     if (sheet != nullptr)
-        for (const Sprite* sprite : sprites)
-            if (sprite != nullptr)
-                drawSprite(*sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation,
-                           false);
+        for (const Sprite& sprite : sprites)
+            drawSprite(sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation, false);
     glDisableVertexAttribArray(GLuint(l.position));
     glDisableVertexAttribArray(GLuint(l.texCoords));
     glDisable(GL_BLEND);
@@ -175,7 +173,7 @@ void BrushRenderer::setSpriteSheet(SpriteSheet* newSheet)
     sheet = newSheet;
 }
 
-void BrushRenderer::renderBrushSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites,
+void BrushRenderer::renderBrushSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                                        const SxImageRgbaBytes* initialImage, bool create, bool release)
 {
     if (!beginRender(target, initialImage, create))
@@ -198,8 +196,8 @@ BrushRendererSrcCopy::BrushRendererSrcCopy(SpriteSheet* spriteSheet) : BrushRend
 BrushRendererSrcCopy::~BrushRendererSrcCopy() = default;
 
 void BrushRendererSrcCopy::renderCopyingSource(SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
-                                               const std::vector<Sprite*>& sprites,
-                                               const SxImageRgbaBytes* initialImage, bool create, bool release)
+                                               const std::vector<Sprite>& sprites, const SxImageRgbaBytes* initialImage,
+                                               bool create, bool release)
 {
     if (!beginRender(target, initialImage, create))
         return;

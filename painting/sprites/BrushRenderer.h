@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpu/GLProgram.h"
+#include "painting/sprites/Sprite.h"
 
 #include <GLES2/gl2.h>
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class Sprite;
 class SpriteSheet;
 class SxImageRgbaBytes;
 
@@ -37,7 +37,7 @@ protected:
     // fragment text, binds it and lets the renderer set its own uniforms, sets
     // the projection and blending, and draws the sprites in order with the
     // sheet texture on unit 4.
-    void drawSprites(const SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites,
+    void drawSprites(const SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                      const juce::String& fragmentText, GLuint sheetTextureName,
                      const std::function<void(GLProgram&)>& setOwnUniforms);
     // Reads the framebuffer into the target, deletes it with the release flag,
@@ -68,7 +68,7 @@ public:
     // Draws the sprites into the framebuffer (made with create, starting from
     // the initial image when one is given, else transparent black) and copies
     // it into the target; release deletes the framebuffer afterwards.
-    virtual void renderBrushSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites,
+    virtual void renderBrushSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                                     const SxImageRgbaBytes* initialImage, bool create, bool release);
 
     GLuint getSheetTexture() const { return sheetTexture; }
@@ -89,7 +89,7 @@ public:
     // The source should have the target's size; another size is stretched
     // over the target.
     virtual void renderCopyingSource(SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
-                                     const std::vector<Sprite*>& sprites, const SxImageRgbaBytes* initialImage,
+                                     const std::vector<Sprite>& sprites, const SxImageRgbaBytes* initialImage,
                                      bool create, bool release);
 
 private:

@@ -15,6 +15,11 @@ class Sprite
 public:
     Sprite() = default;
     virtual ~Sprite() = default;
+    // Stroke lists hold sprites as values: copied and moved as plain records.
+    Sprite(const Sprite&) = default;
+    Sprite(Sprite&&) = default;
+    Sprite& operator=(const Sprite&) = default;
+    Sprite& operator=(Sprite&&) = default;
 
     void setPosition(float x, float y);
     void setTranslation(float x, float y);

@@ -119,7 +119,7 @@ void SpriteRenderer::uploadVertexBuffers(const std::vector<std::array<float, 4>>
     checkGLError("sprite sheet buffers");
 }
 
-void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int width, int height,
+void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int width, int height,
                                    bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
                                    float startFraction, float endFraction)
 {
@@ -181,12 +181,10 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
     spriteRange(sprites.size(), startFraction, endFraction, first, last);
     if (sheet != nullptr)
         for (size_t i = first; i < last; ++i)
-            if (const Sprite* sprite = sprites[i])
-            {
-                applySpriteTextureStrength(*sprite);
-                drawSprite(*sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation,
-                           false);
-            }
+        {
+            applySpriteTextureStrength(sprites[i]);
+            drawSprite(sprites[i], *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation, false);
+        }
 
     glDisableVertexAttribArray(GLuint(l.position));
     glDisableVertexAttribArray(GLuint(l.texCoords));
@@ -229,9 +227,9 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
 
 // ---- Partial renders -------------------------------------------------------------------------
 
-bool SpriteRenderer::drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture, const std::vector<Sprite*>& sprites,
-                                         const SxImageRgbaBytes& target, bool greyScale, float left, float top,
-                                         bool create)
+bool SpriteRenderer::drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture,
+                                         const std::vector<const Sprite*>& sprites, const SxImageRgbaBytes& target,
+                                         bool greyScale, float left, float top, bool create)
 {
     if (program == nullptr)
         buildProgram({"a_position", "a_tex_coords"});
@@ -245,14 +243,13 @@ bool SpriteRenderer::drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture,
     glEnableVertexAttribArray(GLuint(l.position));
     glEnableVertexAttribArray(GLuint(l.texCoords));
     if (sheet != nullptr)
-        for (Sprite* sprite : sprites)
+        for (const Sprite* sprite : sprites)
         {
-            const float tx = sprite->translation[0];
-            const float ty = sprite->translation[1];
-            sprite->setTranslation(tx - left, ty - top);
-            applySpriteTextureStrength(*sprite);
-            drawSprite(*sprite, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation, false);
-            sprite->setTranslation(tx, ty);
+            // Drawn shifted into the part; the caller's sprite keeps its place.
+            Sprite shifted = *sprite;
+            shifted.setTranslation(sprite->translation[0] - left, sprite->translation[1] - top);
+            applySpriteTextureStrength(shifted);
+            drawSprite(shifted, *sheet, l.position, l.texCoords, l.model, l.colour, l.opacity, l.translation, false);
         }
     glDisableVertexAttribArray(GLuint(l.position));
     glDisableVertexAttribArray(GLuint(l.texCoords));
@@ -271,7 +268,7 @@ bool SpriteRenderer::drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture,
     return checkGLError("partial sprite render");
 }
 
-void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, bool greyScale,
+void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, bool greyScale,
                                         const SxImageRgbaBytes* initialImage)
 {
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || !useSharedGLContext())
@@ -282,6 +279,11 @@ void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vec
     uploadSheetTexture();
     if (sheet != nullptr)
         sheet->texture = sheetTexture;
+
+    std::vector<const Sprite*> all;
+    all.reserve(sprites.size());
+    for (const Sprite& sprite : sprites)
+        all.push_back(&sprite);
 
     // Every tile, each read back into its own place (not only the first).
     const GPUImageSize size(float(target.width), float(target.height));
@@ -305,7 +307,7 @@ void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vec
             }
             glViewport(0, 0, part.width, part.height);
             const bool drawn =
-                drawSpritesIntoPart(part, renderTexture, sprites, target, greyScale, tile.left, tile.top, true);
+                drawSpritesIntoPart(part, renderTexture, all, target, greyScale, tile.left, tile.top, true);
             releaseTextures(true);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteTextures(1, &renderTexture);
@@ -319,10 +321,9 @@ void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vec
     releaseSharedGLContext();
 }
 
-PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target,
-                                             std::vector<Sprite*>& sprites, const SxImageAlphaByte& mask,
-                                             bool greyScale, const PixelBox& rect, bool create, bool release,
-                                             bool remove)
+PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target, std::vector<Sprite>& sprites,
+                                             const SxImageAlphaByte& mask, bool greyScale, const PixelBox& rect,
+                                             bool create, bool release, bool remove)
 {
     bounds = rect;
     auto passes = [&](const Sprite& sprite)
@@ -338,15 +339,17 @@ PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes&
             return false;
         return mask.getRow(y)[x] > 20;
     };
-    std::vector<Sprite*> chosen;
-    for (Sprite* sprite : sprites)
-        if (passes(*sprite))
+    std::vector<const Sprite*> chosen;
+    std::vector<bool> isChosen(sprites.size(), false);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        if (const Sprite& sprite = sprites[i]; passes(sprite))
         {
-            const float tx = sprite->translation[0];
-            const float ty = sprite->translation[1];
-            bounds.unite(PixelBox(tx - sprite->size[0], ty - sprite->size[1], tx + sprite->size[0] - 1.0f,
-                                  ty + sprite->size[1] - 1.0f));
-            chosen.push_back(sprite);
+            const float tx = sprite.translation[0];
+            const float ty = sprite.translation[1];
+            bounds.unite(PixelBox(tx - sprite.size[0], ty - sprite.size[1], tx + sprite.size[0] - 1.0f,
+                                  ty + sprite.size[1] - 1.0f));
+            chosen.push_back(&sprite);
+            isChosen[i] = true;
         }
     if (!useSharedGLContext())
         return bounds;
@@ -397,11 +400,15 @@ PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes&
     }
     if (remove)
     {
-        for (Sprite* sprite : chosen)
-        {
-            sprites.erase(std::find(sprites.begin(), sprites.end(), sprite));
-            delete sprite;
-        }
+        size_t kept = 0;
+        for (size_t i = 0; i < sprites.size(); ++i)
+            if (!isChosen[i])
+            {
+                if (kept != i)
+                    sprites[kept] = std::move(sprites[i]);
+                ++kept;
+            }
+        sprites.resize(kept);
     }
     if (release)
     {

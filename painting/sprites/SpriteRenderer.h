@@ -2,6 +2,7 @@
 
 #include "gpu/GLProgram.h"
 #include "imaging/PixelBox.h"
+#include "painting/sprites/Sprite.h"
 
 #include <GLES2/gl2.h>
 
@@ -9,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class Sprite;
 class SpriteSheet;
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
@@ -38,7 +38,7 @@ public:
     // framebuffer starts transparent black. With the release flag the result
     // is read back: greyScale set gives straight A, R, G, B; clear gives the
     // premultiplied R, G, B, A bytes of the framebuffer.
-    virtual void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int width, int height,
+    virtual void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int width, int height,
                                bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
                                float startFraction, float endFraction);
 
@@ -46,7 +46,7 @@ public:
     // drawn tile by tile through framebuffers of at most min(750, maximum
     // texture size) pixels a side (and the tiling settings' tile limit), each
     // tile read back into its own place in the target.
-    virtual void renderSpritesTiled(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, bool greyScale,
+    virtual void renderSpritesTiled(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, bool greyScale,
                                     const SxImageRgbaBytes* initialImage);
 
     // Draws the sprites whose translation lies inside rect and on a mask byte
@@ -57,9 +57,9 @@ public:
     // nothing and returns the rect. Program and sheet texture are made with
     // the create flag and kept until the release flag, so that calls over the
     // regions of one picture share them. With the remove flag the drawn
-    // sprites are deleted and erased from the list; otherwise every sprite
+    // sprites are erased from the list; otherwise every sprite
     // keeps its translation.
-    virtual PixelBox renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target, std::vector<Sprite*>& sprites,
+    virtual PixelBox renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target, std::vector<Sprite>& sprites,
                                          const SxImageAlphaByte& mask, bool greyScale, const PixelBox& rect,
                                          bool create, bool release, bool remove);
 
@@ -89,7 +89,7 @@ protected:
     // Draws the sprites into the bound framebuffer of width x height whose
     // top-left lies at (left, top) of the target, each sprite moved there for
     // its draw, and reads the result into part (of the framebuffer's size).
-    bool drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture, const std::vector<Sprite*>& sprites,
+    bool drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture, const std::vector<const Sprite*>& sprites,
                              const SxImageRgbaBytes& target, bool greyScale, float left, float top, bool create);
 
     std::unique_ptr<GLProgram> program;

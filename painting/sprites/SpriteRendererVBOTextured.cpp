@@ -165,14 +165,14 @@ void SpriteRendererVBOTextured::deleteStreams()
     streamCapacity = 0;
 }
 
-void SpriteRendererVBOTextured::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int, int,
+void SpriteRendererVBOTextured::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int, int,
                                               bool greyScale, const SxImageRgbaBytes* initialImage, bool create,
                                               bool release, float startFraction, float endFraction)
 {
     renderSpritesBatched(target, sprites, greyScale, initialImage, create, release, startFraction, endFraction);
 }
 
-void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites,
+void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                                                      bool greyScale, const SxImageRgbaBytes* initialImage, bool create,
                                                      bool release, float startFraction, float endFraction)
 {
@@ -259,9 +259,7 @@ void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, c
             size_t count = 0;
             for (size_t i = batchStart; i < batchEnd; ++i)
             {
-                const Sprite* sprite = sprites[i];
-                if (sprite == nullptr)
-                    continue;
+                const Sprite* sprite = &sprites[i];
                 const float px = sprite->size[0] * 0.5f + sprite->position[0];
                 const float py = sprite->size[1] * 0.5f + sprite->position[1];
                 const float ox = sprite->quadOrigin[0], oy = sprite->quadOrigin[1];

@@ -38,7 +38,7 @@ public:
     ~SpriteRendererVBOTextured() override = default;
 
     // Forwards to renderSpritesBatched; the target's own size is used.
-    void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, int width, int height,
+    void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int width, int height,
                        bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
                        float startFraction, float endFraction) override;
 
@@ -47,7 +47,7 @@ public:
     // Null entries of the list are skipped. Later calls of one render must use
     // a target of the size the create call had; a call with another size
     // draws nothing (and reads nothing back), logged.
-    virtual void renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite*>& sprites, bool greyScale,
+    virtual void renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, bool greyScale,
                                       const SxImageRgbaBytes* initialImage, bool create, bool release,
                                       float startFraction, float endFraction);
 

@@ -69,10 +69,9 @@ SourceCopyObjects& sourceCopyObjects()
 }
 
 // One unturned dab per point of the strokes that show, centred on the point.
-std::vector<std::unique_ptr<Sprite>> makeDabs(const std::vector<SxStroke>& strokes, const SpriteSheet& sheet, int ox,
-                                              int oy)
+std::vector<Sprite> makeDabs(const std::vector<SxStroke>& strokes, const SpriteSheet& sheet, int ox, int oy)
 {
-    std::vector<std::unique_ptr<Sprite>> dabs;
+    std::vector<Sprite> dabs;
     for (const auto& stroke : strokes)
     {
         if (!(stroke.mOpacity > 0.01f))
@@ -80,26 +79,16 @@ std::vector<std::unique_ptr<Sprite>> makeDabs(const std::vector<SxStroke>& strok
         const float d = stroke.mDiameter;
         for (const auto& p : stroke.mLine.points)
         {
-            auto sprite = std::make_unique<Sprite>();
-            sprite->setFrame(sheet, 0);
-            sprite->setSize(d, d);
-            sprite->setTranslation(p.x - d / 2.0f - float(ox), p.y - d / 2.0f - float(oy));
-            sprite->setColour(stroke.getColour());
-            sprite->setOpacity(stroke.mOpacity);
-            sprite->setOrientation(0.0f);
-            dabs.push_back(std::move(sprite));
+            Sprite& sprite = dabs.emplace_back();
+            sprite.setFrame(sheet, 0);
+            sprite.setSize(d, d);
+            sprite.setTranslation(p.x - d / 2.0f - float(ox), p.y - d / 2.0f - float(oy));
+            sprite.setColour(stroke.getColour());
+            sprite.setOpacity(stroke.mOpacity);
+            sprite.setOrientation(0.0f);
         }
     }
     return dabs;
-}
-
-std::vector<Sprite*> pointersOf(const std::vector<std::unique_ptr<Sprite>>& sprites)
-{
-    std::vector<Sprite*> list;
-    list.reserve(sprites.size());
-    for (const auto& s : sprites)
-        list.push_back(s.get());
-    return list;
 }
 
 // The part of a region inside the image, in whole pixels; false when none is.
@@ -148,13 +137,13 @@ void gpuRenderBrushStrokes(SxImageRgbaBytes& target, std::vector<SxStroke>& stro
     if (region == nullptr)
     {
         const auto dabs = makeDabs(strokes, objects.tips.sheet, 0, 0);
-        objects.renderer.renderBrushSprites(target, pointersOf(dabs), paintOver ? &target : nullptr, true, true);
+        objects.renderer.renderBrushSprites(target, dabs, paintOver ? &target : nullptr, true, true);
     }
     else if (PixelRect rect; regionInside(target, *region, rect))
     {
         const auto dabs = makeDabs(strokes, objects.tips.sheet, rect.left, rect.top);
         auto work = cutOut(target, rect);
-        objects.renderer.renderBrushSprites(*work, pointersOf(dabs), work.get(), true, true);
+        objects.renderer.renderBrushSprites(*work, dabs, work.get(), true, true);
         pasteBack(target, *work, rect);
     }
     strokes.clear();
@@ -168,20 +157,20 @@ void gpuRenderSourceCopyStrokes(SxImageRgbaBytes& target, const SxImageRgbaBytes
     if (region == nullptr)
     {
         const auto dabs = makeDabs(strokes, objects.tips.sheet, 0, 0);
-        objects.renderer.renderCopyingSource(target, source, pointersOf(dabs), &target, true, true);
+        objects.renderer.renderCopyingSource(target, source, dabs, &target, true, true);
     }
     else if (PixelRect rect; regionInside(target, *region, rect))
     {
         const auto dabs = makeDabs(strokes, objects.tips.sheet, rect.left, rect.top);
         auto work = cutOut(target, rect);
         const auto sourceWork = cutOut(source, rect);
-        objects.renderer.renderCopyingSource(*work, *sourceWork, pointersOf(dabs), work.get(), true, true);
+        objects.renderer.renderCopyingSource(*work, *sourceWork, dabs, work.get(), true, true);
         pasteBack(target, *work, rect);
     }
     strokes.clear();
 }
 
-void gpuRenderBrushSprites(SxImageRgbaBytes& target, std::vector<std::unique_ptr<Sprite>>& sprites, SpriteSheet& sheet,
+void gpuRenderBrushSprites(SxImageRgbaBytes& target, std::vector<Sprite>& sprites, SpriteSheet& sheet,
                            const PixelBox* region)
 {
     ScopedSharedGLContext scope;
@@ -189,15 +178,13 @@ void gpuRenderBrushSprites(SxImageRgbaBytes& target, std::vector<std::unique_ptr
     const PixelBox bounds = region != nullptr ? *region : wholeImage(target);
     if (regionInside(target, bounds, rect))
     {
-        for (auto& sprite : sprites)
-            if (sprite != nullptr)
-                sprite->setTranslation(sprite->translation[0] - float(rect.left),
-                                       sprite->translation[1] - float(rect.top));
+        for (Sprite& sprite : sprites)
+            sprite.setTranslation(sprite.translation[0] - float(rect.left), sprite.translation[1] - float(rect.top));
         static BrushRenderer renderer(&sheet);
         // Another sheet drops the texture made from the previous one.
         renderer.setSpriteSheet(&sheet);
         auto work = cutOut(target, rect);
-        renderer.renderBrushSprites(*work, pointersOf(sprites), work.get(), true, true);
+        renderer.renderBrushSprites(*work, sprites, work.get(), true, true);
         pasteBack(target, *work, rect);
     }
     sprites.clear();

@@ -29,9 +29,9 @@ void gpuRenderBrushStrokes(SxImageRgbaBytes& target, std::vector<SxStroke>& stro
 void gpuRenderSourceCopyStrokes(SxImageRgbaBytes& target, const SxImageRgbaBytes& source,
                                 std::vector<SxStroke>& strokes, bool paintOver, const PixelBox* region = nullptr);
 // Ready-made sprites of the caller's sheet over the target, shifted by the
-// region's corner (the region clipped to the target first). The sprites are
-// deleted and the list emptied; the sheet stays the caller's.
-void gpuRenderBrushSprites(SxImageRgbaBytes& target, std::vector<std::unique_ptr<Sprite>>& sprites, SpriteSheet& sheet,
+// region's corner (the region clipped to the target first). The list is
+// emptied; the sheet stays the caller's.
+void gpuRenderBrushSprites(SxImageRgbaBytes& target, std::vector<Sprite>& sprites, SpriteSheet& sheet,
                            const PixelBox* region = nullptr);
 // Lays the tint image's colour over the image's lightness by strength (mode
 // 0, the only mode). Images larger than a texture go in tiles. Another mode,

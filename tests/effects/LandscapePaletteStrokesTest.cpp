@@ -25,43 +25,37 @@ TensorField slantedField(int32_t w, int32_t h)
 }
 
 const std::vector<SxArgbColor> kPalette = {SxArgbColor(255, 200, 30, 30), SxArgbColor(255, 30, 60, 210)};
-
-struct OwnedList
-{
-    std::vector<Sprite*> sprites;
-    ~OwnedList() { deleteStrokeList(sprites); }
-};
 } // namespace
 
 TEST(LandscapePaletteStrokes, OneTranslucentPaletteStrokePerGridPoint)
 {
     auto sheet = StrokeTestSupport::makeTwoFrameSheet();
     const TensorField field = slantedField(10, 8);
-    OwnedList list{buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field)};
+    const std::vector<Sprite> list = buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field);
 
     const float s = 0.25f * 125.0f * 0.85f;
     const StrokeGrid grid = makeStrokeGrid(200, 160, sheet->smallestFittedExtent({s, s}), 3.06f);
-    ASSERT_EQ(list.sprites.size(), grid.pointCount());
+    ASSERT_EQ(list.size(), grid.pointCount());
 
     std::set<uint32_t> colours;
-    for (const Sprite* sprite : list.sprites)
+    for (const Sprite& sprite : list)
     {
-        EXPECT_FLOAT_EQ(sprite->opacity, 0.33f);
-        EXPECT_FLOAT_EQ(sprite->textureStrength(), 0.0f);
-        EXPECT_NEAR(sprite->orientation, std::atan2(0.5, 0.0) + 1.5707963, 1e-5);
-        EXPECT_LE(std::max(sprite->size[0], sprite->size[1]), s * 1.1f + 0.01f);
-        colours.insert(sprite->colour);
+        EXPECT_FLOAT_EQ(sprite.opacity, 0.33f);
+        EXPECT_FLOAT_EQ(sprite.textureStrength(), 0.0f);
+        EXPECT_NEAR(sprite.orientation, std::atan2(0.5, 0.0) + 1.5707963, 1e-5);
+        EXPECT_LE(std::max(sprite.size[0], sprite.size[1]), s * 1.1f + 0.01f);
+        colours.insert(sprite.colour);
     }
     EXPECT_EQ(colours, (std::set<uint32_t>{kPalette[0].toWord(), kPalette[1].toWord()}));
 
     // The list reseeds itself: building it again lays the same strokes.
-    OwnedList again{buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field)};
-    ASSERT_EQ(again.sprites.size(), list.sprites.size());
-    for (size_t i = 0; i < list.sprites.size(); ++i)
+    const std::vector<Sprite> again = buildPaletteStrokeList(*sheet, kPalette, 0.5f, 0.25f, 200, 160, &field);
+    ASSERT_EQ(again.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        EXPECT_EQ(again.sprites[i]->colour, list.sprites[i]->colour);
-        EXPECT_EQ(again.sprites[i]->frameIndex, list.sprites[i]->frameIndex);
-        EXPECT_EQ(std::memcmp(again.sprites[i]->translation, list.sprites[i]->translation, sizeof(float) * 2), 0);
+        EXPECT_EQ(again[i].colour, list[i].colour);
+        EXPECT_EQ(again[i].frameIndex, list[i].frameIndex);
+        EXPECT_EQ(std::memcmp(again[i].translation, list[i].translation, sizeof(float) * 2), 0);
     }
 
     EXPECT_TRUE(buildPaletteStrokeList(*sheet, {}, 0.5f, 0.25f, 200, 160, &field).empty());

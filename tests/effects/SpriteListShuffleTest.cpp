@@ -9,18 +9,26 @@
 
 namespace
 {
-// The shuffle only moves pointers; distinct addresses stand in for strokes.
-std::vector<Sprite*> numberedList(size_t n)
+// Strokes told apart by their frame index, which the shuffle does not touch.
+std::vector<Sprite> numberedList(size_t n)
 {
-    std::vector<Sprite*> list;
+    std::vector<Sprite> list(n);
     for (size_t i = 0; i < n; ++i)
-        list.push_back(reinterpret_cast<Sprite*>(uintptr_t(i + 1) * 16));
+        list[i].frameIndex = int(i);
     return list;
 }
 
-size_t numberOf(Sprite* s)
+size_t numberOf(const Sprite& s)
 {
-    return reinterpret_cast<uintptr_t>(s) / 16 - 1;
+    return size_t(s.frameIndex);
+}
+
+std::vector<size_t> numbersOf(const std::vector<Sprite>& list)
+{
+    std::vector<size_t> numbers;
+    for (const Sprite& s : list)
+        numbers.push_back(numberOf(s));
+    return numbers;
 }
 
 std::vector<float> drawsAfterSeed(int seed, size_t count)
@@ -37,12 +45,12 @@ TEST(ShuffleSpriteList, DrawsOncePerEntry)
 {
     const std::vector<float> draws = drawsAfterSeed(5, 3);
 
-    std::vector<Sprite*> empty;
+    std::vector<Sprite> empty;
     setRandomSeed(5);
     shuffleSpriteList(empty);
     EXPECT_EQ(seededRandomFloat(), draws[0]); // nothing drawn
 
-    std::vector<Sprite*> one = numberedList(1);
+    std::vector<Sprite> one = numberedList(1);
     setRandomSeed(5);
     shuffleSpriteList(one);
     EXPECT_EQ(numberOf(one[0]), 0u);
@@ -60,17 +68,17 @@ TEST(ShuffleSpriteList, SwapsEachPositionWithTheDrawnOne)
         for (size_t i = 0; i < n; ++i)
             std::swap(expected[i], expected[size_t(draws[i] * float(n))]);
 
-        std::vector<Sprite*> list = numberedList(n);
+        std::vector<Sprite> list = numberedList(n);
         setRandomSeed(0);
         shuffleSpriteList(list);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(numberOf(list[i]), expected[i]) << "n " << n << " at " << i;
 
         // A render that reseeds gets the same order again.
-        std::vector<Sprite*> again = numberedList(n);
+        std::vector<Sprite> again = numberedList(n);
         setRandomSeed(0);
         shuffleSpriteList(again);
-        EXPECT_EQ(again, list);
+        EXPECT_EQ(numbersOf(again), numbersOf(list));
     }
 }
 
@@ -82,7 +90,7 @@ TEST(ShuffleSpriteList, EveryEntryCanMove)
     std::vector<bool> moved(n, false);
     for (int seed = 0; seed < 40; ++seed)
     {
-        std::vector<Sprite*> list = numberedList(n);
+        std::vector<Sprite> list = numberedList(n);
         setRandomSeed(seed);
         shuffleSpriteList(list);
         std::vector<size_t> numbers;

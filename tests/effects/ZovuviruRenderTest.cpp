@@ -218,18 +218,15 @@ TEST(ZovuviruRender, StrokeRangeDrawsASliceIntoTheProgressiveImage)
 {
     std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet("Brushes_02", "Brushes_06", "Brushes_06_Atlas");
     ASSERT_NE(sheet, nullptr);
-    std::vector<std::unique_ptr<Sprite>> owned;
-    std::vector<Sprite*> strokes;
+    std::vector<Sprite> strokes;
     for (int i = 0; i < 10; ++i)
     {
-        owned.push_back(std::make_unique<Sprite>());
-        Sprite& s = *owned.back();
+        Sprite& s = strokes.emplace_back();
         s.setFrame(*sheet, i % sheet->frameCount());
         s.setSize(20.0f, 10.0f);
         s.setTranslation(float(i * 9), float(i * 6));
         s.setColour(ColourWord::make(255, 200, 30, 30));
         s.setOpacity(1.0f);
-        strokes.push_back(&s);
     }
     SxImageRgbaBytes input(100, 80);
     LayerRenderRequest request;
@@ -246,11 +243,13 @@ TEST(ZovuviruRender, StrokeRangeDrawsASliceIntoTheProgressiveImage)
     EXPECT_TRUE(strokes.empty());
     EXPECT_LT(paintedFraction(*effect.progressiveImage), 1.0);
     EXPECT_GT(paintedFraction(*effect.progressiveImage), 0.0);
-    // The first half was scaled to the progressive image (twice the input) and,
-    // in a preview, stays so; the second half was not touched.
-    EXPECT_EQ(owned[4]->size[0], 40.0f);
-    EXPECT_EQ(owned[4]->translation[0], 72.0f);
-    EXPECT_EQ(owned[5]->size[0], 20.0f);
+    // The first half was drawn scaled to the progressive image (twice the
+    // input): unscaled, no stroke of it would reach x = 70.
+    bool paintedFarRight = false;
+    for (int32_t y = 0; y < 160; ++y)
+        for (int32_t x = 70; x < 200; ++x)
+            paintedFarRight = paintedFarRight || effect.progressiveImage->getPixel(x, y) != 0xFFFFFFFFu;
+    EXPECT_TRUE(paintedFarRight);
     EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
 }
 

@@ -48,7 +48,7 @@ struct ListFixture
         input.detailMask = &mask;
     }
 
-    std::vector<Sprite*> build(StrokeListKind kind)
+    std::vector<Sprite> build(StrokeListKind kind)
     {
         input.kind = kind;
         setRandomSeed(0);
@@ -98,35 +98,34 @@ TEST(ZovuviruStrokes, BaseAndMediumListsFillTheWholeGrid)
     const StrokeGrid grid = makeStrokeGrid(200, 160, f.input.extent, 1.0f);
     for (StrokeListKind kind : {StrokeListKind::base, StrokeListKind::medium})
     {
-        std::vector<Sprite*> list = f.build(kind);
+        std::vector<Sprite> list = f.build(kind);
         ASSERT_EQ(list.size(), size_t(grid.rows + 2) * size_t(grid.columns + 2));
-        for (const Sprite* s : list)
+        for (const Sprite& s : list)
         {
             // A flat field turns every stroke upright; the colour is the sampling copy's.
-            EXPECT_FLOAT_EQ(s->orientation, float(M_PI / 2));
-            EXPECT_EQ(s->colour, ColourWord::make(255, 10, 20, 30));
-            EXPECT_EQ(s->opacity, 1.0f);
+            EXPECT_FLOAT_EQ(s.orientation, float(M_PI / 2));
+            EXPECT_EQ(s.colour, ColourWord::make(255, 10, 20, 30));
+            EXPECT_EQ(s.opacity, 1.0f);
             if (kind == StrokeListKind::base)
-                EXPECT_EQ(s->textureStrength(), 0.0f);
+                EXPECT_EQ(s.textureStrength(), 0.0f);
             else
-                EXPECT_TRUE(s->textureStrength() >= 0.15f * 0.5f && s->textureStrength() < 0.9f * 0.5f);
+                EXPECT_TRUE(s.textureStrength() >= 0.15f * 0.5f && s.textureStrength() < 0.9f * 0.5f);
             // The size is the fitted frame grown by at most 0.2 x variation, centred on its point.
-            const float longSide = std::max(s->size[0], s->size[1]);
+            const float longSide = std::max(s.size[0], s.size[1]);
             EXPECT_GE(longSide, 30.0f);
             EXPECT_LE(longSide, 30.0f * 1.05f + 1e-3f);
         }
-        deleteStrokeList(list);
     }
 }
 
 TEST(ZovuviruStrokes, DetailListFollowsTheMask)
 {
     ListFixture f;
-    std::vector<Sprite*> none = f.build(StrokeListKind::detail);
+    std::vector<Sprite> none = f.build(StrokeListKind::detail);
     EXPECT_TRUE(none.empty());
 
     f.mask.fillRect(PixelBox(0.0f, 0.0f, 199.0f, 159.0f), 255);
-    std::vector<Sprite*> all = f.build(StrokeListKind::detail);
+    std::vector<Sprite> all = f.build(StrokeListKind::detail);
     // Every grid point inside the output beats its draw under a full mask.
     const StrokeGrid grid = makeStrokeGrid(200, 160, f.input.extent, 1.0f);
     size_t inside = 0;
@@ -135,12 +134,11 @@ TEST(ZovuviruStrokes, DetailListFollowsTheMask)
             if (int32_t(float(i) * grid.rowStep) < 160 && int32_t(float(j) * grid.columnStep) < 200)
                 ++inside;
     EXPECT_EQ(all.size(), inside);
-    deleteStrokeList(all);
 
     // A mask of the wrong size draws nothing rather than reading outside it.
     SxImageAlphaByte small(10, 10);
     f.input.detailMask = &small;
-    std::vector<Sprite*> wrong = f.build(StrokeListKind::detail);
+    std::vector<Sprite> wrong = f.build(StrokeListKind::detail);
     EXPECT_TRUE(wrong.empty());
 }
 
@@ -151,13 +149,11 @@ TEST(ZovuviruStrokes, SameSeedGivesTheSameStrokes)
     // A field that varies, so that orientations differ from stroke to stroke.
     for (size_t i = 0; i < f.field.planeSize(); ++i)
         f.field.values[f.field.planeSize() + i] = float(i % 7) * 0.1f - 0.3f;
-    std::vector<Sprite*> a = f.build(StrokeListKind::medium);
-    std::vector<Sprite*> b = f.build(StrokeListKind::medium);
+    std::vector<Sprite> a = f.build(StrokeListKind::medium);
+    std::vector<Sprite> b = f.build(StrokeListKind::medium);
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
-        EXPECT_TRUE(sameStroke(*a[i], *b[i])) << i;
-    deleteStrokeList(a);
-    deleteStrokeList(b);
+        EXPECT_TRUE(sameStroke(a[i], b[i])) << i;
 }
 
 TEST(ZovuviruStrokes, TinyOutputGivesFiniteStrokes)
@@ -165,14 +161,13 @@ TEST(ZovuviruStrokes, TinyOutputGivesFiniteStrokes)
     ListFixture f;
     f.input.outputWidth = 3;
     f.input.outputHeight = 2;
-    std::vector<Sprite*> list = f.build(StrokeListKind::base);
+    std::vector<Sprite> list = f.build(StrokeListKind::base);
     EXPECT_EQ(list.size(), 9u);
-    for (const Sprite* s : list)
+    for (const Sprite& s : list)
     {
-        EXPECT_TRUE(std::isfinite(s->translation[0]) && std::isfinite(s->translation[1]));
-        EXPECT_TRUE(std::isfinite(s->orientation));
+        EXPECT_TRUE(std::isfinite(s.translation[0]) && std::isfinite(s.translation[1]));
+        EXPECT_TRUE(std::isfinite(s.orientation));
     }
-    deleteStrokeList(list);
 }
 
 TEST(ZovuviruStrokes, OrientationFollowsTheField)

@@ -22,15 +22,14 @@ std::unique_ptr<SpriteSheet> flatSheet(uint32_t colour)
     return sheet;
 }
 
-std::unique_ptr<Sprite> dab(const SpriteSheet& sheet, float x, float y, float size, uint32_t colour,
-                            float opacity = 1.0f)
+Sprite dab(const SpriteSheet& sheet, float x, float y, float size, uint32_t colour, float opacity = 1.0f)
 {
-    auto s = std::make_unique<Sprite>();
-    s->setFrame(sheet, 0);
-    s->setSize(size, size);
-    s->setTranslation(x, y);
-    s->setColour(colour);
-    s->setOpacity(opacity);
+    Sprite s;
+    s.setFrame(sheet, 0);
+    s.setSize(size, size);
+    s.setTranslation(x, y);
+    s.setColour(colour);
+    s.setOpacity(opacity);
     return s;
 }
 
@@ -92,12 +91,12 @@ TEST_F(BrushRenderers, EveryCallReadsBackAndTheFramebufferLastsUntilRelease)
     const auto first = dab(*sheet, 2, 2, 4, red);
     const auto second = dab(*sheet, 10, 2, 4, blue);
 
-    renderer.renderBrushSprites(target, {first.get()}, nullptr, true, false);
+    renderer.renderBrushSprites(target, {first}, nullptr, true, false);
     EXPECT_EQ(target.getPixel(3, 3), red);
     EXPECT_EQ(target.getPixel(11, 3), 0u) << "after the first call the target holds the first dab only";
     EXPECT_EQ(target.getPixel(0, 0), 0u);
 
-    renderer.renderBrushSprites(target, {second.get()}, nullptr, false, true);
+    renderer.renderBrushSprites(target, {second}, nullptr, false, true);
     EXPECT_EQ(target.getPixel(3, 3), red) << "the framebuffer kept the first dab";
     EXPECT_EQ(target.getPixel(11, 3), blue);
     EXPECT_EQ(target.getPixel(14, 3), 0u);
@@ -111,18 +110,18 @@ TEST_F(BrushRenderers, SheetTextureStaysUntilTheSheetChanges)
     SxImageRgbaBytes target(8, 8);
     const auto sprite = dab(*white, 0, 0, 8, red);
 
-    renderer.renderBrushSprites(target, {sprite.get()}, nullptr, true, true);
+    renderer.renderBrushSprites(target, {sprite}, nullptr, true, true);
     const GLuint texture = renderer.getSheetTexture();
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(white->texture, texture);
     renderer.setSpriteSheet(white.get());
     EXPECT_EQ(renderer.getSheetTexture(), texture) << "the same sheet keeps its texture";
-    renderer.renderBrushSprites(target, {sprite.get()}, nullptr, true, true);
+    renderer.renderBrushSprites(target, {sprite}, nullptr, true, true);
     EXPECT_EQ(renderer.getSheetTexture(), texture) << "kept across render sequences";
 
     renderer.setSpriteSheet(faint.get());
     EXPECT_EQ(renderer.getSheetTexture(), 0u);
-    renderer.renderBrushSprites(target, {sprite.get()}, nullptr, true, true);
+    renderer.renderBrushSprites(target, {sprite}, nullptr, true, true);
     EXPECT_NEAR(ColourWord::alpha(target.getPixel(4, 4)), 64, 1) << "the new sheet's alpha";
     EXPECT_EQ(renderer.getSpriteSheet(), faint.get());
 }
@@ -134,7 +133,7 @@ TEST_F(BrushRenderers, CloneBrushTakesTheSourceColourAndTheDabsAlpha)
     SxImageRgbaBytes target(8, 8);
     const auto source = filledImage(8, 8, ColourWord::make(255, 200, 10, 10));
     const auto sprite = dab(*sheet, 2, 2, 4, ColourWord::make(255, 0, 255, 0), 0.5f);
-    renderer.renderCopyingSource(target, *source, {sprite.get()}, nullptr, true, true);
+    renderer.renderCopyingSource(target, *source, {sprite}, nullptr, true, true);
     const uint32_t p = target.getPixel(3, 3);
     EXPECT_NEAR(ColourWord::alpha(p), 128, 1);
     EXPECT_NEAR(ColourWord::red(p), 200, 1);
@@ -210,7 +209,7 @@ TEST_F(BrushRenderers, SpritePipelineShiftsByTheClippedCornerAndFollowsTheSheet)
     const auto white = flatSheet(0xffffffffu);
     const auto faint = flatSheet(ColourWord::make(64, 255, 255, 255));
     auto target = filledImage(20, 20, 0);
-    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::vector<Sprite> sprites;
     sprites.push_back(dab(*white, 2, 2, 4, red));
     sprites.push_back(dab(*white, 14, 14, 4, blue));
     const PixelBox region(-10.0f, -10.0f, 9.0f, 9.0f); // only 0..9 lies inside

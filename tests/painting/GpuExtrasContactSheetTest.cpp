@@ -128,10 +128,10 @@ std::unique_ptr<SpriteSheet> brushSheet()
 }
 
 // 2000 strokes across the gradient, coloured (and toned) from the photo.
-std::vector<std::unique_ptr<Sprite>> strokesOver(const SpriteSheet& sheet, const SxImageRgbaBytes& photo)
+std::vector<Sprite> strokesOver(const SpriteSheet& sheet, const SxImageRgbaBytes& photo)
 {
     std::mt19937 random(8);
-    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::vector<Sprite> sprites;
     const auto at = [&](int x, int y)
     { return photo.getPixel(std::clamp(x, 0, photo.width - 1), std::clamp(y, 0, photo.height - 1)); };
     for (int i = 0; i < 2000; ++i)
@@ -140,17 +140,17 @@ std::vector<std::unique_ptr<Sprite>> strokesOver(const SpriteSheet& sheet, const
         const int y = int(random() % unsigned(photo.height));
         const float gx = float(luminance(at(x + 3, y)) - luminance(at(x - 3, y)));
         const float gy = float(luminance(at(x, y + 3)) - luminance(at(x, y - 3)));
-        auto s = std::make_unique<Sprite>();
-        s->setFrame(sheet, 0);
+        Sprite s;
+        s.setFrame(sheet, 0);
         const float length = 18.0f + float(random() % 22);
-        s->setSize(length, length * 0.45f);
-        s->setTranslation(float(x), float(y));
-        s->setOrientation(std::abs(gx) + std::abs(gy) < 6.0f ? 0.5f : std::atan2(gy, gx) + float(M_PI / 2));
+        s.setSize(length, length * 0.45f);
+        s.setTranslation(float(x), float(y));
+        s.setOrientation(std::abs(gx) + std::abs(gy) < 6.0f ? 0.5f : std::atan2(gy, gx) + float(M_PI / 2));
         const uint32_t colour = at(x, y);
-        s->setColour(colour | 0xffu);
-        s->setOpacity(0.85f);
-        s->setTextureStrength(0.6f);
-        s->setOptions(float(luminance(colour)) / 255.0f, 0.0f, 0.0f);
+        s.setColour(colour | 0xffu);
+        s.setOpacity(0.85f);
+        s.setTextureStrength(0.6f);
+        s.setOptions(float(luminance(colour)) / 255.0f, 0.0f, 0.0f);
         sprites.push_back(std::move(s));
     }
     return sprites;
@@ -233,8 +233,7 @@ TEST_F(GpuExtrasContactSheet, ShadowsRegionsAndRenderersOnThePortrait)
     // 2000 strokes through four renderer variants, on paper.
     {
         auto sheet = brushSheet();
-        auto sprites = strokesOver(*sheet, *photo);
-        const auto list = pointersOf(sprites);
+        const std::vector<Sprite> list = strokesOver(*sheet, *photo);
         SxImageAlphaByte canvas(128, 128);
         canvas.roughen(5.0f, 1.0f, 6);
         auto paper = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));

@@ -29,13 +29,13 @@ SxImageAlphaByte maskOf(int w, int h, uint8_t value)
     return mask;
 }
 
-std::unique_ptr<Sprite> square(const SpriteSheet& sheet, float x, float y, float size)
+Sprite square(const SpriteSheet& sheet, float x, float y, float size)
 {
-    auto s = std::make_unique<Sprite>();
-    s->setFrame(sheet, 0);
-    s->setSize(size, size);
-    s->setTranslation(x, y);
-    s->setColour(ColourWord::make(255, 200, 40, 10));
+    Sprite s;
+    s.setFrame(sheet, 0);
+    s.setSize(size, size);
+    s.setTranslation(x, y);
+    s.setColour(ColourWord::make(255, 200, 40, 10));
     return s;
 }
 } // namespace
@@ -45,8 +45,8 @@ TEST_F(PartialSpriteRender, TiledRenderEqualsOneFramebufferOnEveryTile)
     auto sheet = makeTestSheet();
     const int w = 150, h = 100;
     // Quads on whole pixels, unturned: every path rasterises them alike.
-    auto sprites = makeRandomSprites(*sheet, 400, w, h, 3, false);
-    const auto list = pointersOf(sprites);
+    const std::vector<Sprite> list = makeRandomSprites(*sheet, 400, w, h, 3, false);
+    const std::vector<Sprite> placed = list;
     auto start = blankImage(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -67,8 +67,11 @@ TEST_F(PartialSpriteRender, TiledRenderEqualsOneFramebufferOnEveryTile)
             tiled.renderSpritesTiled(*result, list, grey, initial);
             gpuTilingSettings().tileLimit = 0;
             EXPECT_LE(spriteMaxByteDifference(*reference, *result), 1);
-            for (size_t i = 0; i < sprites.size(); ++i)
-                EXPECT_EQ(list[i], sprites[i].get());
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                EXPECT_EQ(list[i].translation[0], placed[i].translation[0]);
+                EXPECT_EQ(list[i].translation[1], placed[i].translation[1]);
+            }
         }
 }
 
@@ -87,16 +90,16 @@ TEST_F(PartialSpriteRender, RectTakesSpritesOnTheMaskAndReportsTheirReach)
         SCOPED_TRACE(int(c.maskValue));
         auto target = blankImage(100, 100, ColourWord::make(255, 1, 2, 3));
         const SxImageAlphaByte mask = maskOf(100, 100, c.maskValue);
-        auto sprite = square(*sheet, 50, 50, 10);
-        std::vector<Sprite*> list = {sprite.get()};
+        std::vector<Sprite> list = {square(*sheet, 50, 50, 10)};
         SpriteRenderer renderer(sheet.get());
         PixelBox bounds;
         const PixelBox returned = renderer.renderSpritesInRect(bounds, *target, list, mask, true,
                                                                PixelBox(45, 45, 55, 55), true, true, false);
         EXPECT_EQ(returned, c.bounds);
         EXPECT_EQ(bounds, c.bounds);
-        EXPECT_EQ(sprite->translation[0], 50.0f);
-        EXPECT_EQ(sprite->translation[1], 50.0f);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].translation[0], 50.0f);
+        EXPECT_EQ(list[0].translation[1], 50.0f);
         // Drawn: the dab (its quad from the translation on) shows; outside it
         // (and everywhere when skipped) the target is as it was.
         EXPECT_EQ(target->getPixel(55, 55) == ColourWord::make(255, 1, 2, 3), !c.drawn);
@@ -107,8 +110,7 @@ TEST_F(PartialSpriteRender, RectTakesSpritesOnTheMaskAndReportsTheirReach)
     // An empty rect draws nothing and touches nothing.
     auto target = blankImage(60, 60, ColourWord::make(255, 9, 9, 9));
     auto before = SxRef<SxImageRgbaBytes>::adopt(target->clone());
-    auto sprite = square(*sheet, 0, 0, 10);
-    std::vector<Sprite*> list = {sprite.get()};
+    std::vector<Sprite> list = {square(*sheet, 0, 0, 10)};
     SpriteRenderer renderer(sheet.get());
     PixelBox bounds;
     EXPECT_EQ(renderer.renderSpritesInRect(bounds, *target, list, maskOf(60, 60, 255), true, PixelBox(0, 0, 0, 0),
@@ -123,30 +125,24 @@ TEST_F(PartialSpriteRender, RegionsConsumeTheListAndMatchTheWholeRender)
     const int w = 120, h = 90;
     // Three sprites in a row; only the middle one lies in the rect.
     {
-        std::vector<Sprite*> list = {square(*sheet, 10, 10, 6).release(), square(*sheet, 60, 40, 6).release(),
-                                     square(*sheet, 110, 80, 6).release()};
-        Sprite* first = list[0];
-        Sprite* third = list[2];
+        std::vector<Sprite> list = {square(*sheet, 10, 10, 6), square(*sheet, 60, 40, 6), square(*sheet, 110, 80, 6)};
         auto target = blankImage(w, h);
         SpriteRenderer renderer(sheet.get());
         PixelBox bounds;
         renderer.renderSpritesInRect(bounds, *target, list, maskOf(w, h, 255), true, PixelBox(40, 30, 80, 50), true,
                                      true, true);
         ASSERT_EQ(list.size(), 2u);
-        EXPECT_EQ(list[0], first);
-        EXPECT_EQ(list[1], third);
-        for (Sprite* s : list)
-            delete s;
+        EXPECT_EQ(list[0].translation[0], 10.0f);
+        EXPECT_EQ(list[1].translation[0], 110.0f);
     }
 
     // Far-apart sprites, region by region with one program and sheet texture
     // (create first, release last), give the picture of one whole render.
-    auto sprites = std::vector<std::unique_ptr<Sprite>>();
+    std::vector<Sprite> list;
     for (int i = 0; i < 6; ++i)
-        sprites.push_back(square(*sheet, float(15 + (i % 3) * 40), float(20 + (i / 3) * 45), 8));
-    sprites[2]->setColour(ColourWord::make(255, 20, 200, 60));
-    const auto list = pointersOf(sprites);
-    std::vector<Sprite*> remaining = list;
+        list.push_back(square(*sheet, float(15 + (i % 3) * 40), float(20 + (i / 3) * 45), 8));
+    list[2].setColour(ColourWord::make(255, 20, 200, 60));
+    std::vector<Sprite> remaining = list;
     for (bool grey : {true, false})
     {
         SCOPED_TRACE(grey ? "grey" : "colour");

@@ -34,7 +34,7 @@ SxRef<SxImageRgbaBytes> randomImage(int w, int h, unsigned seed, int alpha)
     return image;
 }
 
-SxRef<SxImageRgbaBytes> renderBatched(SpriteRendererVBOTextured& renderer, const std::vector<Sprite*>& list, int w,
+SxRef<SxImageRgbaBytes> renderBatched(SpriteRendererVBOTextured& renderer, const std::vector<Sprite>& list, int w,
                                       int h, bool greyScale, const SxImageRgbaBytes* initial = nullptr)
 {
     auto target = newImage(w, h, 0x12345678u);
@@ -165,7 +165,7 @@ TEST_F(SpriteRendererGpu, TwoBatchesEqualDrawingTheSpritesOneByOne)
     for (bool rotate : {false, true})
     {
         auto sprites = makeRandomSprites(*sheet, 2001, w, h, 11, rotate);
-        const auto list = pointersOf(sprites);
+        const std::vector<Sprite>& list = sprites;
         SpriteRenderer single(sheet.get());
         auto oneByOne = newImage(w, h);
         single.renderSprites(*oneByOne, list, w, h, true, nullptr, true, true, 0.0f, 1.0f);
@@ -176,16 +176,16 @@ TEST_F(SpriteRendererGpu, TwoBatchesEqualDrawingTheSpritesOneByOne)
     }
 
     auto sprites = makeRandomSprites(*sheet, 2001, w, h, 11, false);
-    const auto list = pointersOf(sprites);
+    const std::vector<Sprite>& list = sprites;
     SpriteRendererVBOTextured batched(sheet.get(), nullptr, 1.0f);
     // The last sprite alone is what the second batch draws: leaving it out
     // must change the picture where it lies.
-    sprites.back()->setSize(40, 40);
-    sprites.back()->setOrientation(0);
-    sprites.back()->setTranslation(60, 40);
-    sprites.back()->setOpacity(1);
-    sprites.back()->setColour(ColourWord::make(255, 255, 0, 0));
-    sprites.back()->setFrame(*sheet, 0);
+    sprites.back().setSize(40, 40);
+    sprites.back().setOrientation(0);
+    sprites.back().setTranslation(60, 40);
+    sprites.back().setOpacity(1);
+    sprites.back().setColour(ColourWord::make(255, 255, 0, 0));
+    sprites.back().setFrame(*sheet, 0);
     auto withLast = renderBatched(batched, list, w, h, true);
     EXPECT_EQ(withLast->getPixel(80, 60), ColourWord::make(255, 255, 0, 0));
 }
@@ -207,10 +207,10 @@ TEST_F(SpriteRendererGpu, ARotatedSpriteCoversTheRotatedBox)
     {
         s.setOrientation(angle);
         SpriteRendererVBOTextured renderer(&sheet, nullptr, 1.0f);
-        auto target = renderBatched(renderer, {&s}, 100, 100, true);
+        auto target = renderBatched(renderer, {s}, 100, 100, true);
         SpriteRenderer single(&sheet);
         auto reference = newImage(100, 100);
-        single.renderSprites(*reference, {&s}, 100, 100, true, nullptr, true, true, 0, 1);
+        single.renderSprites(*reference, {s}, 100, 100, true, nullptr, true, true, 0, 1);
         const uint32_t blue = ColourWord::make(255, 0, 0, 255);
         const bool turned = angle > 0.1f;
         for (auto [x, y, inside] : {std::array<int, 3>{50, 32, turned},
@@ -233,7 +233,7 @@ TEST_F(SpriteRendererGpu, ThreeCallsThatKeepTheFramebuffersEqualOneCall)
     auto sheet = makeTestSheet();
     const int w = 90, h = 70;
     auto sprites = makeRandomSprites(*sheet, 301, w, h, 5);
-    const auto list = pointersOf(sprites);
+    const std::vector<Sprite>& list = sprites;
     auto initial = randomImage(w, h, 3, 255);
 
     for (bool withInitial : {false, true})
@@ -268,14 +268,13 @@ TEST_F(SpriteRendererGpu, TiledOutputEqualsSingleFramebufferOutput)
     {
         auto sprites = makeRandomSprites(*sheet, 900, w, h, 21, rotate);
         // A sprite lying across the seam of the quadrants, whole and drawn once.
-        auto seam = std::make_unique<Sprite>();
-        seam->setFrame(*sheet, 0);
-        seam->setSize(30, 30);
-        seam->setTranslation(60, 30);
-        seam->setColour(ColourWord::make(255, 10, 200, 30));
-        seam->setOpacity(0.5f);
-        sprites.push_back(std::move(seam));
-        const auto list = pointersOf(sprites);
+        Sprite& seam = sprites.emplace_back();
+        seam.setFrame(*sheet, 0);
+        seam.setSize(30, 30);
+        seam.setTranslation(60, 30);
+        seam.setColour(ColourWord::make(255, 10, 200, 30));
+        seam.setOpacity(0.5f);
+        const std::vector<Sprite>& list = sprites;
         auto initial = randomImage(w, h, 9, 255);
 
         for (bool greyScale : {true, false})
@@ -312,7 +311,7 @@ TEST_F(SpriteRendererGpu, GreyBranchDrawsTheSheetsRedAsStraightGrey)
     s.setOpacity(0.5f);
     s.setColour(ColourWord::make(255, 0, 255, 0)); // ignored by the grey branch
     SpriteRendererVBOTextured renderer(&sheet, nullptr, 1.0f);
-    auto target = renderBatched(renderer, {&s}, 40, 40, false);
+    auto target = renderBatched(renderer, {s}, 40, 40, false);
     // g = 100/255 at alpha 0.5 over transparent black, read back straight.
     const uint32_t p = target->getPixel(10, 10);
     EXPECT_NEAR(ColourWord::alpha(p), 128, 1);
@@ -336,19 +335,18 @@ TEST_F(SpriteRendererGpu, CanvasGrainFollowsEachSpritesTextureStrength)
         for (int x = 0; x < 64; ++x)
             canvas.getRow(y)[x] = x < 32 ? 255 : 0;
 
-    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::vector<Sprite> sprites;
     for (float strength : {0.0f, 1.0f})
     {
-        auto s = std::make_unique<Sprite>();
-        s->setFrame(sheet, 0);
-        s->setSize(60, 20);
-        s->setTranslation(0, strength == 0.0f ? 0.0f : 30.0f);
-        s->setColour(ColourWord::make(255, 255, 255, 255));
-        s->setTextureStrength(strength);
-        sprites.push_back(std::move(s));
+        Sprite& s = sprites.emplace_back();
+        s.setFrame(sheet, 0);
+        s.setSize(60, 20);
+        s.setTranslation(0, strength == 0.0f ? 0.0f : 30.0f);
+        s.setColour(ColourWord::make(255, 255, 255, 255));
+        s.setTextureStrength(strength);
     }
     SpriteRendererVBOTextured renderer(&sheet, &canvas, 1.0f);
-    auto target = renderBatched(renderer, pointersOf(sprites), 64, 64, true);
+    auto target = renderBatched(renderer, sprites, 64, 64, true);
     ASSERT_GE(renderer.getProgram()->attributeIndex("a_TextureStrength"), 0);
     // Strength 0: untouched by the canvas on both halves.
     EXPECT_EQ(ColourWord::alpha(target->getPixel(10, 10)), 255);

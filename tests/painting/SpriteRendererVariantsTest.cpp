@@ -42,18 +42,18 @@ SxRef<SxImageRgbaBytes> imageOf(int w, int h, const std::function<uint32_t(int, 
     return image;
 }
 
-std::unique_ptr<Sprite> stroke(const SpriteSheet& sheet, float x, float y, float size, uint32_t colour)
+Sprite stroke(const SpriteSheet& sheet, float x, float y, float size, uint32_t colour)
 {
-    auto s = std::make_unique<Sprite>();
-    s->setFrame(sheet, 0);
-    s->setSize(size, size);
-    s->setTranslation(x, y);
-    s->setColour(colour);
-    s->setTextureStrength(0.6f);
+    Sprite s;
+    s.setFrame(sheet, 0);
+    s.setSize(size, size);
+    s.setTranslation(x, y);
+    s.setColour(colour);
+    s.setTextureStrength(0.6f);
     return s;
 }
 
-SxRef<SxImageRgbaBytes> render(SpriteRendererVBOTextured& renderer, const std::vector<Sprite*>& list, int w, int h)
+SxRef<SxImageRgbaBytes> render(SpriteRendererVBOTextured& renderer, const std::vector<Sprite>& list, int w, int h)
 {
     auto out = imageOf(w, h, [](int, int) { return 0u; });
     renderer.renderSprites(*out, list, w, h, true, nullptr, true, true, 0.0f, 1.0f);
@@ -66,7 +66,7 @@ TEST_F(SpriteRendererVariants, ReliefOfAFlatBrushLeavesTheColour)
     auto sheet = sheetOf([](int, int) { return ColourWord::make(255, 255, 255, 255); });
     const SxImageAlphaByte canvas = canvasOf(16, 16);
     auto s = stroke(*sheet, 8.0f, 8.0f, 24.0f, ColourWord::make(255, 180, 90, 40));
-    const std::vector<Sprite*> list{s.get()};
+    const std::vector<Sprite> list{s};
 
     SpriteRendererVBOTextured plain(sheet.get(), &canvas, 1.0f);
     auto reference = render(plain, list, 40, 40);
@@ -94,7 +94,7 @@ TEST_F(SpriteRendererVariants, ReliefOfAFlatBrushLeavesTheColour)
     auto d = stroke(*dome, 4.0f, 4.0f, 32.0f, ColourWord::make(255, 128, 128, 128));
     SpriteRendererVBOTextured_Depth relief(dome.get(), &canvas, 1.0f, 90.0f, 40.0f, 1.0f,
                                            ColourWord::make(255, 255, 255, 255));
-    auto lit = render(relief, {d.get()}, 40, 40);
+    auto lit = render(relief, {d}, 40, 40);
     EXPECT_GT(std::abs(int(lit->pixels[(20 * 40 + 10) * 4 + 2]) - int(lit->pixels[(20 * 40 + 30) * 4 + 2])), 5);
 }
 
@@ -106,8 +106,8 @@ TEST_F(SpriteRendererVariants, CharcoalSpillFadesStrokesOfAnotherTone)
     auto photo = imageOf(30, 30, [](int, int) { return ColourWord::make(255, 0, 0, 0); });
     auto near = stroke(*sheet, 5.0f, 5.0f, 20.0f, ColourWord::make(255, 200, 30, 30));
     auto far = stroke(*sheet, 5.0f, 5.0f, 20.0f, ColourWord::make(255, 200, 30, 30));
-    near->setOptions(0.0f, 0.0f, 0.0f);
-    far->setOptions(1.0f / 1.65f, 0.0f, 0.0f);
+    near.setOptions(0.0f, 0.0f, 0.0f);
+    far.setOptions(1.0f / 1.65f, 0.0f, 0.0f);
 
     auto alphaSum = [](const SxImageRgbaBytes& image)
     {
@@ -117,13 +117,13 @@ TEST_F(SpriteRendererVariants, CharcoalSpillFadesStrokesOfAnotherTone)
         return sum;
     };
     SpriteRendererCharcoal noSpill(sheet.get(), &canvas, 1.0f, {3.0f, 5.0f}, photo.get(), 0.0f);
-    auto grainOnly = render(noSpill, {far.get()}, 30, 30);
+    auto grainOnly = render(noSpill, {far}, 30, 30);
     EXPECT_GT(alphaSum(*grainOnly), 0);
     SpriteRendererCharcoal sameTone(sheet.get(), &canvas, 1.0f, {3.0f, 5.0f}, photo.get(), 1.0f);
-    auto kept = render(sameTone, {near.get()}, 30, 30);
+    auto kept = render(sameTone, {near}, 30, 30);
     EXPECT_LE(spriteMaxByteDifference(*kept, *grainOnly), 1) << "a stroke of the photo's tone keeps its alpha";
     SpriteRendererCharcoal fullSpill(sheet.get(), &canvas, 1.0f, {3.0f, 5.0f}, photo.get(), 1.0f);
-    auto gone = render(fullSpill, {far.get()}, 30, 30);
+    auto gone = render(fullSpill, {far}, 30, 30);
     EXPECT_EQ(alphaSum(*gone), 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(SpriteRendererVariants, ColourBrushSepiaMovesFromBrushToSpriteColour)
     {
         SCOPED_TRACE(sepia);
         SpriteRendererColorBrush brush(sheet.get(), sepia, nullptr, 1.0f);
-        auto out = render(brush, {s.get()}, 32, 32);
+        auto out = render(brush, {s}, 32, 32);
         for (int y = 2; y < 30; y += 5)
             for (int x = 2; x < 30; x += 5)
             {
@@ -155,8 +155,8 @@ TEST_F(SpriteRendererVariants, TexturedRendererGrainsByEachSpritesStrength)
     const SxImageAlphaByte canvas = canvasOf(16, 16);
     auto sprites = makeRandomSprites(*sheet, 60, 60, 50, 7, false);
     for (auto& s : sprites)
-        s->setTextureStrength(0.0f);
-    const auto list = pointersOf(sprites);
+        s.setTextureStrength(0.0f);
+    const std::vector<Sprite>& list = sprites;
 
     SpriteRenderer base(sheet.get());
     auto reference = imageOf(60, 50, [](int, int) { return 0u; });
@@ -167,7 +167,7 @@ TEST_F(SpriteRendererVariants, TexturedRendererGrainsByEachSpritesStrength)
     EXPECT_LE(spriteMaxPremultipliedDifference(*reference, *smooth), 2.0) << "strength 0 leaves the alpha";
 
     for (auto& s : sprites)
-        s->setTextureStrength(1.0f);
+        s.setTextureStrength(1.0f);
     auto grained = imageOf(60, 50, [](int, int) { return 0u; });
     textured.renderSprites(*grained, list, 60, 50, true, nullptr, true, true, 0.0f, 1.0f);
     EXPECT_GT(spriteMaxPremultipliedDifference(*reference, *grained), 20.0);
@@ -183,8 +183,8 @@ TEST_F(SpriteRendererVariants, OriginalImageFollowsTheQuadrants)
     const int w = 90, h = 70;
     auto sprites = makeRandomSprites(*sheet, 300, w, h, 11, false);
     for (size_t i = 0; i < sprites.size(); ++i)
-        sprites[i]->setOptions(float(i % 10) / 10.0f, 0.0f, 0.0f);
-    const auto list = pointersOf(sprites);
+        sprites[i].setOptions(float(i % 10) / 10.0f, 0.0f, 0.0f);
+    const std::vector<Sprite>& list = sprites;
     // A photo whose tone changes across the quadrants, so a wrong piece shows.
     auto photo = imageOf(w, h, [](int x, int y) { return ColourWord::make(255, uint8_t(x * 2), uint8_t(y * 3), 60); });
 

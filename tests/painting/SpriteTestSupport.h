@@ -63,41 +63,32 @@ inline std::unique_ptr<SpriteSheet> makeTestSheet()
 // Sprites scattered over a target with random sizes, colours, opacities and
 // orientations (whole-pixel placements so that quad edges do not fall on
 // pixel centres).
-inline std::vector<std::unique_ptr<Sprite>> makeRandomSprites(const SpriteSheet& sheet, int count, int width,
-                                                              int height, unsigned seed, bool rotate = true)
+inline std::vector<Sprite> makeRandomSprites(const SpriteSheet& sheet, int count, int width, int height, unsigned seed,
+                                             bool rotate = true)
 {
     std::mt19937 random(seed);
     auto uniform = [&random](float lo, float hi) { return lo + (hi - lo) * float(random() % 100000) / 100000.0f; };
-    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::vector<Sprite> sprites;
     for (int i = 0; i < count; ++i)
     {
-        auto s = std::make_unique<Sprite>();
+        Sprite& s = sprites.emplace_back();
         const int frame = int(random() % 2);
-        s->setFrame(sheet, frame);
-        s->setSize(float(4 + random() % 30), float(4 + random() % 30));
-        s->setTranslation(float(int(random() % unsigned(width + 20)) - 10),
-                          float(int(random() % unsigned(height + 20)) - 10));
+        s.setFrame(sheet, frame);
+        s.setSize(float(4 + random() % 30), float(4 + random() % 30));
+        s.setTranslation(float(int(random() % unsigned(width + 20)) - 10),
+                         float(int(random() % unsigned(height + 20)) - 10));
         if (rotate)
-            s->setOrientation(uniform(-3.0f, 3.0f));
+            s.setOrientation(uniform(-3.0f, 3.0f));
         if (i % 4 == 3) // the pivot and corner offsets that the effects leave at 0
         {
-            s->setPosition(float(int(random() % 9) - 4), float(int(random() % 9) - 4));
-            s->setQuadOrigin(float(int(random() % 9) - 4), float(int(random() % 9) - 4));
+            s.setPosition(float(int(random() % 9) - 4), float(int(random() % 9) - 4));
+            s.setQuadOrigin(float(int(random() % 9) - 4), float(int(random() % 9) - 4));
         }
-        s->setColour(uint32_t(random()) | 0x80u);
-        s->setOpacity(uniform(0.3f, 1.0f));
-        s->setTextureStrength(uniform(0.0f, 1.0f));
-        sprites.push_back(std::move(s));
+        s.setColour(uint32_t(random()) | 0x80u);
+        s.setOpacity(uniform(0.3f, 1.0f));
+        s.setTextureStrength(uniform(0.0f, 1.0f));
     }
     return sprites;
-}
-
-inline std::vector<Sprite*> pointersOf(const std::vector<std::unique_ptr<Sprite>>& sprites)
-{
-    std::vector<Sprite*> list;
-    for (const auto& s : sprites)
-        list.push_back(s.get());
-    return list;
 }
 
 inline int spriteMaxByteDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)

@@ -1,6 +1,7 @@
 #include "addons/addons/BrushPointListAddon.h"
 
 #include "addons/addons/AddonControls.h"
+#include "addons/addons/StrokeRenderModes.h"
 #include "effects/layers/Layer.h"
 #include "effects/layers/LayerHost.h"
 #include "effects/layers/LayerManager.h"
@@ -137,33 +138,7 @@ void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
     std::vector<SxStroke> list;
     {
         const juce::ScopedLock hold(lock);
-        switch (mode)
-        {
-        case 0:
-            list = strokes;
-            break;
-        case 1:
-            if (strokeInProgress)
-            {
-                SxStroke recent = currentStroke;
-                recent.mLine = collectedPoints;
-                list.push_back(std::move(recent));
-            }
-            collectedPoints.points.clear();
-            break;
-        case 2:
-            if (strokeInProgress)
-                list.push_back(currentStroke);
-            collectedPoints.points.clear();
-            break;
-        case 3:
-            list = strokes;
-            if (strokeInProgress)
-                list.push_back(currentStroke);
-            break;
-        default:
-            break;
-        }
+        list = strokesForRenderMode(mode, strokes, strokeInProgress, currentStroke, collectedPoints);
     }
     if (!list.empty())
         ::renderStrokes(mask, list);

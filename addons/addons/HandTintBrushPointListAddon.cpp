@@ -1,6 +1,7 @@
 #include "addons/addons/HandTintBrushPointListAddon.h"
 
 #include "addons/addons/AddonControls.h"
+#include "addons/addons/StrokeRenderModes.h"
 #include "addons/colour/SxLabelColorPickerWithColorHistory.h"
 #include "addons/controls/SxBrushSizeSlider.h"
 #include "addons/controls/SxLabelSliderPro.h"
@@ -191,33 +192,7 @@ void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode
     std::vector<SxHandTintStroke> list;
     {
         const juce::ScopedLock hold(lock);
-        switch (mode)
-        {
-        case 0:
-            list = strokes;
-            break;
-        case 1:
-            if (strokeInProgress)
-            {
-                SxHandTintStroke recent = currentStroke;
-                recent.mLine = collectedPoints;
-                list.push_back(std::move(recent));
-            }
-            collectedPoints.points.clear();
-            break;
-        case 2:
-            if (strokeInProgress)
-                list.push_back(currentStroke);
-            collectedPoints.points.clear();
-            break;
-        case 3:
-            list = strokes;
-            if (strokeInProgress)
-                list.push_back(currentStroke);
-            break;
-        default:
-            break;
-        }
+        list = strokesForRenderMode(mode, strokes, strokeInProgress, currentStroke, collectedPoints);
     }
     for (SxHandTintStroke& stroke : list)
     {

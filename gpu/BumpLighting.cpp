@@ -181,14 +181,7 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
     glUniform1f(program.uniformIndex("lightAdjuster"), lightAdjust);
     glUniform1f(program.uniformIndex("shadowAdjuster"), shadowAdjust);
 
-    const GLuint position = GLuint(program.attributeIndex("position"));
-    const GLuint coordinate = GLuint(program.attributeIndex("inputTextureCoordinate"));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(position);
-    glEnableVertexAttribArray(coordinate);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, quadVertices);
-    glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, quadCoordinates);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program.drawQuad(quadVertices, quadCoordinates);
 
     if (!checkGLError("bump lighting draw"))
     {

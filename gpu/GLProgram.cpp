@@ -102,6 +102,18 @@ int GLProgram::uniformIndex(const juce::String& name) const
     return glGetUniformLocation(program, name.toRawUTF8());
 }
 
+void GLProgram::drawQuad(const GLfloat* positions, const GLfloat* coordinates) const
+{
+    const GLuint position = GLuint(attributeIndex("position"));
+    const GLuint coordinate = GLuint(attributeIndex("inputTextureCoordinate"));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(position);
+    glEnableVertexAttribArray(coordinate);
+    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
 bool GLProgram::link()
 {
     if (program == 0)

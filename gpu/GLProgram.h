@@ -32,6 +32,11 @@ public:
     bool link();
     void use();
 
+    // Draws one four-corner triangle strip, reading two floats a corner for
+    // the "position" and "inputTextureCoordinate" attributes from client
+    // memory (no buffer bound). The program must be in use.
+    void drawQuad(const GLfloat* positions, const GLfloat* coordinates) const;
+
     juce::String vertexShaderLog() const;
     juce::String fragmentShaderLog() const;
     juce::String programLog() const;

@@ -105,14 +105,7 @@ void drawInto(GLProgram& program, GLuint framebuffer, int width, int height, GLu
     }
     const GLfloat positions[] = {-1.0f, -1.0f, x1, -1.0f, -1.0f, y1, x1, y1};
     static const GLfloat coordinates[] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-    const GLuint position = GLuint(program.attributeIndex("position"));
-    const GLuint coordinate = GLuint(program.attributeIndex("inputTextureCoordinate"));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(position);
-    glEnableVertexAttribArray(coordinate);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program.drawQuad(positions, coordinates);
     glFinish();
 }
 

@@ -46,14 +46,7 @@ void drawFullScreen(GLProgram& program, GLuint sourceTexture)
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
     glUniform1i(program.uniformIndex("inputImageTexture"), 1);
-    const GLuint position = GLuint(program.attributeIndex("position"));
-    const GLuint coordinate = GLuint(program.attributeIndex("inputTextureCoordinate"));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(position);
-    glEnableVertexAttribArray(coordinate);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, positions);
-    glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program.drawQuad(positions, texCoords);
 }
 
 GLuint uploadImageTexture(const uint8_t* pixels, int width, int height)

@@ -4,8 +4,9 @@
 
 namespace
 {
-// A connection of the tests' own, opened once and kept to the end: it only
-// moves the pointer and sends wake-ups, so it never has events to read.
+// A connection of the tests' own, opened once and kept to the end. It moves
+// the pointer and sends the wake-ups; what the server reports to it while it
+// holds the pointer is read and thrown away.
 Display* ownConnection()
 {
     static Display* const display = XOpenDisplay(nullptr);

@@ -164,7 +164,7 @@ const std::vector<BuiltInPortraitPreset>& builtInPortraitPresets()
          "Artistic_36",
          "0.417675",
          "0.6",
-         "0.45",
+         "0.7",
          "0.633234",
          "0.748233",
          "1",

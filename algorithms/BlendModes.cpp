@@ -1,7 +1,7 @@
 #include "algorithms/BlendModes.h"
 
 #include "algorithms/BlendSupport.h"
-#include "algorithms/HlsPixels.h"
+#include "algorithms/HsvHsl.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"

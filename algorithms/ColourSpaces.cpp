@@ -101,51 +101,6 @@ double labG(double t)
     return (t - labOffset) * labInverseSlope;
 }
 
-// Hue in degrees from the chroma triple of the HSV and HSL forms.
-double hexconeHue(double r, double g, double b, double max, double chroma)
-{
-    if (r == max)
-        return 60.0 * ((g - b) / chroma + (g < b ? 6.0 : 0.0));
-    if (g == max)
-        return 60.0 * ((b - r) / chroma + 2.0);
-    return 60.0 * ((r - g) / chroma + 4.0);
-}
-
-void hexconeToRgb(float& r, float& g, float& b, double hue, double chroma, double top, double bottom)
-{
-    const double h = (hue - 360.0 * std::floor(hue / 360.0)) / 60.0;
-    const double x = chroma * (1.0 - std::abs(h - 2.0 * std::floor(h / 2.0) - 1.0)) + bottom;
-    double rr = 0.0;
-    double gg = 0.0;
-    double bb = 0.0;
-    switch (static_cast<int>(std::floor(h)))
-    {
-    case 0:
-        rr = top, gg = x, bb = bottom;
-        break;
-    case 1:
-        rr = x, gg = top, bb = bottom;
-        break;
-    case 2:
-        rr = bottom, gg = top, bb = x;
-        break;
-    case 3:
-        rr = bottom, gg = x, bb = top;
-        break;
-    case 4:
-        rr = x, gg = bottom, bb = top;
-        break;
-    case 5:
-        rr = top, gg = bottom, bb = x;
-        break;
-    default:
-        break;
-    }
-    r = static_cast<float>(rr);
-    g = static_cast<float>(gg);
-    b = static_cast<float>(bb);
-}
-
 void bytesToLab(const uint8_t* argb, float& l, float& a, float& b)
 {
     float x;
@@ -220,51 +175,6 @@ void rgbToYiq(float& y, float& i, float& q, float r, float g, float b)
 void yiqToRgb(float& r, float& g, float& b, float y, float i, float q)
 {
     yiqInverse.apply(r, g, b, y, i, q);
-}
-
-void rgbToHsvFloat(float& h, float& s, float& v, float r, float g, float b)
-{
-    const double max = std::max({r, g, b});
-    const double chroma = max - std::min({r, g, b});
-    v = static_cast<float>(max);
-    if (chroma <= 0.0)
-    {
-        h = 0.0f;
-        s = 0.0f;
-        return;
-    }
-    h = static_cast<float>(hexconeHue(r, g, b, max, chroma));
-    s = static_cast<float>(chroma / max);
-}
-
-void hsvFloatToRgb(float& r, float& g, float& b, float h, float s, float v)
-{
-    const double chroma = double(s) * v;
-    hexconeToRgb(r, g, b, h, chroma, v, v - chroma);
-}
-
-void rgbToHslFloat(float& h, float& s, float& l, float r, float g, float b)
-{
-    const double max = std::max({r, g, b});
-    const double min = std::min({r, g, b});
-    const double lightness = (max + min) / 2.0;
-    const double chroma = max - min;
-    l = static_cast<float>(lightness);
-    if (chroma <= 0.0)
-    {
-        h = 0.0f;
-        s = 0.0f;
-        return;
-    }
-    h = static_cast<float>(hexconeHue(r, g, b, max, chroma));
-    s = static_cast<float>(lightness <= 0.5 ? chroma / (2.0 * lightness) : chroma / (2.0 - 2.0 * lightness));
-}
-
-void hslFloatToRgb(float& r, float& g, float& b, float h, float s, float l)
-{
-    const double chroma = (l <= 0.5f ? 2.0 * l : 2.0 - 2.0 * l) * s;
-    const double bottom = l - chroma / 2.0;
-    hexconeToRgb(r, g, b, h, chroma, chroma + bottom, bottom);
 }
 
 void rgbToHsi(float& h, float& s, float& i, float r, float g, float b)

@@ -26,11 +26,7 @@ void yDbDrToRgb(float& r, float& g, float& b, float y, float db, float dr);
 void rgbToYiq(float& y, float& i, float& q, float r, float g, float b);
 void yiqToRgb(float& r, float& g, float& b, float y, float i, float q);
 
-// Hue in degrees, the rest 0..1.
-void rgbToHsvFloat(float& h, float& s, float& v, float r, float g, float b);
-void hsvFloatToRgb(float& r, float& g, float& b, float h, float s, float v);
-void rgbToHslFloat(float& h, float& s, float& l, float r, float g, float b);
-void hslFloatToRgb(float& r, float& g, float& b, float h, float s, float l);
+// Hue in degrees, the rest 0..1. The HSV and HSL forms are in HsvHsl.h.
 void rgbToHsi(float& h, float& s, float& i, float r, float g, float b);
 void hsiToRgb(float& r, float& g, float& b, float h, float s, float i);
 

@@ -1,6 +1,6 @@
 #include "algorithms/HlsPixels.h"
 
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "algorithms/SharedPixels.h"
 
 #include "imaging/PixelBox.h"
@@ -55,61 +55,6 @@ double weightedGrey(uint32_t word, float wR, float wG, float wB)
            double(ColourWord::blue(word)) * wB;
 }
 } // namespace
-
-void rgbToHlsPixel(uint8_t* pixel)
-{
-    double h;
-    double s;
-    double l;
-    hslComponents(pixel[1], pixel[2], pixel[3], 42.5, 255.0, h, s, l);
-    pixel[1] = static_cast<uint8_t>(h);
-    pixel[2] = static_cast<uint8_t>(l);
-    pixel[3] = static_cast<uint8_t>(s);
-}
-
-void hlsToRgbPixel(uint8_t* pixel)
-{
-    const int h = pixel[1];
-    const int l = pixel[2];
-    const int s = pixel[3];
-    if (s == 0)
-    {
-        pixel[1] = pixel[2] = pixel[3] = static_cast<uint8_t>(l);
-        return;
-    }
-    double m1;
-    double m2;
-    hslMiddles(l, s, m1, m2);
-    pixel[1] = truncatedByte(hlsChannelValue(m1, m2, h + 85));
-    pixel[2] = truncatedByte(hlsChannelValue(m1, m2, h));
-    pixel[3] = truncatedByte(hlsChannelValue(m1, m2, h - 85));
-}
-
-int hlsChannelValue(double m1, double m2, double hue)
-{
-    if (hue > 255.0)
-        hue -= 255.0;
-    else if (hue < 0.0)
-        hue += 255.0;
-    double value;
-    if (hue < 42.5)
-        value = m1 + (m2 - m1) * hue / 42.5;
-    else if (hue < 127.5)
-        value = m2;
-    else if (hue < 170.0)
-        value = m1 + (m2 - m1) * (170.0 - hue) / 42.5;
-    else
-        value = m1;
-    return static_cast<int>(value * 255.0);
-}
-
-int hlsLightness(uint32_t pixel)
-{
-    const int r = ColourWord::red(pixel);
-    const int g = ColourWord::green(pixel);
-    const int b = ColourWord::blue(pixel);
-    return (std::max({r, g, b}) + std::min({r, g, b})) / 2;
-}
 
 void shiftHue(SxImageRgbaBytes& image, float amount)
 {

@@ -7,15 +7,8 @@ class SxImageAlphaByte;
 struct PixelBox;
 
 // Per-pixel colour operations shared by the blend modes, the effect recipes and
-// the generators. A pixel is four bytes: alpha, then red, green, blue. Its HLS
-// form keeps alpha in byte 0 and puts hue, lightness and saturation (each
-// 0..255, hue on a circle where red is 0, green 85, blue 170) in bytes 1-3.
-
-void rgbToHlsPixel(uint8_t* pixel);
-void hlsToRgbPixel(uint8_t* pixel);
-int hlsChannelValue(double m1, double m2, double hue);
-// (max + min) / 2 of the colour bytes of a colour word.
-int hlsLightness(uint32_t pixel);
+// the generators. A pixel is four bytes: alpha, then red, green, blue; its HLS
+// form and conversions are in HsvHsl.h.
 
 // Turns every hue by amount × 100 steps of the 256-step circle.
 void shiftHue(SxImageRgbaBytes& image, float amount);

@@ -4,28 +4,8 @@
 
 class SxImageRgbaBytes;
 
-// Integer colour models (HSV and HSL with hue in degrees, HSL on a 0..255 hue
-// circle, CMYK with black pull-out) and the six-sector hue-saturation
-// adjustment. The conversions work in place: red, green and blue go in, the
-// model's components come out in the same three ints.
-
-// Unrounded HSL of 0..255 components: hue in units of sixth per sixth of the
-// circle, wrapped into 0..wrap; saturation and lightness 0..255.
-void hslComponents(int r, int g, int b, double sixth, double wrap, double& h, double& s, double& l);
-// The two HSL middle values (0..2) from lightness and saturation 0..255.
-void hslMiddles(int l, int s, double& m1, double& m2);
-
-void rgbToHsv(int& r, int& g, int& b);
-void hsvToRgb(int& h, int& s, int& v);
-
-void rgbToHsl(int& r, int& g, int& b);
-void hslToRgb(int& h, int& s, int& l);
-int hslChannelValue(double m1, double m2, double hue);
-
-void rgbToHsl255(int& r, int& g, int& b);
-int hslChannelValue255(double m1, double m2, double hue);
-
-int rgbLightness(int r, int g, int b);
+// CMYK with black pull-out and the six-sector hue-saturation adjustment, which
+// works on the 0..255 HSL form of HsvHsl.h.
 
 // In place on four ints; the fourth holds the pull-out percentage on the way in
 // and the black amount on the way out.

@@ -4,6 +4,7 @@
 #include "algorithms/BoxBlurs.h"
 #include "algorithms/BrightnessContrast.h"
 #include "algorithms/HlsPixels.h"
+#include "algorithms/HsvHsl.h"
 #include "algorithms/Levels.h"
 #include "algorithms/MaskedBlends.h"
 #include "algorithms/UnsharpMask.h"

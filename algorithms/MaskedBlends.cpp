@@ -2,7 +2,7 @@
 
 #include "algorithms/BlendModes.h"
 #include "algorithms/BlendSupport.h"
-#include "algorithms/HlsPixels.h"
+#include "algorithms/HsvHsl.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "generators/ColourLists.h"
 
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "generators/ReplaceColorsInImageThread.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"

@@ -1,6 +1,6 @@
 #include "generators/Photocopy.h"
 
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 

@@ -1,7 +1,7 @@
 #include "generators/SelectionMasks.h"
 
 #include "algorithms/ColourSpaces.h"
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "algorithms/MedianFilters.h"
 #include "generators/ToneCurves.h"
 #include "imaging/Geometry.h"

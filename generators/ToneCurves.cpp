@@ -1,6 +1,7 @@
 #include "generators/ToneCurves.h"
 
 #include "algorithms/HlsPixels.h"
+#include "algorithms/HsvHsl.h"
 #include "algorithms/SharedPixels.h"
 #include "algorithms/UnsharpMask.h"
 #include "imaging/PixelBlend.h"

@@ -1,6 +1,6 @@
 #include "effects/painting/GardenZovuviruSettings.h"
 
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "effects/painting/PaletteExtraction.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"

@@ -1,6 +1,6 @@
 #include "effects/painting/PaletteHueSnap.h"
 
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "generators/ColourLists.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageRgbaBytes.h"

@@ -1,4 +1,5 @@
 #include "algorithms/ColourSpaces.h"
+#include "algorithms/HsvHsl.h"
 
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"

@@ -1,4 +1,5 @@
 #include "algorithms/HlsPixels.h"
+#include "algorithms/HsvHsl.h"
 
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"

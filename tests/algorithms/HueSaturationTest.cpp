@@ -1,4 +1,5 @@
 #include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 
 #include "imaging/SxImageRgbaBytes.h"
 

@@ -1,6 +1,6 @@
 #include "effects/painting/PaletteHueSnap.h"
 
-#include "algorithms/HueSaturation.h"
+#include "algorithms/HsvHsl.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "generators/ToneCurves.h"
 
 #include "algorithms/HlsPixels.h"
+#include "algorithms/HsvHsl.h"
 #include "imaging/PixelBlend.h"
 #include "tests/imaging/ImageTestHelpers.h"
 

@@ -344,6 +344,9 @@ public:
     virtual void refreshAfterLoad();
     // The completion of the running preview render, on the message thread.
     void previewRenderComplete();
+    // Makes the render request that came while a background job had the
+    // stack, once the job is over.
+    void renderDeferredRequest();
     virtual void showActivityOverlay(const juce::String& message, bool spinning, bool show);
     virtual void hideActivityOverlay();
     // The full-size render behind "Saving..."; done receives the result (null
@@ -428,7 +431,7 @@ public:
     void fillLayerStyleMenu(SxPopoverComboBox* menu) override;
     void addLayerOfStyle(SxPopoverComboBox* menu, int itemIndex) override;
 
-    LayerController* layerPanel = nullptr;  // a child of the effect panel, layer mode only
+    LayerController* layerPanel = nullptr; // a child of the effect panel, layer mode only
     juce::Component* effectContainer = nullptr;
     GenericAppComponentStretchableLayoutResizerBar* splitterBar = nullptr;
     juce::StretchableLayoutManager splitterLayout;
@@ -451,6 +454,10 @@ public:
     std::unique_ptr<SxActivityContainer> activityOverlay;
     std::unique_ptr<ThreadedActivityWindow> activityWindow;
     RenderThread* runningRenderThread = nullptr; // owned while it runs
+    bool renderDeferred = false;                 // a render was asked for while activityWindow ran
+    // A full-size render asked for while a preview render ran; it starts when
+    // that render completes.
+    std::function<void(SxRef<SxImageRgbaBytes>)> fullResolutionWaiting;
     std::unique_ptr<RenderPresetImagePreviewsThread> presetPreviewThread;
     SxUndo undoHistory;
     juce::File chosenPresetFile;

@@ -59,7 +59,12 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
         if (isLayerMode())
         {
             activityWindow = std::make_unique<SavePresetActivityWindow>(*this, name, layers);
-            activityWindow->runWithOverlay(5, [this] { activityWindow.reset(); });
+            activityWindow->runWithOverlay(5,
+                                           [this]
+                                           {
+                                               activityWindow.reset();
+                                               renderDeferredRequest();
+                                           });
         }
         else
             writePresetFiles(name, layers);

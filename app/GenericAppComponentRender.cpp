@@ -8,6 +8,8 @@
 #include "effects/layers/StaticImageLayer.h"
 #include "widgets/core/WidgetHost.h"
 
+#include <utility>
+
 void GenericAppComponent::requestFullRender()
 {
     renderRequested(true, nullptr);
@@ -33,6 +35,14 @@ void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* regi
     // running one completes.
     if (restartJobRunning || runningRenderThread != nullptr)
         return;
+    // A full-size render (or another background job) has the stack: a preview
+    // render now would draw into the images it rescales and swaps. The
+    // request is made again once the job is over.
+    if (activityWindow != nullptr)
+    {
+        renderDeferred = true;
+        return;
+    }
 
     renderInProgress = true;
     if (imageView != nullptr)
@@ -66,6 +76,19 @@ void GenericAppComponent::previewRenderComplete()
     finished.reset();
     runningRenderThread = nullptr;
     renderFinished();
+    // A save that came while the preview was rendering starts now.
+    if (std::function<void(SxRef<SxImageRgbaBytes>)> waiting = std::exchange(fullResolutionWaiting, {}))
+        renderFullResolution(std::move(waiting));
+}
+
+void GenericAppComponent::renderDeferredRequest()
+{
+    if (!std::exchange(renderDeferred, false) || layerManager == nullptr)
+        return;
+    // The job may have rendered the changed layers at another size and put
+    // the earlier preview back: all of them render again.
+    layerManager->invalidateAll();
+    renderRequested(true, nullptr);
 }
 
 void GenericAppComponent::renderNow()
@@ -154,9 +177,16 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
 {
     auto* base = dynamic_cast<StaticImageLayer*>(layerManager->getLayer(0));
     Layer* effect = layerManager->getEffectLayer();
-    if (!fullSizeImage || !workingImage || base == nullptr || activityWindow != nullptr)
+    if (!fullSizeImage || !workingImage || base == nullptr || activityWindow != nullptr || fullResolutionWaiting)
     {
         done({});
+        return;
+    }
+    // The full-size render rescales the layers that a running preview render
+    // draws into: it waits for that render's completion.
+    if (runningRenderThread != nullptr)
+    {
+        fullResolutionWaiting = std::move(done);
         return;
     }
 
@@ -215,6 +245,7 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
             SxRef<SxImageRgbaBytes> result = std::move(fullResolutionResult);
             // Deleted on leaving: this runs last in the window's own timer callback.
             const std::unique_ptr<ThreadedActivityWindow> finishedWindow = std::move(activityWindow);
+            renderDeferredRequest();
             done(result);
         });
 }

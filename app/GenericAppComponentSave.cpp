@@ -129,9 +129,13 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
         start = start.withFileExtension(".png");
 
     SxFileChooser chooser("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
+    // The answer comes from the message loop: the window may be gone by then.
+    juce::Component::SafePointer<GenericAppComponent> self(this);
     chooser.launchAsync(SxFileChooser::Purpose::saveFile, true,
-                        [this, painting, done, imagePath](const juce::Array<juce::File>& files)
+                        [this, self, painting, done, imagePath](const juce::Array<juce::File>& files)
                         {
+                            if (self == nullptr)
+                                return;
                             juce::File destination = files.isEmpty() ? juce::File() : files.getFirst();
                             if (destination == juce::File())
                             {

@@ -10,8 +10,8 @@
 #include "imaging/SxFileChooser.h"
 #include "panels/CropController.h"
 #include "panels/PresetPanelHost.h"
-#include "widgets/core/SxMainTabComponent.h"
 #include "widgets/controls/SxSlider.h"
+#include "widgets/core/SxMainTabComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,12 @@ struct DriverFixture
         driver.logLabel = &log;
         // The preset and effect panels open as at start-up.
         main.app->initialisationComplete();
-        AppTest::pumpUntil([this] { return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating(); });
+        AppTest::pumpUntil([this]
+                           { return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating(); });
         AppTest::pump(300);
     }
+    // A test that stopped early leaves no answer to the next one's dialogs.
+    ~DriverFixture() { SxFileChooser::clearTestAnswer(); }
 
     // One tick, then the time a patient owner gives the application: the
     // clicks are delivered and any render or save has finished.
@@ -137,14 +140,19 @@ TEST(TestDriver, SkippedAndPausedTicksDoNothingAndSliderModeSavesOrMovesASlider)
     EXPECT_EQ(f.driver.ran, std::vector<int>{10});
 
     // The save button is held disabled: the driver still clicks it and says
-    // so, but a full-size save on every other tick would take minutes.
+    // so, but a full-size save on every other tick would take minutes. A
+    // render that ends between the disabling and the click enables it again,
+    // so a save can still start now and then: its dialog is cancelled, and
+    // the sliders the driver moves meanwhile wait for it.
     ASSERT_TRUE(f.main.loadPortrait());
+    SxFileChooser::setTestAnswer("-");
     juce::Button* save = f.main.app->savePhotoButton;
     ASSERT_NE(save, nullptr);
     Layer* effect = PresetPanelHost::current().getEffectLayer();
     ASSERT_NE(effect, nullptr);
     std::vector<SxSliderBase*> sliders;
-    std::function<void(juce::Component&)> collect = [&](juce::Component& c) {
+    std::function<void(juce::Component&)> collect = [&](juce::Component& c)
+    {
         for (auto* child : c.getChildren())
         {
             if (auto* slider = dynamic_cast<SxSliderBase*>(child))

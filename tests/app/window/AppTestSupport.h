@@ -31,6 +31,18 @@ public:
 
     void render(LayerRenderRequest& request) override
     {
+        // Counts the renders of this effect that run at once: the stack is
+        // rendered by one thread at a time.
+        const int running = ++rendersRunning;
+        for (int most = mostRendersAtOnce.load();
+             running > most && !mostRendersAtOnce.compare_exchange_weak(most, running);)
+        {
+        }
+        struct Leaving
+        {
+            std::atomic<int>& count;
+            ~Leaving() { --count; }
+        } leaving{rendersRunning};
         // Settings are read when the render starts, as the painting effects do.
         const int value = shade.load();
         ++renderCount;
@@ -76,6 +88,8 @@ public:
     std::atomic<int> delayMilliseconds{0};
     std::atomic<float> lastScale{0.0f};
     std::atomic<bool> lastFullResolution{false};
+    std::atomic<int> rendersRunning{0};
+    std::atomic<int> mostRendersAtOnce{0};
 };
 
 // The shared frame with the two quick effects and this product's working size.

@@ -159,6 +159,47 @@ TEST_F(Loading, FullSizeRenderKeepsThePreviewAndSaysSaving)
     EXPECT_EQ(app.imageView->getImage()->getRow(7)[7 * 4 + 3], 91);
 }
 
+TEST_F(Loading, ASaveAndAPreviewRenderNeverRenderTheStackAtOnce)
+{
+    ASSERT_TRUE(app.loadImageFile(photo("big.png", 3000, 2000), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    ShadeEffect& effect = *app.current();
+    effect.delayMilliseconds = 300;
+
+    // A change during the full-size render waits for it, then shows.
+    effect.change(40);
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    SxRef<SxImageRgbaBytes> result;
+    bool finished = false;
+    app.renderFullResolution([&](SxRef<SxImageRgbaBytes> painting) { result = painting, finished = true; });
+    ASSERT_NE(app.activityWindow, nullptr);
+    effect.change(50);
+    EXPECT_EQ(app.runningRenderThread, nullptr) << "no preview render while the full-size one runs";
+    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->width, 3000);
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    EXPECT_EQ(app.imageView->getImage()->width, app.workingImage->width);
+    EXPECT_EQ(app.imageView->getImage()->getRow(7)[7 * 4 + 3], 50) << "the change made during the save is shown";
+
+    // A save asked for while a preview renders starts once that render is done.
+    effect.change(60);
+    ASSERT_NE(app.runningRenderThread, nullptr);
+    result = {};
+    finished = false;
+    app.renderFullResolution([&](SxRef<SxImageRgbaBytes> painting) { result = painting, finished = true; });
+    EXPECT_EQ(app.activityWindow, nullptr) << "the full-size render waits for the preview";
+    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->width, 3000);
+    EXPECT_EQ(result->getRow(7)[7 * 4 + 3], 60);
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    EXPECT_EQ(app.getPreviewScale(), float(app.workingImage->width) / 1024.0f);
+
+    EXPECT_EQ(effect.mostRendersAtOnce, 1);
+    effect.delayMilliseconds = 0;
+}
+
 namespace
 {
 // The dialogs of the window, answered as a painter answers them.

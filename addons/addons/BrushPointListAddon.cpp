@@ -1,7 +1,6 @@
 #include "addons/addons/BrushPointListAddon.h"
 
 #include "addons/addons/AddonControls.h"
-#include "addons/addons/StrokeRenderModes.h"
 #include "effects/layers/Layer.h"
 #include "effects/layers/LayerHost.h"
 #include "effects/layers/LayerManager.h"
@@ -33,8 +32,7 @@ std::unique_ptr<SxTool> takeTool(Layer& owner, SxBrushLineTool*& tool)
 }
 } // namespace
 
-BrushPointListAddon::BrushPointListAddon(Layer& ownerLayer, bool startFilled)
-    : AddonCallback(ownerLayer), fill(startFilled)
+BrushPointListAddon::BrushPointListAddon(Layer& ownerLayer, bool startFilled) : StrokeListAddon(ownerLayer, startFilled)
 {
 }
 
@@ -117,88 +115,20 @@ void BrushPointListAddon::strokeEnded(SxBrushLineTool* tool, const std::vector<S
         getOwner()->requestRender(nullptr);
 }
 
-SxPointList BrushPointListAddon::takePoints()
-{
-    const juce::ScopedLock hold(lock);
-    SxPointList taken = collectedPoints;
-    collectedPoints.points.clear();
-    return taken;
-}
-
-void BrushPointListAddon::invertMasks()
-{
-    const juce::ScopedLock hold(lock);
-    fill = !fill;
-    for (SxStroke& stroke : strokes)
-        stroke.strokeStyle = stroke.strokeStyle == SxStroke::eraseStyle ? 0 : SxStroke::eraseStyle;
-}
-
 void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
 {
-    std::vector<SxStroke> list;
-    {
-        const juce::ScopedLock hold(lock);
-        list = strokesForRenderMode(mode, strokes, strokeInProgress, currentStroke, collectedPoints);
-    }
+    const std::vector<SxStroke> list = strokesForRenderMode(mode);
     if (!list.empty())
         ::renderStrokes(mask, list);
 }
 
-std::vector<SxStroke> BrushPointListAddon::copyStrokes() const
-{
-    const juce::ScopedLock hold(lock);
-    return strokes;
-}
-
-SxStroke BrushPointListAddon::copyCurrentStroke() const
-{
-    const juce::ScopedLock hold(lock);
-    return currentStroke;
-}
-
-bool BrushPointListAddon::isStrokeInProgress() const
-{
-    const juce::ScopedLock hold(lock);
-    return strokeInProgress;
-}
-
-bool BrushPointListAddon::getFill() const
-{
-    const juce::ScopedLock hold(lock);
-    return fill;
-}
-
 void BrushPointListAddon::removeAllStrokes(bool alsoToolPoints)
 {
-    {
-        const juce::ScopedLock hold(lock);
-        strokes.clear();
-    }
+    clearStrokes();
     if (alsoToolPoints)
         for (SxBrushLineTool* tool : {paintTool, eraseTool})
             if (tool != nullptr)
                 tool->points.clear();
-}
-
-// ---- the cached image ------------------------------------------------------------------
-
-SxRef<SxImageRgbaBytes> BrushPointListAddon::getCachedImage() const
-{
-    const juce::ScopedLock hold(lock);
-    return cachedImage;
-}
-
-void BrushPointListAddon::setCachedImage(SxRef<SxImageRgbaBytes> image)
-{
-    const juce::ScopedLock hold(lock);
-    std::swap(cachedImage, image);
-}
-
-void BrushPointListAddon::freeCachedImage()
-{
-    SxRef<SxImageRgbaBytes> old;
-    const juce::ScopedLock hold(lock);
-    std::swap(cachedImage, old);
 }
 
 // ---- controls ---------------------------------------------------------------------------
@@ -262,11 +192,7 @@ bool BrushPointListAddon::controlChanged(juce::Component* control)
     }
     const juce::String name = control->getName();
     if (name == "fillButton1" || name == "fillButton2" || name == "clearButton1" || name == "clearButton2")
-    {
-        const juce::ScopedLock hold(lock);
-        fill = name.startsWith("fill");
-        strokes.clear();
-    }
+        clearStrokes(name.startsWith("fill"));
     else if (name == "invertButton1" || name == "invertButton2")
         invertMasks();
     return false;
@@ -329,31 +255,4 @@ void BrushPointListAddon::releaseTools()
         if (LayerHost::current().getActiveTool() == tool.get())
             LayerHost::current().clearActiveTool();
     deleteTools();
-}
-
-void BrushPointListAddon::rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
-{
-    freeCachedImage();
-    if (from == nullptr || to == nullptr)
-        return;
-    const SxSize fromSize(float(from->width), float(from->height));
-    const SxSize toSize(float(to->width), float(to->height));
-    const juce::ScopedLock hold(lock);
-    savedStrokes = strokes;
-    scaled = true;
-    for (SxStroke& stroke : strokes)
-        stroke.rescale(toSize, fromSize);
-}
-
-void BrushPointListAddon::restoreGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*)
-{
-    freeCachedImage();
-    const juce::ScopedLock hold(lock);
-    // Only what a rescale saved is put back: a restore without one would
-    // otherwise throw the strokes away.
-    if (!scaled)
-        return;
-    strokes = std::move(savedStrokes);
-    savedStrokes.clear();
-    scaled = false;
 }

@@ -1,30 +1,19 @@
 #pragma once
 
+#include "addons/addons/StrokeListAddon.h"
 #include "addons/tools/SxBrushTool.h"
-#include "effects/layers/AddonCallback.h"
-#include "imaging/SxImageRgbaBytes.h"
-#include "imaging/SxPointList.h"
-#include "imaging/SxSmartPtr.h"
 #include "painting/strokes/SxStroke.h"
-
-#include <juce_core/juce_core.h>
 
 #include <vector>
 
 class SxImageAlphaByte;
 class SxSlider;
 
-// Gives a layer a mask kept as recorded strokes rather than pixels:
+// Gives a layer a mask kept as recorded strokes (see StrokeListAddon):
 // "brushOnTool" records strokes that paint, "brushOffTool" strokes that
 // erase. Each new point renders the square it touches at once; the owner
-// draws the strokes into its mask with renderStrokes. Because the mask is a
-// list of strokes it follows a full-resolution render exactly: the strokes are
-// scaled to the large image and the recorded ones are put back afterwards.
-//
-// The tools add points on the message thread while a render may draw the
-// strokes on another: every change of the lists and every copy a render takes
-// happens under one lock, and the drawing works on the copy.
-class BrushPointListAddon : public SxBrushLineToolCallback, public AddonCallback
+// draws the strokes into its mask with renderStrokes.
+class BrushPointListAddon : public SxBrushLineToolCallback, public StrokeListAddon<SxStroke>
 {
 public:
     BrushPointListAddon(Layer& ownerLayer, bool fill);
@@ -37,12 +26,6 @@ public:
     // The add-on renders the touched squares itself.
     bool shouldRepaintStrokeArea() override { return false; }
 
-    // The points reported since the last incremental draw or take; the
-    // collection is emptied.
-    SxPointList takePoints();
-    // Flips the fill flag and turns every painting stroke into an erasing one
-    // and back.
-    void invertMasks();
     // Draws into mask: 0 every finished stroke; 1 only the points added to the
     // stroke under way since the last such call; 2 the stroke under way;
     // 3 everything, the stroke under way included. Modes 1 and 2 empty the
@@ -59,19 +42,6 @@ public:
     void saveSettings(SxPropertySet&, const LayerSettingsOptions&) override {}
     void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
     void releaseTools() override;
-    void rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
-    void restoreGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
-
-    // Copies, taken under the lock.
-    std::vector<SxStroke> copyStrokes() const;
-    SxStroke copyCurrentStroke() const;
-    bool isStrokeInProgress() const;
-    bool getFill() const;
-
-    // An image the owner may keep between renders; the add-on drops it at
-    // every new image, rescale and restore.
-    SxRef<SxImageRgbaBytes> getCachedImage() const;
-    void setCachedImage(SxRef<SxImageRgbaBytes> image);
 
     SxBrushLineTool* getPaintTool() const { return paintTool; }
     SxBrushLineTool* getEraseTool() const { return eraseTool; }
@@ -102,16 +72,5 @@ protected:
     SxSlider* sizeSlider2 = nullptr;
 
 private:
-    void freeCachedImage();
     void deleteTools();
-
-    mutable juce::CriticalSection lock;
-    bool fill;
-    bool strokeInProgress = false;
-    bool scaled = false;
-    SxRef<SxImageRgbaBytes> cachedImage;
-    std::vector<SxStroke> strokes;
-    SxStroke currentStroke;
-    std::vector<SxStroke> savedStrokes;
-    SxPointList collectedPoints;
 };

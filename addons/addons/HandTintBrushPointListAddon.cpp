@@ -1,7 +1,6 @@
 #include "addons/addons/HandTintBrushPointListAddon.h"
 
 #include "addons/addons/AddonControls.h"
-#include "addons/addons/StrokeRenderModes.h"
 #include "addons/colour/SxLabelColorPickerWithColorHistory.h"
 #include "addons/controls/SxBrushSizeSlider.h"
 #include "addons/controls/SxLabelSliderPro.h"
@@ -60,7 +59,7 @@ ColorHistoryAddon* applicationColourHistory()
 } // namespace
 
 HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& ownerLayer, bool startFilled)
-    : AddonCallback(ownerLayer), fill(startFilled)
+    : StrokeListAddon(ownerLayer, startFilled)
 {
     paintColour = SxArgbColor(255, 255, 128, 128);
     if (juce::PropertiesFile* settings = WidgetHost::current().getSettings())
@@ -171,30 +170,9 @@ void HandTintBrushPointListAddon::strokeEnded(SxBrushLineTool* tool, const std::
         strokeListener->strokeEnded(tool, points);
 }
 
-SxPointList HandTintBrushPointListAddon::takePoints()
-{
-    const juce::ScopedLock hold(lock);
-    SxPointList taken = collectedPoints;
-    collectedPoints.points.clear();
-    return taken;
-}
-
-void HandTintBrushPointListAddon::invertMasks()
-{
-    const juce::ScopedLock hold(lock);
-    fill = !fill;
-    for (SxHandTintStroke& stroke : strokes)
-        stroke.strokeStyle = stroke.strokeStyle == SxStroke::eraseStyle ? getPaintStyle() : SxStroke::eraseStyle;
-}
-
 void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
 {
-    std::vector<SxHandTintStroke> list;
-    {
-        const juce::ScopedLock hold(lock);
-        list = strokesForRenderMode(mode, strokes, strokeInProgress, currentStroke, collectedPoints);
-    }
-    for (SxHandTintStroke& stroke : list)
+    for (SxHandTintStroke& stroke : strokesForRenderMode(mode))
     {
         // A stroke from a damaged preset may carry no usable size.
         if (!(stroke.mDiameter >= 1.0f) || stroke.mLine.points.empty())
@@ -210,55 +188,6 @@ void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode
                 paintBrushDab(mask, nullptr, p, 255, brush);
         }
     }
-}
-
-std::vector<SxHandTintStroke> HandTintBrushPointListAddon::copyStrokes() const
-{
-    const juce::ScopedLock hold(lock);
-    return strokes;
-}
-
-SxHandTintStroke HandTintBrushPointListAddon::copyCurrentStroke() const
-{
-    const juce::ScopedLock hold(lock);
-    return currentStroke;
-}
-
-bool HandTintBrushPointListAddon::isStrokeInProgress() const
-{
-    const juce::ScopedLock hold(lock);
-    return strokeInProgress;
-}
-
-bool HandTintBrushPointListAddon::getFill() const
-{
-    const juce::ScopedLock hold(lock);
-    return fill;
-}
-
-void HandTintBrushPointListAddon::removeAllStrokes()
-{
-    const juce::ScopedLock hold(lock);
-    strokes.clear();
-}
-
-SxRef<SxImageRgbaBytes> HandTintBrushPointListAddon::getCachedImage() const
-{
-    const juce::ScopedLock hold(lock);
-    return cachedImage;
-}
-
-void HandTintBrushPointListAddon::setCachedImage(SxRef<SxImageRgbaBytes> image)
-{
-    const juce::ScopedLock hold(lock);
-    std::swap(cachedImage, image);
-}
-
-void HandTintBrushPointListAddon::freeCachedImage()
-{
-    SxRef<SxImageRgbaBytes> old;
-    const juce::ScopedLock hold(lock);
-    std::swap(cachedImage, old);
 }
 
 // ---- tools and keys ------------------------------------------------------------------------
@@ -413,9 +342,7 @@ bool HandTintBrushPointListAddon::controlChanged(juce::Component* control)
     }
     else if (name == "fillButton1" || name == "fillButton2" || name == "clearButton1" || name == "clearButton2")
     {
-        const juce::ScopedLock hold(lock);
-        fill = name.startsWith("fill");
-        strokes.clear();
+        clearStrokes(name.startsWith("fill"));
     }
     else if (name == "invertButton1" || name == "invertButton2")
     {
@@ -686,30 +613,4 @@ void HandTintBrushPointListAddon::releaseTools()
     deleteTools();
     container = nullptr;
     ready = false;
-}
-
-void HandTintBrushPointListAddon::rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
-{
-    freeCachedImage();
-    if (from == nullptr || to == nullptr)
-        return;
-    const SxSize fromSize(float(from->width), float(from->height));
-    const SxSize toSize(float(to->width), float(to->height));
-    const juce::ScopedLock hold(lock);
-    savedStrokes = strokes;
-    scaled = true;
-    for (SxHandTintStroke& stroke : strokes)
-        stroke.rescale(toSize, fromSize);
-}
-
-void HandTintBrushPointListAddon::restoreGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*)
-{
-    freeCachedImage();
-    const juce::ScopedLock hold(lock);
-    // Only what a rescale saved is put back.
-    if (!scaled)
-        return;
-    strokes = std::move(savedStrokes);
-    savedStrokes.clear();
-    scaled = false;
 }

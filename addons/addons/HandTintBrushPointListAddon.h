@@ -1,13 +1,10 @@
 #pragma once
 
+#include "addons/addons/StrokeListAddon.h"
 #include "addons/addons/SxHandTintStroke.h"
 #include "addons/tools/SxBrushTool.h"
 #include "addons/tools/SxEyeDropperTool.h"
-#include "effects/layers/AddonCallback.h"
 #include "imaging/SxArgbColor.h"
-#include "imaging/SxImageRgbaBytes.h"
-#include "imaging/SxPointList.h"
-#include "imaging/SxSmartPtr.h"
 #include "widgets/core/SxCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,13 +33,9 @@ public:
 // reports colour picks for a colour-selection mask. The strokes keep a
 // diameter per point; the owner draws them into a mask with renderStrokes.
 // The panel puts the tools in a strip and one page of options per tool in a
-// tab controller.
-//
-// The tools add points on the message thread while the owner's render may
-// draw the strokes on another: every change of the lists and every copy a
-// render takes happens under one lock, and the drawing works on the copy.
+// tab controller. The strokes are kept as StrokeListAddon keeps them.
 class HandTintBrushPointListAddon : public SxBrushLineToolCallback,
-                                    public AddonCallback,
+                                    public StrokeListAddon<SxHandTintStroke>,
                                     public SxColorPickerCallback,
                                     public SxToolCallback,
                                     public juce::Button::Listener,
@@ -59,11 +52,6 @@ public:
     void strokeEnded(SxBrushLineTool* tool, const std::vector<SxPoint>& points) override;
     bool shouldRepaintStrokeArea() override { return false; }
 
-    // The points reported since the last incremental draw or take; emptied.
-    virtual SxPointList takePoints();
-    // Flips the fill flag; erasing strokes paint in this add-on's style and
-    // every other stroke erases.
-    virtual void invertMasks();
     virtual bool isPaintToolActive() const;
     virtual bool isEraseToolActive() const;
     // Draws into mask: 0 every finished stroke; 1 the points added to the
@@ -71,8 +59,6 @@ public:
     // 3 everything. Modes 1 and 2 empty the collected points. May run on the
     // render thread.
     virtual void renderStrokes(SxImageAlphaByte& mask, int mode);
-    // 0: strokes paint in the paint colour.
-    virtual int getPaintStyle() const { return 0; }
     // 'B'/'O', 'E' and 'I' choose a tool (not consumed); '[' and ']' step the
     // size by 6 below 50 and by 12 from 50, within 5 to 250.
     virtual bool keyPressed(int keyCode);
@@ -90,8 +76,6 @@ public:
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
     void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
     void releaseTools() override;
-    void rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
-    void restoreGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
 
     // Listener roles: every control goes to controlChanged.
     void buttonClicked(juce::Button* button) override { controlChanged(button); }
@@ -100,14 +84,6 @@ public:
     void toolSelected(SxTool* tool, bool selected) override;
     void colorChanged(juce::Component* source, SxArgbColor colour) override;
     void colourPicked(SxEyeDropperTool* tool, SxPoint imagePoint, bool shiftHeld) override;
-
-    // Copies, taken under the lock.
-    std::vector<SxHandTintStroke> copyStrokes() const;
-    SxHandTintStroke copyCurrentStroke() const;
-    bool isStrokeInProgress() const;
-    bool getFill() const;
-    SxRef<SxImageRgbaBytes> getCachedImage() const;
-    void setCachedImage(SxRef<SxImageRgbaBytes> image);
 
     SxBrushLineTool* getPaintTool() const { return paintTool; }
     SxBrushLineTool* getEraseTool() const { return eraseTool; }
@@ -154,21 +130,9 @@ protected:
     bool ready = false;
 
 private:
-    void freeCachedImage();
     void deleteTools();
-    void removeAllStrokes();
     // Takes the picker off the main component's colour history.
     void detachColourPicker();
-
-    mutable juce::CriticalSection lock;
-    bool fill;
-    bool strokeInProgress = false;
-    bool scaled = false;
-    SxRef<SxImageRgbaBytes> cachedImage;
-    std::vector<SxHandTintStroke> strokes;
-    SxHandTintStroke currentStroke;
-    std::vector<SxHandTintStroke> savedStrokes;
-    SxPointList collectedPoints;
 };
 
 // The hand-tint add-on whose brush paints with the image's own colours

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -46,19 +47,33 @@ public:
             {
                 if (!writeAll(bytes, byteCount))
                     return false;
-                position += juce::int64(byteCount);
+                advance(byteCount);
                 return true;
             }
         }
         buffer.insert(buffer.end(), bytes, bytes + byteCount);
-        position += juce::int64(byteCount);
+        advance(byteCount);
         return true;
     }
 
     void flush() override { flushBuffer(); }
     juce::int64 getPosition() override { return position; }
-    // The encoders only append.
-    bool setPosition(juce::int64 newPosition) override { return newPosition == position; }
+    // The encoders append, except that a TIFF goes back over what it wrote
+    // to patch its header.
+    bool setPosition(juce::int64 newPosition) override
+    {
+        if (newPosition == position)
+            return true;
+        if (newPosition < 0 || newPosition > length || !flushBuffer())
+            return false;
+        if (::lseek(fd, off_t(newPosition), SEEK_SET) < 0)
+        {
+            error = errno;
+            return false;
+        }
+        position = newPosition;
+        return true;
+    }
 
     // Flushes, syncs to disk and closes; false with the error on any failure.
     bool finish()
@@ -106,9 +121,16 @@ private:
         return true;
     }
 
+    void advance(size_t byteCount)
+    {
+        position += juce::int64(byteCount);
+        length = std::max(length, position);
+    }
+
     int fd;
     int error = 0;
     juce::int64 position = 0;
+    juce::int64 length = 0;
     std::vector<char> buffer;
 };
 

@@ -3,15 +3,22 @@
 #include "imaging/FileReplacement.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 // jpeglib.h needs size_t and FILE declared before it.
 #include "imaging/TiffHandles.h"
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace
 {
@@ -70,9 +77,201 @@ png_uint_32 pixelsPerMetre(double dotsPerInch)
     return png_uint_32(juce::jlimit(1.0, 1.0e9, std::round(dotsPerInch / 0.0254)));
 }
 
-// Only plain data lives here: longjmp skips destructors.
+// The pixel data of a PNG at a level chosen for speed (the paintings'): the
+// rows are filtered and deflated in bands on all cores, each band but the
+// last ending on a byte boundary (a sync flush) so that the bands join into
+// one zlib stream. A band holds about kPngBandBytes whatever the number of
+// cores, so the file's bytes do not depend on the machine. Level 1 codes
+// with Huffman codes alone: on paintings zlib does that half again as fast
+// as its fastest level, for about a tenth more bytes.
+constexpr size_t kPngBandBytes = size_t(4) << 20;
+
+// Every row is filtered with the average of its left and upper neighbours:
+// measured on paintings and photos, with the Huffman coding below it gives
+// files within a fifth of zlib's default level and costs one pass per row,
+// where choosing the best filter for each row costs five.
+void averageFilterRow(const uint8_t* row, const uint8_t* previous, size_t bytes, int bpp, uint8_t* out)
+{
+    *out++ = 3; // the filter type
+    const size_t left = size_t(bpp);
+    if (previous == nullptr)
+    {
+        // Above the first row are zeros.
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = uint8_t(row[i] - ((i >= left ? row[i - left] : 0) >> 1));
+        return;
+    }
+    for (size_t i = 0; i < left && i < bytes; ++i)
+        out[i] = uint8_t(row[i] - (previous[i] >> 1));
+    for (size_t i = left; i < bytes; ++i)
+        out[i] = uint8_t(row[i] - ((row[i - left] + previous[i]) >> 1));
+}
+
+struct PngBand
+{
+    int32_t firstRow = 0;
+    int32_t endRow = 0;
+    std::vector<uint8_t> deflated;
+    uLong adler = 0;
+    size_t filteredBytes = 0;
+    bool ok = false;
+};
+
+void deflatePngBand(const SxImageRgbaBytes& image, bool withAlpha, int level, bool last, PngBand& band)
+{
+    const int bpp = withAlpha ? 4 : 3;
+    const size_t rowBytes = size_t(image.width) * size_t(bpp);
+    std::vector<uint8_t> packed(rowBytes), previous(rowBytes);
+    std::vector<uint8_t> filtered(size_t(band.endRow - band.firstRow) * (rowBytes + 1));
+    if (band.firstRow > 0)
+        packRow(image, band.firstRow - 1, withAlpha, previous.data());
+    uint8_t* out = filtered.data();
+    for (int32_t y = band.firstRow; y < band.endRow; ++y, out += rowBytes + 1)
+    {
+        packRow(image, y, withAlpha, packed.data());
+        averageFilterRow(packed.data(), y > 0 ? previous.data() : nullptr, rowBytes, bpp, out);
+        packed.swap(previous);
+    }
+    band.filteredBytes = filtered.size();
+    band.adler = adler32_z(adler32_z(0, nullptr, 0), filtered.data(), filtered.size());
+
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, level == 1 ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    // A sync flush adds an empty stored block to the bound; the output grows
+    // should it still not fit.
+    band.deflated.resize(size_t(deflateBound(&z, uLong(filtered.size()))) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = uInt(filtered.size());
+    size_t written = 0;
+    for (;;)
+    {
+        z.next_out = band.deflated.data() + written;
+        z.avail_out = uInt(band.deflated.size() - written);
+        const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        written = band.deflated.size() - z.avail_out;
+        const bool done = z.avail_in == 0 && (last ? result == Z_STREAM_END : z.avail_out > 0);
+        if (done || (result != Z_OK && result != Z_BUF_ERROR))
+        {
+            band.ok = done;
+            break;
+        }
+        band.deflated.resize(band.deflated.size() * 2);
+    }
+    band.deflated.resize(written);
+    deflateEnd(&z);
+}
+
+// The bands of the image, deflated; empty when memory ran out.
+std::vector<PngBand> deflatePngBands(const SxImageRgbaBytes& image, bool withAlpha, int level)
+{
+    const size_t rowBytes = size_t(image.width) * (withAlpha ? 4 : 3) + 1;
+    const int32_t rowsPerBand = int32_t(std::clamp<size_t>(kPngBandBytes / rowBytes, 1, size_t(image.height)));
+    std::vector<PngBand> bands(size_t((image.height + rowsPerBand - 1) / rowsPerBand));
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        bands[i].firstRow = int32_t(i) * rowsPerBand;
+        bands[i].endRow = std::min(image.height, bands[i].firstRow + rowsPerBand);
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < bands.size(); i = next++)
+        {
+            try
+            {
+                deflatePngBand(image, withAlpha, level, i + 1 == bands.size(), bands[i]);
+            }
+            catch (const std::bad_alloc&)
+            {
+                bands[i].ok = false;
+            }
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(bands.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const PngBand& band : bands)
+        if (!band.ok)
+            return {};
+    return bands;
+}
+
+// Collects a zlib stream and hands it to the stream as IDAT chunks.
+class IdatWriter
+{
+public:
+    explicit IdatWriter(juce::OutputStream& out) : out(out) { pending.reserve(kChunkBytes); }
+
+    bool add(const uint8_t* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const size_t n = std::min(size, kChunkBytes - pending.size());
+            pending.insert(pending.end(), data, data + n);
+            data += n;
+            size -= n;
+            if (pending.size() == kChunkBytes && !writeChunk("IDAT"))
+                return false;
+        }
+        return true;
+    }
+
+    bool finish() { return (pending.empty() || writeChunk("IDAT")) && writeChunk("IEND"); }
+
+private:
+    static constexpr size_t kChunkBytes = size_t(1) << 18;
+
+    bool writeChunk(const char* type)
+    {
+        const auto* typeBytes = reinterpret_cast<const Bytef*>(type);
+        const uint32_t length = uint32_t(pending.size());
+        uLong crc = crc32_z(crc32_z(0, nullptr, 0), typeBytes, 4);
+        crc = crc32_z(crc, pending.data(), pending.size());
+        const uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
+                                 typeBytes[0],          typeBytes[1],          typeBytes[2],         typeBytes[3]};
+        const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        const bool ok = out.write(head, 8) && out.write(pending.data(), pending.size()) && out.write(tail, 4);
+        pending.clear();
+        return ok;
+    }
+
+    juce::OutputStream& out;
+    std::vector<uint8_t> pending;
+};
+
+bool writePngBands(const std::vector<PngBand>& bands, int level, juce::OutputStream& out)
+{
+    // The zlib header: deflate with a 32 KB window, and the level's class
+    // (as zlib writes it: Huffman coding alone counts as the fastest).
+    const int levelClass = level < 2 ? 0 : (level < 6 ? 1 : (level == 6 ? 2 : 3));
+    int header = (0x78 << 8) | (levelClass << 6);
+    header += 31 - header % 31;
+    const uint8_t zlibHeader[2] = {uint8_t(header >> 8), uint8_t(header)};
+    uLong adler = adler32_z(0, nullptr, 0);
+    IdatWriter idat(out);
+    if (!idat.add(zlibHeader, 2))
+        return false;
+    for (const PngBand& band : bands)
+    {
+        adler = adler32_combine(adler, band.adler, z_off_t(band.filteredBytes));
+        if (!idat.add(band.deflated.data(), band.deflated.size()))
+            return false;
+    }
+    const uint8_t check[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+    return idat.add(check, 4) && idat.finish();
+}
+
+// Only plain data lives here: longjmp skips destructors. With headerOnly
+// it writes the signature and the header chunks and leaves the pixel data
+// to the caller.
 bool writePng(const SxImageRgbaBytes& image, bool withAlpha, const ImageWriteOptions& options, PngSink& sink,
-              uint8_t* row)
+              uint8_t* row, bool headerOnly)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, pngFail, pngIgnoreWarning);
     if (png == nullptr)
@@ -98,12 +297,15 @@ bool writePng(const SxImageRgbaBytes& image, bool withAlpha, const ImageWriteOpt
     if (options.pngCompressionLevel >= 0)
         png_set_compression_level(png, std::min(options.pngCompressionLevel, 9));
     png_write_info(png, info);
-    for (int32_t y = 0; y < image.height; ++y)
+    if (!headerOnly)
     {
-        packRow(image, y, withAlpha, row);
-        png_write_row(png, row);
+        for (int32_t y = 0; y < image.height; ++y)
+        {
+            packRow(image, y, withAlpha, row);
+            png_write_row(png, row);
+        }
+        png_write_end(png, info);
     }
-    png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
@@ -112,10 +314,32 @@ bool encodePng(const SxImageRgbaBytes& image, juce::OutputStream& out, const Ima
                juce::String* reason)
 {
     const bool withAlpha = anyPixelTransparent(image);
-    std::vector<uint8_t> row(size_t(image.width) * (withAlpha ? 4 : 3));
     PngSink sink;
     sink.out = &out;
-    if (writePng(image, withAlpha, options, sink, row.data()))
+    if (options.pngCompressionLevel >= 0)
+    {
+        // A level chosen for speed: the pixel data in bands on all cores.
+        const int level = std::min(options.pngCompressionLevel, 9);
+        const std::vector<PngBand> bands = deflatePngBands(image, withAlpha, level);
+        if (bands.empty())
+        {
+            setReason(reason, "The PNG image could not be written (out of memory).");
+            return false;
+        }
+        if (!writePng(image, withAlpha, options, sink, nullptr, true))
+        {
+            setReason(reason, "The PNG image could not be written (" + juce::String(sink.message) + ").");
+            return false;
+        }
+        if (!writePngBands(bands, level, out))
+        {
+            setReason(reason, "The PNG image could not be written (the file could not be written).");
+            return false;
+        }
+        return true;
+    }
+    std::vector<uint8_t> row(size_t(image.width) * (withAlpha ? 4 : 3));
+    if (writePng(image, withAlpha, options, sink, row.data(), false))
         return true;
     setReason(reason, "The PNG image could not be written (" + juce::String(sink.message) + ").");
     return false;
@@ -257,55 +481,66 @@ bool encodeJpeg(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
 
 // ---- TIFF -----------------------------------------------------------------------
 
-// libtiff seeks back to patch its directory, so the file is built in memory
-// and handed to the stream whole.
-struct TiffMemory
+// libtiff appends the strips and the directory and then goes back to patch
+// the header's directory offset, so the file goes to the stream as it is made
+// (strip by strip, not built in memory first); the stream must be able to go
+// back to a position it has passed, as files and memory streams can.
+struct TiffStream
 {
-    std::vector<uint8_t> bytes;
-    uint64_t position = 0;
+    juce::OutputStream* out = nullptr;
+    juce::int64 base = 0;  // the stream's position where the file starts
+    uint64_t position = 0; // in the file
+    uint64_t end = 0;      // the file's length so far
 };
 
-tmsize_t tiffRead(thandle_t handle, void* data, tmsize_t size)
+tmsize_t tiffRead(thandle_t, void*, tmsize_t)
 {
-    auto* memory = static_cast<TiffMemory*>(handle);
-    if (size <= 0 || memory->position >= memory->bytes.size())
-        return 0;
-    const size_t n = size_t(std::min<uint64_t>(uint64_t(size), memory->bytes.size() - memory->position));
-    std::memcpy(data, memory->bytes.data() + memory->position, n);
-    memory->position += n;
-    return tmsize_t(n);
+    return 0; // a file being written is never read back
 }
 
 tmsize_t tiffWrite(thandle_t handle, void* data, tmsize_t size)
 {
-    auto* memory = static_cast<TiffMemory*>(handle);
-    if (size < 0)
+    auto* stream = static_cast<TiffStream*>(handle);
+    if (size < 0 || !stream->out->write(data, size_t(size)))
         return -1;
-    try
-    {
-        const uint64_t end = memory->position + uint64_t(size);
-        if (end > memory->bytes.size())
-            memory->bytes.resize(size_t(end));
-        std::memcpy(memory->bytes.data() + memory->position, data, size_t(size));
-        memory->position = end;
-        return size;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return -1;
-    }
+    stream->position += uint64_t(size);
+    stream->end = std::max(stream->end, stream->position);
+    return size;
 }
 
 toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
 {
-    auto* memory = static_cast<TiffMemory*>(handle);
-    if (whence == SEEK_SET)
-        memory->position = offset;
-    else if (whence == SEEK_CUR)
-        memory->position += offset;
+    auto* stream = static_cast<TiffStream*>(handle);
+    uint64_t target = offset;
+    if (whence == SEEK_CUR)
+        target = stream->position + offset;
     else if (whence == SEEK_END)
-        memory->position = memory->bytes.size() + offset;
-    return memory->position;
+        target = stream->end + offset;
+    if (target == stream->position)
+        return target;
+    constexpr toff_t failed = toff_t(-1);
+    if (target > uint64_t(std::numeric_limits<juce::int64>::max() / 2))
+        return failed;
+    if (target > stream->end)
+    {
+        // Beyond the end (a padding byte before the directory): zeros, as a
+        // file would read there.
+        if (!stream->out->setPosition(stream->base + juce::int64(stream->end)))
+            return failed;
+        stream->position = stream->end;
+        static const uint8_t zeros[16] = {};
+        while (stream->position < target)
+        {
+            const size_t n = size_t(std::min<uint64_t>(sizeof(zeros), target - stream->position));
+            if (tiffWrite(handle, const_cast<uint8_t*>(zeros), tmsize_t(n)) < 0)
+                return failed;
+        }
+        return target;
+    }
+    if (!stream->out->setPosition(stream->base + juce::int64(target)))
+        return failed;
+    stream->position = target;
+    return target;
 }
 
 int tiffClose(thandle_t)
@@ -315,7 +550,7 @@ int tiffClose(thandle_t)
 
 toff_t tiffSize(thandle_t handle)
 {
-    return static_cast<TiffMemory*>(handle)->bytes.size();
+    return static_cast<TiffStream*>(handle)->end;
 }
 
 int tiffMap(thandle_t, void**, toff_t*)
@@ -331,10 +566,12 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
                 juce::String* reason)
 {
     juce::String messages;
-    TiffMemory memory;
+    TiffStream stream;
+    stream.out = &out;
+    stream.base = out.getPosition();
     {
         const auto openOptions = TiffHandles::openOptions(messages);
-        TiffHandles::Owned tiff(TIFFClientOpenExt("image", "w", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
+        TiffHandles::Owned tiff(TIFFClientOpenExt("image", "w", &stream, tiffRead, tiffWrite, tiffSeek, tiffClose,
                                                   tiffSize, tiffMap, tiffUnmap, openOptions.get()));
         if (tiff == nullptr)
         {
@@ -384,7 +621,8 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
             return false;
         }
     }
-    if (!out.write(memory.bytes.data(), memory.bytes.size()))
+    // Back to the end, where anything written after the file goes.
+    if (!out.setPosition(stream.base + juce::int64(stream.end)))
     {
         setReason(reason, "The TIFF image could not be written.");
         return false;

@@ -50,11 +50,13 @@ struct ImageWriteOptions
     bool tiffAlwaysAlpha = false;
     bool tiffCompressed = true;
     // PNG only: zlib's compression level, 0 to 9; below 0 zlib's default.
+    // A level given here is written for speed: one filter for every row, the
+    // rows deflated in bands on all cores, level 1 with Huffman codes alone.
     int pngCompressionLevel = -1;
 };
 
 // The level paintings are saved at: they are large and full of fine texture,
-// where zlib's higher levels take several times longer for a few per cent.
+// where zlib's higher levels take many times longer for a sixth of the size.
 constexpr int paintingPngCompressionLevel = 1;
 
 // True when some pixel's alpha is below 255 (flattening would change it).
@@ -76,6 +78,8 @@ bool writeImageFile(const SxImageRgbaBytes& image, const juce::File& destination
                     juce::String* failureReason = nullptr);
 
 // The encoders on their own, into any stream; false when the stream refuses
-// a write or the image is empty.
+// a write or the image is empty. A TIFF goes to the stream as it is made and
+// then back to patch its header: its stream must be able to go back to a
+// position it has passed (files and memory streams can).
 bool encodeImage(const SxImageRgbaBytes& image, ImageFileType type, juce::OutputStream& out,
                  const ImageWriteOptions& options = {}, juce::String* failureReason = nullptr);

@@ -2,6 +2,7 @@
 
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
+#include "imaging/PixelMemory.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -150,6 +151,108 @@ bool readHeader(const uint8_t* data, size_t size, Header& header, ErrorManager& 
     return true;
 }
 
+// A progressive (or multi-scan) file is decoded from coefficients that
+// libjpeg keeps for the whole image, as many bytes as the decoded image. Its
+// own memory manager takes them from malloc and zeroes them, and touching
+// that many fresh pages costs several times the decoding itself (measured:
+// a 12-megapixel progressive photo, 80 ms to decode in memory already
+// touched, 540 ms in fresh memory). The arrays come from the pixel buffers'
+// memory instead: huge pages, and buffers freed by earlier images. The
+// coefficients and so the pixels are the same.
+struct CoefficientArray
+{
+    JDIMENSION blocksPerRow = 0;
+    JDIMENSION rows = 0;
+    uint8_t* memory = nullptr;
+    JBLOCKARRAY rowPointers = nullptr;
+};
+
+struct CoefficientMemory
+{
+    CoefficientArray arrays[MAX_COMPONENTS];
+    int count = 0;
+    // libjpeg's own methods, for the arrays it keeps itself.
+    jvirt_barray_ptr (*requestOwn)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+    void (*realizeOwn)(j_common_ptr) = nullptr;
+    JBLOCKARRAY (*accessOwn)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
+
+    CoefficientArray* find(jvirt_barray_ptr pointer)
+    {
+        for (int i = 0; i < count; ++i)
+            if (reinterpret_cast<jvirt_barray_ptr>(&arrays[i]) == pointer)
+                return &arrays[i];
+        return nullptr;
+    }
+
+    void release()
+    {
+        for (int i = 0; i < count; ++i)
+            releasePixelMemory(arrays[i].memory);
+        count = 0;
+    }
+};
+
+CoefficientMemory& coefficientMemoryOf(j_common_ptr info)
+{
+    return *static_cast<CoefficientMemory*>(info->client_data);
+}
+
+jvirt_barray_ptr requestCoefficients(j_common_ptr info, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                     JDIMENSION rows, JDIMENSION maxAccess)
+{
+    CoefficientMemory& memory = coefficientMemoryOf(info);
+    if (pool != JPOOL_IMAGE || memory.count == MAX_COMPONENTS)
+        return memory.requestOwn(info, pool, preZero, blocksPerRow, rows, maxAccess);
+    // Zeroed whatever preZero asks: the pixel buffers' memory always is.
+    CoefficientArray& array = memory.arrays[memory.count++];
+    array.blocksPerRow = blocksPerRow;
+    array.rows = rows;
+    return reinterpret_cast<jvirt_barray_ptr>(&array);
+}
+
+void realizeCoefficients(j_common_ptr info)
+{
+    CoefficientMemory& memory = coefficientMemoryOf(info);
+    for (int i = 0; i < memory.count; ++i)
+    {
+        CoefficientArray& array = memory.arrays[i];
+        if (array.memory != nullptr)
+            continue;
+        const size_t rowBytes = size_t(array.blocksPerRow) * sizeof(JBLOCK);
+        array.memory = allocatePixelMemory(std::max<size_t>(1, rowBytes * array.rows));
+        if (array.memory == nullptr)
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        array.rowPointers = static_cast<JBLOCKARRAY>(
+            (*info->mem->alloc_small)(info, JPOOL_IMAGE, std::max<size_t>(1, array.rows) * sizeof(JBLOCKROW)));
+        for (JDIMENSION row = 0; row < array.rows; ++row)
+            array.rowPointers[row] = reinterpret_cast<JBLOCKROW>(array.memory + rowBytes * row);
+    }
+    memory.realizeOwn(info);
+}
+
+JBLOCKARRAY accessCoefficients(j_common_ptr info, jvirt_barray_ptr pointer, JDIMENSION firstRow, JDIMENSION rows,
+                               boolean writable)
+{
+    CoefficientMemory& memory = coefficientMemoryOf(info);
+    const CoefficientArray* array = memory.find(pointer);
+    if (array == nullptr)
+        return memory.accessOwn(info, pointer, firstRow, rows, writable);
+    if (array->memory == nullptr || firstRow > array->rows || rows > array->rows - firstRow)
+        ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+    return array->rowPointers + firstRow;
+}
+
+void useCoefficientMemory(jpeg_decompress_struct& info, CoefficientMemory& memory)
+{
+    memory.requestOwn = info.mem->request_virt_barray;
+    memory.realizeOwn = info.mem->realize_virt_arrays;
+    memory.accessOwn = info.mem->access_virt_barray;
+    info.client_data = &memory;
+    info.mem->request_virt_barray = requestCoefficients;
+    info.mem->realize_virt_arrays = realizeCoefficients;
+    info.mem->access_virt_barray = accessCoefficients;
+}
+
 // The two layouts the decoder writes: the framework's RGB rows (three bytes
 // B, G, R) and our own images' rows (four bytes A, R, G, B).
 enum class RowLayout
@@ -161,7 +264,7 @@ enum class RowLayout
 // Decodes into rows of the given layout. For our own layout libjpeg-turbo
 // writes the alpha byte and the colour order itself, straight into the rows.
 bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
-                uint8_t* scratch, ErrorManager& errors, RowLayout layout)
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout, CoefficientMemory& coefficients)
 {
     jpeg_decompress_struct info;
     setUp(info, errors);
@@ -171,6 +274,7 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
         return false;
     }
     jpeg_create_decompress(&info);
+    useCoefficientMemory(info, coefficients);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     errors.readingHeader = false;
@@ -235,6 +339,16 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     return true;
 }
 
+// readPixels, with the coefficients' memory released whichever way it ends.
+bool decodeRows(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout)
+{
+    CoefficientMemory coefficients;
+    const bool ok = readPixels(data, size, header, firstRow, lineStride, scratch, errors, layout, coefficients);
+    coefficients.release();
+    return ok;
+}
+
 juce::String withoutDot(const char* text)
 {
     return juce::String(text).trimCharactersAtEnd(". ");
@@ -290,7 +404,7 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
         {
             image = juce::Image(juce::Image::RGB, header.width, header.height, false, juce::SoftwareImageType());
             juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-            return readPixels(data, block.getSize(), header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
+            return decodeRows(data, block.getSize(), header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
                               scratch, errors, RowLayout::frameworkRgb);
         });
     if (!ok)
@@ -314,7 +428,7 @@ SxImageRgbaBytes* decodeJpegToImage(const void* bytes, size_t size, ImageDecodeR
                               report.failure = "There is not enough memory to open the image.";
                               return false;
                           }
-                          return readPixels(data, size, header, image->pixels, size_t(header.width) * 4, scratch,
+                          return decodeRows(data, size, header, image->pixels, size_t(header.width) * 4, scratch,
                                             errors, RowLayout::alphaRgb);
                       });
     if (!ok)

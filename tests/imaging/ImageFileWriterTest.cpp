@@ -6,10 +6,12 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -227,15 +229,24 @@ TEST(ImageFileWriter, EncodersReportAStreamThatStopsTakingBytes)
 {
     // Noise: every encoding of it is larger than the largest limit.
     const ImageRef image = ImageTestHelpers::makeRandom(300, 200, 7);
+    ImageWriteOptions paintingPng;
+    paintingPng.pngCompressionLevel = paintingPngCompressionLevel;
     for (ImageFileType type : {ImageFileType::png, ImageFileType::jpeg, ImageFileType::tiff})
-        for (size_t limit : {size_t(0), size_t(10), size_t(700), size_t(2000)})
-        {
-            SCOPED_TRACE(int(type) * 100000 + int(limit));
-            FailingStream out(limit);
-            juce::String reason;
-            EXPECT_FALSE(encodeImage(*image, type, out, {}, &reason));
-            EXPECT_TRUE(reason.contains("could not be written")) << reason;
-        }
+        for (const ImageWriteOptions& options : {ImageWriteOptions(), paintingPng})
+            for (size_t limit : {size_t(0), size_t(10), size_t(700), size_t(2000)})
+            {
+                SCOPED_TRACE(int(type) * 100000 + int(limit) + (options.pngCompressionLevel >= 0 ? 10000 : 0));
+                FailingStream out(limit);
+                juce::String reason;
+                EXPECT_FALSE(encodeImage(*image, type, out, options, &reason));
+                EXPECT_TRUE(reason.contains("could not be written")) << reason;
+            }
+    // A TIFF goes back to patch its header: a stream that cannot go back
+    // fails it, whatever it takes.
+    FailingStream appendOnly(size_t(1) << 30);
+    juce::String reason;
+    EXPECT_FALSE(encodeImage(*image, ImageFileType::tiff, appendOnly, {}, &reason));
+    EXPECT_TRUE(reason.contains("could not be written")) << reason;
     juce::MemoryOutputStream unlimited;
     EXPECT_FALSE(encodeImage(SxImageRgbaBytes(), ImageFileType::png, unlimited));
     EXPECT_FALSE(encodeImage(*image, ImageFileType::unknown, unlimited));
@@ -312,4 +323,81 @@ TEST(ImageFileWriter, TiffAlphaIsUnassociated)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(types[0], EXTRASAMPLE_UNASSALPHA);
     TIFFClose(tiff);
+}
+
+TEST(ImageFileWriter, PaintingPngReadsBackExactlyAcrossBands)
+{
+    // The paintings' PNG is deflated in bands of rows: the larger cases span
+    // two bands, with and without alpha.
+    struct Case
+    {
+        int32_t width, height;
+        bool alpha;
+    };
+    const Case cases[] = {{1, 1, false}, {5, 3, true}, {1100, 1400, false}, {1500, 900, true}, {3000, 2, false}};
+    ImageWriteOptions options;
+    options.pngCompressionLevel = paintingPngCompressionLevel;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height));
+        const ImageRef image = ImageTestHelpers::makeRandom(c.width, c.height, uint32_t(c.width));
+        if (!c.alpha)
+            for (size_t i = 0; i < image->byteCount(); i += 4)
+                image->pixels[i] = 255;
+        juce::MemoryOutputStream out;
+        juce::String reason;
+        ASSERT_TRUE(encodeImage(*image, ImageFileType::png, out, options, &reason)) << reason;
+
+        // libpng checks every chunk's CRC and the zlib stream's checksum.
+        png_image read{};
+        read.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_memory(&read, out.getData(), out.getDataSize()), 0) << read.message;
+        EXPECT_EQ(read.format & PNG_FORMAT_FLAG_ALPHA, c.alpha ? PNG_FORMAT_FLAG_ALPHA : 0u);
+        read.format = PNG_FORMAT_ARGB;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(read));
+        ASSERT_NE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr), 0) << read.message;
+        ASSERT_EQ(int32_t(read.width), c.width);
+        ASSERT_EQ(int32_t(read.height), c.height);
+        EXPECT_EQ(std::memcmp(pixels.data(), image->pixels, image->byteCount()), 0);
+    }
+}
+
+TEST(ImageFileWriter, TiffGoesToTheStreamAsItIsMade)
+{
+    // The same bytes into a file (written beside it, then renamed) and into
+    // memory after other bytes; an odd amount of pixel data puts a padding
+    // byte before the directory.
+    const juce::File folder = TestEnvironment::makeTempFolder("writer-tiff-stream");
+    struct Case
+    {
+        bool compressed, alwaysAlpha;
+        int32_t width, height;
+    };
+    const Case cases[] = {{false, false, 37, 23}, {false, true, 300, 211}, {true, false, 64, 64}, {true, true, 9, 700}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height));
+        const ImageRef image = gradient(c.width, c.height, false);
+        ImageWriteOptions options;
+        options.tiffCompressed = c.compressed;
+        options.tiffAlwaysAlpha = c.alwaysAlpha;
+        const juce::File file = folder.getChildFile("s.tif");
+        juce::String reason;
+        ASSERT_TRUE(writeImageFile(*image, file, options, &reason)) << reason;
+
+        juce::MemoryOutputStream memory;
+        memory << "before";
+        ASSERT_TRUE(encodeImage(*image, ImageFileType::tiff, memory, options, &reason)) << reason;
+        memory << "after";
+        juce::MemoryBlock fileBytes;
+        ASSERT_TRUE(file.loadFileAsData(fileBytes));
+        ASSERT_EQ(memory.getDataSize(), fileBytes.getSize() + 11);
+        EXPECT_EQ(std::memcmp(static_cast<const char*>(memory.getData()) + 6, fileBytes.getData(), fileBytes.getSize()),
+                  0);
+        EXPECT_EQ(std::memcmp(static_cast<const char*>(memory.getData()) + 6 + fileBytes.getSize(), "after", 5), 0);
+
+        const ImageRef back = ImageRef::adopt(loadSxImageFromFile(file, &reason));
+        ASSERT_NE(back.get(), nullptr) << reason;
+        EXPECT_EQ(maxChannelDifference(*back, *image), 0);
+    }
 }

@@ -3,6 +3,8 @@
 #include "ShaderSources.h"
 #include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ProgramCache.h"
+#include "gpu/SharedTextureCache.h"
 #include "gpu/ShaderTexts.h"
 #include "gpu/SxLight.h"
 #include "imaging/Base64Cipher.h"
@@ -79,12 +81,26 @@ struct TileObjects
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const GLuint textures[3] = {heightTexture, colourTexture, target};
         for (GLuint texture : textures)
-            if (texture != 0)
+            if (texture != 0 && !SharedTextureCache::shared().giveBack(texture))
                 glDeleteTextures(1, &texture);
         if (framebuffer != 0)
             glDeleteFramebuffers(1, &framebuffer);
     }
 };
+
+// A scratch texture on the unit with nearest sampling, holding the pixels; 0
+// when GL cannot make one.
+GLuint uploadNearestTexture(GLenum unit, int width, int height, const uint8_t* pixels)
+{
+    glActiveTexture(unit);
+    const GLuint texture = SharedTextureCache::shared().acquireScratch(width, height, GL_NEAREST);
+    if (texture != 0)
+    {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    return texture;
+}
 
 // Opaque grey pixels of the height bytes in the rectangle, as the shader reads them.
 std::vector<uint8_t> greyPixels(const SxImageAlphaByte& heightMap, int left, int top, int width, int height)
@@ -130,13 +146,7 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
     glGenFramebuffers(1, &objects.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
     glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &objects.target);
-    glBindTexture(GL_TEXTURE_2D, objects.target);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    objects.target = SharedTextureCache::shared().acquireScratch(width, height, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.target, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (!checkGLError("bump lighting framebuffer") || status != GL_FRAMEBUFFER_COMPLETE)
@@ -148,10 +158,10 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
 
     program.use();
     objects.colourTexture =
-        makeNearestTexture(GL_TEXTURE1, width, height, wholeImage ? colour.pixels : colourBytes.data());
-    objects.heightTexture =
-        makeNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(), heightBytes.data());
-    if (!checkGLError("bump lighting upload"))
+        uploadNearestTexture(GL_TEXTURE1, width, height, wholeImage ? colour.pixels : colourBytes.data());
+    objects.heightTexture = uploadNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(),
+                                                 heightBytes.data());
+    if (!checkGLError("bump lighting upload") || objects.colourTexture == 0 || objects.heightTexture == 0)
     {
         logGPUFailure("bump lighting: the tile or the height map cannot be uploaded (height map " +
                       juce::String(tile.heightSize.widthInt()) + " x " + juce::String(tile.heightSize.heightInt()) +
@@ -232,19 +242,27 @@ bool renderBumpLighting(SxImageRgbaBytes& colour, const SxImageAlphaByte& height
         return false;
     }
 
-    // Deciphered afresh at every set-up; the stored text stays enciphered.
-    const juce::String& stored =
-        plan.scaledText ? kGPUImageBumpLightingScaledFragmentShaderString : kGPUImageBumpLightingFragmentShaderString;
-    const juce::String fragment = swizzlePrelude + decipherText(shaderCipherKey(), stored);
-    // One program serves every tile of the run.
-    GLProgram program(kGPUImageDefaultVertexShaderString, fragment);
-    program.addAttribute("position");
-    program.addAttribute("inputTextureCoordinate");
-    if (!program.link())
+    // Linked once per process and kept in the program cache, without its
+    // text: the stored text stays enciphered and the plain one is dropped
+    // after the link.
+    const char* const programKey = plan.scaledText ? "BumpLighting:scaled" : "BumpLighting";
+    std::shared_ptr<GLProgram> kept = ProgramCache::shared().programForKey(programKey);
+    if (kept == nullptr)
     {
-        logGPUFailure("bump lighting: the shader program failed to build");
-        return false;
+        const juce::String& stored = plan.scaledText ? kGPUImageBumpLightingScaledFragmentShaderString
+                                                     : kGPUImageBumpLightingFragmentShaderString;
+        kept = std::make_shared<GLProgram>(kGPUImageDefaultVertexShaderString,
+                                           swizzlePrelude + decipherText(shaderCipherKey(), stored));
+        kept->addAttribute("position");
+        kept->addAttribute("inputTextureCoordinate");
+        if (!kept->link())
+        {
+            logGPUFailure("bump lighting: the shader program failed to build");
+            return false;
+        }
+        ProgramCache::shared().addProgram(kept, programKey, juce::String());
     }
+    GLProgram& program = *kept;
 
     std::vector<uint8_t> result;
     if (plan.oneTile)

@@ -57,6 +57,21 @@ struct StrokeLists
 };
 } // namespace
 
+namespace
+{
+bool everyPixelOpaque(const SxImageRgbaBytes& image)
+{
+    for (int32_t y = 0; y < image.height; ++y)
+    {
+        const uint8_t* p = image.getRow(y);
+        for (int32_t x = 0; x < image.width; ++x)
+            if (p[size_t(x) * 4] != 255)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
 void ZovuviruRenderReport::add(const juce::String& problem)
 {
     logProblem("Painting", problem);
@@ -98,6 +113,7 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     }
     auto sheet = std::make_unique<SpriteSheet>();
     sheet->setOwnsImage(false);
+    sheet->textureKey = pack + "/" + imageName;
     sheet->loadDescription(image, block.toString(), 1.0f);
     if (sheet->frameCount() == 0)
     {
@@ -314,9 +330,21 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
 
     {
         SpriteRendererVBOTextured renderer(sheet.get(), caches.canvasImage.get(), s * caches.canvasTextureScale);
-        renderer.renderSprites(output, strokes.base, width, height, true, &output, true, true, 0.0f, 1.0f);
-        output.multiplyAlphaBy(input);
-        renderer.renderSprites(output, strokes.medium, width, height, true, &output, true, false, 0.0f, 1.0f);
+        renderer.setCanvasTextureKey("Canvas/" + canvasName);
+        if (everyPixelOpaque(input))
+        {
+            // Over an opaque photo every alpha stays 255 through the base
+            // strokes, so multiplying it by the photo's changes nothing: the
+            // three lists go into the same framebuffers, read back once.
+            renderer.renderSprites(output, strokes.base, width, height, true, &output, true, false, 0.0f, 1.0f);
+            renderer.renderSprites(output, strokes.medium, width, height, true, nullptr, false, false, 0.0f, 1.0f);
+        }
+        else
+        {
+            renderer.renderSprites(output, strokes.base, width, height, true, &output, true, true, 0.0f, 1.0f);
+            output.multiplyAlphaBy(input);
+            renderer.renderSprites(output, strokes.medium, width, height, true, &output, true, false, 0.0f, 1.0f);
+        }
         renderer.renderSprites(output, strokes.detail, width, height, true, nullptr, false, true, 0.0f, 1.0f);
     }
     report.strokesDrawn = !strokes.base.empty() || !strokes.medium.empty();

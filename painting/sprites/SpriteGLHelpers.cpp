@@ -4,6 +4,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/Mat4.h"
 #include "gpu/ProgramCache.h"
+#include "gpu/SharedTextureCache.h"
 #include "gpu/ShaderTexts.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -49,15 +50,15 @@ void drawFullScreen(GLProgram& program, GLuint sourceTexture)
     program.drawQuad(positions, texCoords);
 }
 
+// The pixels in a scratch texture on unit 1; give it back when drawn.
 GLuint uploadImageTexture(const uint8_t* pixels, int width, int height)
 {
-    GLuint texture = 0;
     glActiveTexture(GL_TEXTURE1);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    setTextureParameters();
+    const GLuint texture = SharedTextureCache::shared().acquireScratch(width, height, GL_LINEAR);
+    if (texture == 0)
+        return 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     checkGLError("sprite image upload");
     return texture;
 }
@@ -71,8 +72,11 @@ void drawPixelsIntoFramebuffer(GLuint framebuffer, const uint8_t* pixels, int wi
     glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawFullScreen(*passProgram("SpriteRenderer:premultiply", kPremultiplyFragmentShaderString), texture);
-    glDeleteTextures(1, &texture);
+    if (texture != 0)
+    {
+        drawFullScreen(*passProgram("SpriteRenderer:premultiply", kPremultiplyFragmentShaderString), texture);
+        SharedTextureCache::shared().giveBack(texture);
+    }
     checkGLError("draw image into framebuffer");
 }
 
@@ -81,7 +85,7 @@ void readTexture(GLuint texture, SxImageRgbaBytes& image, const char* key, const
     if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr)
         return;
     GLuint framebuffer = 0, target = 0;
-    if (!createRenderTexture(framebuffer, target, image.width, image.height))
+    if (!createScratchRenderTexture(framebuffer, target, image.width, image.height))
         return;
     glViewport(0, 0, image.width, image.height);
     drawFullScreen(*passProgram(key, fragment), texture);
@@ -89,23 +93,24 @@ void readTexture(GLuint texture, SxImageRgbaBytes& image, const char* key, const
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
     checkGLError("read framebuffer into image");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteTextures(1, &target);
-    glDeleteFramebuffers(1, &framebuffer);
+    releaseRenderTexture(framebuffer, target);
 }
 } // namespace
 
-bool createRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int height)
+namespace
+{
+// Attaches the texture (already holding storage of the size) to a new
+// framebuffer, left bound; on failure frees both through the release.
+bool attachRenderTexture(GLuint& framebuffer, GLuint& texture, GLuint tex, int width, int height,
+                         void (*release)(GLuint&))
 {
     framebuffer = 0;
     texture = 0;
-    GLuint fb = 0, tex = 0;
+    GLuint fb = 0;
     glGenFramebuffers(1, &fb);
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    setTextureParameters();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    if (tex != 0)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
     const bool noErrors = checkGLError("create render texture");
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (fb == 0 || tex == 0 || !noErrors || status != GL_FRAMEBUFFER_COMPLETE)
@@ -114,7 +119,7 @@ bool createRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int he
                       " is not complete (status 0x" + juce::String::toHexString(int(status)) + ")");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (tex != 0)
-            glDeleteTextures(1, &tex);
+            release(tex);
         if (fb != 0)
             glDeleteFramebuffers(1, &fb);
         return false;
@@ -122,6 +127,43 @@ bool createRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int he
     framebuffer = fb;
     texture = tex;
     return true;
+}
+
+void deleteTexture(GLuint& texture)
+{
+    glDeleteTextures(1, &texture);
+}
+
+void giveBackOrDeleteTexture(GLuint& texture)
+{
+    if (!SharedTextureCache::shared().giveBack(texture))
+        glDeleteTextures(1, &texture);
+}
+} // namespace
+
+bool createRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int height)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    setTextureParameters();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return attachRenderTexture(framebuffer, texture, tex, width, height, &deleteTexture);
+}
+
+bool createScratchRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int height)
+{
+    const GLuint tex = SharedTextureCache::shared().acquireScratch(width, height, GL_LINEAR);
+    return attachRenderTexture(framebuffer, texture, tex, width, height, &giveBackOrDeleteTexture);
+}
+
+void releaseRenderTexture(GLuint& framebuffer, GLuint& texture)
+{
+    if (texture != 0)
+        giveBackOrDeleteTexture(texture);
+    if (framebuffer != 0)
+        glDeleteFramebuffers(1, &framebuffer);
+    framebuffer = texture = 0;
 }
 
 void uploadAttributeBuffer(const std::vector<float>& values, GLuint& buffer)

@@ -20,6 +20,13 @@ class SxImageRgbaBytes;
 // or the framebuffer is not complete; names GL did hand out are then deleted
 // and both outputs are 0.
 bool createRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int height);
+// The same with the texture lent by the shared scratch textures, so that the
+// next render of the size finds its storage ready; free it with
+// releaseRenderTexture.
+bool createScratchRenderTexture(GLuint& framebuffer, GLuint& texture, int width, int height);
+// Deletes the framebuffer and gives the texture back to the shared textures,
+// or deletes it when they never lent it; both names become 0.
+void releaseRenderTexture(GLuint& framebuffer, GLuint& texture);
 
 // Streams floats into an array buffer: made (GL_STREAM_DRAW) when the name is
 // 0, else refilled in place from offset 0, so later uploads must not be

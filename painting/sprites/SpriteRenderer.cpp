@@ -3,6 +3,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageTiling.h"
 #include "gpu/Mat4.h"
+#include "gpu/SharedTextureCache.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -76,11 +77,23 @@ void SpriteRenderer::uploadSheetTexture()
 {
     deleteSheetTexture(); // left by a render that was never released
     glActiveTexture(GL_TEXTURE4);
+    const SxImageRgbaBytes* image = sheet != nullptr ? sheet->image : nullptr;
+    const bool drawable = image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
+    // A sheet whose image never changes is uploaded once per process.
+    const bool keepable = drawable && sheet->textureKey.isNotEmpty();
+    if (keepable)
+    {
+        sheetTexture = SharedTextureCache::shared().acquire(sheet->textureKey, image->width, image->height);
+        if (sheetTexture != 0)
+        {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return;
+        }
+    }
     glGenTextures(1, &sheetTexture);
     glBindTexture(GL_TEXTURE_2D, sheetTexture);
     setClampedTextureSampling(GL_LINEAR);
-    const SxImageRgbaBytes* image = sheet != nullptr ? sheet->image : nullptr;
-    if (image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0)
+    if (drawable)
     {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -90,13 +103,14 @@ void SpriteRenderer::uploadSheetTexture()
     {
         logGPUFailure("sprite renderer: the sheet has no image to draw from");
     }
-    checkGLError("sprite sheet upload");
+    if (checkGLError("sprite sheet upload") && keepable)
+        SharedTextureCache::shared().keep(sheet->textureKey, sheetTexture, image->width, image->height);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SpriteRenderer::deleteSheetTexture()
 {
-    if (sheetTexture != 0)
+    if (sheetTexture != 0 && !SharedTextureCache::shared().giveBack(sheetTexture))
         glDeleteTextures(1, &sheetTexture);
     sheetTexture = 0;
     if (sheet != nullptr)

@@ -2,6 +2,7 @@
 
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/Mat4.h"
+#include "gpu/SharedTextureCache.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -60,18 +61,29 @@ void SpriteRendererVBOTextured::prepareTextures(const SxImageRgbaBytes&, bool cr
     glActiveTexture(GL_TEXTURE2);
     if (create)
     {
-        // The canvas travels as opaque grey so that its value lands in .r.
-        auto grey = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvasImage->width, canvasImage->height));
-        grey->setGreyFromAlpha(*canvasImage);
-        grey->swapToRgbaOrder();
-        if (canvasTexture != 0)
+        if (canvasTexture != 0 && !SharedTextureCache::shared().giveBack(canvasTexture))
             glDeleteTextures(1, &canvasTexture);
-        glGenTextures(1, &canvasTexture);
-        glBindTexture(GL_TEXTURE_2D, canvasTexture);
-        setClampedTextureSampling(GL_LINEAR);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, grey->width, grey->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey->pixels);
-        checkGLError("canvas texture upload");
+        canvasTexture = 0;
+        const bool keepable = canvasTextureKey.isNotEmpty();
+        if (keepable)
+            canvasTexture =
+                SharedTextureCache::shared().acquire(canvasTextureKey, canvasImage->width, canvasImage->height);
+        if (canvasTexture == 0)
+        {
+            // The canvas travels as opaque grey so that its value lands in .r.
+            auto grey =
+                SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvasImage->width, canvasImage->height));
+            grey->setGreyFromAlpha(*canvasImage);
+            grey->swapToRgbaOrder();
+            glGenTextures(1, &canvasTexture);
+            glBindTexture(GL_TEXTURE_2D, canvasTexture);
+            setClampedTextureSampling(GL_LINEAR);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, grey->width, grey->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         grey->pixels);
+            if (checkGLError("canvas texture upload") && keepable)
+                SharedTextureCache::shared().keep(canvasTextureKey, canvasTexture, grey->width, grey->height);
+        }
     }
     glBindTexture(GL_TEXTURE_2D, canvasTexture);
     glUniform1i(program->uniformIndex("u_canvasTexture"), 2);
@@ -84,7 +96,8 @@ void SpriteRendererVBOTextured::releaseTextures(bool release)
 {
     if (release && canvasImage != nullptr && canvasTexture != 0)
     {
-        glDeleteTextures(1, &canvasTexture);
+        if (!SharedTextureCache::shared().giveBack(canvasTexture))
+            glDeleteTextures(1, &canvasTexture);
         canvasTexture = 0;
     }
 }
@@ -123,7 +136,7 @@ bool SpriteRendererVBOTextured::createFramebuffers(int width, int height)
     {
         GLuint& fb = i == 0 ? framebuffer : quadrantFramebuffers[i - 1];
         GLuint& tex = i == 0 ? renderTexture : quadrantTextures[i - 1];
-        if (!createRenderTexture(fb, tex, tiles[i].width, tiles[i].height))
+        if (!createScratchRenderTexture(fb, tex, tiles[i].width, tiles[i].height))
         {
             deleteFramebuffers();
             return false;
@@ -139,11 +152,7 @@ void SpriteRendererVBOTextured::deleteFramebuffers()
     {
         GLuint& fb = i == 0 ? framebuffer : quadrantFramebuffers[i - 1];
         GLuint& tex = i == 0 ? renderTexture : quadrantTextures[i - 1];
-        if (tex != 0)
-            glDeleteTextures(1, &tex);
-        if (fb != 0)
-            glDeleteFramebuffers(1, &fb);
-        fb = tex = 0;
+        releaseRenderTexture(fb, tex);
     }
     quadrantFramebuffers.clear();
     quadrantTextures.clear();

@@ -51,6 +51,10 @@ public:
                                       const SxImageRgbaBytes* initialImage, bool create, bool release,
                                       float startFraction, float endFraction);
 
+    // A name under which the grey canvas texture is kept between renders;
+    // only for a canvas image whose pixels stay the same for the process.
+    void setCanvasTextureKey(const juce::String& key) { canvasTextureKey = key; }
+
     juce::String vertexShaderSource() const override;
     juce::String fragmentShaderSource() const override;
     void prepareTextures(const SxImageRgbaBytes& target, bool create, bool quadrants) override;
@@ -79,6 +83,7 @@ protected:
     const SxImageAlphaByte* canvasImage = nullptr;
     float canvasTextureScale = 1.0f;
     GLuint canvasTexture = 0;
+    juce::String canvasTextureKey;
     // Tiles 1 and on; tile 0 is SpriteRenderer::framebuffer and renderTexture.
     std::vector<GLuint> quadrantFramebuffers;
     std::vector<GLuint> quadrantTextures;

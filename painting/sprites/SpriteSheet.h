@@ -71,6 +71,9 @@ public:
     bool ownsImage = true;
     bool imageInRgbaOrder = true;
     unsigned int texture = 0;                       // the uploaded image while a renderer holds it
+    // A name under which renderers keep the uploaded image between renders;
+    // empty unless the image stays the same for the whole process.
+    juce::String textureKey;
     std::vector<std::array<float, 4>> quadVertices; // x, y, u, v; four per frame
     std::vector<uint32_t> quadIndices;              // six per frame
 

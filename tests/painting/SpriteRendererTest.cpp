@@ -2,6 +2,7 @@
 
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/Mat4.h"
+#include "gpu/SharedTextureCache.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/SpriteGLHelpers.h"
@@ -442,4 +443,45 @@ TEST_F(SpriteRendererGpu, SheetBuffersDrawTheSameQuadAsClientCorners)
     uploadAttributeBuffer({}, none);
     EXPECT_EQ(none, 0u);
     releaseSharedGLContext();
+}
+
+TEST_F(SpriteRendererGpu, KeptTexturesAndReusedFramebuffersDrawTheSamePictureEveryRender)
+{
+    auto sheet = makeTestSheet();
+    SxImageAlphaByte canvas(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            canvas.getRow(y)[x] = uint8_t((x * 37 + y * 11) % 256);
+    const int w = 90, h = 70;
+    const std::vector<Sprite> sprites = makeRandomSprites(*sheet, 41, w, h, 5);
+    const std::vector<Sprite> others = makeRandomSprites(*sheet, 77, w, h, 9);
+    auto initial = randomImage(w, h, 8, 255);
+
+    auto render = [&](const std::vector<Sprite>& list, bool keyed, const SxImageRgbaBytes* start)
+    {
+        sheet->textureKey = keyed ? "test/kept sheet" : "";
+        SpriteRendererVBOTextured renderer(sheet.get(), &canvas, 2.0f);
+        if (keyed)
+            renderer.setCanvasTextureKey("test/kept canvas");
+        return renderBatched(renderer, list, w, h, true, start);
+    };
+    const auto uploaded = render(sprites, false, nullptr);
+    const auto first = render(sprites, true, nullptr);
+    // Another picture of the same size in between leaves its pixels in the
+    // framebuffers handed to the next render, which must not show them.
+    render(others, true, initial.get());
+    const auto second = render(sprites, true, nullptr);
+    EXPECT_EQ(spriteMaxByteDifference(*first, *uploaded), 0);
+    EXPECT_EQ(spriteMaxByteDifference(*second, *uploaded), 0);
+
+    ASSERT_TRUE(useSharedGLContext());
+    auto& kept = SharedTextureCache::shared();
+    const GLuint sheetTexture = kept.acquire("test/kept sheet", sheet->image->width, sheet->image->height);
+    const GLuint canvasTexture = kept.acquire("test/kept canvas", 16, 16);
+    EXPECT_NE(sheetTexture, 0u);
+    EXPECT_NE(canvasTexture, 0u);
+    kept.giveBack(sheetTexture);
+    kept.giveBack(canvasTexture);
+    releaseSharedGLContext();
+    sheet->textureKey = "";
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "addons/colour/ColorHistoryAddon.h"
+#include "addons/colour/ColourHistorySwatches.h"
 #include "addons/colour/SxColorPaletteListCallback.h"
-#include "widgets/controls/SxColorPicker.h"
 #include "widgets/controls/SxPopoverAndSegments.h"
-#include "widgets/core/SxFrameworkImages.h"
 
-#include <memory>
 #include <vector>
 
 // The owner of a ColorHistoryComponent: adding, removing and picking colours
@@ -29,7 +27,8 @@ class ColorHistoryComponent : public SxComponent,
                               public SxPopoverComboBoxCallback,
                               public SxNamingDialogCallback,
                               public ColorHistoryChangedCallback,
-                              public SxColorPaletteListCallback
+                              public SxColorPaletteListCallback,
+                              public ColourHistorySwatches
 {
 public:
     // history and owner are not owned.
@@ -45,20 +44,9 @@ public:
     void popoverItemChosen(SxPopoverComboBox* box, int itemIndex) override;
     void nameEntered(const juce::String& text, juce::Component* dialog) override;
 
-    SxColorButton* getSwatch(int index) const { return swatches[size_t(index)]; }
-    juce::Button* getAddButton() const { return addButton; }
-    juce::Button* getRemoveButton() const { return removeButton; }
-    juce::Button* getLoadButton() const { return loadButton; }
-    SxPopoverComboBox* getPopover() const { return popover.get(); }
-
 private:
     ColorHistoryAddon* history;        // not owned
     ColorHistoryComponentOwner* owner; // not owned
-    std::vector<SxColorButton*> swatches; // children
-    HalfSizeImageButton* addButton = nullptr;    // child
-    HalfSizeImageButton* removeButton = nullptr; // child
-    HalfSizeImageButton* loadButton = nullptr;   // child
-    std::unique_ptr<SxPopoverComboBox> popover;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ColorHistoryComponent)
 };

@@ -1,41 +1,12 @@
 #include "addons/colour/SxColorSelectorPro.h"
 
 #include "addons/colour/SxColorPaletteList.h"
-#include "widgets/core/SxImages.h"
-#include "widgets/core/SxNamingDialog.h"
-#include "widgets/core/WidgetHost.h"
-
-SxArgbColor historyEntry(const ColorHistoryAddon* history, int index)
-{
-    if (history == nullptr || index < 0 || index >= int(history->getColors().size()))
-        return SxArgbColor();
-    return history->getColors()[size_t(index)];
-}
-
-HalfSizeImageButton* makeColourPanelButton(const juce::String& name, const juce::String& image,
-                                           const juce::String& downImage)
-{
-    auto* button = new HalfSizeImageButton(name);
-    const juce::Image normal = loadInterfaceImage(image);
-    button->setImages(false, true, true, normal, 1.0f, juce::Colours::transparentBlack, normal, 1.0f,
-                      juce::Colours::transparentBlack, loadInterfaceImage(downImage), 1.0f,
-                      juce::Colours::transparentBlack);
-    button->setTooltip({});
-    return button;
-}
 
 namespace
 {
 juce::Colour juceColour(SxArgbColor c)
 {
     return juce::Colour(c.red, c.green, c.blue, c.alpha);
-}
-
-juce::Component* topBar()
-{
-    if (auto* main = WidgetHost::current().getMainComponent())
-        return main->findChildWithID("topBar");
-    return nullptr;
 }
 } // namespace
 
@@ -54,14 +25,7 @@ SxColorSelectorPro::SxColorSelectorPro(const juce::String& name, ColorHistoryAdd
     selector->addChangeListener(this);
     selector->alwaysNotify = true;
 
-    for (int i = 0; i < 14; ++i)
-    {
-        auto* swatch = new SxColorButton("colorButton" + juce::String(i), juce::Colour(), juce::Colours::black, true);
-        swatches.push_back(swatch);
-        addAndMakeVisible(swatch);
-        swatch->setBounds(juce::String::formatted("%d, %d, left + 23, top + 23", 10 + (i % 7) * 26, 160 + (i / 7) * 28));
-        swatch->addListener(this);
-    }
+    addSwatches(*this, *this, 10, 160);
 
     const char* names[3] = {"redSlider", "greenSlider", "blueSlider"};
     const char* labels[3] = {"Red", "Green", "Blue"};
@@ -78,21 +42,8 @@ SxColorSelectorPro::SxColorSelectorPro(const juce::String& name, ColorHistoryAdd
         row->getSlider()->setTooltip({});
     }
 
-    addButton = makeColourPanelButton("addColorButton", "tool_M_add", "tool_M_add_down");
-    addAndMakeVisible(addButton);
-    addButton->setBounds("parent.width - 50, 149, left + 35, top + 44");
-    addButton->addListener(this);
-
-    removeButton = makeColourPanelButton("removeColorButton", "tool_M_delete", "tool_M_delete_down");
-    addAndMakeVisible(removeButton);
-    removeButton->setBounds("parent.width - 27, 147, left + 35, top + 44");
-    removeButton->addListener(this);
-    removeButton->setEnabled(false);
-
-    loadButton = makeColourPanelButton("loadColorButton", "tool_M_layer_duplicate", "tool_M_layer_duplicate_down");
-    addAndMakeVisible(loadButton);
-    loadButton->setBounds("parent.width - 35, 176, left + 35, top + 44");
-    loadButton->addListener(this);
+    addButtons(*this, *this, "parent.width - 50, 149, left + 35, top + 44",
+               "parent.width - 27, 147, left + 35, top + 44", "parent.width - 35, 176, left + 35, top + 44");
 
     if (boundColor != nullptr)
     {
@@ -124,11 +75,7 @@ void SxColorSelectorPro::update()
         selector->setCurrentColour(juceColour(*boundColor), juce::dontSendNotification);
     for (auto* row : channelSliders)
         row->update();
-    for (size_t i = 0; i < swatches.size(); ++i)
-    {
-        swatches[i]->colour = juceColour(historyEntry(history, int(i)));
-        swatches[i]->repaint();
-    }
+    showHistory(history);
     repaint();
 }
 
@@ -196,11 +143,7 @@ void SxColorSelectorPro::buttonClicked(juce::Button* button)
     }
     else if (name == "loadColorButton")
     {
-        popover = std::make_unique<SxPopoverComboBox>("popoverBox", 125, 200, true);
-        popover->callback = this;
-        popover->addItem("Load Palette");
-        popover->addItem("Save Palette");
-        popover->showPopover(loadButton);
+        openPaletteMenu(*this);
     }
 }
 
@@ -209,5 +152,5 @@ void SxColorSelectorPro::popoverItemChosen(SxPopoverComboBox*, int itemIndex)
     if (itemIndex == 0)
         SxColorPaletteList::open(this);
     else if (itemIndex == 1)
-        new SxNamingDialog("saveDialog", this, "Save Color Palette", topBar()); // deletes itself
+        openSavePaletteDialog(*this);
 }

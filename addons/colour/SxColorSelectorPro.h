@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addons/colour/ColorHistoryAddon.h"
+#include "addons/colour/ColourHistorySwatches.h"
 #include "addons/colour/SxColorPaletteListCallback.h"
 #include "addons/colour/SxColourSelectorBase.h"
 #include "addons/controls/SxLabelSliderPro.h"
@@ -25,7 +26,8 @@ class SxColorSelectorPro : public SxComponent,
                            public ColorHistoryChangedCallback,
                            public SxPopoverComboBoxCallback,
                            public SxNamingDialogCallback,
-                           public SxColorPaletteListCallback
+                           public SxColorPaletteListCallback,
+                           public ColourHistorySwatches
 {
 public:
     // history, owner and boundColor are not owned; the last three go to the
@@ -45,39 +47,19 @@ public:
     void popoverItemChosen(SxPopoverComboBox* box, int itemIndex) override;
 
     SxColourSelectorBase* getSelector() const { return selector; }
-    SxColorButton* getSwatch(int index) const { return swatches[size_t(index)]; }
     SxLabelSliderPro* getChannelSlider(int channel) const { return channelSliders[channel]; }
-    juce::Button* getAddButton() const { return addButton; }
-    juce::Button* getRemoveButton() const { return removeButton; }
-    juce::Button* getLoadButton() const { return loadButton; }
-    SxPopoverComboBox* getPopover() const { return popover.get(); }
 
 private:
     ColorHistoryAddon* history;      // not owned
     SxColourSelectorBase* selector;  // child
     SxControlChangedCallback* owner; // not owned
     SxArgbColor* boundColor;         // not owned
-    std::vector<SxColorButton*> swatches;          // children
-    HalfSizeImageButton* addButton = nullptr;      // child
-    HalfSizeImageButton* removeButton = nullptr;   // child
-    HalfSizeImageButton* loadButton = nullptr;     // child
     SxLabelSliderPro* channelSliders[3] = {};      // children: red, green, blue
     float red = 0.0f, green = 0.0f, blue = 0.0f;   // what the sliders are bound to
     bool swatchChosen = false;
     std::unique_ptr<SxSliderLookAndFeel> selectorLook;
-    std::unique_ptr<SxPopoverComboBox> popover;
 
     void tellOwner();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxColorSelectorPro)
 };
-
-// The history entry of an index, or the empty colour (all bytes 0) past the
-// end of the list: a palette may hold fewer colours than there are swatches.
-SxArgbColor historyEntry(const ColorHistoryAddon* history, int index);
-
-// An image button of the colour panels: the named image for the normal and
-// over states, its "_down" form (or the given down name) when pressed,
-// rescaled to the button, opacities 1, no overlays.
-HalfSizeImageButton* makeColourPanelButton(const juce::String& name, const juce::String& image,
-                                           const juce::String& downImage);

@@ -1,4 +1,5 @@
 #include "GpuTestSupport.h"
+#include "ShadowTestLight.h"
 
 #include "gpu/GPUImageShadowFilters.h"
 #include "gpu/SxLight.h"
@@ -34,19 +35,6 @@ struct DepthMap
                 values[size_t(y) * size_t(image.width) + size_t(x)] = value;
     }
 };
-
-std::unique_ptr<SxLight> lightFrom(float azimuth, uint8_t red)
-{
-    auto light = std::make_unique<SxLight>();
-    light->azimuth = azimuth;
-    light->elevation = 0.5f;
-    light->shadowColour = SxArgbColor(255, red, 0, 0);
-    light->shadowStrength = 1.0f;
-    light->shadowRadius = 2.0f;
-    light->shadowHeight = 15.0f;
-    light->updateDirection();
-    return light;
-}
 
 // Mean darkness (255 - red) of a block of the image.
 double darknessIn(const SxImageRgbaBytes& image, int left, int top, int right, int bottom)

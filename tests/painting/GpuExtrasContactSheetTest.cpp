@@ -1,5 +1,6 @@
 // Shadows, colour regions and the sprite renderer variants on the sample
 // portrait, side by side in build/gpu-extras-contact-sheet.png for looking at.
+#include "../gpu/ShadowTestLight.h"
 #include "../support/TestEnvironment.h"
 #include "SpriteTestSupport.h"
 #include "gpu/GPUImageColourRegions.h"
@@ -19,19 +20,6 @@
 namespace
 {
 using GpuExtrasContactSheet = SpriteGpuTest;
-
-std::unique_ptr<SxLight> lightFrom(float azimuth, uint8_t red)
-{
-    auto light = std::make_unique<SxLight>();
-    light->azimuth = azimuth;
-    light->elevation = 0.5f;
-    light->shadowColour = SxArgbColor(255, red, 0, 0);
-    light->shadowStrength = 1.0f;
-    light->shadowRadius = 2.0f;
-    light->shadowHeight = 15.0f;
-    light->updateDirection();
-    return light;
-}
 
 SxRef<SxImageRgbaBytes> copyOf(const SxImageRgbaBytes& image)
 {

@@ -87,9 +87,10 @@ png_uint_32 pixelsPerMetre(double dotsPerInch)
 constexpr size_t kPngBandBytes = size_t(4) << 20;
 
 // Every row is filtered with the average of its left and upper neighbours:
-// measured on paintings and photos, with the Huffman coding below it gives
-// files within a fifth of zlib's default level and costs one pass per row,
-// where choosing the best filter for each row costs five.
+// measured with the Huffman coding below, it gives files about a sixth
+// larger than zlib's default level on paintings (up to 1.3 times on photos)
+// and costs one pass per row, where choosing the best filter for each row
+// costs five.
 void averageFilterRow(const uint8_t* row, const uint8_t* previous, size_t bytes, int bpp, uint8_t* out)
 {
     *out++ = 3; // the filter type

@@ -102,7 +102,10 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
     // lift-off does the film give way to the bristles' own tracks, and there
     // the dry-brush breaks, split ends and hair streaks open up. The film
     // gives out unevenly across the brush, the sides first, so the end breaks
-    // into a comb of streaks rather than fading.
+    // into a comb of streaks rather than fading. The comb stays short: drawn
+    // a few dozen pixels long, long teeth become lone slivers that poke out
+    // past the neighbouring strokes, dark specks in a white painted edge and
+    // loose fragments among the small strokes of a detail area.
     const float sharp = 6.0f / length;
     for (int y = 0; y < H; ++y)
     {
@@ -136,7 +139,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float u = dx / half;
             const float comb = 0.5f + 0.5f * smoothNoise1D(u * 9.0f + 40.0f, 4096, s.seed + 33u);
             const float reach =
-                1.0f - s.endLength * (0.1f + 0.45f * comb * comb + 0.25f * smoothStep(0.55f, 1.0f, std::fabs(u)));
+                1.0f - s.endLength * (0.05f + 0.25f * comb * comb + 0.15f * smoothStep(0.55f, 1.0f, std::fabs(u)));
             const float body = 1.0f - smoothStep(reach - sharp, reach + sharp, t);
             const float film = body * filmLevel;
             if (p <= 0.0f && film <= 0.0f)

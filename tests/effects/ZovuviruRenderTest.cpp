@@ -309,3 +309,48 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
     EXPECT_LT(reliefOutlierShare(*p.output, options), 0.01);
     EXPECT_LT(lowFrequencyColourError(*p.output, *photo, options.border), 0.06);
 }
+
+// The painted edge frames the picture in its own colour: the strokes that
+// sample it paint the band, and the picture's strokes reaching into it are
+// painted over. Stray pieces of picture-coloured strokes left in the band
+// read as dark specks on the white frame; today a few tenths of a per cent of
+// the band with the flat brushes, whose stroke grid is the sparsest. Measured
+// where the band is wholly the edge's own (its outer part), on a portrait
+// whose flag and suit run dark up to the photo's borders, with every brush set.
+TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
+{
+    SxRef<SxImageRgbaBytes> source = SxRef<SxImageRgbaBytes>::adopt(
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg")));
+    ASSERT_TRUE(source);
+    auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(874, 1024));
+    photo->resampleFrom(*source, PixelBox(0.0f, 0.0f, float(source->width - 1), float(source->height - 1)),
+                        PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                        ResampleMode::areaAverage);
+    for (int32_t style = 0; style < 3; ++style)
+    {
+        SCOPED_TRACE("brush style " + std::to_string(style));
+        ZovuviruSettings settings;
+        settings.setDefaults();
+        settings.brushStyle = style;
+        settings.artisticEdge = 1.0f; // 35 pixels at this size
+        TensorField tensors;
+        ZovuviruRenderCaches caches;
+        const Painting p = paint(*photo, settings, tensors, caches);
+        ASSERT_TRUE(p.report.isComplete()) << p.report.problems.joinIntoString("; ");
+        const int32_t band = 35 - 10;
+        size_t inBand = 0, dark = 0;
+        for (int32_t y = 0; y < p.output->height; ++y)
+            for (int32_t x = 0; x < p.output->width; ++x)
+            {
+                if (x >= band && y >= band && x < p.output->width - band && y < p.output->height - band)
+                    continue;
+                ++inBand;
+                const uint32_t c = p.output->getPixel(x, y);
+                const int grey =
+                    (ColourWord::red(c) * 299 + ColourWord::green(c) * 587 + ColourWord::blue(c) * 114) / 1000;
+                if (grey < 160)
+                    ++dark;
+            }
+        EXPECT_LT(double(dark) / double(inBand), 0.01) << dark << " dark pixels of " << inBand;
+    }
+}

@@ -131,7 +131,7 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             // A rim a few hundredths of the width soft: drawn many times
             // smaller than the frame, neighbouring strokes still blend at
             // their sides instead of leaving hairlines of the white ground.
-            const float feather = std::max(1.2f, 0.035f * half);
+            const float feather = std::max(1.2f, 0.12f * half);
             const float edge = dx < 0.0f ? smoothStep(edgeL + feather, edgeL - feather, -dx)
                                          : smoothStep(edgeR + feather, edgeR - feather, dx);
             if (edge <= 0.0f)
@@ -165,12 +165,19 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             // ends, so lighting shows the furrows and never the outline.
             const float furrows = p / (p + 0.45f);
             const float hairRelief = 1.0f - 0.2f * s.hair * clamp01(hairNoise);
-            out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief;
+            // Broad grooves, a handful across the brush, that survive the
+            // dabs being drawn at a few dozen pixels: the fine bristle tracks
+            // alone blur into a smooth lump there.
+            const float grooves =
+                0.5f + 0.5f * periodicGradientNoise(u * 3.5f + 20.0f, t * 0.7f, 4096, 4096, s.seed + 43u);
+            out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief * (0.6f + 0.4f * grooves);
             const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
-            const float bell = std::cos(0.5f * kPi * std::min(1.0f, side));
+            // Flat across the middle: the depth dabs must cover the height
+            // map between them, or its empty ground shows as pits.
+            const float bell = 1.0f - smoothStep(0.15f, 1.0f, side);
             const float along = 1.0f - smoothStep(1.0f - 0.7f * s.endLength, 1.0f, t);
-            const float landingSoft = smoothStep(0.0f, std::max(0.08f, s.startLength), t);
-            out.envelope.at(x, row) = bell * bell * along * landingSoft;
+            const float landingSoft = smoothStep(0.0f, std::max(0.16f, s.startLength), t);
+            out.envelope.at(x, row) = bell * along * landingSoft;
         }
     }
     // A lift-off ridge where most bristles leave the canvas.
@@ -433,9 +440,23 @@ StrokeAtlas packStrokeAtlas(const std::vector<StrokeImage>& strokes, const juce:
         for (int yy = 0; yy < f.height; ++yy)
             for (int xx = 0; xx < f.width; ++xx)
             {
-                atlas.alpha.at(f.x + xx, f.y + yy) =
-                    coverage == AtlasCoverage::paint ? strokes[i].alpha.at(xx, yy) : strokes[i].envelope.at(xx, yy);
-                atlas.relief.at(f.x + xx, f.y + yy) = strokes[i].height.at(xx, yy);
+                if (coverage == AtlasCoverage::paint)
+                {
+                    atlas.alpha.at(f.x + xx, f.y + yy) = strokes[i].alpha.at(xx, yy);
+                    atlas.relief.at(f.x + xx, f.y + yy) = strokes[i].height.at(xx, yy);
+                    continue;
+                }
+                // A dab is drawn as grey x coverage at a fraction of its
+                // coverage, so it pulls the height map towards grey x coverage.
+                // Were the grey the height itself, that target would sink to
+                // nothing towards the dab's soft outline and dig a groove round
+                // every dab. The grey is the height over the coverage instead
+                // (the coverage's own 8-bit steps included), so the dab pulls
+                // towards its height right to its outline.
+                const float a = float(std::lround(clamp01(strokes[i].envelope.at(xx, yy)) * 255.0f)) / 255.0f;
+                const float h = strokes[i].height.at(xx, yy);
+                atlas.alpha.at(f.x + xx, f.y + yy) = a;
+                atlas.relief.at(f.x + xx, f.y + yy) = a > 0.0f ? clamp01(h / a) : 0.0f;
             }
     }
     return atlas;

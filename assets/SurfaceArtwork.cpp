@@ -104,14 +104,14 @@ Plane makeCanvasWeave(const WeaveSettings& s)
             const float hWeft = weftProfile * weftArch * (1.0f + s.fuzz * (fuzzWeft.at(x, y) - 0.5f) * 2.0f);
             height.at(x, y) = std::max(hWarp, hWeft);
         }
-    // Soft thread shoulders and a shallow range (holes near 0.38, crests near
-    // 0.56): the weave reads where paint is thin and stays a quiet tooth
+    // Soft thread shoulders and a shallow range (holes near 0.4, crests near
+    // 0.54): the weave reads where paint is thin and stays a quiet tooth
     // under full paint instead of an embossed lattice.
     // Shoulders broad enough that the weave, drawn a few times smaller than
     // its texture on small pictures, shows as threads and not as glitter.
     blurPlane(height, std::max(1.5f, pitch * 0.18f), true);
     for (float& v : height.v)
-        v = clamp01(0.38f + 0.18f * v);
+        v = clamp01(0.4f + 0.14f * v);
     return height;
 }
 
@@ -206,7 +206,7 @@ Plane makeGouacheRelief(int size, int variant, uint32_t seed)
             for (int ox = -reach; ox <= reach; ++ox)
             {
                 const float dx = float(ox) + 0.5f, dy = float(oy) + 0.5f;
-                const float u = (dx * ca + dy * sa) / (len * 0.5f); // along, -1..1 inside
+                const float u = (dx * ca + dy * sa) / (len * 0.5f);  // along, -1..1 inside
                 const float v = (-dx * sa + dy * ca) / (wid * 0.5f); // across
                 // A dab: rounded start, tapering, dragged end.
                 const float taper = 1.0f - 0.35f * clamp01((u + 1.0f) * 0.5f);

@@ -244,6 +244,9 @@ const KnownDetail kKnownDetails[] = {
     {"chelsea.png", 0.5f, 0.45f},
     {"grace_hopper.jpg", 0.5f, 0.36f},
     {"seeding_by_Clements_Engelhardt.jpg", 0.29f, 0.3f},
+    {"Kleiber_by_Lukas_Baubkus.jpg", 0.5f, 0.6f},      // the bird's head and eye
+    {"Storm.jpg", 0.33f, 0.3f},                        // the edge of the cloud bank
+    {"sunset_by_Aitzol_Berasategi.jpg", 0.77f, 0.71f}, // the sundial's engraved top
 };
 
 using Clock = std::chrono::steady_clock;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -535,6 +536,58 @@ TEST(ShippedContentPack, DepthReliefHasNoOutline)
             }
         EXPECT_GT(peak, 30) << "frame at " << f.toString() << " carries no relief";
         EXPECT_LE(steepest * 4, peak) << "frame at " << f.toString() << " steps by " << steepest << " of " << peak;
+    }
+}
+
+// A depth dab is drawn at 0.4 of its coverage a, as grey g x a, so where it
+// lands the height map moves by 0.4 a (g a - h) towards g a. On ground that
+// earlier dabs raised to the dab's own height, its soft outline must not
+// pull the map down: were g the height itself, g a would sink towards the
+// rim and every dab would leave a groove round it, which the lighting shows
+// as crumpled paint.
+TEST(ShippedContentPack, DepthDabsLeaveNoGrooveRoundTheirOutline)
+{
+    setContentPackFolder({});
+    if (!getContentPackFile().existsAsFile())
+        GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    SxRef<SxImageRgbaBytes> sheet =
+        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", "Brushes_Depth"));
+    ASSERT_TRUE(sheet);
+    const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_Depth_Atlas");
+    ASSERT_FALSE(frames.empty());
+    for (const juce::Rectangle<int>& f : frames)
+    {
+        double bodySum = 0.0;
+        long bodyCount = 0;
+        for (int y = f.getY(); y < f.getBottom(); ++y)
+            for (int x = f.getX(); x < f.getRight(); ++x)
+            {
+                const uint32_t p = sheet->getPixel(x, y);
+                if (ColourWord::alpha(p) > 230)
+                {
+                    bodySum += ColourWord::red(p) / 255.0 * ColourWord::alpha(p) / 255.0;
+                    ++bodyCount;
+                }
+            }
+        ASSERT_GT(bodyCount, 0) << "frame at " << f.toString() << " has no body";
+        const double ground = bodySum / double(bodyCount);
+        double dipSum = 0.0;
+        long rimCount = 0;
+        for (int y = f.getY(); y < f.getBottom(); ++y)
+            for (int x = f.getX(); x < f.getRight(); ++x)
+            {
+                const uint32_t p = sheet->getPixel(x, y);
+                const double a = ColourWord::alpha(p) / 255.0;
+                if (a <= 0.05 || a >= 0.9)
+                    continue;
+                const double drawn = ColourWord::red(p) / 255.0 * a;
+                dipSum += std::max(0.0, -0.4 * a * (drawn - ground));
+                ++rimCount;
+            }
+        ASSERT_GT(rimCount, 0);
+        EXPECT_LT(dipSum / double(rimCount), 0.04 * ground)
+            << "frame at " << f.toString() << ": the rim pulls the height down by " << dipSum / double(rimCount)
+            << " on ground " << ground;
     }
 }
 } // namespace

@@ -4,8 +4,8 @@
 #include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/ProgramCache.h"
-#include "gpu/SharedTextureCache.h"
 #include "gpu/ShaderTexts.h"
+#include "gpu/SharedTextureCache.h"
 #include "gpu/SxLight.h"
 #include "imaging/Base64Cipher.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -159,8 +159,8 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
     program.use();
     objects.colourTexture =
         uploadNearestTexture(GL_TEXTURE1, width, height, wholeImage ? colour.pixels : colourBytes.data());
-    objects.heightTexture = uploadNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(),
-                                                 heightBytes.data());
+    objects.heightTexture =
+        uploadNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(), heightBytes.data());
     if (!checkGLError("bump lighting upload") || objects.colourTexture == 0 || objects.heightTexture == 0)
     {
         logGPUFailure("bump lighting: the tile or the height map cannot be uploaded (height map " +

@@ -4,8 +4,8 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/Mat4.h"
 #include "gpu/ProgramCache.h"
-#include "gpu/SharedTextureCache.h"
 #include "gpu/ShaderTexts.h"
+#include "gpu/SharedTextureCache.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageRgbaBytes.h"
 

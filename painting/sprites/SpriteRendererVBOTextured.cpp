@@ -71,8 +71,7 @@ void SpriteRendererVBOTextured::prepareTextures(const SxImageRgbaBytes&, bool cr
         if (canvasTexture == 0)
         {
             // The canvas travels as opaque grey so that its value lands in .r.
-            auto grey =
-                SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvasImage->width, canvasImage->height));
+            auto grey = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvasImage->width, canvasImage->height));
             grey->setGreyFromAlpha(*canvasImage);
             grey->swapToRgbaOrder();
             glGenTextures(1, &canvasTexture);

@@ -70,7 +70,7 @@ public:
     SxImageRgbaBytes* image = nullptr;
     bool ownsImage = true;
     bool imageInRgbaOrder = true;
-    unsigned int texture = 0;                       // the uploaded image while a renderer holds it
+    unsigned int texture = 0; // the uploaded image while a renderer holds it
     // A name under which renderers keep the uploaded image between renders;
     // empty unless the image stays the same for the whole process.
     juce::String textureKey;

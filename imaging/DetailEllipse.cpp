@@ -2,6 +2,7 @@
 
 #include "imaging/PixelBlend.h"
 #include "imaging/PixelCoordinates.h"
+#include "imaging/RowBands.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -176,7 +177,7 @@ void DetailEllipse::rescale(const SxSize& target, const SxSize& source, FitMode 
     radiusY = radii.y;
 }
 
-void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly)
+void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly, int32_t bands)
 {
     updateTrigCache();
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
@@ -195,21 +196,43 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
         lastRow = box.bottom;
         lastColumn = box.right;
     }
+    int32_t rows = 0;
+    while (float(firstRow + rows) <= lastRow)
+        ++rows;
+    int32_t columns = 0;
+    while (float(firstColumn + columns) <= lastColumn)
+        ++columns;
+    if (rows == 0 || columns == 0)
+        return;
 
+    // Every pixel draws one number of the system generator, in row order.
+    // Each band starts its own generator where the single pass would be at
+    // its first row, and the system generator ends where that pass ends.
+    juce::Random& system = juce::Random::getSystemRandom();
+    const juce::int64 start = system.getSeed();
     const double h = double(float(hardness));
-    for (int32_t r = firstRow; float(r) <= lastRow; ++r)
-    {
-        uint8_t* row = image.getRow(r);
-        for (int32_t c = firstColumn; float(c) <= lastColumn; ++c)
+    forEachRowBand(
+        rows, columns,
+        [&](int32_t first, int32_t end)
         {
-            const float s = smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h));
-            const float u = invert ? 1.0f - s : s;
-            // A dither of ±1.5 levels keeps soft edges from banding.
-            const float v = u * 255.0f + (systemRandomFloat() - 0.5f) * 3.0f;
-            const int32_t b = int32_t(v);
-            row[c] = uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
-        }
-    }
+            juce::Random random(randomSeedAfter(start, uint64_t(first) * uint64_t(columns)));
+            for (int32_t i = first; i < end; ++i)
+            {
+                const int32_t r = firstRow + i;
+                uint8_t* row = image.getRow(r);
+                for (int32_t c = firstColumn; c < firstColumn + columns; ++c)
+                {
+                    const float s = smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h));
+                    const float u = invert ? 1.0f - s : s;
+                    // A dither of ±1.5 levels keeps soft edges from banding.
+                    const float v = u * 255.0f + (random.nextFloat() - 0.5f) * 3.0f;
+                    const int32_t b = int32_t(v);
+                    row[c] = uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+                }
+            }
+        },
+        bands);
+    skipRandomDraws(system, uint64_t(rows) * uint64_t(columns));
 }
 
 SxPoint DetailEllipse::rimPoint(double angle) const

@@ -67,7 +67,10 @@ struct DetailEllipse
     // Writes the weight as bytes with a small dither: with invert set 255 in
     // the core falling to 0 at the rim, else the reverse. boundedOnly limits
     // the writing to the clipped bounds and leaves other bytes untouched.
-    void renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly);
+    // Rows are written on all cores (or in `bands` bands when above 0); the
+    // dither draws the same numbers of the system generator, pixel by pixel in
+    // row order, as one pass would, and leaves it where that pass would.
+    void renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly, int32_t bands = 0);
     // The rim as a closed polyline of 255, or 0 when erasing.
     void drawOutline(SxImageAlphaByte& image, bool erase);
     // The rim in opaque white (all bytes 0 when erasing) on a colour image.

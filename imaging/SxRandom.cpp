@@ -13,19 +13,76 @@ void setRandomSeed(int seed)
     sharedRandomSeeded = true;
 }
 
-float seededRandomFloat()
+juce::Random& seededRandom()
 {
     if (!sharedRandomSeeded)
     {
         sharedRandom.setSeedRandomly();
         sharedRandomSeeded = true;
     }
-    return sharedRandom.nextFloat();
+    return sharedRandom;
+}
+
+float seededRandomFloat()
+{
+    return seededRandom().nextFloat();
 }
 
 float systemRandomFloat()
 {
     return juce::Random::getSystemRandom().nextFloat();
+}
+
+namespace
+{
+// The framework generator's step: seed' = (seed * 0x5DEECE66D + 11) mod 2^48.
+constexpr uint64_t kRandomMultiplier = 0x5deece66dULL;
+constexpr uint64_t kRandomIncrement = 11;
+constexpr uint64_t kRandomMask = 0xffffffffffffULL;
+
+uint64_t nextRandomSeed(uint64_t seed)
+{
+    return (seed * kRandomMultiplier + kRandomIncrement) & kRandomMask;
+}
+} // namespace
+
+juce::int64 randomSeedAfter(juce::int64 seed, uint64_t draws)
+{
+    if (draws == 0)
+        return seed;
+    // n steps of x -> a x + c compose to x -> A x + C; squaring the step
+    // doubles it. Everything is modulo 2^48, a divisor of 2^64.
+    uint64_t totalMultiplier = 1, totalIncrement = 0;
+    uint64_t stepMultiplier = kRandomMultiplier, stepIncrement = kRandomIncrement;
+    for (uint64_t n = draws; n != 0; n >>= 1)
+    {
+        if ((n & 1) != 0)
+        {
+            totalMultiplier = (totalMultiplier * stepMultiplier) & kRandomMask;
+            totalIncrement = (totalIncrement * stepMultiplier + stepIncrement) & kRandomMask;
+        }
+        stepIncrement = ((stepMultiplier + 1) * stepIncrement) & kRandomMask;
+        stepMultiplier = (stepMultiplier * stepMultiplier) & kRandomMask;
+    }
+    return juce::int64((uint64_t(seed) * totalMultiplier + totalIncrement) & kRandomMask);
+}
+
+void skipRandomDraws(juce::Random& random, uint64_t draws)
+{
+    if (draws == 0)
+        return;
+    const juce::int64 target = randomSeedAfter(random.getSeed(), draws);
+    if (&random != &juce::Random::getSystemRandom())
+    {
+        random.setSeed(target);
+        return;
+    }
+    // combineSeed(v) draws twice (a 64-bit value r, leaving the seed s2) and
+    // then holds s2 ^ r ^ v: v = target ^ s2 ^ r lands it on the target.
+    const uint64_t s1 = nextRandomSeed(uint64_t(random.getSeed()));
+    const uint64_t s2 = nextRandomSeed(s1);
+    const uint64_t r = (uint64_t(uint32_t(s1 >> 16)) << 32) | uint64_t(uint32_t(s2 >> 16));
+    random.combineSeed(juce::int64(uint64_t(target) ^ s2 ^ r));
 }
 
 float hashedRandomFloat(int a, int b)

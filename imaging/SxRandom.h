@@ -20,8 +20,22 @@ void setRandomSeed(int seed);
 // nothing has seeded it yet.
 float seededRandomFloat();
 
+// sharedRandom, seeded from the clock first when nothing has seeded it yet:
+// for work that draws seededRandomFloat's numbers through a generator of its
+// own (see randomSeedAfter) and moves sharedRandom on afterwards.
+juce::Random& seededRandom();
+
 // The next float in [0, 1) of the framework's system generator.
 float systemRandomFloat();
+
+// Jumping ahead in the framework generator's sequence, so that work split
+// over several threads can draw exactly the numbers one thread drawing in
+// order would. randomSeedAfter is the seed a generator holding `seed` has
+// after `draws` calls of nextInt (or nextFloat); skipRandomDraws moves a
+// generator on by that many draws at once. The system generator refuses a
+// new seed, so the skip lands it on the same state through combineSeed.
+juce::int64 randomSeedAfter(juce::int64 seed, uint64_t draws);
+void skipRandomDraws(juce::Random& random, uint64_t draws);
 
 // A float in [0, 1) that depends only on (a, b). It reseeds sharedRandom, so
 // later seededRandomFloat draws continue from the hashed seed.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 using cimg_library::CImg;
 
@@ -65,43 +67,69 @@ template <typename Work> void runGuarded(Work work)
     }
 }
 
-// The mask's byte in all three channels.
-void copyMaskToThreeChannels(const SxImageAlphaByte& mask, CImg<unsigned char>& destination)
+// Three planar channels of an image at another size, each value picked as
+// CImg's nearest-neighbour resize picks it (column x * width / newWidth, row
+// y * height / newHeight, rounded down): the same bytes as copying the whole
+// image and resizing the copy, without the full-size copy. Channel c is the
+// byte at offset c + 1 of each pixel of a colour image (red, green, blue), and
+// the one byte of a mask.
+template <typename Image>
+void sampleChannelsToCImgBytes(const Image& source, int32_t newWidth, int32_t newHeight,
+                               CImg<unsigned char>& destination)
 {
-    destination.assign(unsigned(mask.width), unsigned(mask.height), 1, 3);
-    const size_t plane = mask.byteCount();
-    for (int c = 0; c < 3; ++c)
-        std::copy(mask.pixels, mask.pixels + plane, destination.data() + size_t(c) * plane);
+    constexpr size_t bytesPerPixel = std::is_same_v<Image, SxImageRgbaBytes> ? 4 : 1;
+    constexpr size_t firstChannel = bytesPerPixel == 4 ? 1 : 0;
+    constexpr size_t channelStep = bytesPerPixel == 4 ? 1 : 0;
+    destination.assign(unsigned(newWidth), unsigned(newHeight), 1, 3);
+    if (source.pixels == nullptr || destination.is_empty())
+        return;
+    std::vector<size_t> columnOffsets(size_t(newWidth), 0);
+    for (int32_t x = 0; x < newWidth; ++x)
+        columnOffsets[size_t(x)] =
+            size_t(uint64_t(x) * uint64_t(source.width) / uint64_t(newWidth)) * bytesPerPixel + firstChannel;
+    const size_t plane = size_t(newWidth) * size_t(newHeight);
+    unsigned char* first = destination.data();
+    unsigned char* second = first + plane;
+    unsigned char* third = second + plane;
+    size_t i = 0;
+    for (int32_t y = 0; y < newHeight; ++y)
+    {
+        const uint8_t* row = source.getRow(int32_t(uint64_t(y) * uint64_t(source.height) / uint64_t(newHeight)));
+        for (int32_t x = 0; x < newWidth; ++x, ++i)
+        {
+            const uint8_t* p = row + columnOffsets[size_t(x)];
+            first[i] = p[0];
+            second[i] = p[channelStep];
+            third[i] = p[2 * channelStep];
+        }
+    }
 }
 
-// Steps 3 to 6 of the effects' tensor field, from the colour channels at the
-// image's size.
-CImg<float> tensorsFromColourChannels(const CImg<unsigned char>& channels, float a, float b, bool resizeBack,
-                                      bool fullSize)
+// Steps 3 to 6 of the effects' tensor field, from the colour channels already
+// at the size the field is computed at; width and height are the image's own.
+CImg<float> tensorsFromColourChannels(const CImg<unsigned char>& channels, int32_t width, int32_t height, float a,
+                                      float b, bool resizeBack)
 {
-    const int32_t width = int32_t(channels.width());
-    const int32_t height = int32_t(channels.height());
-    const float s = tensorScaleOf(width, height);
-    // Nearest-neighbour resizing picks values without changing them, so the
-    // bytes are resized before they become floats: a large photo is
-    // converted at the working size only.
-    CImg<float> field;
-    if (fullSize)
-    {
-        field = CImg<float>(channels);
-    }
-    else
-    {
-        int32_t workingWidth = 0;
-        int32_t workingHeight = 0;
-        tensorWorkingSize(width, height, workingWidth, workingHeight);
-        field = CImg<float>(channels.get_resize(workingWidth, workingHeight, keepSize, keepSize, nearestNeighbour));
-    }
+    CImg<float> field(channels);
     field.diffusion_tensors(0.0f, 1.0f, b, a + 1.0f, false);
-    field *= s;
-    if (resizeBack)
+    field *= tensorScaleOf(width, height);
+    if (resizeBack && (int32_t(field.width()) != width || int32_t(field.height()) != height))
         field.resize(width, height, keepSize, keepSize, nearestNeighbour);
     return field;
+}
+
+// The field of an image's colour (or a mask's byte in all three channels) at
+// the working size, or at the image's own size with fullSize.
+template <typename Image>
+CImg<float> tensorsOfImage(const Image& image, float a, float b, bool resizeBack, bool fullSize)
+{
+    int32_t workingWidth = image.width;
+    int32_t workingHeight = image.height;
+    if (!fullSize)
+        tensorWorkingSize(image.width, image.height, workingWidth, workingHeight);
+    CImg<unsigned char> channels;
+    sampleChannelsToCImgBytes(image, workingWidth, workingHeight, channels);
+    return tensorsFromColourChannels(channels, image.width, image.height, a, b, resizeBack);
 }
 
 // Tensors of a one-channel image at the working size, scaled and resized back
@@ -289,13 +317,7 @@ TensorField computeDiffusionTensorsRgba(const SxImageRgbaBytes& image, float a, 
     TensorField result;
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return result;
-    runGuarded(
-        [&]
-        {
-            CImg<unsigned char> channels;
-            copyRgbaToCImgBytes(image, channels);
-            result = tensorFieldFromCImg(tensorsFromColourChannels(channels, a, b, resizeBack, fullSize));
-        });
+    runGuarded([&] { result = tensorFieldFromCImg(tensorsOfImage(image, a, b, resizeBack, fullSize)); });
     return result;
 }
 
@@ -304,13 +326,7 @@ TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, f
     TensorField result;
     if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
         return result;
-    runGuarded(
-        [&]
-        {
-            CImg<unsigned char> channels;
-            copyMaskToThreeChannels(mask, channels);
-            result = tensorFieldFromCImg(tensorsFromColourChannels(channels, a, b, resizeBack, fullSize));
-        });
+    runGuarded([&] { result = tensorFieldFromCImg(tensorsOfImage(mask, a, b, resizeBack, fullSize)); });
     return result;
 }
 
@@ -345,9 +361,9 @@ void smoothAnisotropicInPlace(SxImageRgbaBytes& image, float a, float b, int32_t
     runGuarded(
         [&]
         {
+            const CImg<float> field = tensorsOfImage(image, a, b, true, false);
             CImg<unsigned char> channels;
             copyRgbaToCImgBytes(image, channels);
-            const CImg<float> field = tensorsFromColourChannels(channels, a, b, true, false);
             for (int32_t pass = 0; pass < std::max(passes, 1); ++pass)
                 channels.blur_anisotropic(field, 60.0f, 0.8f, 30.0f, 1.1f, 0, true);
             copyCImgBytesToRgba(channels, image);
@@ -361,9 +377,7 @@ void smoothAnisotropicInPlace(SxImageAlphaByte& mask, float a, float b, int32_t 
     runGuarded(
         [&]
         {
-            CImg<unsigned char> channels;
-            copyMaskToThreeChannels(mask, channels);
-            const CImg<float> field = tensorsFromColourChannels(channels, a, b, true, false);
+            const CImg<float> field = tensorsOfImage(mask, a, b, true, false);
             CImg<unsigned char> image;
             copyAlphaToCImgBytes(mask, image);
             image.blur_anisotropic(field, 30.0f, 1.1f, 75.0f, 1.1f, 0, true);

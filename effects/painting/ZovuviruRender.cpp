@@ -128,10 +128,34 @@ void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, 
     const int32_t b = int32_t(edge * kEdgeWidthPerUnit * previewScale);
     if (b <= 0 || image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return;
-    SxImageAlphaByte mask(image.width, image.height);
-    mask.fillRect(PixelBox(float(b), float(b), float(image.width - b - 1), float(image.height - b - 1)), 255);
-    mask.invert();
-    image.fillColourThroughMask(colour.toWord(), mask);
+    // The colour goes through a full mask everywhere outside the inner box
+    // (b, b) .. (width - b - 1, height - b - 1), or everywhere when that box
+    // is empty. Only the frame is touched: four strips of mask, each pixel
+    // painted once, instead of a full-size mask that is empty inside.
+    const int32_t w = image.width;
+    const int32_t h = image.height;
+    const int32_t innerRight = w - b - 1;
+    const int32_t innerBottom = h - b - 1;
+    const uint32_t word = colour.toWord();
+    auto paintStrip = [&image, word](int32_t x, int32_t y, int32_t stripWidth, int32_t stripHeight)
+    {
+        if (stripWidth <= 0 || stripHeight <= 0)
+            return;
+        const PixelBox whole(0.0f, 0.0f, float(stripWidth - 1), float(stripHeight - 1));
+        SxImageAlphaByte strip(stripWidth, stripHeight);
+        strip.fillRect(whole, 255);
+        image.fillColourThroughMaskAt(word, strip, x, y, whole);
+    };
+    if (innerRight < b || innerBottom < b)
+    {
+        paintStrip(0, 0, w, h);
+        return;
+    }
+    const int32_t innerHeight = innerBottom - b + 1;
+    paintStrip(0, 0, w, b);
+    paintStrip(0, innerBottom + 1, w, h - innerBottom - 1);
+    paintStrip(0, b, b, innerHeight);
+    paintStrip(innerRight + 1, b, w - innerRight - 1, innerHeight);
 }
 
 bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName, float strength)

@@ -65,6 +65,53 @@ TEST(TensorBridge, FieldOfALargePhotoIsComputedAtTheWorkingSize)
     EXPECT_EQ(full.height, 900);
 }
 
+TEST(TensorBridge, WorkingSizeFieldEqualsTheFieldOfTheResizedWholeImage)
+{
+    // The colours are picked at the working size straight from the image; the
+    // field must be the one of the whole image copied and resized by CImg's
+    // nearest neighbour, value for value: shrinking (2333 x 1411, 1411 x
+    // 2333) and enlarging (517 x 389), for a colour image and for a mask.
+    for (const auto& size : {std::pair<int, int>{2333, 1411}, {1411, 2333}, {517, 389}})
+    {
+        const int w = size.first, h = size.second;
+        SxImageRgbaBytes image(w, h);
+        uint32_t state = uint32_t(w * 31 + h);
+        for (size_t i = 0; i < image.byteCount(); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            image.pixels[i] = uint8_t(((state >> 24) + (i / 4 % size_t(w)) / 3) & 255); // noise on a ramp
+        }
+        int ww = 0, wh = 0;
+        tensorWorkingSize(w, h, ww, wh);
+        const float scale = tensorScaleOf(w, h);
+
+        CImg<unsigned char> whole;
+        copyRgbaToCImgBytes(image, whole);
+        CImg<float> expected(whole.get_resize(ww, wh, -100, -100, 1));
+        expected.diffusion_tensors(0.0f, 1.0f, 1.0f, 2.75f, false);
+        expected *= scale;
+        const TensorField field = computeDiffusionTensorsRgba(image, 1.75f, 1.0f, false, false);
+        ASSERT_EQ(field.width, ww);
+        ASSERT_EQ(field.height, wh);
+        ASSERT_EQ(field.values.size(), expected.size());
+        EXPECT_EQ(std::memcmp(field.values.data(), expected.data(), expected.size() * sizeof(float)), 0)
+            << w << " x " << h;
+
+        const SxImageAlphaByte mask(image);
+        CImg<unsigned char> maskWhole(unsigned(w), unsigned(h), 1, 3);
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(maskWhole.data() + size_t(c) * mask.byteCount(), mask.pixels, mask.byteCount());
+        CImg<float> expectedMask(maskWhole.get_resize(ww, wh, -100, -100, 1));
+        expectedMask.diffusion_tensors(0.0f, 1.0f, 1.0f, 2.75f, false);
+        expectedMask *= scale;
+        expectedMask.resize(w, h, -100, -100, 1);
+        const TensorField maskField = computeDiffusionTensorsMask(mask, 1.75f, 1.0f, true, false);
+        ASSERT_EQ(maskField.values.size(), expectedMask.size());
+        EXPECT_EQ(std::memcmp(maskField.values.data(), expectedMask.data(), expectedMask.size() * sizeof(float)), 0)
+            << "mask " << w << " x " << h;
+    }
+}
+
 TEST(TensorBridge, FlatImageGivesTheIdentityTimesTheScale)
 {
     for (int width : {1024, 2048})

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -195,6 +196,40 @@ TEST(ZovuviruRenderSteps, PaintedEdgeFramesThePicture)
     EXPECT_EQ(image.getPixel(50, 45), red.toWord());
     EXPECT_EQ(image.getPixel(35, 35), ColourWord::make(255, 0, 0, 0));
     EXPECT_EQ(image.getPixel(64, 44), ColourWord::make(255, 0, 0, 0));
+}
+
+TEST(ZovuviruRenderSteps, PaintedEdgeEqualsTheColourThroughAFrameMask)
+{
+    // The frame as a full-size mask, 255 outside the inner box: a
+    // half-transparent colour over noise, with frames that leave an inner box
+    // and frames that cover everything (35, 70 and 108 pixels on 141 x 70).
+    struct Case
+    {
+        int32_t w, h;
+        float edge;
+    };
+    const SxArgbColor colour(140, 30, 200, 90);
+    for (const Case& c : {Case{141, 97, 0.4f}, Case{141, 97, 1.0f}, Case{141, 70, 1.0f}, Case{141, 97, 2.0f},
+                          Case{141, 70, 3.1f}, Case{1, 1, 1.0f}})
+    {
+        SxImageRgbaBytes image(c.w, c.h);
+        uint32_t state = 12345;
+        for (size_t i = 0; i < image.byteCount(); ++i)
+        {
+            state = state * 1103515245u + 12345u;
+            image.pixels[i] = uint8_t(state >> 24);
+        }
+        SxRef<SxImageRgbaBytes> expected = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+        const int32_t b = int32_t(c.edge * 35.0f);
+        SxImageAlphaByte mask(c.w, c.h);
+        mask.fillRect(PixelBox(float(b), float(b), float(c.w - b - 1), float(c.h - b - 1)), 255);
+        mask.invert();
+        expected->fillColourThroughMask(colour.toWord(), mask);
+
+        paintArtisticEdge(image, c.edge, colour, 1.0f);
+        EXPECT_EQ(std::memcmp(image.pixels, expected->pixels, image.byteCount()), 0)
+            << c.w << " x " << c.h << ", edge " << c.edge;
+    }
 }
 
 TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)

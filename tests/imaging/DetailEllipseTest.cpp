@@ -1,6 +1,7 @@
 #include "imaging/DetailEllipse.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -329,5 +330,50 @@ TEST(DetailEllipse, ColourOutlineHandlesAndTint)
         const uint32_t edge = image.getPixel(28, 20);
         EXPECT_GT(ColourWord::red(edge), 0);
         EXPECT_GT(ColourWord::blue(edge), 0);
+    }
+}
+
+TEST(DetailEllipse, MaskRenderedInBandsMatchesOnePassAndItsDraws)
+{
+    // A tilted soft ellipse running off the image, whole and bounded: the
+    // dither must draw what one pass in row order draws, however the rows
+    // are shared out, and leave the system generator where that pass does.
+    struct Case
+    {
+        bool invert, boundedOnly;
+        int32_t bands;
+    };
+    const int32_t w = 301, h = 199;
+    for (const Case& c : {Case{true, false, 7}, Case{false, false, 3}, Case{true, true, 5}, Case{false, true, 64}})
+    {
+        const DetailEllipse e = makeEllipse(250.0f, 90.0f, 140.0f, 70.0f, 0.6, 0.3);
+        juce::Random& system = juce::Random::getSystemRandom();
+        system.nextInt();
+        const juce::int64 start = system.getSeed();
+
+        SxImageAlphaByte onePass = filled(w, h, 17);
+        DetailEllipse(e).renderMask(onePass, c.invert, c.boundedOnly, 1);
+        const juce::int64 end = system.getSeed();
+        juce::Random counter(start);
+        uint64_t draws = 0;
+        while (counter.getSeed() != end && draws <= uint64_t(w) * uint64_t(h))
+        {
+            counter.nextInt();
+            ++draws;
+        }
+        ASSERT_EQ(counter.getSeed(), end);
+        if (!c.boundedOnly)
+            EXPECT_EQ(draws, uint64_t(w) * uint64_t(h));
+        else
+            EXPECT_EQ(onePass.getRow(h - 1)[0], 17) << "outside the bounds stays";
+
+        // The generator's period is 2^48: that many draws less goes back.
+        skipRandomDraws(system, (uint64_t(1) << 48) - draws);
+        ASSERT_EQ(system.getSeed(), start);
+        SxImageAlphaByte banded = filled(w, h, 17);
+        DetailEllipse(e).renderMask(banded, c.invert, c.boundedOnly, c.bands);
+        EXPECT_EQ(system.getSeed(), end);
+        EXPECT_EQ(std::memcmp(onePass.pixels, banded.pixels, onePass.byteCount()), 0)
+            << "invert " << c.invert << ", bounded " << c.boundedOnly << ", " << c.bands << " bands";
     }
 }

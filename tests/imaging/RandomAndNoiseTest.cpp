@@ -297,3 +297,40 @@ TEST(BrightnessContrastAlpha, TableCases)
     brightnessContrastAlpha(other, source, 0.5f, 0.5f);
     EXPECT_EQ(other.pixels[0], 9); // another size is left alone
 }
+
+TEST(RandomJump, SkippingDrawsMatchesDrawingThemOneByOne)
+{
+    struct Case
+    {
+        juce::int64 seed;
+        uint64_t draws;
+    };
+    // Seeds of more than 48 bits and negative ones only count by their low
+    // 48 bits once a draw has been made.
+    for (const Case& c : {Case{0, 0}, Case{0, 1}, Case{7, 2}, Case{-5, 3}, Case{123456789, 1000},
+                          Case{juce::int64(0x7edcba9876543210LL), 4097}, Case{42, 12000000}})
+    {
+        juce::Random stepped(c.seed);
+        for (uint64_t i = 0; i < c.draws; ++i)
+            stepped.nextInt();
+        EXPECT_EQ(randomSeedAfter(c.seed, c.draws), stepped.getSeed()) << c.seed << " after " << c.draws;
+
+        juce::Random skipped(c.seed);
+        skipRandomDraws(skipped, c.draws);
+        EXPECT_EQ(skipped.nextFloat(), stepped.nextFloat()) << c.seed << " after " << c.draws;
+    }
+}
+
+TEST(RandomJump, TheSystemGeneratorIsMovedOnThoughItRefusesASeed)
+{
+    juce::Random& system = juce::Random::getSystemRandom();
+    for (uint64_t draws : {uint64_t(0), uint64_t(1), uint64_t(2), uint64_t(99991)})
+    {
+        juce::Random copy(system.getSeed());
+        for (uint64_t i = 0; i < draws; ++i)
+            copy.nextInt();
+        skipRandomDraws(system, draws);
+        EXPECT_EQ(system.getSeed(), copy.getSeed()) << draws;
+        EXPECT_EQ(systemRandomFloat(), copy.nextFloat()) << draws;
+    }
+}

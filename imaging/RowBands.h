@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+// Runs work(firstRow, endRow) over bands of rows [0, rows) on all cores, the
+// first band on the calling thread, and returns when all are done. For work
+// whose rows do not depend on each other: the result is the same as one call
+// over all rows. Work of fewer than about a quarter of a million values per
+// band stays on the calling thread; `bands` (when above 0) fixes the count.
+template <typename Work> void forEachRowBand(int32_t rows, int64_t valuesPerRow, Work work, int32_t bands = 0)
+{
+    if (rows <= 0)
+        return;
+    if (bands <= 0)
+    {
+        const int64_t valuesPerBand = 256 * 1024;
+        bands = int32_t(std::clamp<int64_t>(int64_t(rows) * std::max<int64_t>(valuesPerRow, 1) / valuesPerBand, 1,
+                                            std::max(1u, std::thread::hardware_concurrency())));
+    }
+    bands = std::min(bands, rows);
+    if (bands <= 1)
+    {
+        work(int32_t(0), rows);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(bands - 1));
+    for (int32_t band = 1; band < bands; ++band)
+        helpers.emplace_back(work, int32_t(int64_t(rows) * band / bands), int32_t(int64_t(rows) * (band + 1) / bands));
+    work(int32_t(0), int32_t(rows / bands));
+    for (std::thread& helper : helpers)
+        helper.join();
+}

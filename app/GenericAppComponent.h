@@ -337,7 +337,7 @@ public:
     float getPreviewScale() override;
     virtual void requestFullRender();
     virtual void renderNow();
-    virtual void renderRegionNow(const PixelBox& region, bool flag);
+    virtual void renderRegionNow(const PixelBox& region, bool callerFlag);
     virtual void renderFinished();
     virtual bool shouldShowRenderOverlay();
     virtual void displayImage(SxImageRgbaBytes* image);

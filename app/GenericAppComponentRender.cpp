@@ -98,12 +98,12 @@ void GenericAppComponent::renderNow()
     displayImage(displayedResult.get());
 }
 
-void GenericAppComponent::renderRegionNow(const PixelBox& region, bool flag)
+void GenericAppComponent::renderRegionNow(const PixelBox& region, bool callerFlag)
 {
     if (runningRenderThread != nullptr)
         return;
     layerManager->fullResolution = false;
-    displayedResult = layerManager->renderLayers(&region, flag, false);
+    displayedResult = layerManager->renderLayers(&region, callerFlag, false);
     if (imageView != nullptr)
         imageView->refreshRegion(region);
 }

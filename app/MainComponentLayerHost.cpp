@@ -51,8 +51,8 @@ bool MainComponentLayerHost::showRenderOverlayAfterRestore() const
     return main != nullptr ? main->showRenderOverlayAfterRestore() : LayerHost::showRenderOverlayAfterRestore();
 }
 
-void MainComponentLayerHost::renderRegionNow(const PixelBox& region, bool flag)
+void MainComponentLayerHost::renderRegionNow(const PixelBox& region, bool callerFlag)
 {
     if (GenericAppComponent* main = getMainComponent())
-        main->renderRegionNow(region, flag);
+        main->renderRegionNow(region, callerFlag);
 }

@@ -15,5 +15,5 @@ public:
     bool usesAlternateTopBar() const override;
     uint32_t getMaximumLayerCount() const override;
     bool showRenderOverlayAfterRestore() const override;
-    void renderRegionNow(const PixelBox& region, bool flag) override;
+    void renderRegionNow(const PixelBox& region, bool callerFlag) override;
 };

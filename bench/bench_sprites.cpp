@@ -254,7 +254,9 @@ int main()
         SpriteRendererVBOTextured plain(&sheet, nullptr, 1.0f);
         auto render = [&target](SpriteRendererVBOTextured& r, const std::vector<Sprite>& l)
         {
-            r.renderSpritesBatched(target, l, true, nullptr, true, true, 0, 1);
+            SpriteRenderOptions options;
+            options.greyScale = true;
+            r.renderSpritesBatched(target, l, options);
             return true;
         };
         render(withCanvas, none); // compiles the programs

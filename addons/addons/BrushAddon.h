@@ -28,7 +28,7 @@ public:
     void createControls(Layer& ownerLayer) override;
     void loadSettings(const SxPropertySet&, const LayerSettingsOptions&) override {}
     void saveSettings(SxPropertySet&, const LayerSettingsOptions&) override {}
-    void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
+    void prepareForImage(SxImageRgbaBytes* image, bool freshProject) override;
     void releaseTools() override;
     void rescaleGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*) override {}
     void restoreGeometry(const SxImageRgbaBytes*, const SxImageRgbaBytes*) override {}

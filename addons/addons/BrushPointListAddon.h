@@ -40,7 +40,7 @@ public:
     void createControls(Layer& ownerLayer) override;
     void loadSettings(const SxPropertySet&, const LayerSettingsOptions&) override {}
     void saveSettings(SxPropertySet&, const LayerSettingsOptions&) override {}
-    void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
+    void prepareForImage(SxImageRgbaBytes* image, bool freshProject) override;
     void releaseTools() override;
 
     SxBrushLineTool* getPaintTool() const { return paintTool; }

@@ -43,7 +43,7 @@ public:
     void createControls(Layer& ownerLayer) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
-    void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
+    void prepareForImage(SxImageRgbaBytes* image, bool freshProject) override;
     void releaseTools() override;
     void rescaleGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
     void restoreGeometry(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;

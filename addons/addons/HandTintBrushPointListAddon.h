@@ -74,7 +74,7 @@ public:
     void createControls(Layer& ownerLayer) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
-    void prepareForImage(SxImageRgbaBytes* image, bool flag) override;
+    void prepareForImage(SxImageRgbaBytes* image, bool freshProject) override;
     void releaseTools() override;
 
     // Listener roles: every control goes to controlChanged.

@@ -46,7 +46,7 @@ public:
     virtual void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) = 0;
     virtual void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) = 0;
     // A new source image arrived.
-    virtual void prepareForImage(SxImageRgbaBytes* image, bool flag) = 0;
+    virtual void prepareForImage(SxImageRgbaBytes* image, bool freshProject) = 0;
     // First of all when the owner's panel goes: the tools are about to be deleted.
     virtual void releaseTools() = 0;
     // Around a full-resolution render: geometry goes from the from-image's size

@@ -342,10 +342,10 @@ void Layer::loadSettings(const SxPropertySet& set, const LayerSettingsOptions& o
     setNeedsRender(true);
 }
 
-void Layer::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
+void Layer::sourceImageChanged(SxImageRgbaBytes* image, bool freshProject)
 {
     auxiliaryImage.reset();
-    forEachAddon([&](AddonCallback& addon) { addon.prepareForImage(image, flag); });
+    forEachAddon([&](AddonCallback& addon) { addon.prepareForImage(image, freshProject); });
     releaseOutputImage();
 }
 
@@ -454,16 +454,16 @@ bool Layer::keyStateChanged(bool)
     return false;
 }
 
-void Layer::renderRegionNow(const PixelBox& region, bool flag)
+void Layer::renderRegionNow(const PixelBox& region, bool callerFlag)
 {
-    LayerHost::current().renderRegionNow(region, flag);
+    LayerHost::current().renderRegionNow(region, callerFlag);
 }
 
-void Layer::renderWholeImageNow(bool flag)
+void Layer::renderWholeImageNow(bool callerFlag)
 {
     if (!outputImage)
         return;
-    renderRegionNow(PixelBox(0.0f, 0.0f, float(outputImage->width - 1), float(outputImage->height - 1)), flag);
+    renderRegionNow(PixelBox(0.0f, 0.0f, float(outputImage->width - 1), float(outputImage->height - 1)), callerFlag);
 }
 
 Layer* Layer::addSubLayer(std::unique_ptr<Layer> layer)

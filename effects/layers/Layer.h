@@ -151,7 +151,7 @@ public:
 
     // Images and geometry.
     virtual void invalidate() { setNeedsRender(true); }
-    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool flag);
+    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool freshProject);
     virtual void releaseBuffers();
     virtual SxImageRgbaBytes* prepareSourceImage(SxImageRgbaBytes* image) { return image; }
     virtual void scaleToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to);
@@ -189,8 +189,8 @@ public:
     virtual bool keyStateChanged(bool isKeyDown);
 
     virtual LayerRenderRequest& getRenderRequest() { return renderRequest; }
-    virtual void renderRegionNow(const PixelBox& region, bool flag);
-    virtual void renderWholeImageNow(bool flag);
+    virtual void renderRegionNow(const PixelBox& region, bool callerFlag);
+    virtual void renderWholeImageNow(bool callerFlag);
     virtual void prepareAuxiliaryImage(const LayerRenderRequest& request);
 
     // Sub-layers belong to their layer: the adding operations take one over and

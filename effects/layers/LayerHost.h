@@ -44,10 +44,10 @@ public:
     virtual bool showRenderOverlayAfterRestore() const { return true; }
 
     // Renders the stack for the region at once on the calling thread.
-    virtual void renderRegionNow(const PixelBox& region, bool flag)
+    virtual void renderRegionNow(const PixelBox& region, bool callerFlag)
     {
         (void)region;
-        (void)flag;
+        (void)callerFlag;
     }
 
     // Installs the host used from now on (not owned; it must outlive its use).

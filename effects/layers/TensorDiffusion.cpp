@@ -62,7 +62,7 @@ void smoothMaskAlongTensors(SxImageAlphaByte& mask, float amount, bool /*ignored
         mask.pixels[i] = uint8_t(work[i] >> 8);
 }
 
-void smoothRgbaAlongOwnTensors(SxImageRgbaBytes& image, float amount, bool flag)
+void smoothRgbaAlongOwnTensors(SxImageRgbaBytes& image, float amount, bool ignored)
 {
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return;
@@ -72,7 +72,7 @@ void smoothRgbaAlongOwnTensors(SxImageRgbaBytes& image, float amount, bool flag)
     for (int channel = 1; channel <= 3; ++channel)
     {
         image.copyChannelTo(grey, channel);
-        smoothMaskAlongTensors(grey, amount, flag, &field);
+        smoothMaskAlongTensors(grey, amount, ignored, &field);
         image.setChannelFrom(grey, channel);
     }
 }

@@ -22,4 +22,4 @@ void smoothMaskAlongTensors(SxImageAlphaByte& mask, float amount, bool ignored, 
 
 // Red, green and blue diffused along the field of the image's grey version
 // (computeDiffusionTensors); alpha stays.
-void smoothRgbaAlongOwnTensors(SxImageRgbaBytes& image, float amount, bool flag);
+void smoothRgbaAlongOwnTensors(SxImageRgbaBytes& image, float amount, bool ignored);

@@ -66,7 +66,7 @@ SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprit
     SxImageRgbaBytes heights(width, height);
     {
         SpriteRendererVBOTextured renderer(&sheet, nullptr, 0.0f);
-        renderer.renderSprites(heights, strokes, width, height, false, nullptr, true, true, 0.0f, 1.0f);
+        renderer.renderSprites(heights, strokes, width, height, SpriteRenderOptions());
     }
     return SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(heights));
 }

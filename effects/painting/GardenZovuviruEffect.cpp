@@ -54,9 +54,9 @@ void GardenZovuviruEffect::loadSettings(const SxPropertySet& set, const LayerSet
     ZovuviruEffect::loadSettings(set, options);
 }
 
-void GardenZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
+void GardenZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshProject)
 {
-    ZovuviruEffect::sourceImageChanged(image, flag);
+    ZovuviruEffect::sourceImageChanged(image, freshProject);
     // The first photo gives the effect a palette; later photos keep it.
     if (paletteSettings.palette.empty())
         pickPaletteFromImage();

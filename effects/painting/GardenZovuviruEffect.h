@@ -31,7 +31,7 @@ public:
     void randomize() override;
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;
-    void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
+    void sourceImageChanged(SxImageRgbaBytes* image, bool freshProject) override;
 
     // In "Full" palette mode with a palette: snapToPaletteHues; otherwise nothing.
     void applyPalette(SxImageRgbaBytes& workingImage, LayerRenderRequest& request) override;

@@ -105,7 +105,9 @@ bool applyPaletteStrokes(SxImageRgbaBytes& working, const PaletteStrokeSettings&
     SxImageRgbaBytes layer(working.width, working.height);
     {
         SpriteRendererVBOTextured renderer(sheet.get(), nullptr, 0.0f);
-        renderer.renderSprites(layer, strokes, working.width, working.height, true, nullptr, true, true, 0.0f, 1.0f);
+        SpriteRenderOptions options;
+        options.greyScale = true;
+        renderer.renderSprites(layer, strokes, working.width, working.height, options);
     }
 
     bool ok = applyGpuOverlay(working, layer, settings.strength);

@@ -233,9 +233,9 @@ void ZovuviruEffect::loadSettings(const SxPropertySet& set, const LayerSettingsO
     enableDetailControls();
 }
 
-void ZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
+void ZovuviruEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshProject)
 {
-    Layer::sourceImageChanged(image, flag);
+    Layer::sourceImageChanged(image, freshProject);
     releaseBuffers();
     const DetailEllipse e = makeDefaultEllipse();
     {

@@ -49,7 +49,7 @@ public:
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;
 
-    void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
+    void sourceImageChanged(SxImageRgbaBytes* image, bool freshProject) override;
     void releaseBuffers() override;
     void scaleToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;
     void scaleBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to) override;

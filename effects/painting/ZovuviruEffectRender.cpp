@@ -85,7 +85,10 @@ void ZovuviruEffect::drawStrokeRange(LayerRenderRequest& request, std::vector<Sp
         sprite.scale(k);
     {
         SpriteRendererVBOTextured renderer(&sheet, canvas, m * canvasScale);
-        renderer.renderSprites(target, slice, target.width, target.height, true, &target, true, true, 0.0f, 1.0f);
+        SpriteRenderOptions options;
+        options.greyScale = true;
+        options.initialImage = &target;
+        renderer.renderSprites(target, slice, target.width, target.height, options);
     }
     (new UpdateDocumentCallbackMessage(progressiveImage.get()))->post();
     strokes.clear();

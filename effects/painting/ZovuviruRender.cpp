@@ -355,21 +355,33 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     {
         SpriteRendererVBOTextured renderer(sheet.get(), caches.canvasImage.get(), s * caches.canvasTextureScale);
         renderer.setCanvasTextureKey("Canvas/" + canvasName);
+        SpriteRenderOptions options;
+        options.greyScale = true;
+        options.initialImage = &output;
         if (everyPixelOpaque(input))
         {
             // Over an opaque photo every alpha stays 255 through the base
             // strokes, so multiplying it by the photo's changes nothing: the
             // three lists go into the same framebuffers, read back once.
-            renderer.renderSprites(output, strokes.base, width, height, true, &output, true, false, 0.0f, 1.0f);
-            renderer.renderSprites(output, strokes.medium, width, height, true, nullptr, false, false, 0.0f, 1.0f);
+            options.release = false;
+            renderer.renderSprites(output, strokes.base, width, height, options);
+            options.initialImage = nullptr;
+            options.create = false;
+            renderer.renderSprites(output, strokes.medium, width, height, options);
         }
         else
         {
-            renderer.renderSprites(output, strokes.base, width, height, true, &output, true, true, 0.0f, 1.0f);
+            // The base strokes are one render over the photo; the medium and
+            // the detail strokes a second one, opened over the masked base.
+            renderer.renderSprites(output, strokes.base, width, height, options);
             output.multiplyAlphaBy(input);
-            renderer.renderSprites(output, strokes.medium, width, height, true, &output, true, false, 0.0f, 1.0f);
+            options.release = false;
+            renderer.renderSprites(output, strokes.medium, width, height, options);
         }
-        renderer.renderSprites(output, strokes.detail, width, height, true, nullptr, false, true, 0.0f, 1.0f);
+        options.initialImage = nullptr;
+        options.create = false;
+        options.release = true;
+        renderer.renderSprites(output, strokes.detail, width, height, options);
     }
     report.strokesDrawn = !strokes.base.empty() || !strokes.medium.empty();
     stage("strokes");

@@ -134,9 +134,12 @@ void SpriteRenderer::uploadVertexBuffers(const std::vector<std::array<float, 4>>
 }
 
 void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int width, int height,
-                                   bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
-                                   float startFraction, float endFraction)
+                                   const SpriteRenderOptions& options)
 {
+    const bool greyScale = options.greyScale;
+    const SxImageRgbaBytes* initialImage = options.initialImage;
+    const bool create = options.create;
+    const bool release = options.release;
     if (!useSharedGLContext())
         return;
 
@@ -192,7 +195,7 @@ void SpriteRenderer::renderSprites(SxImageRgbaBytes& target, const std::vector<S
     glEnableVertexAttribArray(GLuint(l.position));
     glEnableVertexAttribArray(GLuint(l.texCoords));
     size_t first = 0, last = 0;
-    spriteRange(sprites.size(), startFraction, endFraction, first, last);
+    spriteRange(sprites.size(), options.startFraction, options.endFraction, first, last);
     if (sheet != nullptr)
         for (size_t i = first; i < last; ++i)
         {
@@ -336,9 +339,12 @@ void SpriteRenderer::renderSpritesTiled(SxImageRgbaBytes& target, const std::vec
 }
 
 PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target, std::vector<Sprite>& sprites,
-                                             const SxImageAlphaByte& mask, bool greyScale, const PixelBox& rect,
-                                             bool create, bool release, bool remove)
+                                             const SxImageAlphaByte& mask, const PixelBox& rect,
+                                             const SpriteRenderOptions& options)
 {
+    const bool greyScale = options.greyScale;
+    const bool create = options.create;
+    const bool release = options.release;
     bounds = rect;
     auto passes = [&](const Sprite& sprite)
     {
@@ -412,7 +418,7 @@ PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes&
         }
         releaseTextures(release);
     }
-    if (remove)
+    if (options.removeDrawn)
     {
         size_t kept = 0;
         for (size_t i = 0; i < sprites.size(); ++i)

@@ -14,11 +14,32 @@ class SpriteSheet;
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
 
+// How one call of a sprite render draws. A render may span several calls: the
+// first with create, the last with release; the target receives pixels only
+// on the release call.
+struct SpriteRenderOptions
+{
+    // Set: the sheet's alpha tints with each sprite's colour. Clear: the
+    // sheet's red is drawn as grey.
+    bool greyScale = false;
+    // Given with create: the starting picture; otherwise the framebuffer
+    // starts transparent black.
+    const SxImageRgbaBytes* initialImage = nullptr;
+    // Makes the framebuffers, the program's textures and the sheet texture.
+    bool create = true;
+    // Reads the picture back into the target and frees what create made.
+    bool release = true;
+    // The calls draw sprites int(n x startFraction) to int(n x endFraction) - 1
+    // of the list (all of it for 0 and 1).
+    float startFraction = 0.0f;
+    float endFraction = 1.0f;
+    // renderSpritesInRect only: the sprites it drew are erased from the list.
+    bool removeDrawn = false;
+};
+
 // The base of every sprite renderer: owns the shader program and the GL names
 // of one render (framebuffer, render texture, sheet texture), defines the
-// steps subclasses fill in, and draws sprites one draw call at a time. One
-// render may span several calls: the first with the create flag, the last
-// with the release flag; the target receives pixels only on the release call.
+// steps subclasses fill in, and draws sprites one draw call at a time.
 class SpriteRenderer
 {
 public:
@@ -30,19 +51,14 @@ public:
     SpriteRenderer(const SpriteRenderer&) = delete;
     SpriteRenderer& operator=(const SpriteRenderer&) = delete;
 
-    // Draws sprites int(n x startFraction) to int(n x endFraction) - 1 of the
-    // list (all of it for 0 and 1) into a framebuffer of width x height (the
-    // target's size). greyScale set: the sheet's alpha tints with each
-    // sprite's colour; clear: the sheet's red is drawn as grey. An initial
-    // image given with the create flag is the starting picture, else the
-    // framebuffer starts transparent black. With the release flag the result
-    // is read back: greyScale set gives straight A, R, G, B; clear gives the
+    // Draws the options' slice of the list into a framebuffer of width x
+    // height (the target's size). On the release call the result is read
+    // back: greyScale set gives straight A, R, G, B; clear gives the
     // premultiplied R, G, B, A bytes of the framebuffer.
     virtual void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int width, int height,
-                               bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
-                               float startFraction, float endFraction);
+                               const SpriteRenderOptions& options);
 
-    // The same picture as renderSprites with both flags over the whole list,
+    // The same picture as one renderSprites call over the whole list,
     // drawn tile by tile through framebuffers of at most min(750, maximum
     // texture size) pixels a side (and the tiling settings' tile limit), each
     // tile read back into its own place in the target.
@@ -54,14 +70,14 @@ public:
     // area they reach, clipped to the target, and pastes that area into the
     // target (read back as renderSprites does); returns the area, also in
     // bounds. An empty rect, or one where no sprite passes, draws and pastes
-    // nothing and returns the rect. Program and sheet texture are made with
-    // the create flag and kept until the release flag, so that calls over the
-    // regions of one picture share them. With the remove flag the drawn
-    // sprites are erased from the list; otherwise every sprite
-    // keeps its translation.
+    // nothing and returns the rect. Program and sheet texture are made on the
+    // create call and kept until the release call, so that calls over the
+    // regions of one picture share them. With removeDrawn the drawn sprites
+    // are erased from the list; otherwise every sprite keeps its translation.
+    // The options' initial image and fractions are not read.
     virtual PixelBox renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes& target, std::vector<Sprite>& sprites,
-                                         const SxImageAlphaByte& mask, bool greyScale, const PixelBox& rect,
-                                         bool create, bool release, bool remove);
+                                         const SxImageAlphaByte& mask, const PixelBox& rect,
+                                         const SpriteRenderOptions& options);
 
     virtual juce::String vertexShaderSource() const;
     virtual juce::String fragmentShaderSource() const;

@@ -174,16 +174,18 @@ void SpriteRendererVBOTextured::deleteStreams()
 }
 
 void SpriteRendererVBOTextured::renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int, int,
-                                              bool greyScale, const SxImageRgbaBytes* initialImage, bool create,
-                                              bool release, float startFraction, float endFraction)
+                                              const SpriteRenderOptions& options)
 {
-    renderSpritesBatched(target, sprites, greyScale, initialImage, create, release, startFraction, endFraction);
+    renderSpritesBatched(target, sprites, options);
 }
 
 void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
-                                                     bool greyScale, const SxImageRgbaBytes* initialImage, bool create,
-                                                     bool release, float startFraction, float endFraction)
+                                                     const SpriteRenderOptions& options)
 {
+    const bool greyScale = options.greyScale;
+    const SxImageRgbaBytes* initialImage = options.initialImage;
+    const bool create = options.create;
+    const bool release = options.release;
     if (!useSharedGLContext())
         return;
     const int W = target.width, H = target.height;
@@ -251,7 +253,7 @@ void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, c
             }
 
         size_t first = 0, last = 0;
-        spriteRange(sprites.size(), startFraction, endFraction, first, last);
+        spriteRange(sprites.size(), options.startFraction, options.endFraction, first, last);
 
         const int resolution = program->uniformIndex("u_resolution");
         const int projectionUniform = program->uniformIndex("u_projection_mat");

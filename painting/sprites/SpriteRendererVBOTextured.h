@@ -39,17 +39,15 @@ public:
 
     // Forwards to renderSpritesBatched; the target's own size is used.
     void renderSprites(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, int width, int height,
-                       bool greyScale, const SxImageRgbaBytes* initialImage, bool create, bool release,
-                       float startFraction, float endFraction) override;
+                       const SpriteRenderOptions& options) override;
 
     // As SpriteRenderer::renderSprites, except that the release call always
     // reads back straight A, R, G, B, in one framebuffer or in tiles alike.
     // Null entries of the list are skipped. Later calls of one render must use
     // a target of the size the create call had; a call with another size
     // draws nothing (and reads nothing back), logged.
-    virtual void renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites, bool greyScale,
-                                      const SxImageRgbaBytes* initialImage, bool create, bool release,
-                                      float startFraction, float endFraction);
+    virtual void renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
+                                      const SpriteRenderOptions& options);
 
     // A name under which the grey canvas texture is kept between renders;
     // only for a canvas image whose pixels stay the same for the process.

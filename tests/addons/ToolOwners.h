@@ -27,9 +27,9 @@ struct RecordingLayerHost : LayerHost
 {
     RecordingLayerHost() { LayerHost::install(this); }
     ~RecordingLayerHost() override { LayerHost::install(nullptr); }
-    void renderRegionNow(const PixelBox& region, bool flag) override
+    void renderRegionNow(const PixelBox& region, bool callerFlag) override
     {
-        (void)flag;
+        (void)callerFlag;
         renders.push_back(region);
     }
     bool activateTool(SxTool* tool, bool flag) override

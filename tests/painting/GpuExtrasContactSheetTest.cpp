@@ -247,7 +247,7 @@ TEST_F(GpuExtrasContactSheet, ShadowsRegionsAndRenderersOnThePortrait)
         {
             auto renderer = make();
             auto out = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-            renderer->renderSprites(*out, list, w, h, true, paper.get(), true, true, 0.0f, 1.0f);
+            renderer->renderSprites(*out, list, w, h, wholeRender(true, paper.get()));
             cells.push_back({name, out});
         }
     }

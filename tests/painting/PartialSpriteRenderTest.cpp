@@ -58,7 +58,7 @@ TEST_F(PartialSpriteRender, TiledRenderEqualsOneFramebufferOnEveryTile)
             SCOPED_TRACE(juce::String(grey ? "grey" : "colour") + (initial ? ", initial image" : ""));
             SpriteRenderer whole(sheet.get());
             auto reference = blankImage(w, h);
-            whole.renderSprites(*reference, list, w, h, grey, initial, true, true, 0.0f, 1.0f);
+            whole.renderSprites(*reference, list, w, h, wholeRender(grey, initial));
 
             // 3 x 2 tiles of 50: every tile drawn and put in its place.
             gpuTilingSettings().tileLimit = 50;
@@ -93,8 +93,8 @@ TEST_F(PartialSpriteRender, RectTakesSpritesOnTheMaskAndReportsTheirReach)
         std::vector<Sprite> list = {square(*sheet, 50, 50, 10)};
         SpriteRenderer renderer(sheet.get());
         PixelBox bounds;
-        const PixelBox returned = renderer.renderSpritesInRect(bounds, *target, list, mask, true,
-                                                               PixelBox(45, 45, 55, 55), true, true, false);
+        const PixelBox returned =
+            renderer.renderSpritesInRect(bounds, *target, list, mask, PixelBox(45, 45, 55, 55), wholeRender(true));
         EXPECT_EQ(returned, c.bounds);
         EXPECT_EQ(bounds, c.bounds);
         ASSERT_EQ(list.size(), 1u);
@@ -113,8 +113,8 @@ TEST_F(PartialSpriteRender, RectTakesSpritesOnTheMaskAndReportsTheirReach)
     std::vector<Sprite> list = {square(*sheet, 0, 0, 10)};
     SpriteRenderer renderer(sheet.get());
     PixelBox bounds;
-    EXPECT_EQ(renderer.renderSpritesInRect(bounds, *target, list, maskOf(60, 60, 255), true, PixelBox(0, 0, 0, 0),
-                                           true, true, false),
+    EXPECT_EQ(renderer.renderSpritesInRect(bounds, *target, list, maskOf(60, 60, 255), PixelBox(0, 0, 0, 0),
+                                           wholeRender(true)),
               PixelBox(0, 0, 0, 0));
     EXPECT_EQ(spriteMaxByteDifference(*target, *before), 0);
 }
@@ -129,8 +129,9 @@ TEST_F(PartialSpriteRender, RegionsConsumeTheListAndMatchTheWholeRender)
         auto target = blankImage(w, h);
         SpriteRenderer renderer(sheet.get());
         PixelBox bounds;
-        renderer.renderSpritesInRect(bounds, *target, list, maskOf(w, h, 255), true, PixelBox(40, 30, 80, 50), true,
-                                     true, true);
+        SpriteRenderOptions removing = wholeRender(true);
+        removing.removeDrawn = true;
+        renderer.renderSpritesInRect(bounds, *target, list, maskOf(w, h, 255), PixelBox(40, 30, 80, 50), removing);
         ASSERT_EQ(list.size(), 2u);
         EXPECT_EQ(list[0].translation[0], 10.0f);
         EXPECT_EQ(list[1].translation[0], 110.0f);
@@ -148,7 +149,7 @@ TEST_F(PartialSpriteRender, RegionsConsumeTheListAndMatchTheWholeRender)
         SCOPED_TRACE(grey ? "grey" : "colour");
         SpriteRenderer whole(sheet.get());
         auto reference = blankImage(w, h);
-        whole.renderSprites(*reference, list, w, h, grey, nullptr, true, true, 0.0f, 1.0f);
+        whole.renderSprites(*reference, list, w, h, wholeRender(grey));
 
         auto regions = blankImage(w, h);
         SpriteRenderer partial(sheet.get());
@@ -156,8 +157,10 @@ TEST_F(PartialSpriteRender, RegionsConsumeTheListAndMatchTheWholeRender)
         for (size_t r = 0; r < 3; ++r)
         {
             PixelBox bounds;
-            partial.renderSpritesInRect(bounds, *regions, remaining, maskOf(w, h, 255), grey, rects[r], r == 0,
-                                        r == 2, false);
+            SpriteRenderOptions call = wholeRender(grey);
+            call.create = r == 0;
+            call.release = r == 2;
+            partial.renderSpritesInRect(bounds, *regions, remaining, maskOf(w, h, 255), rects[r], call);
         }
         EXPECT_LE(spriteMaxByteDifference(*reference, *regions), 1);
     }

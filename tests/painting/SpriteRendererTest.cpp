@@ -39,7 +39,7 @@ SxRef<SxImageRgbaBytes> renderBatched(SpriteRendererVBOTextured& renderer, const
                                       int h, bool greyScale, const SxImageRgbaBytes* initial = nullptr)
 {
     auto target = newImage(w, h, 0x12345678u);
-    renderer.renderSpritesBatched(*target, list, greyScale, initial, true, true, 0.0f, 1.0f);
+    renderer.renderSpritesBatched(*target, list, wholeRender(greyScale, initial));
     return target;
 }
 
@@ -169,7 +169,7 @@ TEST_F(SpriteRendererGpu, TwoBatchesEqualDrawingTheSpritesOneByOne)
         const std::vector<Sprite>& list = sprites;
         SpriteRenderer single(sheet.get());
         auto oneByOne = newImage(w, h);
-        single.renderSprites(*oneByOne, list, w, h, true, nullptr, true, true, 0.0f, 1.0f);
+        single.renderSprites(*oneByOne, list, w, h, wholeRender(true));
         SpriteRendererVBOTextured batched(sheet.get(), nullptr, 1.0f);
         auto inBatches = renderBatched(batched, list, w, h, true);
         expectSamePicture(*oneByOne, *inBatches, rotate);
@@ -211,7 +211,7 @@ TEST_F(SpriteRendererGpu, ARotatedSpriteCoversTheRotatedBox)
         auto target = renderBatched(renderer, {s}, 100, 100, true);
         SpriteRenderer single(&sheet);
         auto reference = newImage(100, 100);
-        single.renderSprites(*reference, {s}, 100, 100, true, nullptr, true, true, 0, 1);
+        single.renderSprites(*reference, {s}, 100, 100, wholeRender(true));
         const uint32_t blue = ColourWord::make(255, 0, 0, 255);
         const bool turned = angle > 0.1f;
         for (auto [x, y, inside] : {std::array<int, 3>{50, 32, turned},
@@ -246,16 +246,16 @@ TEST_F(SpriteRendererGpu, ThreeCallsThatKeepTheFramebuffersEqualOneCall)
         SpriteRendererVBOTextured thrice(sheet.get(), nullptr, 1.0f);
         auto target = newImage(w, h, 0x01020304u);
         auto untouched = newImage(w, h, 0x01020304u);
-        thrice.renderSpritesBatched(*target, list, true, start, true, false, 0.0f, 1.0f / 3.0f);
+        thrice.renderSpritesBatched(*target, list, renderCall(wholeRender(true, start), 0.0f, 1.0f / 3.0f));
         EXPECT_EQ(spriteMaxByteDifference(*target, *untouched), 0); // no pixels before the release call
-        thrice.renderSpritesBatched(*target, list, true, nullptr, false, false, 1.0f / 3.0f, 2.0f / 3.0f);
+        thrice.renderSpritesBatched(*target, list, renderCall(wholeRender(true), 1.0f / 3.0f, 2.0f / 3.0f));
         EXPECT_EQ(spriteMaxByteDifference(*target, *untouched), 0);
-        thrice.renderSpritesBatched(*target, list, true, nullptr, false, true, 2.0f / 3.0f, 1.0f);
+        thrice.renderSpritesBatched(*target, list, renderCall(wholeRender(true), 2.0f / 3.0f, 1.0f));
         EXPECT_EQ(spriteMaxByteDifference(*target, *expected), 0) << withInitial;
 
         // A render abandoned before its release call does not disturb the next one.
         SpriteRendererVBOTextured abandoned(sheet.get(), nullptr, 1.0f);
-        abandoned.renderSpritesBatched(*target, list, true, nullptr, true, false, 0.0f, 0.5f);
+        abandoned.renderSpritesBatched(*target, list, renderCall(wholeRender(true), 0.0f, 0.5f));
         auto again = renderBatched(abandoned, list, w, h, true, start);
         EXPECT_EQ(spriteMaxByteDifference(*again, *expected), 0) << withInitial;
     }
@@ -289,9 +289,10 @@ TEST_F(SpriteRendererGpu, TiledOutputEqualsSingleFramebufferOutput)
                 SpriteRendererVBOTextured tiled(sheet.get(), nullptr, 1.0f);
                 tiled.setFramebufferSideLimit(limit);
                 auto target = newImage(w, h);
-                tiled.renderSpritesBatched(*target, list, greyScale, initial.get(), true, false, 0.0f, 0.5f);
+                tiled.renderSpritesBatched(*target, list,
+                                           renderCall(wholeRender(greyScale, initial.get()), 0.0f, 0.5f));
                 EXPECT_EQ(tiled.currentTiles().size(), limit == 100 ? 4u : 6u);
-                tiled.renderSpritesBatched(*target, list, greyScale, nullptr, false, true, 0.5f, 1.0f);
+                tiled.renderSpritesBatched(*target, list, renderCall(wholeRender(greyScale), 0.5f, 1.0f));
                 SCOPED_TRACE(juce::String("grey ") + (greyScale ? "set" : "clear") + ", limit " + juce::String(limit));
                 expectSamePicture(*expected, *target, rotate);
             }
@@ -383,7 +384,7 @@ TEST_F(SpriteRendererGpu, SheetBuffersDrawTheSameQuadAsClientCorners)
     ASSERT_TRUE(useSharedGLContext());
     SheetBufferRenderer renderer(sheet.get());
     auto warmUp = newImage(64, 48);
-    renderer.renderSprites(*warmUp, {}, 64, 48, true, nullptr, true, true, 0, 1); // builds the program
+    renderer.renderSprites(*warmUp, {}, 64, 48, wholeRender(true)); // builds the program
     GLProgram* program = renderer.getProgram();
     ASSERT_NE(program, nullptr);
 

@@ -56,7 +56,7 @@ Sprite stroke(const SpriteSheet& sheet, float x, float y, float size, uint32_t c
 SxRef<SxImageRgbaBytes> render(SpriteRendererVBOTextured& renderer, const std::vector<Sprite>& list, int w, int h)
 {
     auto out = imageOf(w, h, [](int, int) { return 0u; });
-    renderer.renderSprites(*out, list, w, h, true, nullptr, true, true, 0.0f, 1.0f);
+    renderer.renderSprites(*out, list, w, h, wholeRender(true));
     return out;
 }
 } // namespace
@@ -160,16 +160,16 @@ TEST_F(SpriteRendererVariants, TexturedRendererGrainsByEachSpritesStrength)
 
     SpriteRenderer base(sheet.get());
     auto reference = imageOf(60, 50, [](int, int) { return 0u; });
-    base.renderSprites(*reference, list, 60, 50, true, nullptr, true, true, 0.0f, 1.0f);
+    base.renderSprites(*reference, list, 60, 50, wholeRender(true));
     SpriteRendererTextured textured(sheet.get(), &canvas, 1.0f);
     auto smooth = imageOf(60, 50, [](int, int) { return 0u; });
-    textured.renderSprites(*smooth, list, 60, 50, true, nullptr, true, true, 0.0f, 1.0f);
+    textured.renderSprites(*smooth, list, 60, 50, wholeRender(true));
     EXPECT_LE(spriteMaxPremultipliedDifference(*reference, *smooth), 2.0) << "strength 0 leaves the alpha";
 
     for (auto& s : sprites)
         s.setTextureStrength(1.0f);
     auto grained = imageOf(60, 50, [](int, int) { return 0u; });
-    textured.renderSprites(*grained, list, 60, 50, true, nullptr, true, true, 0.0f, 1.0f);
+    textured.renderSprites(*grained, list, 60, 50, wholeRender(true));
     EXPECT_GT(spriteMaxPremultipliedDifference(*reference, *grained), 20.0);
 }
 

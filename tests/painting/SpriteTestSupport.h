@@ -3,6 +3,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/Sprite.h"
+#include "painting/sprites/SpriteRenderer.h"
 #include "painting/sprites/SpriteSheet.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,29 @@
 
 // A frame description as the atlases carry it: a property list with "count"
 // and the numbered keys. Extra pairs are appended as they are.
+// A render in one call over the whole list.
+inline SpriteRenderOptions wholeRender(bool greyScale, const SxImageRgbaBytes* initialImage = nullptr)
+{
+    SpriteRenderOptions options;
+    options.greyScale = greyScale;
+    options.initialImage = initialImage;
+    return options;
+}
+
+// The same options for one call of a render spread over several: it draws the
+// slice [start, end) of the list, opens the render when it is the first call
+// and reads the picture back when it is the last.
+inline SpriteRenderOptions renderCall(SpriteRenderOptions options, float start, float end)
+{
+    options.startFraction = start;
+    options.endFraction = end;
+    options.create = start == 0.0f;
+    options.release = end == 1.0f;
+    if (!options.create)
+        options.initialImage = nullptr;
+    return options;
+}
+
 inline juce::String frameDescription(const std::vector<std::array<int, 4>>& rects,
                                      const std::vector<std::pair<juce::String, juce::String>>& extra = {})
 {

@@ -182,165 +182,25 @@ void SpriteRendererVBOTextured::renderSprites(SxImageRgbaBytes& target, const st
 void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                                                      const SpriteRenderOptions& options)
 {
-    const bool greyScale = options.greyScale;
-    const SxImageRgbaBytes* initialImage = options.initialImage;
-    const bool create = options.create;
-    const bool release = options.release;
     if (!useSharedGLContext())
         return;
-    const int W = target.width, H = target.height;
 
-    bool drawable = true;
-    if (create)
+    if (framebuffersFor(target.width, target.height, options.create))
     {
-        drawable = W > 0 && H > 0 && createFramebuffers(W, H);
-    }
-    else if (tiles.empty() || W != createdWidth || H != createdHeight)
-    {
-        logGPUFailure("sprite render: no framebuffers of " + juce::String(W) + " x " + juce::String(H) +
-                      " were created for this call");
-        drawable = false;
-    }
-
-    if (drawable)
-    {
-        const bool quadrants = tiles.size() > 1;
-        if (initialImage != nullptr)
-            for (size_t i = 0; i < tiles.size(); ++i)
-            {
-                const SpriteTile& t = tiles[i];
-                drawImageIntoFramebuffer(
-                    tileFramebuffer(i), *initialImage,
-                    PixelBox(float(t.x), float(t.y), float(t.x + t.width - 1), float(t.y + t.height - 1)));
-            }
-
-        if (create)
-            uploadSheetTexture();
-        if (sheet != nullptr)
-            sheet->texture = sheetTexture;
-
-        if (program == nullptr)
-        {
-            juce::StringArray attributes{"a_position", "a_pivot", "a_translation", "a_orientation",
-                                         "a_texcoord", "a_color", "a_opacity",     "a_options"};
-            if (canvasImage != nullptr)
-                attributes.add("a_TextureStrength");
-            buildProgram(attributes);
-        }
-        program->use();
-        glUniform1i(program->uniformIndex("u_do_use_grey_scale"), greyScale ? 1 : 0);
+        startTiles(options);
         int locations[streamCount];
-        for (int s = 0; s < streamCount; ++s)
-            locations[s] = program->attributeIndex(kStreamAttributes[s].name);
-        glUniform1i(program->uniformIndex("u_texture"), 4);
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, sheetTexture);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-        const SxImageRgbaBytes* sheetImage = sheet != nullptr ? sheet->image : nullptr;
-        glUniform2f(program->uniformIndex("u_brush_tex_resolution"), sheetImage ? float(sheetImage->width) : 1.0f,
-                    sheetImage ? float(sheetImage->height) : 1.0f);
-
-        prepareTextures(target, create, quadrants);
-
-        if (initialImage == nullptr && create)
-            for (size_t i = 0; i < tiles.size(); ++i)
-            {
-                glBindFramebuffer(GL_FRAMEBUFFER, tileFramebuffer(i));
-                glViewport(0, 0, tiles[i].width, tiles[i].height);
-                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-            }
+        prepareDrawing(target, options, locations);
 
         size_t first = 0, last = 0;
         spriteRange(sprites.size(), options.startFraction, options.endFraction, first, last);
-
-        const int resolution = program->uniformIndex("u_resolution");
-        const int projectionUniform = program->uniformIndex("u_projection_mat");
-        const bool withStrength = canvasImage != nullptr;
-        std::vector<float> streams[streamCount];
-        std::vector<uint16_t> indices;
+        SpriteBatch batch;
         for (size_t batchStart = first; batchStart < last; batchStart += size_t(kBatchSize))
         {
+            batch.clear();
             const size_t batchEnd = std::min(last, batchStart + size_t(kBatchSize));
-            for (auto& s : streams)
-                s.clear();
-            indices.clear();
-            size_t count = 0;
             for (size_t i = batchStart; i < batchEnd; ++i)
-            {
-                const Sprite* sprite = &sprites[i];
-                const float px = sprite->size[0] * 0.5f + sprite->position[0];
-                const float py = sprite->size[1] * 0.5f + sprite->position[1];
-                const float ox = sprite->quadOrigin[0], oy = sprite->quadOrigin[1];
-                const float w = sprite->size[0], h = sprite->size[1];
-                const float corners[8] = {ox, oy, ox + w, oy, ox + w, oy + h, ox, oy + h};
-                const uint32_t c = sprite->colour;
-                const float colour[4] = {float((c >> 8) & 0xff) / 255.0f, float((c >> 16) & 0xff) / 255.0f,
-                                         float((c >> 24) & 0xff) / 255.0f, float(c & 0xff) / 255.0f};
-                for (int k = 0; k < 4; ++k)
-                {
-                    streams[pivotStream].insert(streams[pivotStream].end(), {px, py});
-                    streams[translationStream].insert(streams[translationStream].end(),
-                                                      {sprite->translation[0], sprite->translation[1]});
-                    streams[orientationStream].push_back(sprite->orientation);
-                    streams[positionStream].insert(streams[positionStream].end(), {corners[2 * k], corners[2 * k + 1]});
-                    streams[colourStream].insert(streams[colourStream].end(), colour, colour + 4);
-                    streams[opacityStream].push_back(sprite->opacity);
-                    if (withStrength)
-                        streams[strengthStream].push_back(sprite->textureStrength());
-                    streams[optionsStream].insert(streams[optionsStream].end(), sprite->options, sprite->options + 3);
-                    streams[texCoordStream].insert(streams[texCoordStream].end(),
-                                                   {sprite->texCoords[2 * k], sprite->texCoords[2 * k + 1]});
-                }
-                const auto base = uint16_t(4 * count);
-                for (uint16_t offset : {0, 1, 2, 2, 3, 0})
-                    indices.push_back(uint16_t(base + offset));
-                ++count;
-            }
-            if (count == 0)
-                continue;
-            // The streams are made for the first batch; a later, larger one
-            // (possible only when the list holds null entries) remakes them.
-            if (count > streamCapacity)
-            {
-                deleteStreams();
-                streamCapacity = count;
-            }
-            for (int s = 0; s < streamCount; ++s)
-            {
-                uploadAttributeBuffer(streams[s], streamBuffers[s]);
-                if (locations[s] >= 0 && streamBuffers[s] != 0)
-                {
-                    glBindBuffer(GL_ARRAY_BUFFER, streamBuffers[s]);
-                    glEnableVertexAttribArray(GLuint(locations[s]));
-                    glVertexAttribPointer(GLuint(locations[s]), kStreamAttributes[s].floats, GL_FLOAT, GL_FALSE, 0,
-                                          nullptr);
-                }
-            }
-            uploadIndexBuffer(indices, indexBuffer);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-
-            // Every batch goes into every tile; clipping leaves each pixel to
-            // exactly one of them, so sprites across a seam are split, never
-            // drawn twice.
-            for (size_t t = 0; t < tiles.size(); ++t)
-            {
-                const SpriteTile& tile = tiles[t];
-                glBindFramebuffer(GL_FRAMEBUFFER, tileFramebuffer(t));
-                glViewport(0, 0, tile.width, tile.height);
-                if (quadrants)
-                    bindOriginalImage(target, int(t), quadrants);
-                glUniform2f(resolution, float(tile.width), float(tile.height));
-                Mat4 projection, shift;
-                mat4OrthographicProjection(&projection, 0.0f, float(tile.width), 0.0f, float(tile.height), -1.0f, 1.0f);
-                mat4Multiply(&projection, &projection, mat4Translation(&shift, -float(tile.x), -float(tile.y), 0.0f));
-                glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, projection.m);
-                glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
-            }
-            // No glFinish per batch: GL keeps the draws in order, and waiting
-            // for each batch left the rasteriser idle while the next one was
-            // built (about a tenth of the draw time on llvmpipe).
+                appendSprite(batch, sprites[i]);
+            drawBatchIntoTiles(batch, target, locations);
         }
 
         for (int s = 0; s < streamCount; ++s)
@@ -352,35 +212,193 @@ void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, c
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         checkGLError("batched sprite draw");
 
-        if (release)
-        {
-            if (!quadrants)
-            {
-                readFramebufferIntoImage(renderTexture, target);
-            }
-            else
-            {
-                // Every tile reads back like a single framebuffer: straight
-                // alpha in the image's own byte order.
-                for (size_t t = 0; t < tiles.size(); ++t)
-                {
-                    const SpriteTile& tile = tiles[t];
-                    auto piece = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(tile.width, tile.height));
-                    readFramebufferIntoImage(tileTexture(t), *piece);
-                    target.blitFrom(*piece, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
-                                    {float(tile.x), float(tile.y)});
-                }
-            }
-        }
+        if (options.release)
+            readTilesBack(target);
     }
 
-    if (release)
+    if (options.release)
     {
         deleteSheetTexture();
         deleteFramebuffers();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    releaseTextures(release);
+    releaseTextures(options.release);
     checkGLError("batched sprite render");
     releaseSharedGLContext();
+}
+
+bool SpriteRendererVBOTextured::framebuffersFor(int width, int height, bool create)
+{
+    if (create)
+        return width > 0 && height > 0 && createFramebuffers(width, height);
+    if (tiles.empty() || width != createdWidth || height != createdHeight)
+    {
+        logGPUFailure("sprite render: no framebuffers of " + juce::String(width) + " x " + juce::String(height) +
+                      " were created for this call");
+        return false;
+    }
+    return true;
+}
+
+void SpriteRendererVBOTextured::startTiles(const SpriteRenderOptions& options)
+{
+    if (options.initialImage == nullptr)
+        return;
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        const SpriteTile& t = tiles[i];
+        drawImageIntoFramebuffer(tileFramebuffer(i), *options.initialImage,
+                                 PixelBox(float(t.x), float(t.y), float(t.x + t.width - 1), float(t.y + t.height - 1)));
+    }
+}
+
+void SpriteRendererVBOTextured::prepareDrawing(const SxImageRgbaBytes& target, const SpriteRenderOptions& options,
+                                               int locations[])
+{
+    if (options.create)
+        uploadSheetTexture();
+    if (sheet != nullptr)
+        sheet->texture = sheetTexture;
+
+    if (program == nullptr)
+    {
+        juce::StringArray attributes{"a_position", "a_pivot", "a_translation", "a_orientation",
+                                     "a_texcoord", "a_color", "a_opacity",     "a_options"};
+        if (canvasImage != nullptr)
+            attributes.add("a_TextureStrength");
+        buildProgram(attributes);
+    }
+    program->use();
+    glUniform1i(program->uniformIndex("u_do_use_grey_scale"), options.greyScale ? 1 : 0);
+    for (int s = 0; s < streamCount; ++s)
+        locations[s] = program->attributeIndex(kStreamAttributes[s].name);
+    glUniform1i(program->uniformIndex("u_texture"), 4);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, sheetTexture);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    const SxImageRgbaBytes* sheetImage = sheet != nullptr ? sheet->image : nullptr;
+    glUniform2f(program->uniformIndex("u_brush_tex_resolution"), sheetImage ? float(sheetImage->width) : 1.0f,
+                sheetImage ? float(sheetImage->height) : 1.0f);
+
+    prepareTextures(target, options.create, tiles.size() > 1);
+
+    // Without a starting picture a new render starts transparent black.
+    if (options.initialImage == nullptr && options.create)
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, tileFramebuffer(i));
+            glViewport(0, 0, tiles[i].width, tiles[i].height);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+}
+
+void SpriteRendererVBOTextured::SpriteBatch::clear()
+{
+    for (auto& s : streams)
+        s.clear();
+    indices.clear();
+    count = 0;
+}
+
+void SpriteRendererVBOTextured::appendSprite(SpriteBatch& batch, const Sprite& sprite) const
+{
+    auto& streams = batch.streams;
+    const float px = sprite.size[0] * 0.5f + sprite.position[0];
+    const float py = sprite.size[1] * 0.5f + sprite.position[1];
+    const float ox = sprite.quadOrigin[0], oy = sprite.quadOrigin[1];
+    const float w = sprite.size[0], h = sprite.size[1];
+    const float corners[8] = {ox, oy, ox + w, oy, ox + w, oy + h, ox, oy + h};
+    const uint32_t c = sprite.colour;
+    const float colour[4] = {float((c >> 8) & 0xff) / 255.0f, float((c >> 16) & 0xff) / 255.0f,
+                             float((c >> 24) & 0xff) / 255.0f, float(c & 0xff) / 255.0f};
+    const bool withStrength = canvasImage != nullptr;
+    for (int k = 0; k < 4; ++k)
+    {
+        streams[pivotStream].insert(streams[pivotStream].end(), {px, py});
+        streams[translationStream].insert(streams[translationStream].end(),
+                                          {sprite.translation[0], sprite.translation[1]});
+        streams[orientationStream].push_back(sprite.orientation);
+        streams[positionStream].insert(streams[positionStream].end(), {corners[2 * k], corners[2 * k + 1]});
+        streams[colourStream].insert(streams[colourStream].end(), colour, colour + 4);
+        streams[opacityStream].push_back(sprite.opacity);
+        if (withStrength)
+            streams[strengthStream].push_back(sprite.textureStrength());
+        streams[optionsStream].insert(streams[optionsStream].end(), sprite.options, sprite.options + 3);
+        streams[texCoordStream].insert(streams[texCoordStream].end(),
+                                       {sprite.texCoords[2 * k], sprite.texCoords[2 * k + 1]});
+    }
+    const auto base = uint16_t(4 * batch.count);
+    for (uint16_t offset : {0, 1, 2, 2, 3, 0})
+        batch.indices.push_back(uint16_t(base + offset));
+    ++batch.count;
+}
+
+void SpriteRendererVBOTextured::drawBatchIntoTiles(const SpriteBatch& batch, const SxImageRgbaBytes& target,
+                                                   const int locations[])
+{
+    if (batch.count == 0)
+        return;
+    // The streams are made for the first batch; a later, larger one remakes
+    // them.
+    if (batch.count > streamCapacity)
+    {
+        deleteStreams();
+        streamCapacity = batch.count;
+    }
+    for (int s = 0; s < streamCount; ++s)
+    {
+        uploadAttributeBuffer(batch.streams[s], streamBuffers[s]);
+        if (locations[s] >= 0 && streamBuffers[s] != 0)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, streamBuffers[s]);
+            glEnableVertexAttribArray(GLuint(locations[s]));
+            glVertexAttribPointer(GLuint(locations[s]), kStreamAttributes[s].floats, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+    }
+    uploadIndexBuffer(batch.indices, indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+
+    // Every batch goes into every tile; clipping leaves each pixel to exactly
+    // one of them, so sprites across a seam are split, never drawn twice.
+    const bool quadrants = tiles.size() > 1;
+    const int resolution = program->uniformIndex("u_resolution");
+    const int projectionUniform = program->uniformIndex("u_projection_mat");
+    for (size_t t = 0; t < tiles.size(); ++t)
+    {
+        const SpriteTile& tile = tiles[t];
+        glBindFramebuffer(GL_FRAMEBUFFER, tileFramebuffer(t));
+        glViewport(0, 0, tile.width, tile.height);
+        if (quadrants)
+            bindOriginalImage(target, int(t), quadrants);
+        glUniform2f(resolution, float(tile.width), float(tile.height));
+        Mat4 projection, shift;
+        mat4OrthographicProjection(&projection, 0.0f, float(tile.width), 0.0f, float(tile.height), -1.0f, 1.0f);
+        mat4Multiply(&projection, &projection, mat4Translation(&shift, -float(tile.x), -float(tile.y), 0.0f));
+        glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, projection.m);
+        glDrawElements(GL_TRIANGLES, GLsizei(batch.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
+    // No glFinish per batch: GL keeps the draws in order, and waiting for
+    // each batch left the rasteriser idle while the next one was built (about
+    // a tenth of the draw time on llvmpipe).
+}
+
+void SpriteRendererVBOTextured::readTilesBack(SxImageRgbaBytes& target)
+{
+    if (tiles.size() <= 1)
+    {
+        readFramebufferIntoImage(renderTexture, target);
+        return;
+    }
+    // Every tile reads back like a single framebuffer: straight alpha in the
+    // image's own byte order.
+    for (size_t t = 0; t < tiles.size(); ++t)
+    {
+        const SpriteTile& tile = tiles[t];
+        auto piece = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(tile.width, tile.height));
+        readFramebufferIntoImage(tileTexture(t), *piece);
+        target.blitFrom(*piece, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
+                        {float(tile.x), float(tile.y)});
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "painting/sprites/SpriteRenderer.h"
 
+#include <cstdint>
 #include <vector>
 
 class SxImageAlphaByte;
@@ -43,9 +44,9 @@ public:
 
     // As SpriteRenderer::renderSprites, except that the release call always
     // reads back straight A, R, G, B, in one framebuffer or in tiles alike.
-    // Null entries of the list are skipped. Later calls of one render must use
-    // a target of the size the create call had; a call with another size
-    // draws nothing (and reads nothing back), logged.
+    // Later calls of one render must use a target of the size the create call
+    // had; a call with another size draws nothing (and reads nothing back),
+    // logged.
     virtual void renderSpritesBatched(SxImageRgbaBytes& target, const std::vector<Sprite>& sprites,
                                       const SpriteRenderOptions& options);
 
@@ -108,4 +109,32 @@ private:
     };
     GLuint streamBuffers[streamCount] = {};
     size_t streamCapacity = 0; // sprites the streams were made for
+
+    // The vertices and indices of up to kBatchSize sprites, one stream per
+    // attribute.
+    struct SpriteBatch
+    {
+        std::vector<float> streams[streamCount];
+        std::vector<uint16_t> indices;
+        size_t count = 0;
+
+        void clear();
+    };
+
+    // The steps of renderSpritesBatched, in order. The framebuffers of the
+    // call: made on the create call, else those of the create call when the
+    // size matches; false when there is nothing to draw into.
+    bool framebuffersFor(int width, int height, bool create);
+    // Draws the starting picture into every tile.
+    void startTiles(const SpriteRenderOptions& options);
+    // Binds the program, the sheet and the subclass textures, sets blending,
+    // fills locations with each stream's attribute, and clears the tiles of a
+    // new render that has no starting picture.
+    void prepareDrawing(const SxImageRgbaBytes& target, const SpriteRenderOptions& options, int locations[]);
+    // Appends the four vertices and six indices of one sprite.
+    void appendSprite(SpriteBatch& batch, const Sprite& sprite) const;
+    // Uploads the batch and draws it into every tile.
+    void drawBatchIntoTiles(const SpriteBatch& batch, const SxImageRgbaBytes& target, const int locations[]);
+    // Reads every tile back into its place in the target, straight A, R, G, B.
+    void readTilesBack(SxImageRgbaBytes& target);
 };

@@ -27,6 +27,7 @@
 #include "imaging/SafePngImageFormat.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxPropertySet.h"
+#include "imaging/SxRandom.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -90,7 +91,7 @@ juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, SxImageRgbaB
     ZovuviruEffect* painter = effect.get();
     // The detail mask's dither draws from the system generator: seeded here,
     // so that its draws at least start from the same state every time.
-    juce::Random::getSystemRandom().setSeed(20261214);
+    seedSystemRandom(20261214);
 
     LayerManager manager;
     manager.callback = &host;

@@ -18,6 +18,7 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "imaging/DetailEllipse.h"
+#include "imaging/SxRandom.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     {
         const juce::String arg(argv[i]);
         if (arg == "--seed" && i + 1 < argc)
-            juce::Random::getSystemRandom().setSeed(juce::String(argv[++i]).getLargeIntValue());
+            seedSystemRandom(juce::String(argv[++i]).getLargeIntValue());
         else if (arg == "--full")
             full = true;
         else if (arg == "--no-ellipse")

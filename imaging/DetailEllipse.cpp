@@ -208,7 +208,7 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
     // Every pixel draws one number of the system generator, in row order.
     // Each band starts its own generator where the single pass would be at
     // its first row, and the system generator ends where that pass ends.
-    juce::Random& system = juce::Random::getSystemRandom();
+    juce::Random& system = systemRandom();
     const juce::int64 start = system.getSeed();
     const double h = double(float(hardness));
     forEachRowBand(

@@ -5,7 +5,7 @@ juce::Random sharedRandom(0);
 namespace
 {
 bool sharedRandomSeeded = false;
-}
+} // namespace
 
 void setRandomSeed(int seed)
 {
@@ -28,9 +28,20 @@ float seededRandomFloat()
     return seededRandom().nextFloat();
 }
 
+juce::Random& systemRandom()
+{
+    static juce::Random random; // seeded from the clock
+    return random;
+}
+
 float systemRandomFloat()
 {
-    return juce::Random::getSystemRandom().nextFloat();
+    return systemRandom().nextFloat();
+}
+
+void seedSystemRandom(juce::int64 seed)
+{
+    systemRandom().setSeed(seed);
 }
 
 namespace
@@ -39,11 +50,6 @@ namespace
 constexpr uint64_t kRandomMultiplier = 0x5deece66dULL;
 constexpr uint64_t kRandomIncrement = 11;
 constexpr uint64_t kRandomMask = 0xffffffffffffULL;
-
-uint64_t nextRandomSeed(uint64_t seed)
-{
-    return (seed * kRandomMultiplier + kRandomIncrement) & kRandomMask;
-}
 } // namespace
 
 juce::int64 randomSeedAfter(juce::int64 seed, uint64_t draws)
@@ -71,18 +77,7 @@ void skipRandomDraws(juce::Random& random, uint64_t draws)
 {
     if (draws == 0)
         return;
-    const juce::int64 target = randomSeedAfter(random.getSeed(), draws);
-    if (&random != &juce::Random::getSystemRandom())
-    {
-        random.setSeed(target);
-        return;
-    }
-    // combineSeed(v) draws twice (a 64-bit value r, leaving the seed s2) and
-    // then holds s2 ^ r ^ v: v = target ^ s2 ^ r lands it on the target.
-    const uint64_t s1 = nextRandomSeed(uint64_t(random.getSeed()));
-    const uint64_t s2 = nextRandomSeed(s1);
-    const uint64_t r = (uint64_t(uint32_t(s1 >> 16)) << 32) | uint64_t(uint32_t(s2 >> 16));
-    random.combineSeed(juce::int64(uint64_t(target) ^ s2 ^ r));
+    random.setSeed(randomSeedAfter(random.getSeed(), draws));
 }
 
 float hashedRandomFloat(int a, int b)

@@ -25,15 +25,23 @@ float seededRandomFloat();
 // own (see randomSeedAfter) and moves sharedRandom on afterwards.
 juce::Random& seededRandom();
 
-// The next float in [0, 1) of the framework's system generator.
+// The process-wide generator for variety (randomised settings, dithering).
+// It starts from the clock, so each run differs.
+juce::Random& systemRandom();
+
+// The next float in [0, 1) of systemRandom.
 float systemRandomFloat();
+
+// Restarts systemRandom from a fixed seed, for tools whose output must repeat
+// from run to run (the benchmarks, the preset thumbnails). The framework's own
+// system generator refuses a new seed, which is why this one is ours.
+void seedSystemRandom(juce::int64 seed);
 
 // Jumping ahead in the framework generator's sequence, so that work split
 // over several threads can draw exactly the numbers one thread drawing in
 // order would. randomSeedAfter is the seed a generator holding `seed` has
 // after `draws` calls of nextInt (or nextFloat); skipRandomDraws moves a
-// generator on by that many draws at once. The system generator refuses a
-// new seed, so the skip lands it on the same state through combineSeed.
+// generator on by that many draws at once.
 juce::int64 randomSeedAfter(juce::int64 seed, uint64_t draws);
 void skipRandomDraws(juce::Random& random, uint64_t draws);
 

@@ -347,7 +347,7 @@ TEST(DetailEllipse, MaskRenderedInBandsMatchesOnePassAndItsDraws)
     for (const Case& c : {Case{true, false, 7}, Case{false, false, 3}, Case{true, true, 5}, Case{false, true, 64}})
     {
         const DetailEllipse e = makeEllipse(250.0f, 90.0f, 140.0f, 70.0f, 0.6, 0.3);
-        juce::Random& system = juce::Random::getSystemRandom();
+        juce::Random& system = systemRandom();
         system.nextInt();
         const juce::int64 start = system.getSeed();
 

@@ -321,16 +321,13 @@ TEST(RandomJump, SkippingDrawsMatchesDrawingThemOneByOne)
     }
 }
 
-TEST(RandomJump, TheSystemGeneratorIsMovedOnThoughItRefusesASeed)
+// The benchmarks and the preset thumbnails seed the variety generator so that
+// their pictures repeat; the framework's own system generator ignores a seed.
+TEST(SystemRandom, ASeedMakesTheDrawsRepeat)
 {
-    juce::Random& system = juce::Random::getSystemRandom();
-    for (uint64_t draws : {uint64_t(0), uint64_t(1), uint64_t(2), uint64_t(99991)})
-    {
-        juce::Random copy(system.getSeed());
-        for (uint64_t i = 0; i < draws; ++i)
-            copy.nextInt();
-        skipRandomDraws(system, draws);
-        EXPECT_EQ(system.getSeed(), copy.getSeed()) << draws;
-        EXPECT_EQ(systemRandomFloat(), copy.nextFloat()) << draws;
-    }
+    seedSystemRandom(20261214);
+    const float first[3] = {systemRandomFloat(), systemRandomFloat(), systemRandomFloat()};
+    seedSystemRandom(20261214);
+    for (float expected : first)
+        EXPECT_EQ(systemRandomFloat(), expected);
 }

@@ -198,7 +198,7 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
         imageView->setToolsSuppressed(true);
         if (SxImageRgbaBytes* shown = imageView->getImage())
         {
-            previewCopy = SxRef<SxImageRgbaBytes>::adopt(shown->clone());
+            previewCopy = shown->clone();
             imageView->setImage(previewCopy.get());
         }
         imageView->repaint();

@@ -55,7 +55,7 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
         // painting is already what flattening would give.
         if (!anyPixelTransparent(painting))
             return writeImageFile(painting, destination, options, &failureReason);
-        SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting.clone());
+        SxRef<SxImageRgbaBytes> flat = painting.clone();
         flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
         return writeImageFile(*flat, destination, options, &failureReason);
     }

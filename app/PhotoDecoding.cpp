@@ -170,7 +170,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         const JpegImageInfo& info = getJpegImageInfo();
-        SxImageRgbaBytes* turned = nullptr;
+        SxRef<SxImageRgbaBytes> turned;
         switch (info.exifOrientation)
         {
         case 6:
@@ -192,9 +192,9 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
             photo.resolutionY = info.yResolution;
         keepJpegSegments(photo);
         resetJpegSections();
-        if (turned != nullptr)
+        if (turned)
         {
-            photo.image = SxRef<SxImageRgbaBytes>::adopt(turned);
+            photo.image = turned;
             // The pixels are upright now: a saved JPEG must not be turned again.
             markSegmentsUpright(photo.metadata);
         }

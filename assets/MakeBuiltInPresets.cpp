@@ -106,7 +106,7 @@ juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, SxImageRgbaB
         problems << " (nothing rendered)";
         return {};
     }
-    SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting->clone());
+    SxRef<SxImageRgbaBytes> flat = painting->clone();
     flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
     return flat->toJuceImage().convertedToFormat(juce::Image::RGB);
 }

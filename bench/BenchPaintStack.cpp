@@ -103,7 +103,7 @@ bool writePaintingFile(const SxImageRgbaBytes& image, const juce::File& file, ju
     options.pngCompressionLevel = paintingPngCompressionLevel;
     if (!anyPixelTransparent(image))
         return writeImageFile(image, file, options, &reason);
-    SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    SxRef<SxImageRgbaBytes> flat = image.clone();
     flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
     return writeImageFile(*flat, file, options, &reason);
 }

@@ -211,17 +211,19 @@ int main()
         std::fprintf(stderr, "bench_sprites: no GPU context\n");
         return 1;
     }
-    SxImageRgbaBytes* atlas = loadContentPackColourImage("Brushes_02", "Brushes_05");
+    SxRef<SxImageRgbaBytes> atlasImage = loadContentPackColourImage("Brushes_02", "Brushes_05");
     juce::MemoryBlock frames;
     loadContentPackData("Brushes_02", "Brushes_05_Atlas", frames);
-    auto canvas = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", "Canvas_Medium_t"));
-    if (atlas == nullptr || !canvas)
+    auto canvas = loadContentPackAlphaImage("Canvas", "Canvas_Medium_t");
+    if (!atlasImage || !canvas)
     {
         std::fprintf(stderr, "bench_sprites: the content pack's brush atlas or canvas is missing\n");
         return 1;
     }
+    // The sheet takes the atlas over.
+    const SxImageRgbaBytes* atlas = atlasImage.get();
     SpriteSheet sheet;
-    sheet.loadDescription(atlas, frames.toString(), 1.0f);
+    sheet.loadDescription(atlasImage.detach(), frames.toString(), 1.0f);
     if (sheet.frameCount() == 0)
     {
         std::fprintf(stderr, "bench_sprites: the atlas has no frames\n");

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     SxRef<SxImageRgbaBytes> input = photo;
     if (!full)
     {
-        input = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+        input = photo->clone();
         input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
     }
     BenchPaintStack stack;

@@ -315,7 +315,7 @@ int main(int argc, char** argv)
                          reason.toRawUTF8());
             continue;
         }
-        SxRef<SxImageRgbaBytes> preview = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+        SxRef<SxImageRgbaBytes> preview = photo->clone();
         preview->shrinkToFitBox(PixelBox(0.0f, 0.0f, kWorkingSide, kWorkingSide));
         const bool photoIsLarger = photo->width > preview->width;
         CropPlan previewPlan;
@@ -404,7 +404,7 @@ int main(int argc, char** argv)
                 if (added > 0.003 || error > 0.06)
                     ++worst;
 
-                SxRef<SxImageRgbaBytes> flat = SxRef<SxImageRgbaBytes>::adopt(painting->clone());
+                SxRef<SxImageRgbaBytes> flat = painting->clone();
                 flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
                 const juce::Image ours = flat->toJuceImage().convertedToFormat(juce::Image::RGB);
                 juce::Image sheet(juce::Image::RGB, 3 * kCell, 4 * kCell, true);

@@ -16,7 +16,7 @@ namespace
 {
 SxRef<SxImageAlphaByte> loadTexture(const juce::String& pack, const juce::String& name, const char* finish)
 {
-    auto texture = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage(pack, name));
+    auto texture = loadContentPackAlphaImage(pack, name);
     if (!texture || texture->pixels == nullptr || texture->width <= 0 || texture->height <= 0)
     {
         logProblem(finish, "the texture \"" + name + "\" of the content pack \"" + pack +

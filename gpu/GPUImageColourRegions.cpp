@@ -422,7 +422,7 @@ bool gpuPaintWetColourRegions(SxImageRgbaBytes& target, const SxImageAlphaByte& 
     // Tiles start from the unchanged pixels.
     SxRef<SxImageRgbaBytes> copy;
     if (startFromImage)
-        copy = SxRef<SxImageRgbaBytes>::adopt(target.clone());
+        copy = target.clone();
     SxImageRgbaBytes result(width, height);
 
     const float seedValue = seed + 0.12f + 1.0f;

@@ -286,7 +286,7 @@ bool runWalks(SxImageRgbaBytes& image, const TensorField* field, const SxImageAl
     // padding holds colours, not its neighbour's result.
     SxRef<SxImageRgbaBytes> source;
     if (!isSingleTile(image, plan.edge))
-        source = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+        source = image.clone();
     const SxImageRgbaBytes& from = source ? *source : image;
     return forEachTile(image, plan.edge, [&](int i, int j)
                        { return runWalkTile(from, image, *tensorImage, mask, plan, i, j, walk); });
@@ -385,7 +385,7 @@ bool gpuAnisotropicSmoothRgba(SxImageRgbaBytes& image, const SxImageRgbaBytes& o
     const float k = float(orientation.width) / float(image.width);
     const TensorTilePlan plan =
         anisotropicSmoothTilePlan(gpuCurrentTileEdge(GpuTiledRoutine::applyFilter), length, documentScale, k);
-    auto copy = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    auto copy = image.clone();
     return forEachTile(image, plan.edge,
                        [&](int i, int j)
                        {

@@ -524,7 +524,7 @@ bool gpuLocalContrast(SxImageRgbaBytes& image, float radius, float intensity)
     if (!scope.isActive())
         return false;
     // The contrast is taken against an eighth-size blurred copy.
-    auto small = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    auto small = image.clone();
     if (!gpuResizeImage(*small, float(image.width) * 0.125f, float(image.height) * 0.125f, 1) ||
         !gpuGaussianBlurRgba(*small, float(double(radius) * 0.125 * 2.5)))
         return false;

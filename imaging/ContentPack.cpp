@@ -94,17 +94,18 @@ template <typename Cache> LockedCache<Cache>& processCache()
 // The image kept under pack + name in the process-wide Cache, loaded and added
 // on first use; a failed load is not kept.
 template <typename Cache, typename Image>
-Image* loadCached(juce::String pack, juce::String name, Image* (*load)(juce::String, juce::String))
+Image* loadCached(juce::String pack, juce::String name, SxRef<Image> (*load)(juce::String, juce::String))
 {
     auto& cached = processCache<Cache>();
     const juce::String key = pack + name;
     std::lock_guard<std::mutex> guard(cached.lock);
     if (auto* image = cached.cache.find(key))
         return image;
-    Image* image = load(pack, name);
-    if (image != nullptr)
-        cached.cache.add(image, key);
-    return image;
+    SxRef<Image> image = load(pack, name);
+    Image* borrowed = image.get();
+    if (borrowed != nullptr)
+        cached.cache.add(image.detach(), key);
+    return borrowed;
 }
 } // namespace
 
@@ -285,18 +286,18 @@ juce::Image loadContentPackImage(juce::String pack, juce::String name)
     return loadImageWithDefaultFormats(input);
 }
 
-SxImageRgbaBytes* loadContentPackColourImage(juce::String pack, juce::String name)
+SxRef<SxImageRgbaBytes> loadContentPackColourImage(juce::String pack, juce::String name)
 {
     const juce::Image image = loadContentPackImage(pack, name);
-    return image.isValid() ? new SxImageRgbaBytes(image) : nullptr;
+    return image.isValid() ? SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image)) : nullptr;
 }
 
-SxImageAlphaByte* loadContentPackAlphaImage(juce::String pack, juce::String name)
+SxRef<SxImageAlphaByte> loadContentPackAlphaImage(juce::String pack, juce::String name)
 {
-    SxRef<SxImageRgbaBytes> colour = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage(pack, name));
+    SxRef<SxImageRgbaBytes> colour = loadContentPackColourImage(pack, name);
     if (colour.get() == nullptr)
         return nullptr;
-    auto* alpha = new SxImageAlphaByte(colour->width, colour->height);
+    auto alpha = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(colour->width, colour->height));
     alpha->setGreyFrom(*colour);
     return alpha;
 }

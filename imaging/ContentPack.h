@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxSmartPtr.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -77,9 +79,9 @@ juce::StringArray getContentPackImageNames(juce::String pack, bool asStored);
 // The entry decoded by the framework's image formats; a null image when it is
 // missing or does not decode.
 juce::Image loadContentPackImage(juce::String pack, juce::String name);
-// New images the caller releases, or null.
-SxImageRgbaBytes* loadContentPackColourImage(juce::String pack, juce::String name);
-SxImageAlphaByte* loadContentPackAlphaImage(juce::String pack, juce::String name);
+// New images, or null.
+SxRef<SxImageRgbaBytes> loadContentPackColourImage(juce::String pack, juce::String name);
+SxRef<SxImageAlphaByte> loadContentPackAlphaImage(juce::String pack, juce::String name);
 // Images kept by one process-wide cache each (key: pack name followed by the
 // entry name); the caller borrows them and must not release them.
 SxImageRgbaBytes* loadCachedContentPackColourImage(juce::String pack, juce::String name);

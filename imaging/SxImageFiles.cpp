@@ -292,13 +292,13 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
         switch (orientation)
         {
         case 6:
-            image = SxRef<SxImageRgbaBytes>::adopt(image->rotated90());
+            image = image->rotated90();
             break;
         case 3:
-            image = SxRef<SxImageRgbaBytes>::adopt(image->rotated180());
+            image = image->rotated180();
             break;
         case 8:
-            image = SxRef<SxImageRgbaBytes>::adopt(image->rotated270());
+            image = image->rotated270();
             break;
         default:
             break;

@@ -67,25 +67,25 @@ template <typename Visit> void forEachCircleStep(float radius, Visit visit)
 }
 } // namespace
 
-SxImageRgbaBytes* SxImageRgbaBytes::rotated90() const
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::rotated90() const
 {
-    return turnedCopy(*this, false,
-                      [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                      { return r.getRow(x) + size_t(height - 1 - y) * 4; });
+    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(*this, false,
+                                                     [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                                                     { return r.getRow(x) + size_t(height - 1 - y) * 4; }));
 }
 
-SxImageRgbaBytes* SxImageRgbaBytes::rotated270() const
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::rotated270() const
 {
-    return turnedCopy(*this, false,
-                      [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                      { return r.getRow(width - 1 - x) + size_t(y) * 4; });
+    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(*this, false,
+                                                     [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                                                     { return r.getRow(width - 1 - x) + size_t(y) * 4; }));
 }
 
-SxImageRgbaBytes* SxImageRgbaBytes::rotated180() const
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::rotated180() const
 {
-    return turnedCopy(*this, true,
-                      [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                      { return r.getRow(height - 1 - y) + size_t(width - 1 - x) * 4; });
+    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(*this, true,
+                                                     [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                                                     { return r.getRow(height - 1 - y) + size_t(width - 1 - x) * 4; }));
 }
 
 void SxImageRgbaBytes::flipInPlace(bool horizontal)

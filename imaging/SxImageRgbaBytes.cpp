@@ -81,9 +81,9 @@ SxImageRgbaBytes::~SxImageRgbaBytes()
         getTemporaryFolder().getChildFile(imageId + ".tmp").deleteFile();
 }
 
-SxImageRgbaBytes* SxImageRgbaBytes::clone() const
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::clone() const
 {
-    return new SxImageRgbaBytes(*this);
+    return SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(*this));
 }
 
 uint32_t SxImageRgbaBytes::getPixel(int32_t x, int32_t y) const

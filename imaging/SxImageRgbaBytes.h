@@ -73,7 +73,7 @@ public:
 
     SxImageRgbaBytes& operator=(const SxImageRgbaBytes&) = delete;
 
-    SxImageRgbaBytes* clone() const;
+    SxRef<SxImageRgbaBytes> clone() const;
 
     // ---- Element access ---------------------------------------------------
     uint8_t* getRow(int32_t y) const { return pixels + size_t(y) * size_t(width) * 4; }
@@ -200,11 +200,10 @@ public:
     void copyFromJuceImage(const juce::Image& image, const PixelBox& box);
 
     // ---- Geometry and drawing ---------------------------------------------------
-    // New images (count 1, owned by the caller) turned by a quarter, three
-    // quarters or half a turn clockwise.
-    SxImageRgbaBytes* rotated90() const;
-    SxImageRgbaBytes* rotated270() const;
-    SxImageRgbaBytes* rotated180() const;
+    // New images turned by a quarter, three quarters or half a turn clockwise.
+    SxRef<SxImageRgbaBytes> rotated90() const;
+    SxRef<SxImageRgbaBytes> rotated270() const;
+    SxRef<SxImageRgbaBytes> rotated180() const;
     void flipInPlace(bool horizontal);
     // The box of the pixels whose alpha exceeds the threshold; (width, height,
     // 0, 0) when there is none.

@@ -29,9 +29,9 @@ SxImageRgbaFloat::~SxImageRgbaFloat()
         delete[] pixels;
 }
 
-SxImageRgbaFloat* SxImageRgbaFloat::clone() const
+SxRef<SxImageRgbaFloat> SxImageRgbaFloat::clone() const
 {
-    return new SxImageRgbaFloat(*this);
+    return SxRef<SxImageRgbaFloat>::adopt(new SxImageRgbaFloat(*this));
 }
 
 SxImageRgbaFloat::Pixel SxImageRgbaFloat::getPixel(int32_t x, int32_t y) const

@@ -29,7 +29,7 @@ public:
 
     SxImageRgbaFloat& operator=(const SxImageRgbaFloat&) = delete;
 
-    SxImageRgbaFloat* clone() const;
+    SxRef<SxImageRgbaFloat> clone() const;
 
     float* getRow(int32_t y) const { return pixels + size_t(y) * size_t(width) * 4; }
     Pixel getPixel(int32_t x, int32_t y) const;

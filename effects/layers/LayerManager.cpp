@@ -381,7 +381,7 @@ SxRef<SxImageRgbaBytes> LayerManager::renderLayers(const PixelBox* region, bool 
         }
         if (result == nullptr)
             return nullptr;
-        return takeResult ? SxRef<SxImageRgbaBytes>::adopt(result->clone()) : SxRef<SxImageRgbaBytes>::share(result);
+        return takeResult ? result->clone() : SxRef<SxImageRgbaBytes>::share(result);
     }
 
     if (result == nullptr)
@@ -393,7 +393,7 @@ SxRef<SxImageRgbaBytes> LayerManager::renderLayers(const PixelBox* region, bool 
     if (lastRendered > 0 && last.outputImage.get() == result)
         return SxRef<SxImageRgbaBytes>::adopt(last.outputImage.detach());
     // The photo (or an image a layer keeps elsewhere) stays where it is.
-    return SxRef<SxImageRgbaBytes>::adopt(result->clone());
+    return result->clone();
 }
 
 void LayerManager::appendLayer(std::unique_ptr<Layer> layer)

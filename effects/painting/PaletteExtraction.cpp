@@ -48,7 +48,7 @@ SxRef<SxImageRgbaBytes> makeSample(const SxImageRgbaBytes& source, int testWidth
                              PixelBox(0.0f, 0.0f, float(kSampleSize - 1), float(kSampleSize - 1)), mode);
         return sample;
     }
-    return SxRef<SxImageRgbaBytes>::adopt(source.clone());
+    return source.clone();
 }
 
 // The quantizer's row layout: R,G,B,A bytes per pixel.

@@ -162,8 +162,7 @@ bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName
 {
     if (finishName.isEmpty() || strength == 0.0f)
         return true;
-    SxRef<SxImageRgbaBytes> finish =
-        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Artistic_Overlay", finishName));
+    SxRef<SxImageRgbaBytes> finish = loadContentPackColourImage("Artistic_Overlay", finishName);
     if (!finish)
     {
         logProblem("Painting", "the finish \"" + finishName + "\" of the content pack \"Artistic_Overlay\" is missing");
@@ -341,7 +340,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     stage("stroke lists");
 
     const juce::String canvasName = settings.canvasStyle == 0 ? "Canvas_Large_t" : "Canvas_Medium_t";
-    caches.canvasImage = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", canvasName));
+    caches.canvasImage = loadContentPackAlphaImage("Canvas", canvasName);
     caches.canvasTextureScale = kCanvasTextureScale;
     if (!caches.canvasImage)
         report.add("the canvas \"" + canvasName +

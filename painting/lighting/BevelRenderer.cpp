@@ -157,8 +157,7 @@ void renderBevel(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, 
         break;
     }
 
-    const auto newsprint =
-        SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Generic_Shared_Content", "Newsprint_t"));
+    const auto newsprint = loadContentPackAlphaImage("Generic_Shared_Content", "Newsprint_t");
     if (!newsprint)
         logProblem("Bevel", "texture missing from the content pack: Generic_Shared_Content / Newsprint_t");
 

@@ -36,7 +36,7 @@ TextureChoice chooseTextures(int seed)
 
 SxRef<SxImageAlphaByte> loadTexture(const juce::String& pack, const juce::String& name)
 {
-    auto texture = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage(pack, name));
+    auto texture = loadContentPackAlphaImage(pack, name);
     if (!texture || texture->width <= 0 || texture->height <= 0)
     {
         logProblem("Paper textures", "texture missing from the content pack: " + pack + " / " + name);

@@ -28,7 +28,7 @@ void paintColourStrokes(SxImageRgbaBytes& destination, std::vector<SxStroke>& st
                         Stamp&& stamp, const SxImageAlphaByte* texture = nullptr, float textureScale = 1.0f,
                         float textureStrength = 0.0f)
 {
-    SxRef<SxImageRgbaBytes> canvas = SxRef<SxImageRgbaBytes>::adopt(destination.clone());
+    SxRef<SxImageRgbaBytes> canvas = destination.clone();
     shuffleStrokesUnseeded(strokes);
     if (resample)
         resampleStrokes(strokes, brush.diameter * 0.135f * 0.3f);

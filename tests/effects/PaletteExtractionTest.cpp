@@ -88,7 +88,7 @@ TEST(PaletteExtraction, FewColoursComeBackExactlyForSmallAndSampledImages)
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         auto image = makeStripes(c.width, c.height, colours, c.stripe);
-        auto before = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+        auto before = image->clone();
         const PaletteList palette = extractPalette(*image, 16, false, 3);
         EXPECT_EQ(rgbSet(palette), std::set<Rgb>(colours.begin(), colours.end()));
         for (const SxArgbColor& p : palette)
@@ -201,7 +201,7 @@ TEST(PaletteExtraction, ExtractedColoursRemapToThemselves)
     const std::vector<Rgb> colours = {Rgb(128, 128, 128), Rgb(30, 90, 200), Rgb(220, 140, 40)};
     auto image = makeStripes(30, 10, colours, 10);
     const PaletteList palette = extractPalette(*image, 8, false, 3);
-    auto remapped = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto remapped = image->clone();
     remapToPalette(*remapped, palette, false);
     EXPECT_TRUE(std::equal(image->pixels, image->pixels + image->byteCount(), remapped->pixels));
 }

@@ -189,7 +189,7 @@ TEST(ZovuviruRender, EffectPaintsAndKeepsItsDepthMapForPreviews)
     ASSERT_TRUE(portrait->bristleDepthMap);
     EXPECT_TRUE(portrait->canvasImage);
     EXPECT_EQ(portrait->canvasTextureScale, 0.25f);
-    const SxRef<SxImageRgbaBytes> kept = SxRef<SxImageRgbaBytes>::adopt(first->clone());
+    const SxRef<SxImageRgbaBytes> kept = first->clone();
 
     // A second preview lights with the kept depth map and repeats the painting.
     SxImageAlphaByte* depth = portrait->bristleDepthMap.get();
@@ -257,7 +257,7 @@ TEST(ZovuviruRender, FinishNeedsANameAndAStrength)
 {
     SxRef<SxImageRgbaBytes> photo = samplePhoto(64, 48);
     ASSERT_TRUE(photo);
-    const SxRef<SxImageRgbaBytes> before = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+    const SxRef<SxImageRgbaBytes> before = photo->clone();
     // Strength 0 skips the finish, even for a name the pack lacks.
     EXPECT_TRUE(applyPortraitFinish(*photo, "No_Such_Finish", 0.0f));
     EXPECT_TRUE(applyPortraitFinish(*photo, "", 0.8f));

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const juce::MemoryBlock back = imageToHostPixels(*photo, image.record);
         if (back.getSize() != 0 && back.getSize() != size_t(image.record.height()) * size_t(image.record.rowBytes))
             __builtin_trap();
-        SxRef<SxImageRgbaBytes> painting = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+        SxRef<SxImageRgbaBytes> painting = photo->clone();
         blendHostSelection(*painting, *photo, *mask);
     }
     return 0;

@@ -95,7 +95,7 @@ TEST(CanvasTextures, ShippedPackHoldsTheFinishTextures)
     setContentPackFolder({});
     if (!getContentPackFile().existsAsFile())
         GTEST_SKIP() << "no pack beside the test program; the build makes it";
-    auto fibres = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Oil_Effect_General", "Fibers"));
+    auto fibres = loadContentPackAlphaImage("Oil_Effect_General", "Fibers");
     ASSERT_TRUE(fibres);
     const int n = fibres->width;
     ASSERT_EQ(fibres->height, n);

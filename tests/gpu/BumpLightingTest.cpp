@@ -161,7 +161,7 @@ using BumpLighting = GpuTest;
 TEST_F(BumpLighting, FlatHeightMapLeavesTheImage)
 {
     const auto original = makeRandomImage(50, 40, 11);
-    auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+    auto image = original->clone();
     SxImageAlphaByte flat(50, 40);
     std::memset(flat.pixels, 90, flat.byteCount());
     ASSERT_TRUE(applyGpuLighting(*image, flat, 1.0f, 1.0f, 1.0f, 1.0f));
@@ -211,7 +211,7 @@ TEST_F(BumpLighting, MatchesTheCpuLightingInOneTileAndInSeveral)
         const int height = 64;
         const auto original = makeRandomImage(width, height, 12);
         const SxImageAlphaByte weave = makeWeave(width, height, 9.0f);
-        auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+        auto image = original->clone();
         ASSERT_TRUE(renderBumpLighting(*image, weave, 1.0f, -45.0f, 55.0f, 2.0f, 1.0f, 1.0f));
 
         CpuLighting reference{weave, planBumpLighting(width, height, width, height, 4096, -45.0f, 55.0f, 2.0f), false,
@@ -229,7 +229,7 @@ TEST_F(BumpLighting, SmallerHeightMapRepeatsAcrossTheImageAtItsScale)
     const int width = 2100, height = 48;
     const auto original = makeRandomImage(width, height, 13);
     const SxImageAlphaByte canvas = makeWeave(40, 30, 10.0f);
-    auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+    auto image = original->clone();
     ASSERT_TRUE(applyGpuLighting(*image, canvas, 0.25f, 1.5f, 1.0f, 1.0f));
 
     CpuLighting reference{canvas, planBumpLighting(width, height, 40, 30, 4096, -45.0f, 55.0f, 1.5f), true, 0.25f};

@@ -141,7 +141,7 @@ TEST_F(ColourRegions, EmptyPaletteAndMapsOfTheWrongSize)
     EXPECT_TRUE(std::all_of(paper->pixels, paper->pixels + paper->byteCount(), [](uint8_t v) { return v == 255; }))
         << "white paper";
     auto photo = makeRandomImage(40, 30, 3);
-    auto kept = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+    auto kept = photo->clone();
     ASSERT_TRUE(gpuPaintWetColourRegions(*kept, ids, ids, ids, {}, 0.0f, 0.5f, 1.0f, true, 1.0f));
     EXPECT_LE(maxByteDifference(*kept, *photo), 1) << "started from the image, nothing painted";
 

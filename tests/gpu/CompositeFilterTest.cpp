@@ -141,13 +141,13 @@ TEST_F(CompositeFilters, OverlayAtStrengthZeroKeepsTheImageAndAtOneIsTheBlend)
     const auto original = makeRandomImage(61, 47, 1);
     const auto overlay = makeRandomImage(61, 47, 2);
 
-    auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+    auto image = original->clone();
     ASSERT_TRUE(applyGpuOverlay(*image, *overlay, 0.0f));
     EXPECT_LE(maxByteDifference(*image, *original), 1);
 
     for (float strength : {1.0f, 0.5f})
     {
-        image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+        image = original->clone();
         ASSERT_TRUE(applyGpuOverlay(*image, *overlay, strength));
         EXPECT_LE(maxByteDifference(*image, *cpuReference(*original, *overlay, strength, overlayBlend)), 2) << strength;
     }
@@ -169,7 +169,7 @@ TEST_F(CompositeFilters, SisterBlendsMatchTheirFormulas)
     for (const auto& c : cases)
         for (float strength : {1.0f, 0.6f})
         {
-            auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+            auto image = original->clone();
             ASSERT_TRUE(c.routine(*image, *overlay, strength)) << c.name;
             EXPECT_LE(maxByteDifference(*image, *cpuReference(*original, *overlay, strength, c.blend)), 2)
                 << c.name << " at " << strength;
@@ -271,7 +271,7 @@ TEST_F(CompositeFilters, TiledOverlayStretchesTheOverlayWithoutSeams)
             overlay->setPixel(x < 1000 ? ColourWord::make(255, 200, 60, 128) : ColourWord::make(255, 30, 220, 90), x,
                               y);
 
-    auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+    auto image = original->clone();
     ASSERT_TRUE(applyGpuOverlay(*image, *overlay, 1.0f));
 
     const auto leftOverlay = filled(1, 1, ColourWord::make(255, 200, 60, 128));
@@ -297,7 +297,7 @@ TEST_F(CompositeFilters, TiledOverlayStretchesTheOverlayWithoutSeams)
 TEST_F(CompositeFilters, OverlayWithoutPixelsFailsAndLeavesTheImage)
 {
     const auto original = makeRandomImage(8, 8, 9);
-    auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+    auto image = original->clone();
     SxImageRgbaBytes empty;
     EXPECT_FALSE(applyGpuOverlay(*image, empty, 1.0f));
     EXPECT_EQ(maxByteDifference(*image, *original), 0);

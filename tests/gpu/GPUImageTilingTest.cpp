@@ -149,7 +149,7 @@ TEST_F(GPUTiling, PaddedTilesMeetWithoutSeams)
     EXPECT_GT(maxByteDifference(*unpadded, *whole), 50);
 
     // In place gives the same as the copy.
-    auto inPlace = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto inPlace = image->clone();
     ASSERT_TRUE(applyFilterTiledInPlace(*inPlace, dilateMaker(), 64, 2));
     EXPECT_EQ(maxByteDifference(*inPlace, *padded), 0);
 }
@@ -166,7 +166,7 @@ TEST_F(GPUTiling, FailuresComeBackAsNullNeverAsBlankImages)
     // Padding that leaves no room in any texture.
     EXPECT_FALSE(applyFilterTiled(*image, passThroughMaker(), 2000, 1 << 20));
 
-    auto copy = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto copy = image->clone();
     EXPECT_FALSE(applyFilterTiledInPlace(*copy, broken, 2000));
     EXPECT_EQ(maxByteDifference(*copy, *image), 0) << "left unchanged";
 

@@ -24,11 +24,11 @@ TEST_F(PassRoutines, LabAndBackIsTheImageAgainTiledOrNot)
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 130; ++x)
             source->getRow(y)[x * 4] = 255;
-    auto whole = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto whole = source->clone();
     ASSERT_TRUE(gpuRgbToLabTiled(*whole));
     EXPECT_GT(maxByteDifference(*whole, *source), 20) << "Lab bytes differ from colour bytes";
     gpuTilingSettings().tileLimit = 40;
-    auto tiled = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto tiled = source->clone();
     ASSERT_TRUE(gpuRgbToLabTiled(*tiled));
     EXPECT_EQ(maxByteDifference(*whole, *tiled), 0) << "each pixel converts alone";
     ASSERT_TRUE(gpuLabToRgbTiled(*tiled));
@@ -73,7 +73,7 @@ bool everyPixelFromItsNeighbourhood(const SxImageRgbaBytes& before, const SxImag
 TEST_F(PassRoutines, DiffusionMovesPixelsByTheDiffuseDistancePerSeed)
 {
     auto source = opaqueNoise(90, 70, 5);
-    auto once = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto once = source->clone();
     ASSERT_TRUE(gpuDiffuseRgba(*once, 3.0f, 1, 7.0f));
     EXPECT_TRUE(everyPixelFromItsNeighbourhood(*source, *once, 3));
     // Each pixel's colour comes from its own neighbourhood: the mean stays.
@@ -86,10 +86,10 @@ TEST_F(PassRoutines, DiffusionMovesPixelsByTheDiffuseDistancePerSeed)
     }
     EXPECT_NEAR(meanAfter / meanBefore, 1.0, 0.02);
     EXPECT_GT(maxByteDifference(*once, *source), 100);
-    auto again = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto again = source->clone();
     ASSERT_TRUE(gpuDiffuseRgba(*again, 3.0f, 1, 7.0f));
     EXPECT_EQ(maxByteDifference(*once, *again), 0) << "one seed, one result";
-    auto otherSeed = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto otherSeed = source->clone();
     ASSERT_TRUE(gpuDiffuseRgba(*otherSeed, 3.0f, 1, 8.0f));
     EXPECT_GT(maxByteDifference(*once, *otherSeed), 100);
 }
@@ -97,7 +97,7 @@ TEST_F(PassRoutines, DiffusionMovesPixelsByTheDiffuseDistancePerSeed)
 TEST_F(PassRoutines, NeighbourhoodAndMultiPassMeetAcrossTiles)
 {
     auto source = opaqueNoise(130, 90, 6);
-    auto once = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto once = source->clone();
     ASSERT_TRUE(gpuNeighbourhoodRgba(*once, 1));
     EXPECT_TRUE(everyPixelFromItsNeighbourhood(*source, *once, 1)) << "colours that were there";
 
@@ -110,10 +110,10 @@ TEST_F(PassRoutines, NeighbourhoodAndMultiPassMeetAcrossTiles)
         for (const auto& [name, run] : routines)
         {
             SCOPED_TRACE(name);
-            auto whole = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+            auto whole = source->clone();
             ASSERT_TRUE(run(*whole));
             gpuTilingSettings().tileLimit = 40;
-            auto tiled = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+            auto tiled = source->clone();
             ASSERT_TRUE(run(*tiled));
             gpuTilingSettings().tileLimit = 0;
             EXPECT_LE(maxByteDifference(*whole, *tiled), 2);
@@ -198,22 +198,22 @@ TEST_F(PassRoutines, JitterMovesColourOnlyWithinTheEdgeMapsAreas)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto kept = SxRef<SxImageRgbaBytes>::adopt(regions.image->clone());
+        auto kept = regions.image->clone();
         ASSERT_TRUE(c.run(*kept, 0.1f));
         EXPECT_GT(maxByteDifference(*kept, *regions.image), 60) << "colour moved";
         EXPECT_EQ(crossedPixels(*kept), 0) << "nothing crossed the edge";
-        auto open = SxRef<SxImageRgbaBytes>::adopt(regions.image->clone());
+        auto open = regions.image->clone();
         ASSERT_TRUE(c.run(*open, 1.0f));
         EXPECT_GT(crossedPixels(*open), 20) << "an edge difference of 1 lets colour cross";
     }
-    auto plain = SxRef<SxImageRgbaBytes>::adopt(regions.image->clone());
+    auto plain = regions.image->clone();
     ASSERT_TRUE(gpuEdgeJitterRgba(*plain, regions.edges, 3.0f, 2.0f, 4));
     EXPECT_GT(maxByteDifference(*plain, *regions.image), 60);
     EXPECT_EQ(crossedPixels(*plain), 0);
 
     // Tiled, the halves still keep to themselves.
     gpuTilingSettings().tileLimit = 30;
-    auto tiled = SxRef<SxImageRgbaBytes>::adopt(regions.image->clone());
+    auto tiled = regions.image->clone();
     ASSERT_TRUE(gpuEdgeJitterStyledRgba(*tiled, regions.edges, 3.0f, 0.1f, 2.0f, 4, 0));
     EXPECT_EQ(crossedPixels(*tiled), 0);
     EXPECT_GT(maxByteDifference(*tiled, *regions.image), 60);
@@ -224,7 +224,7 @@ TEST_F(PassRoutines, JitterStylesAndSeeds)
     const TwoRegions regions(60, 40);
     auto run = [&](int style, float seed)
     {
-        auto image = SxRef<SxImageRgbaBytes>::adopt(regions.image->clone());
+        auto image = regions.image->clone();
         EXPECT_TRUE(gpuEdgeJitterStyledRgba(*image, regions.edges, 2.0f, 0.1f, seed, 2, style));
         return image;
     };

@@ -98,7 +98,7 @@ TEST_F(ShadowFilters, FlatDepthCastsNoShadowAndTurnsNothing)
     for (size_t i = 0; i < filter.depthImage()->byteCount(); ++i)
         ASSERT_EQ(filter.depthImage()->pixels[i], 0);
     auto image = makeConstantImage(40, 30, ColourWord::make(255, 255, 255, 255));
-    auto before = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto before = image->clone();
     ASSERT_TRUE(gpuRenderShadowPaper(*image, flat.image, lights, 0, 1.0f));
     EXPECT_LE(maxByteDifference(*image, *before), 1);
     filter.teardown();
@@ -116,7 +116,7 @@ TEST_F(ShadowFilters, PaperShadowFallsAwayFromTheLightAndTilesMeet)
         lights.addLight(lightFrom(azimuth, 0));
         const float towardsLight = lights.lightAt(0)->direction().x;
         auto white = makeConstantImage(160, 120, ColourWord::make(255, 255, 255, 255));
-        auto whole = SxRef<SxImageRgbaBytes>::adopt(white->clone());
+        auto whole = white->clone();
         ASSERT_TRUE(gpuRenderShadowPaper(*whole, depth.image, lights, 0, 1.0f));
         const double left = darknessIn(*whole, 40, 50, 62, 70);
         const double right = darknessIn(*whole, 97, 50, 119, 70);
@@ -127,7 +127,7 @@ TEST_F(ShadowFilters, PaperShadowFallsAwayFromTheLightAndTilesMeet)
         EXPECT_LT(darknessIn(*whole, 0, 0, 20, 20), 2.0) << "open ground stays lit";
 
         gpuTilingSettings().tileLimit = 48;
-        auto tiled = SxRef<SxImageRgbaBytes>::adopt(white->clone());
+        auto tiled = white->clone();
         ASSERT_TRUE(gpuRenderShadowPaper(*tiled, depth.image, lights, 0, 1.0f));
         gpuTilingSettings().tileLimit = 0;
         EXPECT_LE(maxByteDifference(*whole, *tiled), 2);
@@ -146,7 +146,7 @@ TEST_F(ShadowFilters, DropShadowsLieBehindTheImageOneLightOrSeveral)
 
     SxLightList one;
     one.addLight(lightFrom(0.0f, 0));
-    auto single = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto single = image->clone();
     ASSERT_TRUE(gpuDropShadow(*single, depth.image, one, 300.0f, 1.0f));
     const bool lightAtPlusX = one.lightAt(0)->direction().x > 0.0f;
     const double westShadow = alphaIn(*single, 30, 40, 52, 60);
@@ -159,7 +159,7 @@ TEST_F(ShadowFilters, DropShadowsLieBehindTheImageOneLightOrSeveral)
     SxLightList two;
     two.addLight(lightFrom(0.0f, 0));
     two.addLight(lightFrom(0.5f, 200));
-    auto both = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto both = image->clone();
     ASSERT_TRUE(gpuDropShadow(*both, depth.image, two, 300.0f, 1.0f));
     EXPECT_GT(alphaIn(*both, 30, 40, 52, 60), 40.0);
     EXPECT_GT(alphaIn(*both, 88, 40, 110, 60), 40.0);
@@ -176,7 +176,7 @@ TEST_F(ShadowFilters, MissingLightsLeaveTheImageAlone)
     DepthMap depth(30, 20, 0.0f);
     depth.raise(10, 5, 15, 10, 9.0f);
     auto image = makeConstantImage(30, 20, ColourWord::make(255, 255, 255, 255));
-    auto before = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto before = image->clone();
     SxLightList none;
     EXPECT_FALSE(gpuRenderShadowPaper(*image, depth.image, none, 0, 1.0f));
     EXPECT_FALSE(gpuDropShadow(*image, depth.image, none, 1.0f, 1.0f));

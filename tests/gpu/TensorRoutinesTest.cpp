@@ -30,7 +30,7 @@ protected:
 
 SxRef<SxImageRgbaBytes> copyOf(const SxImageRgbaBytes& image)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    return image.clone();
 }
 
 // Diagonal colour stripes (period 12) with noise: structure to smooth along.

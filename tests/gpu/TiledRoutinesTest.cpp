@@ -39,8 +39,8 @@ void expectNoSeams(const std::function<bool(SxImageRgbaBytes&)>& routine, const 
 {
     SCOPED_TRACE(name);
     auto source = makePhotoLike(130, 90, 3);
-    auto whole = SxRef<SxImageRgbaBytes>::adopt(source->clone());
-    auto tiled = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto whole = source->clone();
+    auto tiled = source->clone();
     gpuTilingSettings().tileLimit = 0;
     ASSERT_TRUE(routine(*whole));
     gpuTilingSettings().tileLimit = 48;
@@ -128,12 +128,12 @@ TEST_F(TiledRoutines, CallerBuiltChainIsReusedForEveryTile)
     GPUImageGaussianBlur blur;
     blur.setBlurRadius(6.0f, 2);
     auto source = makePhotoLike(130, 90, 5);
-    auto whole = SxRef<SxImageRgbaBytes>::adopt(source->clone());
-    auto tiled = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto whole = source->clone();
+    auto tiled = source->clone();
     ASSERT_TRUE(gpuApplyFilterTiled(*whole, blur, blur, 12.0f, 0));
     ASSERT_TRUE(gpuApplyFilterTiled(*tiled, blur, blur, 12.0f, 40));
     EXPECT_LE(maxByteDifference(*whole, *tiled), 2);
-    auto reference = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+    auto reference = source->clone();
     ASSERT_TRUE(gpuGaussianBlurRgba(*reference, 6.0f));
     EXPECT_LE(maxByteDifference(*whole, *reference), 1);
     EXPECT_EQ(blur.memberCount(), 1) << "the chain stays the caller's";
@@ -149,7 +149,7 @@ TEST_F(TiledRoutines, ResizeMatchesBilinearSamplingInTilesToo)
         {
             SCOPED_TRACE(juce::String(w) + " limit " + juce::String(limit));
             gpuTilingSettings().tileLimit = limit;
-            auto image = SxRef<SxImageRgbaBytes>::adopt(source->clone());
+            auto image = source->clone();
             ASSERT_TRUE(gpuResizeImage(*image, float(w), float(h), 1));
             ASSERT_EQ(image->width, w);
             ASSERT_EQ(image->height, h);
@@ -184,13 +184,13 @@ TEST_F(TiledRoutines, AlphaBlurTouchesOnlyTheMask)
 TEST_F(TiledRoutines, CopiesAndLocalContrast)
 {
     auto image = makePhotoLike(50, 40, 9);
-    auto copy = SxRef<SxImageRgbaBytes>::adopt(image->clone());
+    auto copy = image->clone();
     ASSERT_TRUE(gpuPassThroughImage(*copy));
     EXPECT_EQ(maxByteDifference(*copy, *image), 0);
 
     // A flat image has no local contrast to add; a structured one gains some.
     auto flat = makeConstantImage(1600, 1200, ColourWord::make(255, 120, 140, 90));
-    auto flatCopy = SxRef<SxImageRgbaBytes>::adopt(flat->clone());
+    auto flatCopy = flat->clone();
     ASSERT_TRUE(gpuLocalContrast(*flat, 40.0f, 0.8f));
     EXPECT_LE(maxByteDifference(*flat, *flatCopy), 1);
 

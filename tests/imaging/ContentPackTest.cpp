@@ -184,22 +184,20 @@ TEST_F(ContentPackTest, IndexWithOnlyTheVersionHasNoImages)
 TEST_F(ContentPackTest, DecodesImagesIntoColourAndGreyImages)
 {
     writeSamplePack(1);
-    SxRef<SxImageRgbaBytes> colour =
-        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", "Brushes_05"));
+    SxRef<SxImageRgbaBytes> colour = loadContentPackColourImage("Brushes_02", "Brushes_05");
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->width, 4);
     EXPECT_EQ(colour->height, 3);
     EXPECT_EQ(colour->getPixel(2, 1), ColourWord::make(255, 120, 100, 200));
     EXPECT_EQ(colour->getPixel(3, 2), 0u);
 
-    SxRef<SxImageAlphaByte> grey =
-        SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", "Canvas_Large_t"));
+    SxRef<SxImageAlphaByte> grey = loadContentPackAlphaImage("Canvas", "Canvas_Large_t");
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->getRow(1)[2], (120 + 100 + 200) / 3);
 
     // Bytes that are no image give no image; a missing entry neither.
-    EXPECT_EQ(loadContentPackColourImage("Brushes_02", "Brushes_05_Atlas"), nullptr);
-    EXPECT_EQ(loadContentPackAlphaImage("Brushes_02", "Missing"), nullptr);
+    EXPECT_FALSE(loadContentPackColourImage("Brushes_02", "Brushes_05_Atlas"));
+    EXPECT_FALSE(loadContentPackAlphaImage("Brushes_02", "Missing"));
 
     // The cached loaders decode once and keep the image.
     SxImageRgbaBytes* first = loadCachedContentPackColourImage("Brushes_02", "Brushes_05");
@@ -238,7 +236,7 @@ TEST_F(ContentPackTest, MissingPackFailsEveryLookupAndIsReportedOnce)
     loadContentPackData("Brushes_02", "Brushes_05", block);
     EXPECT_EQ(getContentPackImageCount("Brushes_02"), 0);
     EXPECT_TRUE(getContentPackImageNames("Artistic_Overlay", false).isEmpty());
-    EXPECT_EQ(loadContentPackColourImage("Canvas", "Canvas_Large_t"), nullptr);
+    EXPECT_FALSE(loadContentPackColourImage("Canvas", "Canvas_Large_t"));
     EXPECT_EQ(getContentPackOptionData("Canvas", "size"), "");
     std::unique_ptr<uint8_t[]> data;
     int32_t size = 7;
@@ -345,7 +343,7 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
     for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design", "Brushes_Depth"})
     {
         SCOPED_TRACE(name);
-        SxRef<SxImageRgbaBytes> sheet = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", name));
+        SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", name);
         ASSERT_TRUE(sheet);
         juce::MemoryBlock description;
         loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
@@ -387,7 +385,7 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
     EXPECT_EQ(contentPackVersion, 1);
     for (const char* name : {"Canvas_Large_t", "Canvas_Medium_t"})
     {
-        SxRef<SxImageAlphaByte> canvas = SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("Canvas", name));
+        SxRef<SxImageAlphaByte> canvas = loadContentPackAlphaImage("Canvas", name);
         ASSERT_TRUE(canvas) << name;
         EXPECT_EQ(canvas->width, canvas->height);
         // The canvas tiles: stepping across the wrap-around seam changes the
@@ -427,7 +425,7 @@ TEST(ShippedContentPack, ColourStrokeBodiesCoverSolidly)
     for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design"})
     {
         SCOPED_TRACE(name);
-        SxRef<SxImageRgbaBytes> sheet = SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", name));
+        SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", name);
         ASSERT_TRUE(sheet);
         juce::MemoryBlock description;
         loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
@@ -514,8 +512,7 @@ TEST(ShippedContentPack, DepthReliefHasNoOutline)
     setContentPackFolder({});
     if (!getContentPackFile().existsAsFile())
         GTEST_SKIP() << "no pack beside the test program; the build makes it";
-    SxRef<SxImageRgbaBytes> sheet =
-        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", "Brushes_Depth"));
+    SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", "Brushes_Depth");
     ASSERT_TRUE(sheet);
     const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_Depth_Atlas");
     ASSERT_FALSE(frames.empty());

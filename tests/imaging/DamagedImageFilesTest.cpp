@@ -3,6 +3,7 @@
 #include "imaging/ImageCacheFile.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "support/TestEnvironment.h"
@@ -352,8 +353,8 @@ TEST(DamagedImageFiles, DamagedContentPackEntryIsNoImage)
     ASSERT_TRUE(writer.writeTo(folder.getChildFile("PennaroZovuviru.bin"), 1, contentPackScrambleByte()));
     setContentPackFolder(folder);
     EXPECT_FALSE(loadContentPackImage("Brushes_02", "Brushes_05").isValid());
-    EXPECT_EQ(loadContentPackColourImage("Brushes_02", "Brushes_06"), nullptr);
-    EXPECT_EQ(loadContentPackAlphaImage("Brushes_02", "Brushes_06"), nullptr);
+    EXPECT_FALSE(loadContentPackColourImage("Brushes_02", "Brushes_06"));
+    EXPECT_FALSE(loadContentPackAlphaImage("Brushes_02", "Brushes_06"));
     EXPECT_TRUE(loadContentPackImage("Brushes_02", "Brushes_Design").isValid());
     setContentPackFolder({});
 }

@@ -13,7 +13,7 @@ TEST(SxImageRgbaBytes, IdsAreNewForEveryImageAndNeverCopied)
     SxImageRgbaBytes b(2, 2);
     EXPECT_EQ(b.imageId.getIntValue(), a.imageId.getIntValue() + 1);
 
-    auto copy = SxRef<SxImageRgbaBytes>::adopt(a.clone());
+    auto copy = a.clone();
     EXPECT_NE(copy->imageId, a.imageId);
     SxImageRgbaBytes fromPointer(&a);
     EXPECT_NE(fromPointer.imageId, a.imageId);

@@ -162,7 +162,7 @@ TEST(ImageFiles, TiffPhotosReadExactlyThroughLibtiff)
     EXPECT_TRUE(samePixels(*read, *photo));
 
     // With alpha, colour survives where alpha is 0 or partial.
-    ImageRef withAlpha = ImageRef::adopt(photo->clone());
+    ImageRef withAlpha = photo->clone();
     for (int y = 0; y < withAlpha->height; ++y)
         for (int x = 0; x < withAlpha->width; ++x)
             withAlpha->getRow(y)[x * 4] = uint8_t((x + y) % 3 == 0 ? 0 : (x * 7) & 0xFF);

@@ -25,9 +25,9 @@ const uint32_t ink = argb(255, 255, 255, 255);
 TEST(Rotations, QuarterTurnsMapPixels)
 {
     auto image = makeRandom(3, 2, 1);
-    auto r90 = SxRef<SxImageRgbaBytes>::adopt(image->rotated90());
-    auto r270 = SxRef<SxImageRgbaBytes>::adopt(image->rotated270());
-    auto r180 = SxRef<SxImageRgbaBytes>::adopt(image->rotated180());
+    auto r90 = image->rotated90();
+    auto r270 = image->rotated270();
+    auto r180 = image->rotated180();
     ASSERT_EQ(r90->width, 2);
     ASSERT_EQ(r90->height, 3);
     EXPECT_EQ(r90->getReferenceCount(), 1);
@@ -42,9 +42,9 @@ TEST(Rotations, QuarterTurnsMapPixels)
 
     SxRef<SxImageRgbaBytes> turned = SxRef<SxImageRgbaBytes>::share(image.get());
     for (int i = 0; i < 4; ++i)
-        turned = SxRef<SxImageRgbaBytes>::adopt(turned->rotated90());
+        turned = turned->rotated90();
     EXPECT_EQ(bytesOf(*turned), bytesOf(*image));
-    auto back = SxRef<SxImageRgbaBytes>::adopt(r90->rotated270());
+    auto back = r90->rotated270();
     EXPECT_EQ(bytesOf(*back), bytesOf(*image));
 }
 

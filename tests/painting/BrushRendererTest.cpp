@@ -229,7 +229,7 @@ TEST_F(BrushRenderers, HandTintInTilesAndOnlyInModeZero)
     // Wider than one 2000-pixel tile.
     const auto original = makeRandomImageForTint(2100, 6);
     const auto tint = makeRandomImageForTint(2100, 6, 99);
-    auto image = SxRef<SxImageRgbaBytes>::adopt(original->clone());
+    auto image = original->clone();
     EXPECT_FALSE(gpuApplyHandTint(*image, *tint, 1, 0.7f));
     EXPECT_EQ(std::memcmp(image->pixels, original->pixels, original->byteCount()), 0) << "mode 1 changes nothing";
 

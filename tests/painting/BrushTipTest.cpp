@@ -329,7 +329,7 @@ TEST(StrokeLists, TextureScalesAlpha)
     texture.getRow(0)[0] = 128;
     texture.getRow(0)[1] = 255;
 
-    SxRef<SxImageRgbaBytes> copy = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    SxRef<SxImageRgbaBytes> copy = image.clone();
     applyTextureToAlpha(image, *copy, texture, 1.0f, 1.0f, true);
     EXPECT_EQ(copy->getPixel(0, 0), ColourWord::make(100, 1, 2, 3)) << "texel 128 scales 200 to 100";
     EXPECT_EQ(copy->getPixel(1, 1), ColourWord::make(200, 1, 2, 3));

@@ -99,7 +99,7 @@ TEST(DabStamping, TexturedDabWeighsTipTextureAndOpacity)
     SxImageRgbaBytes plain(4, 1);
     stampTexturedDab(plain, {3.0f, 0.5f}, ColourWord::make(255, 9, 8, 7), brush, 0.5f, 0.0f, 0.0f, nullptr);
     EXPECT_NEAR(ColourWord::alpha(plain.getPixel(2, 0)), 127, 1);
-    const SxRef<SxImageRgbaBytes> before = SxRef<SxImageRgbaBytes>::adopt(plain.clone());
+    const SxRef<SxImageRgbaBytes> before = plain.clone();
     stampTexturedDab(plain, {-5.0f, 0.5f}, 0xffffffffu, brush, 1.0f, 0.0f, 0.0f, nullptr);
     stampRotatedDab(plain, {10.0f, 10.0f}, 0xffffffffu, brush, 0.0f, 1.0f, nullptr);
     EXPECT_TRUE(sameImages(plain, *before)) << "dabs wholly outside change nothing";
@@ -225,7 +225,7 @@ TEST(StrokePainters, SmudgeNeedsMoreThanFivePointsAndKeepsTheList)
     for (int x = 0; x < 30; ++x)
         for (int y = 0; y < 12; ++y)
             canvas.setPixel(x < 15 ? ColourWord::make(255, 255, 0, 0) : ColourWord::make(255, 0, 0, 255), x, y);
-    const SxRef<SxImageRgbaBytes> before = SxRef<SxImageRgbaBytes>::adopt(canvas.clone());
+    const SxRef<SxImageRgbaBytes> before = canvas.clone();
     SxBrush brush(6.0f, 0.5f, 1.0f);
     brush.buildTip();
 

@@ -23,7 +23,7 @@ using GpuExtrasContactSheet = SpriteGpuTest;
 
 SxRef<SxImageRgbaBytes> copyOf(const SxImageRgbaBytes& image)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    return image.clone();
 }
 
 int luminance(uint32_t p)

@@ -281,13 +281,11 @@ TEST_F(PaperTexturePack, WatercolourFillsTileThePackTextures)
     writePack(true);
     SxImageAlphaByte noise(20, 20), grain(20, 20);
     fillWatercolourNoise(noise, 4.0f); // scale 1: the 8 x 8 texture repeats
-    const auto texture =
-        SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("General_Duderovuvud_Content", "GenNoise_t"));
+    const auto texture = loadContentPackAlphaImage("General_Duderovuvud_Content", "GenNoise_t");
     ASSERT_TRUE(texture);
     EXPECT_EQ(noise.getRow(11)[13], texture->getRow(3)[5]);
     fillWatercolourGrain(grain, 1, 1.0f / 0.22f);
-    const auto grainTexture =
-        SxRef<SxImageAlphaByte>::adopt(loadContentPackAlphaImage("General_Duderovuvud_Content", "GrainF_t"));
+    const auto grainTexture = loadContentPackAlphaImage("General_Duderovuvud_Content", "GrainF_t");
     EXPECT_EQ(grain.getRow(7)[13], grainTexture->getRow(1)[3]);
 
     setContentPackFolder(TestEnvironment::makeTempFolder("nopack"));

@@ -109,7 +109,7 @@ TEST_F(PartialSpriteRender, RectTakesSpritesOnTheMaskAndReportsTheirReach)
 
     // An empty rect draws nothing and touches nothing.
     auto target = blankImage(60, 60, ColourWord::make(255, 9, 9, 9));
-    auto before = SxRef<SxImageRgbaBytes>::adopt(target->clone());
+    auto before = target->clone();
     std::vector<Sprite> list = {square(*sheet, 0, 0, 10)};
     SpriteRenderer renderer(sheet.get());
     PixelBox bounds;

@@ -120,7 +120,7 @@ SxRef<SxImageRgbaBytes> creasedSheet()
     low.lights[0]->shadowRadius = 4.0f;
     low.prepare(*sheet, false);
     // The flap on a layer of its own, laid over the sheet with its shadow.
-    auto flapLayer = SxRef<SxImageRgbaBytes>::adopt(sheet->clone());
+    auto flapLayer = sheet->clone();
     flapLayer->multiplyAlphaByMask(flapMask);
     low.renderCastShadows(*flapLayer, &flapMask, heights.image, nullptr, 1.0f, 0.3f, true);
     sheet->compositeOver(*flapLayer);
@@ -147,11 +147,11 @@ TEST(ReliefContactSheet, BevelsCreasedSheetAndEmbosses)
     tiles.emplace_back("torn edge (style 2)", bevelled(*photo, 2, 0.7f, SxArgbColor(255, 250, 248, 240), nullptr));
     tiles.emplace_back("straight bevel (style 1)", bevelled(*photo, 1, 0.5f, SxArgbColor(255, 30, 30, 36), nullptr));
     tiles.emplace_back("creased sheet: ridges, groove, step, fold", creasedSheet());
-    auto gouache = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+    auto gouache = photo->clone();
     embossGouacheTexture(*gouache, 4, 0.7f, 1.0f, "General_Duderovuvud_Content", false, 1.0f);
     EXPECT_GT(meanDifference(*gouache, *photo), 2.0);
     tiles.emplace_back("gouache emboss", gouache);
-    auto realism = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+    auto realism = photo->clone();
     embossRealismTexture(*realism, 4, 0.7f, 1.0f, "General_Duderovuvud_Content");
     EXPECT_GT(meanDifference(*realism, *photo), 2.0);
     tiles.emplace_back("realism emboss", realism);

@@ -175,12 +175,12 @@ TEST(SpriteSheet, RealBrushAtlasesLoadWithTheirFrames)
 {
     for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design", "Brushes_Depth"})
     {
-        SxImageRgbaBytes* image = loadContentPackColourImage("Brushes_02", name);
-        ASSERT_NE(image, nullptr) << name;
+        SxRef<SxImageRgbaBytes> image = loadContentPackColourImage("Brushes_02", name);
+        ASSERT_TRUE(image) << name;
         juce::MemoryBlock description;
         loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
         SpriteSheet sheet;
-        sheet.loadDescription(image, description.toString(), 1.0f);
+        sheet.loadDescription(image.detach(), description.toString(), 1.0f);
         ASSERT_GT(sheet.frameCount(), 4) << name;
         for (const SpriteFrame& f : sheet.frames)
         {

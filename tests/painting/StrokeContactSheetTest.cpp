@@ -70,7 +70,7 @@ SxRef<SxImageRgbaBytes> filled(int w, int h, uint32_t colour)
 
 SxRef<SxImageRgbaBytes> copyOf(const SxImageRgbaBytes& image)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(image.clone());
+    return image.clone();
 }
 
 double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)

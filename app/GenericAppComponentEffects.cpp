@@ -18,7 +18,7 @@ void GenericAppComponent::registerEffect(std::unique_ptr<Layer> effect)
     if (effectCategories.empty())
     {
         juce::Image icon;
-        if (SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageByName("icon_png")))
+        if (SxRef<SxImageRgbaBytes> image = loadSxImageByName("icon_png"))
             icon = image->toJuceImage().rescaled(128, 128, juce::Graphics::mediumResamplingQuality);
         addCategory(getApplicationName(), icon);
     }

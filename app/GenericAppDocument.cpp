@@ -51,7 +51,7 @@ GenericAppDocument::GenericAppDocument() : juce::Component("GenericAppDocument")
 {
     // The hint shown until the first photo arrives.
     placeholder = std::make_unique<juce::ImageComponent>("drag-image-here");
-    if (SxRef<SxImageRgbaBytes> hint = SxRef<SxImageRgbaBytes>::adopt(loadSxImageByName("drag-image-here")))
+    if (SxRef<SxImageRgbaBytes> hint = loadSxImageByName("drag-image-here"))
         placeholder->setImage(hint->toJuceImage(), juce::RectanglePlacement::centred);
     placeholder->setInterceptsMouseClicks(false, false);
     placeholder->setSize(273, 273);

@@ -129,7 +129,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
     const Content content = sniff(file);
     if (content == Content::tiff)
     {
-        photo.image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromTiffFile(file, &photo.failureReason));
+        photo.image = loadSxImageFromTiffFile(file, &photo.failureReason);
         if (photo.image)
             readTiffResolution(file, photo);
         return photo;

@@ -49,7 +49,7 @@ constexpr int kThumbnailSize = 200;
 SxRef<SxImageRgbaBytes> squarePhoto(const juce::File& file, float across, float down)
 {
     juce::String reason;
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+    SxRef<SxImageRgbaBytes> photo = loadSxImageFromFile(file, &reason);
     if (!photo)
     {
         std::fprintf(stderr, "cannot read %s: %s\n", file.getFullPathName().toRawUTF8(), reason.toRawUTF8());

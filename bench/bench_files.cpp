@@ -100,7 +100,7 @@ size_t encodedSize(const SxImageRgbaBytes& image, ImageFileType type, const Imag
 
 bool benchPhoto(const juce::File& photoFile, const juce::File& folder)
 {
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile));
+    SxRef<SxImageRgbaBytes> photo = loadSxImageFromFile(photoFile);
     if (!photo)
     {
         std::fprintf(stderr, "bench_files: cannot read %s\n", photoFile.getFullPathName().toRawUTF8());
@@ -123,7 +123,7 @@ bool benchPhoto(const juce::File& photoFile, const juce::File& folder)
                                [&]
                                {
                                    SxRef<SxImageRgbaBytes> image =
-                                       SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile));
+                                       loadSxImageFromFile(photoFile);
                                    return image.get() != nullptr;
                                });
     printStage("JPEG decode into our image", mp, decode, reference, "the copy", false);

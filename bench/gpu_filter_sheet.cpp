@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         return 2;
     }
     juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(juce::File(argv[1]), &reason));
+    auto photo = loadSxImageFromFile(juce::File(argv[1]), &reason);
     if (!photo)
     {
         std::fprintf(stderr, "%s\n", reason.toRawUTF8());

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto start = Clock::now();
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile, &reason));
+    SxRef<SxImageRgbaBytes> photo = loadSxImageFromFile(photoFile, &reason);
     if (!photo)
     {
         std::fprintf(stderr, "paint: cannot read %s: %s\n", photoFile.getFullPathName().toRawUTF8(),

@@ -84,7 +84,7 @@ bool runBrushify(const juce::File& in, const juce::File& out, float scale)
 juce::Image loadPicture(const juce::File& file)
 {
     juce::String reason;
-    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+    SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file, &reason);
     return image ? image->toJuceImage().convertedToFormat(juce::Image::RGB) : juce::Image();
 }
 
@@ -256,8 +256,8 @@ using Clock = std::chrono::steady_clock;
 int measureFiles(const juce::File& paintingFile, const juce::File& photoFile, int border)
 {
     juce::String reason;
-    SxRef<SxImageRgbaBytes> painting = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(paintingFile, &reason));
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile, &reason));
+    SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(paintingFile, &reason);
+    SxRef<SxImageRgbaBytes> photo = loadSxImageFromFile(photoFile, &reason);
     if (!painting || !photo || painting->width != photo->width || painting->height != photo->height)
     {
         std::fprintf(stderr, "quality: two pictures of the same size are needed\n");
@@ -308,7 +308,7 @@ int main(int argc, char** argv)
         if (onlyPhoto.isNotEmpty() && file.getFileName() != onlyPhoto)
             continue;
         juce::String reason;
-        SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+        SxRef<SxImageRgbaBytes> photo = loadSxImageFromFile(file, &reason);
         if (!photo)
         {
             std::fprintf(stderr, "quality: cannot read %s: %s\n", file.getFullPathName().toRawUTF8(),

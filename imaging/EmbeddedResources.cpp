@@ -1,6 +1,8 @@
 #include "imaging/EmbeddedResources.h"
 
+#include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageRgbaBytes.h"
 
 #include <atomic>
 
@@ -93,12 +95,12 @@ bool findEmbeddedImage(const char* name, const uint8_t*& data, int32_t& size)
     return findInTable(getEmbeddedImageTable(), name, data, size);
 }
 
-SxImageRgbaBytes* loadEmbeddedImage(const char* name)
+SxRef<SxImageRgbaBytes> loadEmbeddedImage(const char* name)
 {
     return decodeFromTable(getEmbeddedImageTable(), name, loadSxImageFromMemory);
 }
 
-SxImageAlphaByte* loadEmbeddedAlphaImage(const char* name)
+SxRef<SxImageAlphaByte> loadEmbeddedAlphaImage(const char* name)
 {
     return decodeFromTable(getEmbeddedImageTable(), name, loadSxAlphaImageFromMemory);
 }
@@ -120,12 +122,12 @@ bool findBuiltInPresetResource(const EmbeddedResourceTable& table, const char* f
     return findInTable(table, fileName, data, size);
 }
 
-SxImageRgbaBytes* loadBuiltInPresetImage(const EmbeddedResourceTable& table, const char* fileName)
+SxRef<SxImageRgbaBytes> loadBuiltInPresetImage(const EmbeddedResourceTable& table, const char* fileName)
 {
     return decodeFromTable(table, fileName, loadSxImageFromMemory);
 }
 
-SxImageAlphaByte* loadBuiltInPresetAlphaImage(const EmbeddedResourceTable& table, const char* fileName)
+SxRef<SxImageAlphaByte> loadBuiltInPresetAlphaImage(const EmbeddedResourceTable& table, const char* fileName)
 {
     return decodeFromTable(table, fileName, loadSxAlphaImageFromMemory);
 }

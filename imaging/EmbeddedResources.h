@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxSmartPtr.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -46,8 +48,8 @@ void buildEmbeddedImageNameList();
 // The first interface image whose name equals the given one ignoring case;
 // false with null and 0 when there is none.
 bool findEmbeddedImage(const char* name, const uint8_t*& data, int32_t& size);
-SxImageRgbaBytes* loadEmbeddedImage(const char* name);
-SxImageAlphaByte* loadEmbeddedAlphaImage(const char* name);
+SxRef<SxImageRgbaBytes> loadEmbeddedImage(const char* name);
+SxRef<SxImageAlphaByte> loadEmbeddedAlphaImage(const char* name);
 
 // The built-in presets of the two painting effects: pairs of a thumbnail
 // "<name>.jpg" and a preset "<name>.pre", sorted by preset name. The effects
@@ -62,8 +64,8 @@ const EmbeddedResourceTable& getBuiltInPresetTable(BuiltInPresetEffect effect);
 
 bool findBuiltInPresetResource(const EmbeddedResourceTable& table, const char* fileName, const uint8_t*& data,
                                int32_t& size);
-SxImageRgbaBytes* loadBuiltInPresetImage(const EmbeddedResourceTable& table, const char* fileName);
-SxImageAlphaByte* loadBuiltInPresetAlphaImage(const EmbeddedResourceTable& table, const char* fileName);
+SxRef<SxImageRgbaBytes> loadBuiltInPresetImage(const EmbeddedResourceTable& table, const char* fileName);
+SxRef<SxImageAlphaByte> loadBuiltInPresetAlphaImage(const EmbeddedResourceTable& table, const char* fileName);
 
 // Further files found by exact name ("icon_png", the application icon).
 struct NamedResource

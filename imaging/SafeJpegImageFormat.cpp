@@ -413,8 +413,8 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
     return image;
 }
 
-SxImageRgbaBytes* decodeJpegToImage(const void* bytes, size_t size, ImageDecodeReport& report,
-                                    juce::NamedValueSet* properties)
+SxRef<SxImageRgbaBytes> decodeJpegToImage(const void* bytes, size_t size, ImageDecodeReport& report,
+                                          juce::NamedValueSet* properties)
 {
     const auto* data = static_cast<const uint8_t*>(bytes);
     SxRef<SxImageRgbaBytes> image;
@@ -435,7 +435,7 @@ SxImageRgbaBytes* decodeJpegToImage(const void* bytes, size_t size, ImageDecodeR
         return nullptr;
     if (properties != nullptr)
         ImageCodecProperties::readJpegProperties(data, size, *properties);
-    return image.detach();
+    return image;
 }
 
 juce::Image SafeJpegImageFormat::decodeImage(juce::InputStream& input)

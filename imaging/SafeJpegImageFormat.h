@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/ImageDecodeReport.h"
+#include "imaging/SxSmartPtr.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -37,5 +38,5 @@ class SxImageRgbaBytes;
 // framework image and its conversion (libjpeg-turbo writes the alpha, red,
 // green, blue rows itself). `properties`, when given, receives the segments
 // the writer keeps. Null with report.failure set when there is no image.
-SxImageRgbaBytes* decodeJpegToImage(const void* data, size_t size, ImageDecodeReport& report,
-                                    juce::NamedValueSet* properties);
+SxRef<SxImageRgbaBytes> decodeJpegToImage(const void* data, size_t size, ImageDecodeReport& report,
+                                          juce::NamedValueSet* properties);

@@ -43,7 +43,8 @@ public:
 
     // ---- Persistence ----------------------------------------------------------
     virtual void saveToPropertySet(SxPropertySet& set, const juce::String& key, bool plainForm) const;
-    static SxImageAlphaByte* loadFromPropertySet(const SxPropertySet& set, const juce::String& key, bool plainForm);
+    static SxRef<SxImageAlphaByte> loadFromPropertySet(const SxPropertySet& set, const juce::String& key,
+                                                       bool plainForm);
 
     // ---- Alpha image operations ---------------------------------------------
     // Every byte b becomes 255 - b, in the whole mask or in the box clipped to

@@ -22,11 +22,11 @@
 namespace
 {
 // A decoded framework image as a new image of ours.
-SxImageRgbaBytes* fromFrameworkImage(const juce::Image& image)
+SxRef<SxImageRgbaBytes> fromFrameworkImage(const juce::Image& image)
 {
     if (!image.isValid() || !isSaneImageSize(image.getWidth(), image.getHeight()))
         return nullptr;
-    return new SxImageRgbaBytes(image);
+    return SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image));
 }
 
 void setReason(juce::String* reason, const juce::String& text)
@@ -78,7 +78,7 @@ juce::String checkTiffPixelData(TIFF* tiff, int64_t fileSize, uint32_t width, ui
            " bytes of pixel data cannot hold " + juce::String(width) + " x " + juce::String(height) + " pixels.";
 }
 
-SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
+SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
 {
     juce::String messages;
     const auto options = TiffHandles::openOptions(messages);
@@ -181,7 +181,7 @@ SxImageRgbaBytes* loadTiff(const juce::File& file, juce::String* reason)
             }
         }
     }
-    return image.detach();
+    return image;
 }
 
 bool nameEndsWith(const juce::String& name, std::initializer_list<const char*> endings)
@@ -226,8 +226,8 @@ juce::Image decodeFramework(const void* data, size_t byteCount, juce::InputStrea
 }
 } // namespace
 
-SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason, juce::String* warning,
-                                      juce::NamedValueSet* properties)
+SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String* failureReason, juce::String* warning,
+                                            juce::NamedValueSet* properties)
 {
     if (properties != nullptr)
         properties->clear();
@@ -253,8 +253,7 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
     if (isJpegFile(file, jpegData))
     {
         // Photos are mostly JPEGs: decoded straight into our image.
-        image = SxRef<SxImageRgbaBytes>::adopt(
-            decodeJpegToImage(jpegData.getData(), jpegData.getSize(), report, &decodedProperties));
+        image = decodeJpegToImage(jpegData.getData(), jpegData.getSize(), report, &decodedProperties);
         jpegData.reset();
         if (image.get() == nullptr)
         {
@@ -273,7 +272,7 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
                           : juce::String("The file is not an image that can be opened, or it is damaged."));
             return nullptr;
         }
-        image = SxRef<SxImageRgbaBytes>::adopt(fromFrameworkImage(decoded));
+        image = fromFrameworkImage(decoded);
         if (image.get() == nullptr)
         {
             setReason(failureReason, "There is not enough memory to open the image.");
@@ -312,7 +311,7 @@ SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* fail
         if (orientation == 3 || orientation == 6 || orientation == 8)
             ImageCodecProperties::markKeptMetadataUpright(*properties);
     }
-    return image.detach();
+    return image;
 }
 
 juce::String chooseImageFile()
@@ -323,7 +322,7 @@ juce::String chooseImageFile()
     return chooser.getResult().getFullPathName();
 }
 
-SxImageRgbaBytes* chooseAndLoadSxImage()
+SxRef<SxImageRgbaBytes> chooseAndLoadSxImage()
 {
     const juce::String path = chooseImageFile();
     if (path.isEmpty())
@@ -331,20 +330,20 @@ SxImageRgbaBytes* chooseAndLoadSxImage()
     return loadSxImageFromFile(juce::File(path));
 }
 
-SxImageRgbaBytes* loadSxImageByName(const juce::String& name)
+SxRef<SxImageRgbaBytes> loadSxImageByName(const juce::String& name)
 {
-    if (SxImageRgbaBytes* image = findEmbeddedColourImage(getEmbeddedResourceRegistry(), name))
+    if (auto image = findEmbeddedColourImage(getEmbeddedResourceRegistry(), name))
         return image;
     int32_t size = 0;
     if (const uint8_t* data = getNamedResource(name.toRawUTF8(), size))
-        if (SxImageRgbaBytes* image = loadSxImageFromMemory(data, size_t(size), nullptr))
+        if (auto image = loadSxImageFromMemory(data, size_t(size), nullptr))
             return image;
     return loadSxImageFromFile(fileAtPath(name));
 }
 
-SxImageAlphaByte* loadSxAlphaImageByName(const juce::String& name)
+SxRef<SxImageAlphaByte> loadSxAlphaImageByName(const juce::String& name)
 {
-    if (SxImageAlphaByte* image = findEmbeddedAlphaImage(getEmbeddedResourceRegistry(), name))
+    if (auto image = findEmbeddedAlphaImage(getEmbeddedResourceRegistry(), name))
         return image;
     juce::FileInputStream stream(fileAtPath(name));
     if (!stream.openedOk())
@@ -352,17 +351,17 @@ SxImageAlphaByte* loadSxAlphaImageByName(const juce::String& name)
     return loadSxAlphaImageFromMemory(nullptr, 0, &stream);
 }
 
-SxImageRgbaBytes* loadSxImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream)
+SxRef<SxImageRgbaBytes> loadSxImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream)
 {
     return fromFrameworkImage(decodeFramework(data, byteCount, stream));
 }
 
-SxImageAlphaByte* loadSxAlphaImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream)
+SxRef<SxImageAlphaByte> loadSxAlphaImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream)
 {
-    SxRef<SxImageRgbaBytes> colour = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromMemory(data, byteCount, stream));
+    SxRef<SxImageRgbaBytes> colour = loadSxImageFromMemory(data, byteCount, stream);
     if (colour.get() == nullptr)
         return nullptr;
-    return new SxImageAlphaByte(*colour);
+    return SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(*colour));
 }
 
 namespace
@@ -376,7 +375,7 @@ int registryIndexOf(const EmbeddedResourceRegistry& registry, const juce::String
 }
 } // namespace
 
-SxImageRgbaBytes* findEmbeddedColourImage(const EmbeddedResourceRegistry& registry, const juce::String& name)
+SxRef<SxImageRgbaBytes> findEmbeddedColourImage(const EmbeddedResourceRegistry& registry, const juce::String& name)
 {
     const int i = registryIndexOf(registry, name);
     if (i < 0 || registry.sizes[size_t(i)] <= 0 || registry.data[size_t(i)] == nullptr)
@@ -384,7 +383,7 @@ SxImageRgbaBytes* findEmbeddedColourImage(const EmbeddedResourceRegistry& regist
     return loadSxImageFromMemory(registry.data[size_t(i)], size_t(registry.sizes[size_t(i)]), nullptr);
 }
 
-SxImageAlphaByte* findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registry, const juce::String& name)
+SxRef<SxImageAlphaByte> findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registry, const juce::String& name)
 {
     const int i = registryIndexOf(registry, name);
     if (i < 0 || registry.sizes[size_t(i)] <= 0 || registry.data[size_t(i)] == nullptr)
@@ -392,7 +391,7 @@ SxImageAlphaByte* findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registr
     return loadSxAlphaImageFromMemory(registry.data[size_t(i)], size_t(registry.sizes[size_t(i)]), nullptr);
 }
 
-SxImageRgbaBytes* loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason)
+SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason)
 {
     return loadTiff(file, failureReason);
 }

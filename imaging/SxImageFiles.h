@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxSmartPtr.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -12,7 +14,7 @@ struct EmbeddedResourceRegistry;
 // libtiff, everything else through the image formats, JPEG photos turned
 // upright by their Exif orientation), an open-file dialog, a name among the
 // images compiled into the program, or encoded bytes. Each returns a new
-// image holding one reference, or null.
+// image, or null.
 
 // When it gives null and failureReason is given, the reason is a sentence the
 // caller can show ("... is a folder", "The image is ... too large", "The JPEG
@@ -21,27 +23,27 @@ struct EmbeddedResourceRegistry;
 // properties is given it receives the decoded file's properties (resolution,
 // kept JPEG segments; see ImageCodecProperties.h), with a kept Exif
 // orientation marked upright when the pixels were turned by it.
-SxImageRgbaBytes* loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
-                                      juce::String* warning = nullptr, juce::NamedValueSet* properties = nullptr);
+SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
+                                            juce::String* warning = nullptr, juce::NamedValueSet* properties = nullptr);
 
 // A TIFF file through libtiff, whatever its name (8-bit RGB(A) by scanlines,
 // other layouts through the RGBA reader), colours straight.
-SxImageRgbaBytes* loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr);
+SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // The open-file dialog for photos; the chosen path, or empty when cancelled.
 juce::String chooseImageFile();
-SxImageRgbaBytes* chooseAndLoadSxImage();
+SxRef<SxImageRgbaBytes> chooseAndLoadSxImage();
 
 // An embedded interface image, then a named resource, then the file at the path.
-SxImageRgbaBytes* loadSxImageByName(const juce::String& name);
-SxImageAlphaByte* loadSxAlphaImageByName(const juce::String& name);
+SxRef<SxImageRgbaBytes> loadSxImageByName(const juce::String& name);
+SxRef<SxImageAlphaByte> loadSxAlphaImageByName(const juce::String& name);
 
 // Decodes the stream when one is given, else the bytes (more than 4 needed).
-SxImageRgbaBytes* loadSxImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream);
+SxRef<SxImageRgbaBytes> loadSxImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream);
 // The same, as grey: (red + green + blue) / 3.
-SxImageAlphaByte* loadSxAlphaImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream);
+SxRef<SxImageAlphaByte> loadSxAlphaImageFromMemory(const void* data, size_t byteCount, juce::InputStream* stream);
 
 // The first registry entry whose name equals the given one ignoring case,
 // decoded; null when missing, empty or undecodable.
-SxImageRgbaBytes* findEmbeddedColourImage(const EmbeddedResourceRegistry& registry, const juce::String& name);
-SxImageAlphaByte* findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registry, const juce::String& name);
+SxRef<SxImageRgbaBytes> findEmbeddedColourImage(const EmbeddedResourceRegistry& registry, const juce::String& name);
+SxRef<SxImageAlphaByte> findEmbeddedAlphaImage(const EmbeddedResourceRegistry& registry, const juce::String& name);

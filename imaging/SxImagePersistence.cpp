@@ -126,20 +126,20 @@ DecodedImage inflateImage(const void* data, size_t size, int bytesPerPixel)
     return readImageLayout(inflating, bytesPerPixel);
 }
 
-SxImageRgbaBytes* makeColourImage(const DecodedImage& decoded)
+SxRef<SxImageRgbaBytes> makeColourImage(const DecodedImage& decoded)
 {
     if (!decoded.valid)
         return nullptr;
     if (!decoded.complete)
     {
         // An image of the sizes read so far, without pixels.
-        auto* image = new SxImageRgbaBytes();
+        auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes());
         image->width = decoded.width;
         image->height = decoded.height;
         image->ownsPixels = true;
         return image;
     }
-    auto* image = new SxImageRgbaBytes(decoded.width, decoded.height);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(decoded.width, decoded.height));
     std::memcpy(image->pixels, decoded.pixels.getData(), image->byteCount());
     if (decoded.flag != 0)
     {
@@ -153,18 +153,18 @@ SxImageRgbaBytes* makeColourImage(const DecodedImage& decoded)
     return image;
 }
 
-SxImageAlphaByte* makeAlphaImage(const DecodedImage& decoded)
+SxRef<SxImageAlphaByte> makeAlphaImage(const DecodedImage& decoded)
 {
     if (!decoded.valid)
         return nullptr;
     if (!decoded.complete)
     {
-        auto* image = new SxImageAlphaByte();
+        auto image = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte());
         image->width = decoded.width;
         image->height = decoded.height;
         return image;
     }
-    auto* image = new SxImageAlphaByte(decoded.width, decoded.height);
+    auto image = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(decoded.width, decoded.height));
     std::memcpy(image->pixels, decoded.pixels.getData(), image->byteCount());
     return image;
 }
@@ -292,8 +292,8 @@ void SxImageRgbaBytes::saveToPropertySet(SxPropertySet& set, const juce::String&
         saveCompact(set, key, pixels, width, height, byteCount());
 }
 
-SxImageRgbaBytes* SxImageRgbaBytes::loadFromPropertySet(const SxPropertySet& set, const juce::String& key,
-                                                        bool plainForm)
+SxRef<SxImageRgbaBytes> SxImageRgbaBytes::loadFromPropertySet(const SxPropertySet& set, const juce::String& key,
+                                                              bool plainForm)
 {
     if (!plainForm)
         return makeColourImage(readCompact(set, key, 4));
@@ -302,7 +302,7 @@ SxImageRgbaBytes* SxImageRgbaBytes::loadFromPropertySet(const SxPropertySet& set
     juce::MemoryBlock block;
     if (!readPlainSize(set, key, 4, w, h, block))
         return nullptr;
-    auto* image = new SxImageRgbaBytes(w, h);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
     if (image->pixels != nullptr)
         std::memcpy(image->pixels, block.getData(), image->byteCount());
     return image;
@@ -316,8 +316,8 @@ void SxImageAlphaByte::saveToPropertySet(SxPropertySet& set, const juce::String&
         saveCompact(set, key, pixels, width, height, byteCount());
 }
 
-SxImageAlphaByte* SxImageAlphaByte::loadFromPropertySet(const SxPropertySet& set, const juce::String& key,
-                                                        bool plainForm)
+SxRef<SxImageAlphaByte> SxImageAlphaByte::loadFromPropertySet(const SxPropertySet& set, const juce::String& key,
+                                                              bool plainForm)
 {
     if (!plainForm)
         return makeAlphaImage(readCompact(set, key, 1));
@@ -326,7 +326,7 @@ SxImageAlphaByte* SxImageAlphaByte::loadFromPropertySet(const SxPropertySet& set
     juce::MemoryBlock block;
     if (!readPlainSize(set, key, 1, w, h, block))
         return nullptr;
-    auto* image = new SxImageAlphaByte(w, h);
+    auto image = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(w, h));
     if (image->pixels != nullptr)
         std::memcpy(image->pixels, block.getData(), image->byteCount());
     return image;
@@ -344,7 +344,7 @@ void SxImageRgbaBytes::writeToStream(juce::OutputStream& stream) const
     stream.write(compressed.getData(), compressed.getSize());
 }
 
-SxImageRgbaBytes* readSxImageFromStream(juce::InputStream& stream)
+SxRef<SxImageRgbaBytes> readSxImageFromStream(juce::InputStream& stream)
 {
     const juce::int64 start = stream.getPosition();
     if (stream.readInt() == imageChunkTag)

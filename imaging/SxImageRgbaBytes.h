@@ -93,7 +93,8 @@ public:
 
     // ---- Persistence ----------------------------------------------------------
     virtual void saveToPropertySet(SxPropertySet& set, const juce::String& key, bool plainForm) const;
-    static SxImageRgbaBytes* loadFromPropertySet(const SxPropertySet& set, const juce::String& key, bool plainForm);
+    static SxRef<SxImageRgbaBytes> loadFromPropertySet(const SxPropertySet& set, const juce::String& key,
+                                                       bool plainForm);
     void writeToStream(juce::OutputStream& stream) const;
 
     bool spillToDisk(bool force, bool freeAfter);
@@ -242,4 +243,4 @@ private:
 
 // Reads the tagged "IMAG" chunk (or an untagged zlib stream of the same
 // layout) written by SxImageRgbaBytes::writeToStream; null when it fails.
-SxImageRgbaBytes* readSxImageFromStream(juce::InputStream& stream);
+SxRef<SxImageRgbaBytes> readSxImageFromStream(juce::InputStream& stream);

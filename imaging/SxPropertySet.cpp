@@ -517,8 +517,7 @@ void restoreFromPlistXml(SxPropertySet& set, const juce::XmlElement& root)
     for (int i = 0; i < imageCount; ++i)
     {
         const juce::String index(i);
-        auto image =
-            SxRef<SxImageRgbaBytes>::adopt(SxImageRgbaBytes::loadFromPropertySet(set, "propertyImage" + index, false));
+        auto image = SxImageRgbaBytes::loadFromPropertySet(set, "propertyImage" + index, false);
         set.addImage(image.get(), set.getValue("propertyPath" + index));
         set.removeValue("propertyPath" + index);
     }
@@ -526,8 +525,7 @@ void restoreFromPlistXml(SxPropertySet& set, const juce::XmlElement& root)
     for (int i = 0; i < alphaCount; ++i)
     {
         const juce::String index(i);
-        auto image = SxRef<SxImageAlphaByte>::adopt(
-            SxImageAlphaByte::loadFromPropertySet(set, "propertyAlphaImage" + index, false));
+        auto image = SxImageAlphaByte::loadFromPropertySet(set, "propertyAlphaImage" + index, false);
         set.addAlphaImage(image.get(), set.getValue("propertyAlphaPath" + index));
         set.removeValue("propertyAlphaPath" + index);
     }

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI gui;
     installInterfaceImages();
-    SxRef<SxImageRgbaBytes> icon = SxRef<SxImageRgbaBytes>::adopt(loadSxImageByName("icon_png"));
+    SxRef<SxImageRgbaBytes> icon = loadSxImageByName("icon_png");
     if (!icon)
     {
         std::fprintf(stderr, "zov_make_icon_sizes: the program's icon is missing\n");

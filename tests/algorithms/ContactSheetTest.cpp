@@ -18,8 +18,8 @@
 TEST(ContactSheet, FiltersOfTheSamplePortrait)
 {
     juce::String reason;
-    const auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    const auto photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_NE(photo.get(), nullptr) << reason;
     const int w = photo->width, h = photo->height;
 

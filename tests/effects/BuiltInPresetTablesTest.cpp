@@ -128,8 +128,8 @@ TEST(BuiltInPresetTables, EachPresetIsItsThumbnailThenItsSettingsFileInNameOrder
             // The settings file is the text the effects' preset list makes.
             EXPECT_EQ(entryText(table, 2 * p + 1), effect.presetTexts[size_t(p)]);
 
-            SxRef<SxImageRgbaBytes> thumbnail = SxRef<SxImageRgbaBytes>::adopt(
-                loadBuiltInPresetImage(table, (name + ".jpg").toLowerCase().toRawUTF8()));
+            SxRef<SxImageRgbaBytes> thumbnail =
+                loadBuiltInPresetImage(table, (name + ".jpg").toLowerCase().toRawUTF8());
             ASSERT_TRUE(thumbnail);
             EXPECT_EQ(thumbnail->width, 200);
             EXPECT_EQ(thumbnail->height, 200);
@@ -147,8 +147,7 @@ TEST(BuiltInPresetTables, ThumbnailsOfAnEffectLookDifferentFromOneAnother)
         std::vector<std::vector<double>> pictures;
         for (int i = 0; i < table.count; i += 2)
         {
-            SxRef<SxImageRgbaBytes> thumbnail =
-                SxRef<SxImageRgbaBytes>::adopt(loadBuiltInPresetImage(table, table.names[i]));
+            SxRef<SxImageRgbaBytes> thumbnail = loadBuiltInPresetImage(table, table.names[i]);
             ASSERT_TRUE(thumbnail) << table.names[i];
             pictures.push_back(blockMeans(*thumbnail));
         }
@@ -165,8 +164,8 @@ namespace
 void paintEveryPreset(const EffectCase& effect)
 {
     juce::String reason;
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    SxRef<SxImageRgbaBytes> photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_TRUE(photo) << reason;
     photo->shrinkToFitBox(PixelBox(0.0f, 0.0f, 96.0f, 96.0f));
 

@@ -199,8 +199,7 @@ TEST(GardenZovuviruEffect, FinishLaysPaletteStrokesOnlyWithAPalette)
 
 TEST(GardenZovuviruEffect, PaintsWithItsPaletteTheSameWayTwice)
 {
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png")));
+    auto photo = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"));
     ASSERT_TRUE(photo);
     SxImageRgbaBytes input(192, 192);
     input.resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),

@@ -12,8 +12,8 @@
 TEST(WatershedDefault, FlattensARealPhotoIntoRegions)
 {
     juce::String reason;
-    const auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    const auto photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_NE(photo.get(), nullptr) << reason;
     photo->resizeInPlace(photo->width / 4, photo->height / 4, ResampleMode::areaAverage);
     for (int32_t y = 0; y < photo->height; ++y)

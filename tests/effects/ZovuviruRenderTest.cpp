@@ -19,8 +19,8 @@ namespace
 {
 SxRef<SxImageRgbaBytes> samplePhoto(int32_t width, int32_t height)
 {
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png")));
+    SxRef<SxImageRgbaBytes> photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"));
     if (!photo)
         return photo;
     auto scaled = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
@@ -295,8 +295,8 @@ TEST(ZovuviruRender, FullResolutionTwelveMegapixelPhotoCompletes)
 // painting whose relief swamps the picture has several per cent.
 TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
 {
-    SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/chelsea.png")));
+    SxRef<SxImageRgbaBytes> photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/chelsea.png"));
     ASSERT_TRUE(photo);
     ZovuviruSettings settings;
     settings.setDefaults();

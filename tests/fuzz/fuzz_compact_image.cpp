@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool plain = mode == 2;
 
-    auto colour = SxRef<SxImageRgbaBytes>::adopt(SxImageRgbaBytes::loadFromPropertySet(set, "img", plain));
+    auto colour = SxImageRgbaBytes::loadFromPropertySet(set, "img", plain);
     if (colour && colour->pixels != nullptr)
     {
         // Touch every byte so a short buffer shows.
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         colour->saveToPropertySet(out, "again", plain);
         (void)sum;
     }
-    auto alpha = SxRef<SxImageAlphaByte>::adopt(SxImageAlphaByte::loadFromPropertySet(set, "img", plain));
+    auto alpha = SxImageAlphaByte::loadFromPropertySet(set, "img", plain);
     if (alpha && alpha->pixels != nullptr)
     {
         uint32_t sum = 0;

@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     juce::MemoryInputStream in(data, size, false);
-    auto image = SxRef<SxImageRgbaBytes>::adopt(readSxImageFromStream(in));
+    auto image = readSxImageFromStream(in);
     if (image && image->pixels != nullptr)
     {
         uint32_t sum = 0;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.replaceWithData(data + 1, size - 1))
         return 0;
     juce::String reason, warning;
-    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason, &warning));
+    SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file, &reason, &warning);
     if (image.get() != nullptr)
         (void)image->getPixel(image->width - 1, image->height - 1);
     else if (reason.isEmpty())

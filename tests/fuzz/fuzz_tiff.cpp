@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.replaceWithData(data, size))
         return 0;
     juce::String reason;
-    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason));
+    SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file, &reason);
     if (image.get() != nullptr && image->width > 0)
         (void)image->getPixel(image->width - 1, image->height - 1);
     return 0;

@@ -138,8 +138,7 @@ namespace
 {
 SxRef<SxImageRgbaBytes> loadSample(const char* name)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), nullptr));
+    return loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), nullptr);
 }
 } // namespace
 

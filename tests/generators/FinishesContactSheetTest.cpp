@@ -26,8 +26,8 @@ uint32_t rgb(int r, int g, int b)
 SxRef<SxImageRgbaBytes> loadScaled(const char* name, int height)
 {
     juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), &reason));
+    auto photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), &reason);
     if (photo)
         photo->resizeInPlace(photo->width * height / photo->height, height, ResampleMode::areaAverage);
     return photo;

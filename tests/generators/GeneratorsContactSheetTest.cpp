@@ -120,8 +120,8 @@ void writeSheet(const std::vector<Panel>& panels, int cellWidth, int cellHeight,
 SxRef<SxImageRgbaBytes> loadSample(const char* name, int32_t longestSide)
 {
     juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), &reason));
+    auto photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), &reason);
     EXPECT_NE(photo.get(), nullptr) << reason;
     if (photo && std::max(photo->width, photo->height) > longestSide)
     {

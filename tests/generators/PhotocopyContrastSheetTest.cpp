@@ -21,8 +21,8 @@
 TEST(PhotocopyContrastSheet, GeneratorsOfTheSamplePortrait)
 {
     juce::String reason;
-    const auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    const auto photo =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_NE(photo.get(), nullptr) << reason;
     const int w = photo->width, h = photo->height;
     const float copyRadius = float(w) / 1024.0f * 24.0f;

@@ -372,8 +372,7 @@ TEST_F(TensorRoutines, WideGaussiansOnBlockMeansKeepTheGroupsSpread)
 TEST_F(TensorRoutines, PortraitContactSheet)
 {
     juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"), &reason));
+    auto photo = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"), &reason);
     ASSERT_TRUE(photo) << reason;
     const float scale = tensorScaleOf(photo->width, photo->height);
     auto orientation = copyOf(*photo);

@@ -147,8 +147,8 @@ LoadCost loadInChild(const juce::File& file)
     const pid_t child = fork();
     if (child == 0)
     {
-        SxImageRgbaBytes* image = loadSxImageFromFile(file);
-        _exit(image != nullptr ? 1 : 0);
+        const bool loaded = bool(loadSxImageFromFile(file));
+        _exit(loaded ? 1 : 0);
     }
     int status = 0;
     rusage usage{};
@@ -200,7 +200,7 @@ TEST(DamagedImageFiles, TinyFilesClaimingHugeImagesFailAtOnce)
         ASSERT_LE(c.bytes.size(), 2000u);
         const juce::File file = writeBytes(folder.getChildFile(c.name), c.bytes);
         juce::String reason;
-        EXPECT_EQ(loadSxImageFromFile(file, &reason), nullptr);
+        EXPECT_FALSE(loadSxImageFromFile(file, &reason));
         EXPECT_TRUE(reason.contains(c.reason)) << reason;
         const LoadCost cost = loadInChild(file);
         EXPECT_FALSE(cost.loaded);
@@ -248,11 +248,11 @@ TEST(DamagedImageFiles, CutOrCorruptJpegIsDamagedNotPainted)
         SCOPED_TRACE(c.name);
         const juce::File file = writeBytes(folder.getChildFile(c.name), c.bytes);
         juce::String reason, warning;
-        EXPECT_EQ(loadSxImageFromFile(file, &reason, &warning), nullptr) << warning;
+        EXPECT_FALSE(loadSxImageFromFile(file, &reason, &warning)) << warning;
         EXPECT_TRUE(reason.startsWith("The JPEG file is damaged (")) << reason;
         // The same bytes through memory, as the content pack and the
         // embedded images decode them.
-        EXPECT_EQ(loadSxImageFromMemory(c.bytes.data(), c.bytes.size(), nullptr), nullptr);
+        EXPECT_FALSE(loadSxImageFromMemory(c.bytes.data(), c.bytes.size(), nullptr));
     }
 
     // Only the end-of-image marker missing: the picture is whole (libjpeg
@@ -260,17 +260,17 @@ TEST(DamagedImageFiles, CutOrCorruptJpegIsDamagedNotPainted)
     // warning).
     const juce::File noEnd = writeBytes(folder.getChildFile("no-end.jpg"), Bytes(whole.begin(), whole.end() - 2));
     juce::String warning = "stale";
-    const ImageRef complete = ImageRef::adopt(loadSxImageFromFile(noEnd, nullptr, &warning));
+    const ImageRef complete = loadSxImageFromFile(noEnd, nullptr, &warning);
     ASSERT_NE(complete.get(), nullptr);
     EXPECT_EQ(complete->height, 600);
-    const ImageRef intact = ImageRef::adopt(loadSxImageFromFile(sample("grace_hopper.jpg"), nullptr, &warning));
+    const ImageRef intact = loadSxImageFromFile(sample("grace_hopper.jpg"), nullptr, &warning);
     ASSERT_NE(intact.get(), nullptr);
     EXPECT_TRUE(warning.isEmpty()) << warning;
 
     // A few rows missing at the very bottom: the picture, with a warning.
     const juce::File tail = writeBytes(folder.getChildFile("tail.jpg"), Bytes(whole.begin(), whole.end() - 300));
     juce::String reason;
-    const ImageRef mostly = ImageRef::adopt(loadSxImageFromFile(tail, &reason, &warning));
+    const ImageRef mostly = loadSxImageFromFile(tail, &reason, &warning);
     ASSERT_NE(mostly.get(), nullptr) << reason;
     EXPECT_EQ(mostly->height, 600);
     EXPECT_TRUE(warning.contains("damaged in its last rows")) << warning;
@@ -296,7 +296,7 @@ TEST(DamagedImageFiles, MessagesSayWhatTheFileIs)
     for (const Case& c : cases)
     {
         juce::String reason;
-        EXPECT_EQ(loadSxImageFromFile(c.file, &reason), nullptr);
+        EXPECT_FALSE(loadSxImageFromFile(c.file, &reason));
         EXPECT_TRUE(reason.contains(c.reason)) << reason;
     }
 }
@@ -315,11 +315,11 @@ TEST(DamagedImageFiles, TruncatedPixelDataIsRefusedInEveryFormat)
         const juce::File file = folder.getChildFile(name);
         ASSERT_TRUE(writeImageFile(*image, file));
         Bytes bytes = bytesOf(file);
-        ASSERT_NE(ImageRef::adopt(loadSxImageFromFile(file)).get(), nullptr);
+        ASSERT_NE(loadSxImageFromFile(file).get(), nullptr);
         bytes.resize(bytes.size() * 2 / 3);
         writeBytes(file, bytes);
         juce::String reason;
-        EXPECT_EQ(loadSxImageFromFile(file, &reason), nullptr);
+        EXPECT_FALSE(loadSxImageFromFile(file, &reason));
         EXPECT_TRUE(reason.contains("damaged")) << reason;
     }
     juce::Image jraSource(juce::Image::RGB, 40, 30, true);

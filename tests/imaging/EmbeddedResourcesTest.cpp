@@ -26,7 +26,7 @@ void startUp()
 
 SxRef<SxImageRgbaBytes> decoded(const uint8_t* data, int32_t size)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromMemory(data, size_t(size), nullptr));
+    return loadSxImageFromMemory(data, size_t(size), nullptr);
 }
 } // namespace
 
@@ -81,19 +81,19 @@ TEST(EmbeddedResources, LookupsIgnoreCaseButNotExtensions)
     EXPECT_FALSE(findEmbeddedImage(nullptr, data, size));
 
     // A JPEG entry decodes to an opaque colour image.
-    const SxRef<SxImageRgbaBytes> button = SxRef<SxImageRgbaBytes>::adopt(loadEmbeddedImage("segment-button"));
+    const SxRef<SxImageRgbaBytes> button = loadEmbeddedImage("segment-button");
     ASSERT_NE(button.get(), nullptr);
     for (int y = 0; y < button->height; ++y)
         for (int x = 0; x < button->width; ++x)
             ASSERT_EQ(ColourWord::alpha(button->getPixel(x, y)), 255);
-    EXPECT_NE(SxRef<SxImageAlphaByte>::adopt(loadEmbeddedAlphaImage("breaker-bar")).get(), nullptr);
-    EXPECT_EQ(loadEmbeddedImage("no such image"), nullptr);
+    EXPECT_NE(loadEmbeddedAlphaImage("breaker-bar").get(), nullptr);
+    EXPECT_FALSE(loadEmbeddedImage("no such image"));
 
     // The image-by-name loaders search the registry first.
-    const SxRef<SxImageRgbaBytes> tile = SxRef<SxImageRgbaBytes>::adopt(loadSxImageByName("backgroundtile"));
+    const SxRef<SxImageRgbaBytes> tile = loadSxImageByName("backgroundtile");
     ASSERT_NE(tile.get(), nullptr);
     EXPECT_EQ(tile->width, 100);
-    EXPECT_NE(SxRef<SxImageAlphaByte>::adopt(loadSxAlphaImageByName("Activity-Window")).get(), nullptr);
+    EXPECT_NE(loadSxAlphaImageByName("Activity-Window").get(), nullptr);
 }
 
 TEST(EmbeddedResources, RegistryHoldsTheTableInOrder)
@@ -116,8 +116,8 @@ TEST(EmbeddedResources, RegistryHoldsTheTableInOrder)
     custom.names.add("empty");
     custom.sizes.push_back(0);
     custom.data.push_back(table.data[0]);
-    EXPECT_EQ(findEmbeddedColourImage(custom, "EMPTY"), nullptr);
-    EXPECT_EQ(findEmbeddedAlphaImage(custom, "missing"), nullptr);
+    EXPECT_FALSE(findEmbeddedColourImage(custom, "EMPTY"));
+    EXPECT_FALSE(findEmbeddedAlphaImage(custom, "missing"));
 }
 
 TEST(EmbeddedResources, NamedResourcesAreFoundByHash)
@@ -179,9 +179,9 @@ TEST(EmbeddedResources, BuiltInPresetTablesLookUpLikeTheImageTable)
     EXPECT_TRUE(findBuiltInPresetResource(getBuiltInPresetTable(BuiltInPresetEffect::zovuviru), "artistic touch.pre",
                                           data, size));
     EXPECT_EQ(data, preset);
-    EXPECT_NE(SxRef<SxImageRgbaBytes>::adopt(loadBuiltInPresetImage(table, "ARTISTIC TOUCH.JPG")).get(), nullptr);
-    EXPECT_EQ(loadBuiltInPresetImage(table, "Artistic Touch.pre"), nullptr); // not an image
-    EXPECT_EQ(loadBuiltInPresetAlphaImage(table, "Other.jpg"), nullptr);
+    EXPECT_NE(loadBuiltInPresetImage(table, "ARTISTIC TOUCH.JPG").get(), nullptr);
+    EXPECT_FALSE(loadBuiltInPresetImage(table, "Artistic Touch.pre")); // not an image
+    EXPECT_FALSE(loadBuiltInPresetAlphaImage(table, "Other.jpg"));
     installBuiltInPresetTable(BuiltInPresetEffect::zovuviru, nullptr);
 }
 

@@ -256,7 +256,7 @@ TEST(ImageCodecProperties, LoadingATurnedPhotoMarksItsExifUpright)
     ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
 
     juce::NamedValueSet properties;
-    SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, nullptr, nullptr, &properties));
+    SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file, nullptr, nullptr, &properties);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 6);
     EXPECT_EQ(image->height, 8);

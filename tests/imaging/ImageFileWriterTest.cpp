@@ -148,7 +148,7 @@ TEST(ImageFileWriter, ExtensionPicksTheTypeAndTheBytesReadBack)
         }
         ASSERT_TRUE(written) << reason;
         EXPECT_EQ(headOf(file, int(strlen(c.magic))), std::string(c.magic));
-        const ImageRef back = ImageRef::adopt(loadSxImageFromFile(file, &reason));
+        const ImageRef back = loadSxImageFromFile(file, &reason);
         ASSERT_NE(back.get(), nullptr) << reason;
         ASSERT_EQ(back->width, 37);
         ASSERT_EQ(back->height, 23);
@@ -396,7 +396,7 @@ TEST(ImageFileWriter, TiffGoesToTheStreamAsItIsMade)
                   0);
         EXPECT_EQ(std::memcmp(static_cast<const char*>(memory.getData()) + 6 + fileBytes.getSize(), "after", 5), 0);
 
-        const ImageRef back = ImageRef::adopt(loadSxImageFromFile(file, &reason));
+        const ImageRef back = loadSxImageFromFile(file, &reason);
         ASSERT_NE(back.get(), nullptr) << reason;
         EXPECT_EQ(maxChannelDifference(*back, *image), 0);
     }

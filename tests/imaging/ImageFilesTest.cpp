@@ -25,14 +25,14 @@ using SampleFiles::writeBytes;
 
 ImageRef load(const juce::File& file, juce::String* reason = nullptr)
 {
-    return ImageRef::adopt(loadSxImageFromFile(file, reason));
+    return loadSxImageFromFile(file, reason);
 }
 
 // The photo as the image formats decode it, with no orientation applied.
 ImageRef decodeUnturned(const juce::File& file)
 {
     const auto bytes = bytesOf(file);
-    return ImageRef::adopt(loadSxImageFromMemory(bytes.data(), bytes.size(), nullptr));
+    return loadSxImageFromMemory(bytes.data(), bytes.size(), nullptr);
 }
 
 std::vector<uint8_t> orientationSection(bool motorola, uint16_t orientation)
@@ -266,24 +266,23 @@ TEST(ImageFiles, DamagedEmptyAndForeignFilesGiveNullWithAReason)
 TEST(ImageFiles, MemoryAndNameLoaders)
 {
     const auto png = bytesOf(sample("astronaut.png"));
-    EXPECT_EQ(loadSxImageFromMemory(png.data(), 4, nullptr), nullptr);
-    EXPECT_EQ(loadSxImageFromMemory(nullptr, 100, nullptr), nullptr);
-    const ImageRef fromBytes = ImageRef::adopt(loadSxImageFromMemory(png.data(), png.size(), nullptr));
+    EXPECT_FALSE(loadSxImageFromMemory(png.data(), 4, nullptr));
+    EXPECT_FALSE(loadSxImageFromMemory(nullptr, 100, nullptr));
+    const ImageRef fromBytes = loadSxImageFromMemory(png.data(), png.size(), nullptr);
     ASSERT_NE(fromBytes.get(), nullptr);
     juce::MemoryInputStream stream(png.data(), png.size(), false);
-    const ImageRef fromStream = ImageRef::adopt(loadSxImageFromMemory(nullptr, 0, &stream));
+    const ImageRef fromStream = loadSxImageFromMemory(nullptr, 0, &stream);
     ASSERT_NE(fromStream.get(), nullptr);
     EXPECT_TRUE(samePixels(*fromBytes, *fromStream));
 
-    SxRef<SxImageAlphaByte> grey =
-        SxRef<SxImageAlphaByte>::adopt(loadSxAlphaImageFromMemory(png.data(), png.size(), nullptr));
+    SxRef<SxImageAlphaByte> grey = loadSxAlphaImageFromMemory(png.data(), png.size(), nullptr);
     ASSERT_NE(grey.get(), nullptr);
     const uint32_t p = fromBytes->getPixel(100, 200);
     EXPECT_EQ(grey->pixels[200 * 512 + 100], (ColourWord::red(p) + ColourWord::green(p) + ColourWord::blue(p)) / 3);
 
-    EXPECT_EQ(loadSxImageByName("no such image anywhere"), nullptr);
-    EXPECT_EQ(loadSxAlphaImageByName("no such image anywhere"), nullptr);
-    const ImageRef byPath = ImageRef::adopt(loadSxImageByName(sample("astronaut.png").getFullPathName()));
+    EXPECT_FALSE(loadSxImageByName("no such image anywhere"));
+    EXPECT_FALSE(loadSxAlphaImageByName("no such image anywhere"));
+    const ImageRef byPath = loadSxImageByName(sample("astronaut.png").getFullPathName());
     ASSERT_NE(byPath.get(), nullptr);
     EXPECT_TRUE(samePixels(*byPath, *fromBytes));
 }
@@ -375,7 +374,7 @@ TEST(GifFormat, DecodesTheFirstFrameAndSurvivesDamagedCodes)
     // 2 x 2 pixels, palette red and blue, LZW codes clear 0 1 1 0 end.
     std::vector<uint8_t> gif = {'G',  'I',  'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0xFF, 0,    0,    0, 0,
                                 0xFF, 0x2C, 0,   0,   0,   0,   2, 0, 2, 0, 0,    2, 3, 0x44, 0x02, 0x05, 0, 0x3B};
-    const ImageRef image = ImageRef::adopt(loadSxImageFromMemory(gif.data(), gif.size(), nullptr));
+    const ImageRef image = loadSxImageFromMemory(gif.data(), gif.size(), nullptr);
     ASSERT_NE(image.get(), nullptr);
     const uint32_t red = ColourWord::make(255, 255, 0, 0), blue = ColourWord::make(255, 0, 0, 255);
     EXPECT_EQ(image->getPixel(0, 0), red);
@@ -387,11 +386,11 @@ TEST(GifFormat, DecodesTheFirstFrameAndSurvivesDamagedCodes)
     // and data cut short: an image or none, never a read outside.
     gif[29] = 8;
     gif[31] = 0xFF, gif[32] = 0xFF, gif[33] = 0xFF;
-    const ImageRef damaged = ImageRef::adopt(loadSxImageFromMemory(gif.data(), gif.size(), nullptr));
+    const ImageRef damaged = loadSxImageFromMemory(gif.data(), gif.size(), nullptr);
     if (damaged.get() != nullptr)
     {
         EXPECT_EQ(damaged->width, 2);
     }
     for (size_t n = 5; n < gif.size(); ++n)
-        SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromMemory(gif.data(), n, nullptr));
+        loadSxImageFromMemory(gif.data(), n, nullptr);
 }

@@ -100,7 +100,7 @@ TEST(ImagePropertySetForms, PlainFormGoldenPairs)
     EXPECT_EQ(set.getValue("img_data"), MemoryBlockText::encode(pixels, 8));
     EXPECT_TRUE(set.getValue("img_data").startsWith("8."));
 
-    auto back = SxRef<SxImageRgbaBytes>::adopt(SxImageRgbaBytes::loadFromPropertySet(set, "img", true));
+    auto back = SxImageRgbaBytes::loadFromPropertySet(set, "img", true);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->ownsPixels);
     EXPECT_EQ(bytesOf(back->pixels, back->byteCount()), bytesOf(pixels, 8));
@@ -109,7 +109,7 @@ TEST(ImagePropertySetForms, PlainFormGoldenPairs)
     for (int i = 0; i < 6; ++i)
         alpha.pixels[i] = uint8_t(i * 40);
     alpha.saveToPropertySet(set, "mask", true);
-    auto alphaBack = SxRef<SxImageAlphaByte>::adopt(SxImageAlphaByte::loadFromPropertySet(set, "mask", true));
+    auto alphaBack = SxImageAlphaByte::loadFromPropertySet(set, "mask", true);
     ASSERT_TRUE(alphaBack);
     EXPECT_EQ(alphaBack->width, 3);
     EXPECT_EQ(bytesOf(alphaBack->pixels, 6), bytesOf(alpha.pixels, 6));
@@ -132,7 +132,7 @@ TEST(ImagePropertySetForms, PlainFormRefusesSizesItsDataCannotHold)
         set.setStringValue("img_width", c.width);
         set.setStringValue("img_height", c.height);
         set.setStringValue("img_data", MemoryBlockText::encode(pixels, 8));
-        auto image = SxRef<SxImageRgbaBytes>::adopt(SxImageRgbaBytes::loadFromPropertySet(set, "img", true));
+        auto image = SxImageRgbaBytes::loadFromPropertySet(set, "img", true);
         EXPECT_EQ(bool(image), c.loads) << c.width << " x " << c.height;
     }
 }
@@ -152,7 +152,7 @@ TEST(ImagePropertySetForms, CompactFormGoldenLayout)
     EXPECT_EQ(static_cast<const uint8_t*>(compressed.getData())[1], 0xda);
     EXPECT_EQ(unzlib(compressed), layout(0, 3, 2, bytesOf(image->pixels, image->byteCount())));
 
-    auto back = SxRef<SxImageRgbaBytes>::adopt(SxImageRgbaBytes::loadFromPropertySet(set, "img", false));
+    auto back = SxImageRgbaBytes::loadFromPropertySet(set, "img", false);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 3);
     EXPECT_EQ(back->height, 2);
@@ -195,7 +195,7 @@ TEST(ImagePropertySetForms, CompactFormReaderCases)
         SxPropertySet set;
         if (c.text.isNotEmpty())
             set.setStringValue("img_data", c.text);
-        auto image = SxRef<SxImageRgbaBytes>::adopt(SxImageRgbaBytes::loadFromPropertySet(set, "img", false));
+        auto image = SxImageRgbaBytes::loadFromPropertySet(set, "img", false);
         ASSERT_EQ(bool(image), c.loads) << c.what;
         if (!image)
             continue;
@@ -211,7 +211,7 @@ TEST(ImagePropertySetForms, CompactFormReaderCases)
     // The alpha image ignores the flag.
     SxPropertySet set;
     set.setStringValue("m_data", compactText(layout(1, 2, 2, pixel)));
-    auto alpha = SxRef<SxImageAlphaByte>::adopt(SxImageAlphaByte::loadFromPropertySet(set, "m", false));
+    auto alpha = SxImageAlphaByte::loadFromPropertySet(set, "m", false);
     ASSERT_TRUE(alpha);
     EXPECT_EQ(bytesOf(alpha->pixels, 4), pixel);
 }
@@ -279,7 +279,7 @@ TEST(ImageStreamChunk, GoldenHeaderAndRoundTrip)
     EXPECT_EQ(unzlib(juce::MemoryBlock(bytes + 8, count)), layout(0, 2, 3, bytesOf(image->pixels, image->byteCount())));
 
     juce::MemoryInputStream in(out.getData(), out.getDataSize(), false);
-    auto back = SxRef<SxImageRgbaBytes>::adopt(readSxImageFromStream(in));
+    auto back = readSxImageFromStream(in);
     ASSERT_TRUE(back);
     EXPECT_EQ(bytesOf(back->pixels, back->byteCount()), bytesOf(image->pixels, image->byteCount()));
     EXPECT_EQ(in.readString(), "after");
@@ -319,7 +319,7 @@ TEST(ImageStreamChunk, ReaderCases)
     for (const auto& c : cases)
     {
         juce::MemoryInputStream in(c.data, false);
-        auto image = SxRef<SxImageRgbaBytes>::adopt(readSxImageFromStream(in));
+        auto image = readSxImageFromStream(in);
         ASSERT_EQ(bool(image), c.loads) << c.what;
         if (!image)
             continue;

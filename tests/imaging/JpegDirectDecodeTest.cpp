@@ -23,8 +23,7 @@ TEST(JpegDirectDecode, SameAsThroughAFrameworkImage)
         const juce::File file = SampleFiles::sample(name);
         juce::NamedValueSet properties;
         juce::String reason;
-        SxRef<SxImageRgbaBytes> direct =
-            SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file, &reason, nullptr, &properties));
+        SxRef<SxImageRgbaBytes> direct = loadSxImageFromFile(file, &reason, nullptr, &properties);
         ASSERT_TRUE(direct) << name << ": " << reason;
 
         ImageDecodeReport report;
@@ -50,8 +49,7 @@ TEST(JpegDirectDecode, FailuresReportedAsBefore)
     for (const std::vector<uint8_t>& bytes : cases)
     {
         ImageDecodeReport direct;
-        SxRef<SxImageRgbaBytes> image =
-            SxRef<SxImageRgbaBytes>::adopt(decodeJpegToImage(bytes.data(), bytes.size(), direct, nullptr));
+        SxRef<SxImageRgbaBytes> image = decodeJpegToImage(bytes.data(), bytes.size(), direct, nullptr);
         ImageDecodeReport framework;
         juce::MemoryInputStream stream(bytes.data(), bytes.size(), false);
         SafeJpegImageFormat format;
@@ -159,7 +157,7 @@ TEST(JpegDirectDecode, ProgressiveFilesDecodeAsLibjpegAloneDoes)
             }
             ImageDecodeReport report;
             SxRef<SxImageRgbaBytes> image =
-                SxRef<SxImageRgbaBytes>::adopt(decodeJpegToImage(c.bytes.data(), c.bytes.size(), report, nullptr));
+                decodeJpegToImage(c.bytes.data(), c.bytes.size(), report, nullptr);
             ASSERT_TRUE(image) << report.failure;
             ASSERT_EQ(image->byteCount(), expected.size());
             EXPECT_EQ(std::memcmp(image->pixels, expected.data(), expected.size()), 0) << "round " << round;
@@ -171,6 +169,6 @@ TEST(JpegDirectDecode, ProgressiveFilesDecodeAsLibjpegAloneDoes)
     const std::vector<uint8_t>& whole = cases[1].bytes;
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 3 / 4);
     ImageDecodeReport report;
-    EXPECT_EQ(decodeJpegToImage(cut.data(), cut.size(), report, nullptr), nullptr);
+    EXPECT_FALSE(decodeJpegToImage(cut.data(), cut.size(), report, nullptr));
     EXPECT_TRUE(report.failure.startsWith("The JPEG file is damaged")) << report.failure;
 }

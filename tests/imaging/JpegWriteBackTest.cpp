@@ -48,13 +48,13 @@ void readAll(const juce::File& file)
 
 ImageRef load(const juce::File& file)
 {
-    return ImageRef::adopt(loadSxImageFromFile(file));
+    return loadSxImageFromFile(file);
 }
 
 ImageRef decodeUnturned(const juce::File& file)
 {
     const auto bytes = bytesOf(file);
-    return ImageRef::adopt(loadSxImageFromMemory(bytes.data(), bytes.size(), nullptr));
+    return loadSxImageFromMemory(bytes.data(), bytes.size(), nullptr);
 }
 
 std::vector<int> sectionTypes()

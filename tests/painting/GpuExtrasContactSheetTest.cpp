@@ -148,8 +148,7 @@ std::vector<Sprite> strokesOver(const SpriteSheet& sheet, const SxImageRgbaBytes
 TEST_F(GpuExtrasContactSheet, ShadowsRegionsAndRenderersOnThePortrait)
 {
     juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"), &reason));
+    auto photo = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"), &reason);
     ASSERT_TRUE(photo) << reason;
     const int w = photo->width;
     const int h = photo->height;

@@ -33,8 +33,7 @@ double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 
 SxRef<SxImageRgbaBytes> loadPortrait()
 {
-    auto loaded = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg")));
+    auto loaded = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"));
     if (!loaded)
         return nullptr;
     auto photo = solidImage(kTileW, kTileH, 0);

@@ -14,8 +14,8 @@
 #include "painting/strokes/GpuBrushStrokes.h"
 #include "painting/strokes/HatchStrokes.h"
 #include "painting/strokes/PencilDrawing.h"
-#include "painting/strokes/TracedStrokes.h"
 #include "painting/strokes/StrokePainters.h"
+#include "painting/strokes/TracedStrokes.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +110,7 @@ void writeContactSheet(const Tiles& tiles, const juce::String& name)
 SxRef<SxImageRgbaBytes> loadPortrait()
 {
     juce::String reason;
-    auto loaded = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    auto loaded = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     if (!loaded)
         return nullptr;
     auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kTileW, kTileH));
@@ -126,8 +125,7 @@ using StrokeContactSheet = SpriteGpuTest;
 TEST_F(StrokeContactSheet, EveryPainterOnThePortrait)
 {
     juce::String reason;
-    auto loaded = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason));
+    auto loaded = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_TRUE(loaded) << reason;
     auto photo = filled(kTileW, kTileH, 0);
     photo->resampleFrom(*loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),

@@ -104,7 +104,7 @@ void SxCustomImageComponent::loadImageFile(const juce::String& path, bool notify
     // The file is decoded before anything changes, so a file that is not a
     // picture leaves the row as it was.
     const juce::File file(path);
-    SxRef<SxImageRgbaBytes> loaded = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(file));
+    SxRef<SxImageRgbaBytes> loaded = loadSxImageFromFile(file);
     if (!loaded)
         return;
 

@@ -258,7 +258,7 @@ TEST_F(Dialogs, SaveDialogWritesWhatThePainterChose)
             const juce::File written = folder.getChildFile(c.file);
             ASSERT_TRUE(written.existsAsFile()) << c.file;
             juce::String reason;
-            SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(written, &reason));
+            SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(written, &reason);
             ASSERT_TRUE(image) << reason;
             EXPECT_EQ(image->width, 120);
             EXPECT_EQ(image->getRow(3)[3 * 4 + 3], 66) << "the painting, not the photo";

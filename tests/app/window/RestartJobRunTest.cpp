@@ -21,8 +21,8 @@ juce::File largeTurnedPhoto(const juce::File& folder)
     const juce::File file = folder.getChildFile("camera.JPG");
     if (file.existsAsFile())
         return file;
-    SxRef<SxImageRgbaBytes> sample = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg")));
+    SxRef<SxImageRgbaBytes> sample =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
     EXPECT_TRUE(sample);
     sample->scaleToCoverInPlace(PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
     ImageWriteOptions options;
@@ -72,7 +72,7 @@ TEST(RestartJobRun, PaintsTheTurnedPhotoUprightAndNeverOverwrites)
     const juce::File out = folder.getChildFile("out.png");
 
     ASSERT_EQ(runJob(photo.getFullPathName(), out.getFullPathName()), 0);
-    SxRef<SxImageRgbaBytes> painting = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(out));
+    SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
     ASSERT_TRUE(painting);
     EXPECT_EQ(painting->width, 3000);
     EXPECT_EQ(painting->height, 4000);

@@ -220,10 +220,9 @@ int main()
         std::fprintf(stderr, "bench_sprites: the content pack's brush atlas or canvas is missing\n");
         return 1;
     }
-    // The sheet takes the atlas over.
     const SxImageRgbaBytes* atlas = atlasImage.get();
     SpriteSheet sheet;
-    sheet.loadDescription(atlasImage.detach(), frames.toString(), 1.0f);
+    sheet.loadDescription(atlasImage, frames.toString(), 1.0f);
     if (sheet.frameCount() == 0)
     {
         std::fprintf(stderr, "bench_sprites: the atlas has no frames\n");

@@ -114,7 +114,7 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     auto sheet = std::make_unique<SpriteSheet>();
     sheet->setOwnsImage(false);
     sheet->textureKey = pack + "/" + imageName;
-    sheet->loadDescription(image, block.toString(), 1.0f);
+    sheet->loadDescription(SxRef<SxImageRgbaBytes>::share(image), block.toString(), 1.0f);
     if (sheet->frameCount() == 0)
     {
         logProblem("Painting", "the brush description \"" + descriptionName + "\" names no frame");

@@ -179,7 +179,7 @@ void BrushRenderer::renderBrushSprites(SxImageRgbaBytes& target, const std::vect
     if (!beginRender(target, initialImage, create))
         return;
     if (sheetTexture == 0)
-        sheetTexture = uploadTexture(GL_TEXTURE4, sheet != nullptr ? sheet->image : nullptr, "brush sheet");
+        sheetTexture = uploadTexture(GL_TEXTURE4, sheet != nullptr ? sheet->getImage() : nullptr, "brush sheet");
     if (sheet != nullptr)
         sheet->texture = sheetTexture;
     drawSprites(target, sprites, kSpriteRendererFragmentShaderString, sheetTexture,
@@ -203,7 +203,7 @@ void BrushRendererSrcCopy::renderCopyingSource(SxImageRgbaBytes& target, const S
         return;
     if (create)
     {
-        sheetTexture = uploadTexture(GL_TEXTURE4, sheet != nullptr ? sheet->image : nullptr, "clone brush sheet");
+        sheetTexture = uploadTexture(GL_TEXTURE4, sheet != nullptr ? sheet->getImage() : nullptr, "clone brush sheet");
         sourceTexture = uploadTexture(GL_TEXTURE3, &source, "clone brush source");
         if (sheet != nullptr)
             sheet->texture = sheetTexture;

@@ -50,7 +50,7 @@ void Sprite::setOpacity(float value)
 void Sprite::setFrame(const SpriteSheet& sheet, int index)
 {
     frameIndex = index;
-    const SxImageRgbaBytes* image = sheet.image;
+    const SxImageRgbaBytes* image = sheet.getImage();
     if (image == nullptr || image->width <= 0 || image->height <= 0 || index < 0 || index >= sheet.frameCount() ||
         !sheet.frameAt(index).valid)
     {

@@ -77,7 +77,7 @@ void SpriteRenderer::uploadSheetTexture()
 {
     deleteSheetTexture(); // left by a render that was never released
     glActiveTexture(GL_TEXTURE4);
-    const SxImageRgbaBytes* image = sheet != nullptr ? sheet->image : nullptr;
+    const SxImageRgbaBytes* image = sheet != nullptr ? sheet->getImage() : nullptr;
     const bool drawable = image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
     // A sheet whose image never changes is uploaded once per process.
     const bool keepable = drawable && sheet->textureKey.isNotEmpty();

@@ -277,7 +277,7 @@ void SpriteRendererVBOTextured::prepareDrawing(const SxImageRgbaBytes& target, c
     glBindTexture(GL_TEXTURE_2D, sheetTexture);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-    const SxImageRgbaBytes* sheetImage = sheet != nullptr ? sheet->image : nullptr;
+    const SxImageRgbaBytes* sheetImage = sheet != nullptr ? sheet->getImage() : nullptr;
     glUniform2f(program->uniformIndex("u_brush_tex_resolution"), sheetImage ? float(sheetImage->width) : 1.0f,
                 sheetImage ? float(sheetImage->height) : 1.0f);
 

@@ -50,14 +50,9 @@ SpriteSheet::~SpriteSheet()
 
 void SpriteSheet::letGoOfImage()
 {
-    if (image != nullptr)
-    {
-        if (ownsImage)
-            image->release();
-        else if (imageSwapped)
-            image->swapToArgbOrder(); // give a borrowed image back as it came
-    }
-    image = nullptr;
+    if (image && !ownsImage && imageSwapped)
+        image->swapToArgbOrder(); // give a shared image back as it came
+    image.reset();
     imageSwapped = false;
 }
 
@@ -66,16 +61,16 @@ void SpriteSheet::setOwnsImage(bool owns)
     ownsImage = owns;
 }
 
-void SpriteSheet::loadDescription(SxImageRgbaBytes* newImage, const juce::String& description, float scaleFactor)
+void SpriteSheet::loadDescription(SxRef<SxImageRgbaBytes> newImage, const juce::String& description, float scaleFactor)
 {
     letGoOfImage();
     frames.clear();
     quadVertices.clear();
     quadIndices.clear();
-    image = newImage;
+    image = std::move(newImage);
 
-    const int imageW = image != nullptr ? image->width : 0;
-    const int imageH = image != nullptr ? image->height : 0;
+    const int imageW = image ? image->width : 0;
+    const int imageH = image ? image->height : 0;
     const float W = float(imageW), H = float(imageH);
 
     // The description comes from a file: the guarded parser refuses texts that
@@ -141,7 +136,7 @@ void SpriteSheet::loadDescription(SxImageRgbaBytes* newImage, const juce::String
         }
     }
 
-    if (imageInRgbaOrder && image != nullptr)
+    if (imageInRgbaOrder && image)
     {
         image->swapToRgbaOrder();
         imageSwapped = true;
@@ -171,12 +166,12 @@ float SpriteSheet::smallestFittedExtent(juce::Point<float> box) const
     return smallest;
 }
 
-SxImageRgbaBytes* SpriteSheet::frameImage(int index) const
+SxRef<SxImageRgbaBytes> SpriteSheet::frameImage(int index) const
 {
-    if (image == nullptr || index < 0 || index >= frameCount() || !frames[size_t(index)].valid)
+    if (!image || index < 0 || index >= frameCount() || !frames[size_t(index)].valid)
         return nullptr;
     const SpriteFrame& frame = frames[size_t(index)];
-    auto* copy = new SxImageRgbaBytes(frame.pixelWidth(), frame.pixelHeight());
+    auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(frame.pixelWidth(), frame.pixelHeight()));
     copy->blitFrom(*image, frame.bounds, {0.0f, 0.0f});
     return copy;
 }

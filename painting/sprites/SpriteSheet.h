@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/PixelBox.h"
+#include "imaging/SxSmartPtr.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -44,10 +45,11 @@ public:
     SpriteSheet(const SpriteSheet&) = delete;
     SpriteSheet& operator=(const SpriteSheet&) = delete;
 
-    // Replaces image and frames. The sheet takes over the caller's reference to
-    // the image unless setOwnsImage (false) was called. A text that does not
-    // parse leaves the new image with no frames.
-    void loadDescription(SxImageRgbaBytes* newImage, const juce::String& description, float scaleFactor);
+    // Replaces image and frames; the sheet keeps a reference to the image. After
+    // setOwnsImage (false) the image is one the sheet shares (a cached brush
+    // atlas): it is given back in the byte order it came in when the sheet lets
+    // go of it. A text that does not parse leaves the new image with no frames.
+    void loadDescription(SxRef<SxImageRgbaBytes> newImage, const juce::String& description, float scaleFactor);
     virtual void setOwnsImage(bool owns);
 
     // The index must be valid.
@@ -60,14 +62,14 @@ public:
     // The smallest side over all valid frames fitted to the box; 50000 when
     // there is none.
     float smallestFittedExtent(juce::Point<float> box) const;
-    // A new image (count 1, the caller releases it) with a copy of the frame's
-    // pixels in the sheet's current byte order; null for an invalid frame.
-    SxImageRgbaBytes* frameImage(int index) const;
+    // A new image with a copy of the frame's pixels in the sheet's current byte
+    // order; null for an invalid frame.
+    SxRef<SxImageRgbaBytes> frameImage(int index) const;
 
-    SxImageRgbaBytes* getImage() const { return image; }
+    SxImageRgbaBytes* getImage() const { return image.get(); }
 
     std::vector<SpriteFrame> frames;
-    SxImageRgbaBytes* image = nullptr;
+    SxRef<SxImageRgbaBytes> image;
     bool ownsImage = true;
     bool imageInRgbaOrder = true;
     unsigned int texture = 0; // the uploaded image while a renderer holds it

@@ -36,7 +36,7 @@ struct TipSheet
         sheet.setOwnsImage(false);
         const juce::String w(tip.width), h(tip.height);
         sheet.loadDescription(
-            image.get(),
+            image,
             "<plist><dict><key>count</key><string>1</string><key>1_name</key><string>Brush</string>"
             "<key>1_x</key><string>0</string><key>1_y</key><string>0</string><key>1_width</key><string>" +
                 w + "</string><key>1_height</key><string>" + h + "</string></dict></plist>",

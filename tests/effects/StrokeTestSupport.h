@@ -14,7 +14,7 @@ namespace StrokeTestSupport
 // sizes differ.
 inline std::unique_ptr<SpriteSheet> makeTwoFrameSheet()
 {
-    auto* image = new SxImageRgbaBytes(96, 32);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(96, 32));
     image->fill(ColourWord::make(255, 255, 255, 255));
     const juce::String description =
         "<plist><dict><key>count</key><string>2</string>"

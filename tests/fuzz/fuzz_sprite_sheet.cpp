@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int width = 1 + data[0] % 64, height = 1 + data[1] % 64;
     const float scale = float(data[2]) / 64.0f;
-    auto* image = new SxImageRgbaBytes(width, height);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
     for (size_t i = 0; i < image->byteCount(); ++i)
         image->pixels[i] = uint8_t(i * 37);
     SpriteSheet sheet;
@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const juce::Point<float> fitted = sheet.fitFrameSize(i, {40.0f, 40.0f});
         if (!std::isfinite(fitted.x) || !std::isfinite(fitted.y))
             std::abort();
-        if (SxImageRgbaBytes* piece = sheet.frameImage(i))
-            piece->release();
+        (void)sheet.frameImage(i);
         Sprite sprite;
         sprite.setFrame(sheet, i);
     }

@@ -15,7 +15,7 @@ namespace
 // A one-frame sheet of one colour word (bytes A, R, G, B), 8 × 8.
 std::unique_ptr<SpriteSheet> flatSheet(uint32_t colour)
 {
-    auto* image = new SxImageRgbaBytes(8, 8);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(8, 8));
     image->fill(colour);
     auto sheet = std::make_unique<SpriteSheet>();
     sheet->loadDescription(image, frameDescription({{0, 0, 8, 8}}), 1.0f);

@@ -94,7 +94,7 @@ std::vector<SxArgbColor> posterize(const SxImageRgbaBytes& photo, SxImageRgbaByt
 // One frame, 64 x 32: a tapered, bristly dab in warm greys.
 std::unique_ptr<SpriteSheet> brushSheet()
 {
-    auto* image = new SxImageRgbaBytes(64, 32);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(64, 32));
     std::mt19937 random(4);
     std::vector<float> bristles(32);
     for (auto& b : bristles)

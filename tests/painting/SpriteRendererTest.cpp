@@ -193,7 +193,7 @@ TEST_F(SpriteRendererGpu, TwoBatchesEqualDrawingTheSpritesOneByOne)
 
 TEST_F(SpriteRendererGpu, ARotatedSpriteCoversTheRotatedBox)
 {
-    auto image = new SxImageRgbaBytes(8, 8);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(8, 8));
     std::fill(image->pixels, image->pixels + image->byteCount(), uint8_t(255)); // opaque white
     SpriteSheet sheet;
     sheet.loadDescription(image, frameDescription({{0, 0, 8, 8}}), 1.0f);
@@ -302,7 +302,7 @@ TEST_F(SpriteRendererGpu, TiledOutputEqualsSingleFramebufferOutput)
 
 TEST_F(SpriteRendererGpu, GreyBranchDrawsTheSheetsRedAsStraightGrey)
 {
-    auto image = new SxImageRgbaBytes(4, 4);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(4, 4));
     auto* words = reinterpret_cast<uint32_t*>(image->pixels);
     std::fill(words, words + 16, ColourWord::make(255, 100, 7, 9));
     SpriteSheet sheet;
@@ -326,7 +326,7 @@ TEST_F(SpriteRendererGpu, GreyBranchDrawsTheSheetsRedAsStraightGrey)
 
 TEST_F(SpriteRendererGpu, CanvasGrainFollowsEachSpritesTextureStrength)
 {
-    auto image = new SxImageRgbaBytes(4, 4);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(4, 4));
     std::fill(image->pixels, image->pixels + image->byteCount(), uint8_t(255));
     SpriteSheet sheet;
     sheet.loadDescription(image, frameDescription({{0, 0, 4, 4}}), 1.0f);
@@ -399,7 +399,7 @@ TEST_F(SpriteRendererGpu, SheetBuffersDrawTheSameQuadAsClientCorners)
         glBindTexture(GL_TEXTURE_2D, sheetTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet->image->pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet->getImage()->pixels);
         program->use();
         Mat4 projection;
         mat4OrthographicProjection(&projection, 0, 64, 0, 48, -1, 1);

@@ -15,7 +15,7 @@ class SpriteRendererVariants : public SpriteGpuTest
 // A 32 x 32 single-frame sheet whose pixels the caller gives as a word.
 std::unique_ptr<SpriteSheet> sheetOf(const std::function<uint32_t(int, int)>& pixel)
 {
-    auto* image = new SxImageRgbaBytes(32, 32);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(32, 32));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             image->setPixel(pixel(x, y), x, y);

@@ -9,9 +9,9 @@
 
 namespace
 {
-SxImageRgbaBytes* blankImage(int w, int h)
+SxRef<SxImageRgbaBytes> blankImage(int w, int h)
 {
-    auto* image = new SxImageRgbaBytes(w, h);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
     std::fill(image->pixels, image->pixels + image->byteCount(), uint8_t(0));
     return image;
 }
@@ -48,7 +48,7 @@ TEST(SpriteSheet, ReadsFramesNumberedFromOneAndScalesThem)
 
 TEST(SpriteSheet, MeanColourWeighsColourByAlpha)
 {
-    auto* image = blankImage(4, 2);
+    auto image = blankImage(4, 2);
     image->setPixel(ColourWord::make(255, 255, 255, 255), 0, 0); // frame 1: one white pixel of four
     image->setPixel(ColourWord::make(128, 200, 100, 0), 2, 0);   // frame 3: two pixels, weighted
     image->setPixel(ColourWord::make(255, 0, 100, 200), 3, 0);
@@ -92,7 +92,7 @@ TEST(SpriteSheet, FramesAreClippedToTheImageAndIncompleteFramesAreInvalid)
     for (int i = 2; i < 5; ++i)
     {
         EXPECT_EQ(sheet.fitFrameSize(i, {40, 40}), juce::Point<float>(0, 0)) << i;
-        EXPECT_EQ(sheet.frameImage(i), nullptr);
+        EXPECT_FALSE(sheet.frameImage(i));
     }
     EXPECT_EQ(sheet.quadIndices.size(), 30u);                            // invalid frames keep their numbering
     EXPECT_FLOAT_EQ(sheet.smallestFittedExtent({40, 40}), 40.0f / 1.5f); // 6 x 4 -> 40 x 26.7; 2 x 2 -> 40 x 40
@@ -130,20 +130,36 @@ TEST(SpriteSheet, FitsFramesToABoxKeepingTheirAspect)
 
 TEST(SpriteSheet, HoldsItsImageInRgbaOrderAndGivesABorrowedImageBack)
 {
-    auto image = SxRef<SxImageRgbaBytes>::adopt(blankImage(2, 1));
+    auto image = blankImage(2, 1);
     image->setPixel(ColourWord::make(1, 2, 3, 4), 0, 0);
     {
         SpriteSheet sheet;
         sheet.setOwnsImage(false);
-        sheet.loadDescription(image.get(), frameDescription({{0, 0, 1, 1}}), 1.0f);
+        sheet.loadDescription(image, frameDescription({{0, 0, 1, 1}}), 1.0f);
         EXPECT_EQ(image->pixels[0], 2); // R, G, B, A
         EXPECT_EQ(image->pixels[3], 1);
-        auto piece = SxRef<SxImageRgbaBytes>::adopt(sheet.frameImage(0));
+        auto piece = sheet.frameImage(0);
         ASSERT_TRUE(piece);
         EXPECT_EQ(piece->pixels[0], 2);
     }
     EXPECT_EQ(image->getPixel(0, 0), ColourWord::make(1, 2, 3, 4));
     EXPECT_EQ(image->getReferenceCount(), 1);
+}
+
+TEST(SpriteSheet, KeepsASharedImageAliveWhenItsLenderLetsGo)
+{
+    auto image = blankImage(2, 1);
+    image->setPixel(ColourWord::make(1, 2, 3, 4), 0, 0);
+    SxImageRgbaBytes* const lent = image.get();
+    SpriteSheet sheet;
+    sheet.setOwnsImage(false);
+    sheet.loadDescription(image, frameDescription({{0, 0, 1, 1}}), 1.0f);
+    image.reset(); // as when the cache that lent the atlas is emptied mid-render
+    ASSERT_EQ(sheet.getImage(), lent);
+    EXPECT_EQ(lent->getReferenceCount(), 1);
+    auto piece = sheet.frameImage(0);
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->pixels[0], 2);
 }
 
 TEST(Sprite, SetFrameScaleAndDefaults)
@@ -180,7 +196,7 @@ TEST(SpriteSheet, RealBrushAtlasesLoadWithTheirFrames)
         juce::MemoryBlock description;
         loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
         SpriteSheet sheet;
-        sheet.loadDescription(image.detach(), description.toString(), 1.0f);
+        sheet.loadDescription(image, description.toString(), 1.0f);
         ASSERT_GT(sheet.frameCount(), 4) << name;
         for (const SpriteFrame& f : sheet.frames)
         {

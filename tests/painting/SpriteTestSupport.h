@@ -63,7 +63,7 @@ inline juce::String frameDescription(const std::vector<std::array<int, 4>>& rect
 // see varied values.
 inline std::unique_ptr<SpriteSheet> makeTestSheet()
 {
-    auto* image = new SxImageRgbaBytes(64, 32);
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(64, 32));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
         {

@@ -91,21 +91,22 @@ template <typename Cache> LockedCache<Cache>& processCache()
     return *cache;
 }
 
-// The image kept under pack + name in the process-wide Cache, loaded and added
-// on first use; a failed load is not kept.
+// The handle the process-wide Cache keeps under pack + name, loaded and added
+// on first use; a failed load is not kept and gives a shared null handle.
 template <typename Cache, typename Image>
-Image* loadCached(juce::String pack, juce::String name, SxRef<Image> (*load)(juce::String, juce::String))
+const SxRef<Image>& loadCached(juce::String pack, juce::String name, SxRef<Image> (*load)(juce::String, juce::String))
 {
+    static const SxRef<Image> none;
     auto& cached = processCache<Cache>();
     const juce::String key = pack + name;
     std::lock_guard<std::mutex> guard(cached.lock);
-    if (auto* image = cached.cache.find(key))
-        return image;
+    if (const SxRef<Image>* held = cached.cache.findHeld(key))
+        return *held;
     SxRef<Image> image = load(pack, name);
-    Image* borrowed = image.get();
-    if (borrowed != nullptr)
-        cached.cache.add(image.detach(), key);
-    return borrowed;
+    if (!image)
+        return none;
+    cached.cache.add(image.detach(), key);
+    return *cached.cache.findHeld(key);
 }
 } // namespace
 
@@ -302,12 +303,12 @@ SxRef<SxImageAlphaByte> loadContentPackAlphaImage(juce::String pack, juce::Strin
     return alpha;
 }
 
-SxImageRgbaBytes* loadCachedContentPackColourImage(juce::String pack, juce::String name)
+const SxRef<SxImageRgbaBytes>& loadCachedContentPackColourImage(juce::String pack, juce::String name)
 {
     return loadCached<SxColorImageCache>(pack, name, &loadContentPackColourImage);
 }
 
-SxImageAlphaByte* loadCachedContentPackAlphaImage(juce::String pack, juce::String name)
+const SxRef<SxImageAlphaByte>& loadCachedContentPackAlphaImage(juce::String pack, juce::String name)
 {
     return loadCached<SxGrayImageCache>(pack, name, &loadContentPackAlphaImage);
 }

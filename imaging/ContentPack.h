@@ -83,9 +83,11 @@ juce::Image loadContentPackImage(juce::String pack, juce::String name);
 SxRef<SxImageRgbaBytes> loadContentPackColourImage(juce::String pack, juce::String name);
 SxRef<SxImageAlphaByte> loadContentPackAlphaImage(juce::String pack, juce::String name);
 // Images kept by one process-wide cache each (key: pack name followed by the
-// entry name); the caller borrows them and must not release them.
-SxImageRgbaBytes* loadCachedContentPackColourImage(juce::String pack, juce::String name);
-SxImageAlphaByte* loadCachedContentPackAlphaImage(juce::String pack, juce::String name);
+// entry name), lent as the cache's own handle, which stays valid for the
+// process; a null handle when there is no such image. Copying the handle
+// retains the image.
+const SxRef<SxImageRgbaBytes>& loadCachedContentPackColourImage(juce::String pack, juce::String name);
+const SxRef<SxImageAlphaByte>& loadCachedContentPackAlphaImage(juce::String pack, juce::String name);
 
 // Appends the entry's bytes to the block (which is not cleared first).
 void loadContentPackData(juce::String pack, juce::String name, juce::MemoryBlock& block);

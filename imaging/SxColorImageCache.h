@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <deque>
 #include <vector>
 
 // A cache of decoded images under string names, in insertion order, with an
@@ -22,6 +23,15 @@ public:
     // name is unknown. A hit restarts the expiry timer when expiry is enabled.
     Image* find(const juce::String& name)
     {
+        const SxRef<Image>* held = findHeld(name);
+        return held != nullptr ? held->get() : nullptr;
+    }
+
+    // The cache's own handle of the image stored under the name, or null; the
+    // handle stays in place while entries are added, until the cache is
+    // cleared. A copy of it retains the image.
+    const SxRef<Image>* findHeld(const juce::String& name)
+    {
         for (size_t i = 0; i < names.size(); ++i)
         {
             if (names[i] == name)
@@ -31,7 +41,7 @@ public:
                     stopTimer(0);
                     startTimer(0, expiryInterval);
                 }
-                return images[i].get();
+                return &images[i];
             }
         }
         return nullptr;
@@ -76,7 +86,7 @@ public:
 
 private:
     std::vector<juce::String> names;
-    std::vector<SxRef<Image>> images;
+    std::deque<SxRef<Image>> images; // a deque: adding never moves the handles findHeld gave out
 };
 
 class SxColorImageCache : public SxNamedImageCache<SxImageRgbaBytes>

@@ -105,8 +105,8 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     // The brush sheets are large (their frames cover a 24-megapixel painting's
     // strokes without enlargement): each is decoded once per process and
     // lent to the sheet, which gives it back in its own byte order.
-    SxImageRgbaBytes* image = loadCachedContentPackColourImage(pack, imageName);
-    if (image == nullptr)
+    const SxRef<SxImageRgbaBytes>& image = loadCachedContentPackColourImage(pack, imageName);
+    if (!image)
     {
         logProblem("Painting", "the brush image \"" + imageName + "\" of the content pack \"" + pack + "\" is missing");
         return nullptr;
@@ -114,7 +114,7 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     auto sheet = std::make_unique<SpriteSheet>();
     sheet->setOwnsImage(false);
     sheet->textureKey = pack + "/" + imageName;
-    sheet->loadDescription(SxRef<SxImageRgbaBytes>::share(image), block.toString(), 1.0f);
+    sheet->loadDescription(image, block.toString(), 1.0f);
     if (sheet->frameCount() == 0)
     {
         logProblem("Painting", "the brush description \"" + descriptionName + "\" names no frame");

@@ -200,12 +200,13 @@ TEST_F(ContentPackTest, DecodesImagesIntoColourAndGreyImages)
     EXPECT_FALSE(loadContentPackAlphaImage("Brushes_02", "Missing"));
 
     // The cached loaders decode once and keep the image.
-    SxImageRgbaBytes* first = loadCachedContentPackColourImage("Brushes_02", "Brushes_05");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(loadCachedContentPackColourImage("Brushes_02", "Brushes_05"), first);
-    SxImageAlphaByte* firstGrey = loadCachedContentPackAlphaImage("Canvas", "Canvas_Large_t");
-    ASSERT_NE(firstGrey, nullptr);
-    EXPECT_EQ(loadCachedContentPackAlphaImage("Canvas", "Canvas_Large_t"), firstGrey);
+    const SxRef<SxImageRgbaBytes>& first = loadCachedContentPackColourImage("Brushes_02", "Brushes_05");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(&loadCachedContentPackColourImage("Brushes_02", "Brushes_05"), &first);
+    const SxRef<SxImageAlphaByte>& firstGrey = loadCachedContentPackAlphaImage("Canvas", "Canvas_Large_t");
+    ASSERT_TRUE(firstGrey);
+    EXPECT_EQ(loadCachedContentPackAlphaImage("Canvas", "Canvas_Large_t").get(), firstGrey.get());
+    EXPECT_FALSE(loadCachedContentPackColourImage("Brushes_02", "Missing"));
 }
 
 TEST_F(ContentPackTest, DataIsAppendedToTheBlock)

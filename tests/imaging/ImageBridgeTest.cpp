@@ -208,6 +208,20 @@ TEST(ImageCaches, FindAddAndKeepTheFirst)
     EXPECT_EQ(greys.size(), 0u);
 }
 
+TEST(ImageCaches, HandlesStayInPlaceWhileEntriesAreAdded)
+{
+    SxColorImageCache cache;
+    cache.add(new SxImageRgbaBytes(1, 1), "first");
+    const SxRef<SxImageRgbaBytes>* held = cache.findHeld("first");
+    ASSERT_NE(held, nullptr);
+    SxImageRgbaBytes* image = held->get();
+    for (int i = 0; i < 200; ++i)
+        cache.add(new SxImageRgbaBytes(1, 1), "more" + juce::String(i));
+    EXPECT_EQ(cache.findHeld("first"), held);
+    EXPECT_EQ(held->get(), image);
+    EXPECT_EQ(cache.findHeld("absent"), nullptr);
+}
+
 TEST(ImageCaches, ClearingDoesNotDeleteAnImageSomeoneHolds)
 {
     SxColorImageCache cache;

@@ -92,14 +92,14 @@ int main(int argc, char** argv)
     const juce::File photoFile = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
                                           : source.getChildFile("samples/seeding_by_Clements_Engelhardt.jpg");
     juce::String reason;
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(loadSxImageFromFile(photoFile, &reason));
+    auto photo = loadSxImageFromFile(photoFile, &reason);
     if (!photo)
     {
         std::fprintf(stderr, "bench_preview: cannot read %s: %s\n", photoFile.getFullPathName().toRawUTF8(),
                      reason.toRawUTF8());
         return 1;
     }
-    auto input = SxRef<SxImageRgbaBytes>::adopt(photo->clone());
+    auto input = photo->clone();
     input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
 
     BenchPaintStack stack;

@@ -319,8 +319,8 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
 // whose flag and suit run dark up to the photo's borders, with every brush set.
 TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
 {
-    SxRef<SxImageRgbaBytes> source = SxRef<SxImageRgbaBytes>::adopt(
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg")));
+    SxRef<SxImageRgbaBytes> source =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"));
     ASSERT_TRUE(source);
     auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(874, 1024));
     photo->resampleFrom(*source, PixelBox(0.0f, 0.0f, float(source->width - 1), float(source->height - 1)),

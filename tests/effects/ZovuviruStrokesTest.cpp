@@ -219,7 +219,7 @@ TEST(ZovuviruRenderSteps, PaintedEdgeEqualsTheColourThroughAFrameMask)
             state = state * 1103515245u + 12345u;
             image.pixels[i] = uint8_t(state >> 24);
         }
-        SxRef<SxImageRgbaBytes> expected = SxRef<SxImageRgbaBytes>::adopt(image.clone());
+        SxRef<SxImageRgbaBytes> expected = image.clone();
         const int32_t b = int32_t(c.edge * 35.0f);
         SxImageAlphaByte mask(c.w, c.h);
         mask.fillRect(PixelBox(float(b), float(b), float(c.w - b - 1), float(c.h - b - 1)), 255);

@@ -548,8 +548,7 @@ TEST(ShippedContentPack, DepthDabsLeaveNoGrooveRoundTheirOutline)
     setContentPackFolder({});
     if (!getContentPackFile().existsAsFile())
         GTEST_SKIP() << "no pack beside the test program; the build makes it";
-    SxRef<SxImageRgbaBytes> sheet =
-        SxRef<SxImageRgbaBytes>::adopt(loadContentPackColourImage("Brushes_02", "Brushes_Depth"));
+    SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", "Brushes_Depth");
     ASSERT_TRUE(sheet);
     const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_Depth_Atlas");
     ASSERT_FALSE(frames.empty());

@@ -33,9 +33,18 @@ struct EmbeddedItems
     const char* names[3] = {"red", "green", "blue"};
 };
 
+// Kept for the whole run, like data compiled into the program: the framework's
+// image cache knows in-memory images by their address, so blocks freed and
+// reallocated between tests could come back as another test's picture.
+const EmbeddedItems& embeddedItems()
+{
+    static const EmbeddedItems items;
+    return items;
+}
+
 TEST(SxLabelImageList, embeddedItemsCaptionAndPlacement)
 {
-    EmbeddedItems items;
+    const EmbeddedItems& items = embeddedItems();
     juce::Component parent;
     parent.setSize(300, 100);
     SxLabelImageList row("paperTexture", "Paper", 3, items.data, items.names, items.sizes, "Papers", false, false,
@@ -72,7 +81,7 @@ TEST(SxLabelImageList, embeddedItemsCaptionAndPlacement)
 
 TEST(SxLabelDualImageList, firstListFollowsTheFirstCaptionsText)
 {
-    EmbeddedItems items;
+    const EmbeddedItems& items = embeddedItems();
     for (const char* caption : {"Ab", "A much longer first caption"})
     {
         juce::Component parent;
@@ -98,7 +107,7 @@ TEST(SxLabelDualImageList, firstListFollowsTheFirstCaptionsText)
 
 TEST(SxLabelImageListWithColorPickerInImageList, showsAlphaOnTheColourRowsChip)
 {
-    EmbeddedItems items;
+    const EmbeddedItems& items = embeddedItems();
     SxArgbColor colour(255, 10, 20, 30);
     SxLabelImageListWithColorPickerInImageList row("ignored", "Paint", "Colour", &colour, 3, items.data, items.names,
                                                    items.sizes, "Paints", false, false, wholeParent);

@@ -239,8 +239,9 @@ void SxImageRgbaBytes::fillColourThroughMask(uint32_t colour, const SxImageAlpha
 void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int32_t offsetX,
                                                int32_t offsetY, const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, mask.width, mask.height));
+    // The box is in mask coordinates, so it is clipped to the mask, which may
+    // be smaller than this image.
+    const Area a = areaOf(box, mask.width, mask.height);
     const auto words = maskedColours(colour);
     for (int32_t y = a.firstRow; y <= a.lastRow; ++y)
     {

@@ -159,7 +159,8 @@ public:
                                      const PixelBox& box = emptyPixelBox);
     void fillColourThroughMask(uint32_t colour, const SxImageAlphaByte& mask, const PixelBox& box = emptyPixelBox);
     // The mask's pixel (x, y) lands on (x + offsetX, y + offsetY); the box is in
-    // mask coordinates and destinations outside this image are skipped.
+    // mask coordinates (the whole mask when empty) and destinations outside
+    // this image are skipped.
     void fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int32_t offsetX, int32_t offsetY,
                                  const PixelBox& box = emptyPixelBox);
     void fillColourThroughInverseMask(uint32_t colour, const SxImageAlphaByte& mask);

@@ -218,6 +218,15 @@ TEST(MaskedFills, AtAnOffsetSkipsWhatFallsOutside)
     EXPECT_EQ(boxed->getPixel(1, 1), argb(255, 9, 9, 9));
     EXPECT_EQ(boxed->getPixel(1, 2), argb(255, 9, 9, 9));
     EXPECT_EQ(boxed->getPixel(2, 1), 0u);
+
+    // A mask smaller than the image paints only its own pixels; the image's
+    // size must not lead the loop past the mask's rows.
+    auto small = makeAlpha(2, 1, {255, 255});
+    auto wide = makeFilled(4, 3, 0);
+    wide->fillColourThroughMaskAt(argb(255, 9, 9, 9), *small, 1, 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(wide->getPixel(x, y), (y == 1 && (x == 1 || x == 2)) ? argb(255, 9, 9, 9) : 0u) << x << "," << y;
 }
 
 TEST(Flatten, OntoABackground)

@@ -164,16 +164,23 @@ SxTool* Layer::addTool(std::unique_ptr<SxTool> tool)
     return added;
 }
 
+namespace
+{
+// Takes `item` out of an owning list and hands it back; null when it is not listed.
+template <typename T> std::unique_ptr<T> takeFromList(std::vector<std::unique_ptr<T>>& list, T* item)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [item](const auto& each) { return each.get() == item; });
+    if (found == list.end())
+        return nullptr;
+    std::unique_ptr<T> taken = std::move(*found);
+    list.erase(found);
+    return taken;
+}
+} // namespace
+
 std::unique_ptr<SxTool> Layer::removeTool(SxTool* tool)
 {
-    std::unique_ptr<SxTool> removed;
-    const auto found =
-        std::find_if(tools.begin(), tools.end(), [tool](const auto& each) { return each.get() == tool; });
-    if (found != tools.end())
-    {
-        removed = std::move(*found);
-        tools.erase(found);
-    }
+    std::unique_ptr<SxTool> removed = takeFromList(tools, tool);
     activeTool = tools.empty() ? nullptr : tools.front().get();
     return removed;
 }
@@ -212,13 +219,7 @@ AddonCallback* Layer::addAddon(std::unique_ptr<AddonCallback> addon)
 
 std::unique_ptr<AddonCallback> Layer::removeAddon(AddonCallback* addon)
 {
-    const auto found =
-        std::find_if(addons.begin(), addons.end(), [addon](const auto& each) { return each.get() == addon; });
-    if (found == addons.end())
-        return nullptr;
-    std::unique_ptr<AddonCallback> removed = std::move(*found);
-    addons.erase(found);
-    return removed;
+    return takeFromList(addons, addon);
 }
 
 void Layer::buildControlPanel()
@@ -484,13 +485,7 @@ Layer* Layer::insertSubLayer(std::unique_ptr<Layer> layer, int index)
 
 std::unique_ptr<Layer> Layer::removeSubLayer(Layer* layer)
 {
-    const auto found =
-        std::find_if(subLayers.begin(), subLayers.end(), [layer](const auto& each) { return each.get() == layer; });
-    if (found == subLayers.end())
-        return nullptr;
-    std::unique_ptr<Layer> removed = std::move(*found);
-    subLayers.erase(found);
-    return removed;
+    return takeFromList(subLayers, layer);
 }
 
 Layer* Layer::insertSubLayerBefore(std::unique_ptr<Layer> layer, Layer* reference)

@@ -44,18 +44,8 @@ void SxHandTintStroke::rescale(const SxSize& newSize, const SxSize& oldSize)
         d = newSize.width / oldSize.width * d;
 }
 
-void SxHandTintStroke::saveToPropertySet(SxPropertySet& set, const juce::String& key) const
+void SxHandTintStroke::saveMoreKeys(SxPropertySet& nested) const
 {
-    SxPropertySet nested;
-    mLine.saveToPropertySet(nested, "mLine");
-    nested.setIntValue("mColor.red", mColor.red);
-    nested.setIntValue("mColor.green", mColor.green);
-    nested.setIntValue("mColor.blue", mColor.blue);
-    nested.setIntValue("mColor.alpha", mColor.alpha);
-    nested.setFloatValue("mOpacity", mOpacity);
-    nested.setFloatValue("mDiameter", mDiameter);
-    nested.setFloatValue("mSoftness", mSoftness);
-    nested.setIntValue("strokeStyle", strokeStyle);
     nested.setIntValue("count", int(maskColours.size()));
     for (size_t i = 0; i < maskColours.size(); ++i)
     {
@@ -71,25 +61,10 @@ void SxHandTintStroke::saveToPropertySet(SxPropertySet& set, const juce::String&
     for (float d : diameters)
         block.writeFloat(d);
     nested.setStringValue("brushDiameterList", MemoryBlockText::encode(block.getData(), block.getDataSize()));
-    set.storeNestedSet(key, nested);
 }
 
-void SxHandTintStroke::loadFromPropertySet(const SxPropertySet& set, const juce::String& key)
+void SxHandTintStroke::loadMoreKeys(const SxPropertySet& nested)
 {
-    const auto root = parsePlistText(set.getStringValue(key));
-    if (root == nullptr)
-        return;
-    SxPropertySet nested;
-    restoreFromPlistXml(nested, *root);
-    mLine.loadFromPropertySet(nested, "mLine");
-    mColor.red = uint8_t(nested.getIntValue("mColor.red", 255));
-    mColor.green = uint8_t(nested.getIntValue("mColor.green", 255));
-    mColor.blue = uint8_t(nested.getIntValue("mColor.blue", 255));
-    mColor.alpha = uint8_t(nested.getIntValue("mColor.alpha", 255));
-    mOpacity = nested.getFloatValue("mOpacity", 1.0f);
-    mDiameter = nested.getFloatValue("mDiameter", 50.0f);
-    mSoftness = nested.getFloatValue("mSoftness", 1.0f);
-    strokeStyle = nested.getIntValue("strokeStyle", 0);
     hueVariance = nested.getFloatValue("hueVariance", 0.0f);
     const int count = nested.getIntValue("count", 0);
 

@@ -17,17 +17,19 @@ public:
 
     // Every per-point diameter follows the width ratio as the diameter does.
     void rescale(const SxSize& newSize, const SxSize& oldSize) override;
-    // The stroke's keys, then "count", "colorMaskColor<i>.red"/".green"/
-    // ".blue"/".alpha", "hueVariance" and "brushDiameterList" (memory-block
-    // text of an int32 count and that many float32s, little-endian).
-    void saveToPropertySet(SxPropertySet& set, const juce::String& key) const override;
-    // Saved strokes come from presets and undo snapshots, so nothing in them
-    // sizes a list: mask colours stop at the first index with no keys, and a
-    // diameter block that is not exactly 4 + 4n bytes gives one diameter per
-    // point. A key without a property list leaves the stroke as it was.
-    void loadFromPropertySet(const SxPropertySet& set, const juce::String& key) override;
 
     std::vector<SxArgbColor> maskColours;
     float hueVariance = 0.0f;
     std::vector<float> diameters; // one per point of the line, in order
+
+protected:
+    // After the stroke's keys: "count", "colorMaskColor<i>.red"/".green"/
+    // ".blue"/".alpha", "hueVariance" and "brushDiameterList" (memory-block
+    // text of an int32 count and that many float32s, little-endian).
+    void saveMoreKeys(SxPropertySet& nested) const override;
+    // Saved strokes come from presets and undo snapshots, so nothing in them
+    // sizes a list: mask colours stop at the first index with no keys, and a
+    // diameter block that is not exactly 4 + 4n bytes gives one diameter per
+    // point. A key without a property list leaves the stroke as it was.
+    void loadMoreKeys(const SxPropertySet& nested) override;
 };

@@ -36,6 +36,7 @@ void SxStroke::saveToPropertySet(SxPropertySet& set, const juce::String& key) co
     nested.setFloatValue("mDiameter", mDiameter);
     nested.setFloatValue("mSoftness", mSoftness);
     nested.setIntValue("strokeStyle", strokeStyle);
+    saveMoreKeys(nested);
     set.storeNestedSet(key, nested);
 }
 
@@ -56,4 +57,5 @@ void SxStroke::loadFromPropertySet(const SxPropertySet& set, const juce::String&
     mDiameter = nested.getFloatValue("mDiameter", 50.0f);
     mSoftness = nested.getFloatValue("mSoftness", 1.0f);
     strokeStyle = nested.getIntValue("strokeStyle", 0);
+    loadMoreKeys(nested);
 }

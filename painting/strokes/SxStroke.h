@@ -11,8 +11,8 @@ class SxPropertySet;
 
 // One recorded or generated brush stroke: dab centres in image pixels, the
 // size of the image they refer to, and how the dabs are drawn. Held by value
-// in lists; the hand-tint stroke derives from it and overrides the four
-// virtual operations. The field names are the saved keys.
+// in lists; the hand-tint stroke derives from it, rescales its own data too
+// and adds its keys to the saved set. The field names are the saved keys.
 class SxStroke
 {
 public:
@@ -31,11 +31,11 @@ public:
     virtual void rescale(const SxSize& newSize, const SxSize& oldSize);
     // A nested set under key: "mLine", "mColor.red"/".green"/".blue"/".alpha",
     // "mOpacity", "mDiameter", "mSoftness", "strokeStyle".
-    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& key) const;
+    void saveToPropertySet(SxPropertySet& set, const juce::String& key) const;
     // Missing keys take 255 for colour bytes, 1 for opacity and softness, 50
     // for the diameter and 0 for the style; a key without a nested set leaves
     // the stroke as it is.
-    virtual void loadFromPropertySet(const SxPropertySet& set, const juce::String& key);
+    void loadFromPropertySet(const SxPropertySet& set, const juce::String& key);
 
     void setDiameter(float value) { mDiameter = value; }
     float getDiameter() const { return mDiameter; }
@@ -55,4 +55,10 @@ public:
     float mDiameter = 10.0f;
     float mSoftness = 1.0f;
     int strokeStyle = 0; // eraseStyle erases, anything else paints
+
+protected:
+    // A derived stroke's own keys, written into the nested set after the
+    // stroke's keys, and read from it after them.
+    virtual void saveMoreKeys(SxPropertySet& nested) const { (void)nested; }
+    virtual void loadMoreKeys(const SxPropertySet& nested) { (void)nested; }
 };

@@ -334,34 +334,67 @@ TEST(ContentPackFile, IsNamedAfterTheDataFolderBesideTheExecutable)
     EXPECT_EQ(reduceContentPackEntryName("plain"), "plain");
 }
 
-// The pack the build makes holds every entry the effects and drivers ask for.
-TEST(ShippedContentPack, HoldsEveryNamedEntry)
+// Frame rectangles of a brush description, in order.
+std::vector<juce::Rectangle<int>> shippedFrames(const juce::String& description)
 {
-    setContentPackFolder({});
-    if (!getContentPackFile().existsAsFile())
-        GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    juce::MemoryBlock block;
+    loadContentPackData("Brushes_02", description, block);
+    std::vector<juce::Rectangle<int>> result;
+    auto xml = juce::parseXML(block.toString());
+    if (xml == nullptr)
+        return result;
+    SxPropertySet frames;
+    restoreFromPlistXml(frames, *xml);
+    for (int i = 1; i <= frames.getIntValue("count", 0); ++i)
+    {
+        const juce::String k(i);
+        result.emplace_back(frames.getIntValue(k + "_x"), frames.getIntValue(k + "_y"),
+                            frames.getIntValue(k + "_width"), frames.getIntValue(k + "_height"));
+    }
+    return result;
+}
+
+// The pack the build makes: each test skips itself where there is none.
+class ShippedContentPack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setContentPackFolder({});
+        if (!getContentPackFile().existsAsFile())
+            GTEST_SKIP() << "no pack beside the test program; the build makes it";
+    }
+
+    // A brush sheet of the pack and the frames of its description; a sheet
+    // or a description missing fails the test.
+    void openSheet(const juce::String& name)
+    {
+        sheet = loadContentPackColourImage("Brushes_02", name);
+        ASSERT_TRUE(sheet) << name;
+        frames = shippedFrames(name + "_Atlas");
+        ASSERT_FALSE(frames.empty()) << name;
+    }
+
+    SxRef<SxImageRgbaBytes> sheet;
+    std::vector<juce::Rectangle<int>> frames;
+};
+
+// The pack the build makes holds every entry the effects and drivers ask for.
+TEST_F(ShippedContentPack, HoldsEveryNamedEntry)
+{
     EXPECT_EQ(contentPackVersion, 0);
     for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design", "Brushes_Depth"})
     {
         SCOPED_TRACE(name);
-        SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", name);
-        ASSERT_TRUE(sheet);
-        juce::MemoryBlock description;
-        loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
-        auto xml = juce::parseXML(description.toString());
-        ASSERT_NE(xml, nullptr);
-        SxPropertySet frames;
-        restoreFromPlistXml(frames, *xml);
+        ASSERT_NO_FATAL_FAILURE(openSheet(name));
         // Enough strokes that no shape repeats visibly; the colour sheets hold
         // fewer, larger frames than the depth sheet, since every render
         // uploads and samples the whole sheet.
-        const int count = frames.getIntValue("count", 0);
-        EXPECT_GE(count, 10);
-        for (int i = 1; i <= count; ++i)
+        EXPECT_GE(frames.size(), 10u);
+        for (const juce::Rectangle<int>& f : frames)
         {
-            const juce::String k(i);
-            const int x = frames.getIntValue(k + "_x"), y = frames.getIntValue(k + "_y");
-            const int w = frames.getIntValue(k + "_width"), h = frames.getIntValue(k + "_height");
+            const juce::String k = f.toString();
+            const int x = f.getX(), y = f.getY(), w = f.getWidth(), h = f.getHeight();
             ASSERT_TRUE(x >= 1 && y >= 1 && x + w < sheet->width && y + h < sheet->height) << k;
             EXPECT_GT(h, w) << "long axis vertical, frame " << k;
             // Bilinear sampling at a frame's edge reads one texel further:
@@ -418,28 +451,17 @@ TEST(ShippedContentPack, HoldsEveryNamedEntry)
 // little: across the middle of a stroke's length the paint must cover. Dry
 // breaks, split ends and see-through streaks belong to the tips; a hole in
 // the body shows as a white fleck in the dark parts of a painting.
-TEST(ShippedContentPack, ColourStrokeBodiesCoverSolidly)
+TEST_F(ShippedContentPack, ColourStrokeBodiesCoverSolidly)
 {
-    setContentPackFolder({});
-    if (!getContentPackFile().existsAsFile())
-        GTEST_SKIP() << "no pack beside the test program; the build makes it";
     for (const char* name : {"Brushes_05", "Brushes_06", "Brushes_Design"})
     {
         SCOPED_TRACE(name);
-        SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", name);
-        ASSERT_TRUE(sheet);
-        juce::MemoryBlock description;
-        loadContentPackData("Brushes_02", juce::String(name) + "_Atlas", description);
-        auto xml = juce::parseXML(description.toString());
-        ASSERT_NE(xml, nullptr);
-        SxPropertySet frames;
-        restoreFromPlistXml(frames, *xml);
+        ASSERT_NO_FATAL_FAILURE(openSheet(name));
         long body = 0, holes = 0, thin = 0;
-        for (int i = 1; i <= frames.getIntValue("count", 0); ++i)
+        for (const juce::Rectangle<int>& f : frames)
         {
-            const juce::String k(i);
-            const int x = frames.getIntValue(k + "_x"), y = frames.getIntValue(k + "_y");
-            const int w = frames.getIntValue(k + "_width"), h = frames.getIntValue(k + "_height");
+            const juce::String k = f.toString();
+            const int x = f.getX(), y = f.getY(), w = f.getWidth(), h = f.getHeight();
             ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= sheet->width && y + h <= sheet->height) << k;
             long frameBody = 0, frameHoles = 0;
             // The middle third of the length, whichever end the stroke lands at.
@@ -470,53 +492,24 @@ TEST(ShippedContentPack, ColourStrokeBodiesCoverSolidly)
     }
 }
 
-// Frame rectangles of a brush description, in order.
-std::vector<juce::Rectangle<int>> shippedFrames(const char* description)
-{
-    juce::MemoryBlock block;
-    loadContentPackData("Brushes_02", description, block);
-    std::vector<juce::Rectangle<int>> result;
-    auto xml = juce::parseXML(block.toString());
-    if (xml == nullptr)
-        return result;
-    SxPropertySet frames;
-    restoreFromPlistXml(frames, *xml);
-    for (int i = 1; i <= frames.getIntValue("count", 0); ++i)
-    {
-        const juce::String k(i);
-        result.emplace_back(frames.getIntValue(k + "_x"), frames.getIntValue(k + "_y"),
-                            frames.getIntValue(k + "_width"), frames.getIntValue(k + "_height"));
-    }
-    return result;
-}
-
 // The landscape effect lays its palette strokes from the sheet of brush style 1
 // read through the frame description of style 0: the two must frame the same
 // places, or the palette strokes become cut-off pieces of strokes with hard
 // edges, laid as blotches.
-TEST(ShippedContentPack, PaletteStrokesFindWholeStrokesInTheirSheet)
+TEST_F(ShippedContentPack, PaletteStrokesFindWholeStrokesInTheirSheet)
 {
-    setContentPackFolder({});
-    if (!getContentPackFile().existsAsFile())
-        GTEST_SKIP() << "no pack beside the test program; the build makes it";
-    const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_05_Atlas");
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames, shippedFrames("Brushes_06_Atlas"));
+    const std::vector<juce::Rectangle<int>> style0 = shippedFrames("Brushes_05_Atlas");
+    ASSERT_FALSE(style0.empty());
+    EXPECT_EQ(style0, shippedFrames("Brushes_06_Atlas"));
 }
 
 // The stroke relief is drawn as grey (height) through its coverage, and the
 // painting is lit by the slopes of the result. An outline where coverage or
 // height jumps becomes an embossed ridge around every dab: the relief must
 // rise and fall gently everywhere, including at the outline.
-TEST(ShippedContentPack, DepthReliefHasNoOutline)
+TEST_F(ShippedContentPack, DepthReliefHasNoOutline)
 {
-    setContentPackFolder({});
-    if (!getContentPackFile().existsAsFile())
-        GTEST_SKIP() << "no pack beside the test program; the build makes it";
-    SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", "Brushes_Depth");
-    ASSERT_TRUE(sheet);
-    const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_Depth_Atlas");
-    ASSERT_FALSE(frames.empty());
+    ASSERT_NO_FATAL_FAILURE(openSheet("Brushes_Depth"));
     auto drawn = [&](int x, int y)
     {
         const uint32_t p = sheet->getPixel(x, y);
@@ -543,15 +536,9 @@ TEST(ShippedContentPack, DepthReliefHasNoOutline)
 // pull the map down: were g the height itself, g a would sink towards the
 // rim and every dab would leave a groove round it, which the lighting shows
 // as crumpled paint.
-TEST(ShippedContentPack, DepthDabsLeaveNoGrooveRoundTheirOutline)
+TEST_F(ShippedContentPack, DepthDabsLeaveNoGrooveRoundTheirOutline)
 {
-    setContentPackFolder({});
-    if (!getContentPackFile().existsAsFile())
-        GTEST_SKIP() << "no pack beside the test program; the build makes it";
-    SxRef<SxImageRgbaBytes> sheet = loadContentPackColourImage("Brushes_02", "Brushes_Depth");
-    ASSERT_TRUE(sheet);
-    const std::vector<juce::Rectangle<int>> frames = shippedFrames("Brushes_Depth_Atlas");
-    ASSERT_FALSE(frames.empty());
+    ASSERT_NO_FATAL_FAILURE(openSheet("Brushes_Depth"));
     for (const juce::Rectangle<int>& f : frames)
     {
         double bodySum = 0.0;

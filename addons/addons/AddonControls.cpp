@@ -7,8 +7,10 @@
 #include "effects/layers/SxTool.h"
 #include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxImageButton.h"
+#include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxImages.h"
 #include "widgets/core/SxLabel.h"
+#include "widgets/core/SxLayoutComponent.h"
 #include "widgets/core/SxTextButtons.h"
 
 namespace AddonControls
@@ -35,6 +37,31 @@ SxImageButton* makeImageButton(const juce::String& name, const juce::String& nor
     button->setSimpleImages(loadInterfaceImage(normal), loadInterfaceImage(over), loadInterfaceImage(down), true);
     button->setTooltip(tooltip);
     return button;
+}
+
+void addBrushesStrip(SxLayoutComponent& panel, const juce::String& divider,
+                     std::initializer_list<std::pair<juce::Component*, int>> buttons)
+{
+    SxLabel* label = makeCaptionLabel("toolsLabel", "Brushes");
+    label->setFont(juce::Font(12.0f));
+    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
+    panel.addItem(label, false);
+    label->setBounds(2, 0, 190, 23);
+    label->setJustificationType(juce::Justification::left);
+    label->setInterceptsMouseClicks(false, false);
+    // The strip's top gap pulls it up under the caption.
+    panel.setItemBottomGap(label, -22);
+
+    auto* strip = new SxImageComponent();
+    strip->showImageStretched(divider);
+    strip->setBounds("-3, 15, left + 251, top + 47");
+    for (const auto& [button, x] : buttons)
+    {
+        strip->addAndMakeVisible(button);
+        SxBounds::apply(*button, juce::String(x) + ", 3, left + 24, top + 24");
+    }
+    panel.addItem(strip, true);
+    panel.setItemTopGap(strip, 14);
 }
 
 SxSlider* addOptionsRow(SxTool& tool, Layer& owner, const juce::String& digit, float brushSize,

@@ -6,6 +6,7 @@ class Layer;
 class SxImageButton;
 class SxImageRgbaBytes;
 class SxLabel;
+class SxLayoutComponent;
 class SxSlider;
 class SxTool;
 
@@ -22,6 +23,12 @@ SxLabel* addLabel(juce::Component& parent, const juce::String& name, const juce:
 // every state, the images scaled with the button keeping their proportions.
 SxImageButton* makeImageButton(const juce::String& name, const juce::String& normal, const juce::String& over,
                                const juce::String& down, const juce::String& tooltip);
+
+// The "Brushes" caption and under it a tool strip on the divider image, its
+// buttons (tools and a reset button) 24 x 24 at their x; both go into the
+// panel's layout.
+void addBrushesStrip(SxLayoutComponent& panel, const juce::String& divider,
+                     std::initializer_list<std::pair<juce::Component*, int>> buttons);
 
 // The options row of a mask brush tool, in its options component: "Brush
 // Size:" with the size slider "manualBrushSizeSlider" (5 to 250, showing the

@@ -6,9 +6,7 @@
 #include "effects/layers/Layer.h"
 #include "imaging/SxPropertySet.h"
 #include "widgets/core/SxImageButton.h"
-#include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxImages.h"
-#include "widgets/core/SxLabel.h"
 #include "widgets/core/SxLayoutComponent.h"
 
 #include <algorithm>
@@ -78,26 +76,7 @@ void BrushPointListAddonEffectUI::buildToolStrip(SxLayoutComponent& container)
                                                           "icon_Mtab_reset_active", "Reset all paint strokes");
     reset->addListener(&owner);
 
-    SxLabel* label = makeCaptionLabel("toolsLabel", "Brushes");
-    label->setFont(juce::Font(12.0f));
-    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-    container.addItem(label, false);
-    label->setBounds(2, 0, 190, 23);
-    label->setJustificationType(juce::Justification::left);
-    label->setInterceptsMouseClicks(false, false);
-    container.setItemBottomGap(label, -22);
-
-    auto* strip = new SxImageComponent();
-    strip->showImageStretched("tool_divider_3");
-    strip->setBounds("-3, 15, left + 251, top + 47");
-    strip->addAndMakeVisible(paintTool);
-    paintTool->setBounds("62, 3, left + 24, top + 24");
-    strip->addAndMakeVisible(eraseTool);
-    eraseTool->setBounds("114, 3, left + 24, top + 24");
-    strip->addAndMakeVisible(reset);
-    reset->setBounds("167, 3, left + 24, top + 24");
-    container.addItem(strip, true);
-    container.setItemTopGap(strip, 14);
+    AddonControls::addBrushesStrip(container, "tool_divider_3", {{paintTool, 62}, {eraseTool, 114}, {reset, 167}});
 
     auto* size = new SxBrushSizeSlider("manualBrushSizeSlider02", nullptr, "Brush Size", false);
     size->bindValue(&brushSize);

@@ -16,7 +16,6 @@
 #include "painting/brushes/SxBrush.h"
 #include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxImageButton.h"
-#include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxImages.h"
 #include "widgets/core/SxLabel.h"
 #include "widgets/core/SxLayoutComponent.h"
@@ -459,28 +458,8 @@ void HandTintBrushPointListAddon::buildToolStrip(SxLayoutComponent& panel)
                                                               "icon_Mtab_reset_active", "Resets all paint strokes");
         reset->addListener(&owner);
 
-        SxLabel* label = makeCaptionLabel("toolsLabel", "Brushes");
-        label->setFont(juce::Font(12.0f));
-        label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-        panel.addItem(label, false);
-        label->setBounds(2, 0, 190, 23);
-        label->setJustificationType(juce::Justification::left);
-        label->setInterceptsMouseClicks(false, false);
-        panel.setItemBottomGap(label, -22);
-
-        auto* strip = new SxImageComponent();
-        strip->showImageStretched("tool_divider_2or4");
-        strip->setBounds("-3, 15, left + 251, top + 47");
-        strip->addAndMakeVisible(paintTool);
-        paintTool->setBounds("33, 3, left + 24, top + 24");
-        strip->addAndMakeVisible(eraseTool);
-        eraseTool->setBounds("86, 3, left + 24, top + 24");
-        strip->addAndMakeVisible(colourSelectionTool);
-        colourSelectionTool->setBounds("140, 3, left + 24, top + 24");
-        strip->addAndMakeVisible(reset);
-        reset->setBounds("194, 3, left + 24, top + 24");
-        panel.addItem(strip, true);
-        panel.setItemTopGap(strip, 14);
+        AddonControls::addBrushesStrip(panel, "tool_divider_2or4",
+                                       {{paintTool, 33}, {eraseTool, 86}, {colourSelectionTool, 140}, {reset, 194}});
     }
 
     tabController = new SxTabController(&selectedTool, "toolEffectTabController");

@@ -4,6 +4,7 @@
 #include "generators/LocalContrast.h"
 #include "generators/Photocopy.h"
 #include "imaging/PixelBox.h"
+#include "imaging/RowBands.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "platform/ProblemLog.h"
@@ -105,13 +106,134 @@ void sampleChannelsToCImgBytes(const Image& source, int32_t newWidth, int32_t ne
     }
 }
 
+// CImg's Gaussian blur (Van Vliet's recursive filter, boundary values
+// repeated) along x and then y, with the lines spread over all cores. Each
+// row and each column is filtered on its own, from its own values only, so
+// the result is CImg's value for value, whatever the split.
+void gaussianBlurOnAllCores(CImg<float>& image, float sigma)
+{
+    if (image.is_empty() || image.depth() != 1)
+    {
+        image.blur(sigma, repeatEdges, true);
+        return;
+    }
+    const int32_t width = int32_t(image.width());
+    const int32_t height = int32_t(image.height());
+    const int32_t channels = int32_t(image.spectrum());
+    if (width > 1)
+    {
+        // The rows of every channel lie one after the other: bands of them are
+        // images of their own, sharing the memory.
+        forEachRowBand(height * channels, width,
+                       [&image, width, sigma](int32_t first, int32_t end)
+                       {
+                           CImg<float> band(image.data() + size_t(first) * size_t(width), unsigned(width),
+                                            unsigned(end - first), 1, 1, true);
+                           band.vanvliet(sigma, 0, 'x', repeatEdges);
+                       });
+    }
+    if (height > 1)
+    {
+        // Columns are not contiguous: each band of columns is filtered in a
+        // copy and written back.
+        forEachRowBand(width, int64_t(height) * channels,
+                       [&image, height, channels, sigma](int32_t first, int32_t end)
+                       {
+                           CImg<float> band = image.get_columns(first, end - 1);
+                           band.vanvliet(sigma, 0, 'y', repeatEdges);
+                           const int32_t bandWidth = end - first;
+                           for (int32_t c = 0; c < channels; ++c)
+                               for (int32_t y = 0; y < height; ++y)
+                                   std::copy_n(band.data(0, unsigned(y), 0, unsigned(c)), bandWidth,
+                                               image.data(unsigned(first), unsigned(y), 0, unsigned(c)));
+                       });
+    }
+}
+
+// CImg's diffusion_tensors (sharpness, anisotropy, alpha, sigma, no square
+// root) on a 2D image, the blurs, the structure tensors and the eigen
+// decompositions spread over all cores. The arithmetic is CImg's, step for
+// step (its blurs, its central differences on rows with their neighbours,
+// its 2 x 2 eigen decomposition), so the field is the same bit for bit; only
+// the global normalisation runs on one core.
+void diffusionTensorsOnAllCores(CImg<float>& image, float sharpness, float anisotropy, float alpha, float sigma)
+{
+    if (image.is_empty() || image.depth() != 1)
+    {
+        image.diffusion_tensors(sharpness, anisotropy, alpha, sigma, false);
+        return;
+    }
+    const float nsharpness = std::max(sharpness, 1e-5f);
+    const float power1 = nsharpness;
+    const float power2 = power1 / (1e-7f + 1 - anisotropy);
+    const int32_t width = int32_t(image.width());
+    const int32_t height = int32_t(image.height());
+
+    // blur(alpha): CImg's isotropic blur is Gaussian for a sigma of at least
+    // 0.5; below that, or negative, it goes through CImg itself.
+    if (alpha >= 0.5f)
+        gaussianBlurOnAllCores(image, alpha);
+    else
+        image.blur(alpha, repeatEdges, true);
+    image.normalize(0.0f, 255.0f);
+
+    // Structure tensors of each band from the band with one row of its
+    // neighbours above and below: the differences of the band's own rows are
+    // then those of the whole image.
+    CImg<float> tensors(unsigned(width), unsigned(height), 1, 3);
+    forEachRowBand(height, int64_t(width) * image.spectrum(),
+                   [&](int32_t first, int32_t end)
+                   {
+                       const int32_t top = std::max(first - 1, 0);
+                       const int32_t bottom = std::min(end, height - 1);
+                       const CImg<float> band = image.get_rows(top, bottom).get_structure_tensors();
+                       for (int32_t c = 0; c < 3; ++c)
+                           for (int32_t y = first; y < end; ++y)
+                               std::copy_n(band.data(0, unsigned(y - top), 0, unsigned(c)), width,
+                                           tensors.data(0, unsigned(y), 0, unsigned(c)));
+                   });
+    if (sigma >= 0.5f)
+        gaussianBlurOnAllCores(tensors, sigma);
+    else
+        tensors.blur(sigma, repeatEdges, true);
+
+    // Per pixel: the eigen decomposition of [Txx Txy; Txy Tyy] and the
+    // weighting of its eigenvectors, as CImg writes them.
+    forEachRowBand(height, int64_t(width) * 3,
+                   [&](int32_t first, int32_t end)
+                   {
+                       CImg<float> tensor(2, 2), val(2), vec(2, 2);
+                       for (int32_t y = first; y < end; ++y)
+                       {
+                           float* ptrd0 = tensors.data(0, unsigned(y), 0, 0);
+                           float* ptrd1 = tensors.data(0, unsigned(y), 0, 1);
+                           float* ptrd2 = tensors.data(0, unsigned(y), 0, 2);
+                           for (int32_t x = 0; x < width; ++x)
+                           {
+                               tensor[0] = ptrd0[x];
+                               tensor[1] = tensor[2] = ptrd1[x];
+                               tensor[3] = ptrd2[x];
+                               tensor.symmetric_eigen(val, vec);
+                               const float _l1 = val[1], _l2 = val[0], l1 = _l1 > 0 ? _l1 : 0,
+                                           l2 = _l2 > 0 ? _l2 : 0, ux = vec(1, 0), uy = vec(1, 1), vx = vec(0, 0),
+                                           vy = vec(0, 1), n1 = (float)std::pow(1 + l1 + l2, -power1),
+                                           n2 = (float)std::pow(1 + l1 + l2, -power2);
+                               ptrd0[x] = n1 * ux * ux + n2 * vx * vx;
+                               ptrd1[x] = n1 * ux * uy + n2 * vx * vy;
+                               ptrd2[x] = n1 * uy * uy + n2 * vy * vy;
+                           }
+                       }
+                   });
+    tensors.move_to(image);
+}
+
 // Steps 3 to 6 of the effects' tensor field, from the colour channels already
 // at the size the field is computed at; width and height are the image's own.
 CImg<float> tensorsFromColourChannels(const CImg<unsigned char>& channels, int32_t width, int32_t height, float a,
                                       float b, bool resizeBack)
 {
     CImg<float> field(channels);
-    field.diffusion_tensors(0.0f, 1.0f, b, a + 1.0f, false);
+    diffusionTensorsOnAllCores(field, 0.0f, 1.0f, b, a + 1.0f);
     field *= tensorScaleOf(width, height);
     if (resizeBack && (int32_t(field.width()) != width || int32_t(field.height()) != height))
         field.resize(width, height, keepSize, keepSize, nearestNeighbour);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -102,5 +103,31 @@ TEST(PaletteHueSnap, StrengthMixesAndEmptyPaletteChangesNothing)
         EXPECT_GE(image.pixels[i], low);
         EXPECT_LE(image.pixels[i], high);
         EXPECT_NEAR(image.pixels[i], (original.pixels[i] + full.pixels[i]) / 2.0, 1.0);
+    }
+}
+
+// A picture large enough to be snapped in bands on several cores gives the
+// bytes each of its rows gives alone (one row stays on one thread).
+TEST(PaletteHueSnap, BandsOfRowsGiveTheSameBytesAsEachRowAlone)
+{
+    const int32_t width = 1000;
+    const int32_t height = 1100;
+    SxImageRgbaBytes image(width, height);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < image.byteCount(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        image.pixels[i] = uint8_t(state >> 24);
+    }
+    const std::vector<SxArgbColor> palette = {SxArgbColor(255, 200, 20, 20), SxArgbColor(255, 30, 160, 90),
+                                              SxArgbColor(255, 40, 60, 220)};
+    SxImageRgbaBytes whole(image);
+    snapToPaletteHues(whole, palette, 0.7f);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        SxImageRgbaBytes row(width, 1);
+        std::copy(image.getRow(y), image.getRow(y) + size_t(width) * 4, row.pixels);
+        snapToPaletteHues(row, palette, 0.7f);
+        ASSERT_TRUE(std::equal(row.pixels, row.pixels + row.byteCount(), whole.getRow(y))) << "row " << y;
     }
 }

@@ -112,6 +112,39 @@ TEST(TensorBridge, WorkingSizeFieldEqualsTheFieldOfTheResizedWholeImage)
     }
 }
 
+TEST(TensorBridge, FullSizeFieldIsCImgsValueForValueWhateverTheBandsOfRowsAndColumns)
+{
+    // The field is computed in bands of rows and columns on all cores; it must
+    // be CImg's own, bit for bit: shapes that split unevenly, a single row or
+    // column, and pre-blurs on either side of CImg's switch from its
+    // quasi-Gaussian filter to its Gaussian one.
+    struct Case
+    {
+        int w, h;
+        float a, b;
+    };
+    for (const Case& c : {Case{1500, 900, 1.75f, 1.0f}, Case{4000, 70, 1.75f, 1.0f}, Case{70, 4000, 0.2f, 2.5f},
+                          Case{1, 9, 1.75f, 1.0f}, Case{9, 1, 1.75f, 0.3f}, Case{1203, 611, 0.5f, 0.3f}})
+    {
+        SxImageRgbaBytes image(c.w, c.h);
+        uint32_t state = uint32_t(c.w * 17 + c.h);
+        for (size_t i = 0; i < image.byteCount(); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            image.pixels[i] = uint8_t(((state >> 25) + (i / 4 % size_t(c.w)) / 5) & 255);
+        }
+        CImg<unsigned char> whole;
+        copyRgbaToCImgBytes(image, whole);
+        CImg<float> expected(whole);
+        expected.diffusion_tensors(0.0f, 1.0f, c.b, c.a + 1.0f, false);
+        expected *= tensorScaleOf(c.w, c.h);
+        const TensorField field = computeDiffusionTensorsRgba(image, c.a, c.b, false, true);
+        ASSERT_EQ(field.values.size(), expected.size()) << c.w << " x " << c.h;
+        EXPECT_EQ(std::memcmp(field.values.data(), expected.data(), expected.size() * sizeof(float)), 0)
+            << c.w << " x " << c.h << ", a " << c.a << ", b " << c.b;
+    }
+}
+
 TEST(TensorBridge, FlatImageGivesTheIdentityTimesTheScale)
 {
     for (int width : {1024, 2048})

@@ -12,25 +12,6 @@ namespace
 // Opaque red as a colour word (bytes alpha, red, green, blue from the lowest).
 constexpr uint32_t opaqueRed = 0x0000ffffu;
 
-// A brush tip as a cursor picture: white where the tip is strong, grey 150
-// where it is at most `faint`, the tip value as alpha.
-SxRef<SxImageRgbaBytes> tipPicture(const SxImageAlphaByte& tip, uint8_t faint)
-{
-    auto picture = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(std::max(tip.width, 1), std::max(tip.height, 1)));
-    for (int y = 0; y < tip.height; ++y)
-    {
-        const uint8_t* in = tip.getRow(y);
-        uint8_t* out = picture->getRow(y);
-        for (int x = 0; x < tip.width; ++x, out += 4)
-        {
-            const uint8_t grey = in[x] <= faint ? 150 : 255;
-            out[0] = in[x];
-            out[1] = out[2] = out[3] = grey;
-        }
-    }
-    return picture;
-}
-
 juce::Rectangle<int> truncatedArea(const PixelBox& box)
 {
     return {int(box.left), int(box.top), int(box.right - box.left + 1.0f), int(box.bottom - box.top + 1.0f)};
@@ -39,32 +20,16 @@ juce::Rectangle<int> truncatedArea(const PixelBox& box)
 
 SxBrushTool::SxBrushTool(const juce::String& toolName, const juce::Image& normal, const juce::Image& over,
                          const juce::Image& down, bool erase)
-    : SxTool(toolName, normal, over, down), eraseMode(erase)
+    : SxDabBrushTool(toolName, normal, over, down, erase)
 {
-    rebuildBrush();
 }
 
 SxBrushTool::~SxBrushTool() = default;
 
-void SxBrushTool::rebuildBrush()
-{
-    brush = std::make_unique<SxBrush>(std::trunc(brushSize), brushSoftness, brushOpacity);
-    brush->buildTip();
-    if (isSelected() && view != nullptr)
-        updateToolCursor();
-}
-
-void SxBrushTool::setBrushOpacity(float opacity)
-{
-    brushOpacity = opacity;
-    rebuildBrush();
-}
-
 void SxBrushTool::setBrushSize(float size)
 {
     const float largest = std::max(brushSize, size);
-    brushSize = size;
-    rebuildBrush();
+    SxDabBrushTool::setBrushSize(size);
     // The old cursor may be larger than the new one: clear where it was.
     if (view != nullptr && lastPointer.x != -1000.0f)
     {
@@ -72,26 +37,6 @@ void SxBrushTool::setBrushSize(float size)
         view->getViewComponent().repaint(int(lastPointer.x - r), int(lastPointer.y - r), int(2.0f * r),
                                          int(2.0f * r));
     }
-}
-
-void SxBrushTool::setBrushSoftness(float softness)
-{
-    brushSoftness = softness;
-    rebuildBrush();
-}
-
-void SxBrushTool::tellCompanions(bool isNowSelected)
-{
-    for (juce::Button* companion : companions)
-        if (companion != nullptr)
-            companion->setToggleState(isNowSelected, juce::dontSendNotification);
-}
-
-void SxBrushTool::setSelected(bool isNowSelected)
-{
-    SxTool::setSelected(isNowSelected);
-    updateToolCursor();
-    tellCompanions(isNowSelected);
 }
 
 void SxBrushTool::updateToolCursor()
@@ -125,11 +70,6 @@ void SxBrushTool::updateToolCursor()
     if (cursorImage)
         cursorPicture = cursorImage->toJuceImage();
     view->getViewComponent().setMouseCursor(juce::MouseCursor::NoCursor);
-}
-
-size_t SxBrushTool::pointerCount() const
-{
-    return view != nullptr ? view->getActivePointers().size() : 0;
 }
 
 PixelBox SxBrushTool::paintDab(SxPoint p)

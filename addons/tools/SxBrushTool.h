@@ -1,12 +1,7 @@
 #pragma once
 
-#include "effects/layers/SxTool.h"
-#include "imaging/SxImageAlphaByte.h"
-#include "imaging/SxImageRgbaBytes.h"
-#include "imaging/SxSmartPtr.h"
-#include "painting/brushes/SxBrush.h"
+#include "addons/tools/SxDabBrushTool.h"
 
-#include <memory>
 #include <vector>
 
 class SxBrushTool;
@@ -54,26 +49,17 @@ public:
 
 // The canvas tool that paints into (or erases from) its owner's alpha mask
 // along pointer drags, and draws its own brush-outline cursor on the view.
-class SxBrushTool : public SxTool
+class SxBrushTool : public SxDabBrushTool
 {
 public:
     SxBrushTool(const juce::String& toolName, const juce::Image& normal, const juce::Image& over,
                 const juce::Image& down, bool eraseMode);
     ~SxBrushTool() override;
 
-    // Each rebuilds the brush and, while the tool is on a view, its cursor.
-    virtual void setBrushOpacity(float opacity);
-    virtual void setBrushSize(float size);
-    virtual void setBrushSoftness(float softness);
-
-    float getBrushOpacity() const { return brushOpacity; }
-    float getBrushSize() const { return brushSize; }
-    float getBrushSoftness() const { return brushSoftness; }
-    bool isEraseMode() const { return eraseMode; }
-    SxBrush& getBrush() { return *brush; }
+    // Also clears where a larger old cursor was drawn.
+    void setBrushSize(float size) override;
 
     void updateToolCursor() override;
-    void setSelected(bool isNowSelected) override;
     void paintOverImage(juce::Graphics& g, const PixelBox& imageArea) override;
     void toolMouseDown(const SxPointer& pointer) override;
     void toolMouseDrag(const SxPointer& pointer) override;
@@ -96,28 +82,13 @@ public:
     bool ringCursor = true;
     // No red mask overlay while painting.
     bool hideMaskOverlay = false;
-    // Told the selected state when it changes (not owned).
-    juce::Button* companions[2] = {nullptr, nullptr};
 
 protected:
-    void rebuildBrush();
     // Cursor tracking: repaints around the old and the new position.
     void trackPointer(SxPoint viewPosition);
-    // The active pointers of the view and the pinch that two of them start.
-    size_t pointerCount() const;
-    void tellCompanions(bool isNowSelected);
     void drawCursor(juce::Graphics& g);
 
-    std::unique_ptr<SxBrush> brush;
-    SxPoint lastDabPoint;
     SxPoint lastPointer{-1000.0f, -1000.0f};
-    bool pinching = false;
-    float brushOpacity = 0.5f;
-    float brushSize = 40.0f;
-    float brushSoftness = 1.0f;
-    bool eraseMode;
-    bool buttonDown = false;
-    bool draggedSinceDown = false;
     SxRef<SxImageRgbaBytes> cursorImage;
     juce::Image cursorPicture;
 

@@ -8,47 +8,11 @@
 
 SxColorBrushTool::SxColorBrushTool(const juce::String& toolName, const juce::Image& normal, const juce::Image& over,
                                    const juce::Image& down, bool erase)
-    : SxTool(toolName, normal, over, down), eraseMode(erase)
+    : SxDabBrushTool(toolName, normal, over, down, erase)
 {
-    rebuildBrush();
 }
 
 SxColorBrushTool::~SxColorBrushTool() = default;
-
-void SxColorBrushTool::rebuildBrush()
-{
-    brush = std::make_unique<SxBrush>(std::trunc(brushSize), brushSoftness, brushOpacity);
-    brush->buildTip();
-    if (isSelected() && view != nullptr)
-        updateToolCursor();
-}
-
-void SxColorBrushTool::setBrushOpacity(float opacity)
-{
-    brushOpacity = opacity;
-    rebuildBrush();
-}
-
-void SxColorBrushTool::setBrushSize(float size)
-{
-    brushSize = size;
-    rebuildBrush();
-}
-
-void SxColorBrushTool::setBrushSoftness(float softness)
-{
-    brushSoftness = softness;
-    rebuildBrush();
-}
-
-void SxColorBrushTool::setSelected(bool isNowSelected)
-{
-    SxTool::setSelected(isNowSelected);
-    updateToolCursor();
-    for (juce::Button* companion : companions)
-        if (companion != nullptr)
-            companion->setToggleState(isNowSelected, juce::dontSendNotification);
-}
 
 void SxColorBrushTool::updateToolCursor()
 {
@@ -57,25 +21,9 @@ void SxColorBrushTool::updateToolCursor()
     const SxImageAlphaByte* tip = brush->scaledTip(view->getZoom());
     if (tip == nullptr || tip->width <= 0 || tip->height <= 0)
         return;
-    SxImageRgbaBytes picture(tip->width, tip->height);
-    for (int y = 0; y < tip->height; ++y)
-    {
-        const uint8_t* in = tip->getRow(y);
-        uint8_t* out = picture.getRow(y);
-        for (int x = 0; x < tip->width; ++x, out += 4)
-        {
-            const uint8_t grey = in[x] <= 25 ? 150 : 255;
-            out[0] = in[x];
-            out[1] = out[2] = out[3] = grey;
-        }
-    }
+    const SxRef<SxImageRgbaBytes> picture = tipPicture(*tip, 25);
     view->getViewComponent().setMouseCursor(
-        juce::MouseCursor(picture.toJuceImage(), int(float(tip->width) * 0.5f), int(float(tip->height) * 0.5f)));
-}
-
-size_t SxColorBrushTool::pointerCount() const
-{
-    return view != nullptr ? view->getActivePointers().size() : 0;
+        juce::MouseCursor(picture->toJuceImage(), int(float(tip->width) * 0.5f), int(float(tip->height) * 0.5f)));
 }
 
 PixelBox SxColorBrushTool::paintDab(SxPoint p)

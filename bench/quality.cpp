@@ -9,6 +9,13 @@
 // photo), all inside the painted edge.
 //
 //   quality <photo folder> <output folder> [--preview-only] [--photo <file name>]
+//           [--painting <label>] [--seed n]
+//
+// --painting keeps one painting kind of the list below (by its file-name label).
+// Every painting starts the generator behind the landscape palette (picked from
+// its photo) and the detail mask's dither from the same seed, 1 unless --seed
+// gives another, so that two builds paint the same palettes and their figures
+// can be compared.
 //
 // Brushify is slow: its pictures are kept in the output folder and reused by
 // later runs. At full resolution it paints only the crop areas (with a margin),
@@ -21,6 +28,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxRandom.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -213,7 +221,12 @@ juce::Image brushifyCrops(const juce::Image& picture, const CropPlan& plan, floa
     {
         const juce::Rectangle<int> area = cropArea(plan, i, picture.getWidth(), picture.getHeight());
         const juce::Rectangle<int> padded = area.expanded(margin).getIntersection(picture.getBounds());
-        const juce::File out = folder.getChildFile(stem + "-brushify-crop" + juce::String(i + 1) + ".png");
+        // Named after the place as well: a crop planned elsewhere (another
+        // painting first, a changed table of details) is painted anew
+        // instead of being shown beside the wrong part of ours.
+        const juce::File out = folder.getChildFile(stem + "-brushify-crop" + juce::String(i + 1) + "-" +
+                                                   juce::String(padded.getX()) + "-" + juce::String(padded.getY()) +
+                                                   "-" + juce::String(padded.getWidth()) + ".png");
         if (!out.existsAsFile())
         {
             const juce::File in = folder.getChildFile(stem + "-brushify-input.png");
@@ -281,13 +294,15 @@ int main(int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf(stderr, "usage: quality <photo folder> <output folder> [--preview-only] [--photo <file name>]\n"
+                             "               [--painting <label>] [--seed n]\n"
                              "       quality --measure <painting> <photo> <border>\n");
         return 2;
     }
     const juce::File photos = here.getChildFile(argv[1]);
     const juce::File output = here.getChildFile(argv[2]);
     bool previewOnly = false;
-    juce::String onlyPhoto;
+    juce::String onlyPhoto, onlyPainting;
+    juce::int64 seed = 1;
     for (int i = 3; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
@@ -295,6 +310,10 @@ int main(int argc, char** argv)
             previewOnly = true;
         else if (arg == "--photo" && i + 1 < argc)
             onlyPhoto = argv[++i];
+        else if (arg == "--painting" && i + 1 < argc)
+            onlyPainting = argv[++i];
+        else if (arg == "--seed" && i + 1 < argc)
+            seed = juce::String(argv[++i]).getLargeIntValue();
     }
     output.createDirectory();
 
@@ -337,8 +356,11 @@ int main(int argc, char** argv)
             CropPlan plan;
             for (const PaintingKind& kind : kKinds)
             {
-                if (full && !kind.atFullResolution)
+                if ((full && !kind.atFullResolution) || (onlyPainting.isNotEmpty() && onlyPainting != kind.label))
                     continue;
+                // Each painting from the same state of the generator, so that
+                // it does not depend on which paintings came before it.
+                seedSystemRandom(seed);
                 std::unique_ptr<SxPropertySet> preset =
                     kind.preset != nullptr ? builtInPresetSettings(kind.preset) : nullptr;
                 BenchPaintStack stack;

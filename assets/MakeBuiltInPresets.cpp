@@ -1,6 +1,7 @@
 // Makes the built-in presets of the two painting effects: the settings files
 // (".pre", from effects/painting/BuiltInPresets) and a thumbnail for each
-// (".jpg", 200 x 200), painted by the effect itself from a sample photo. Both
+// (".jpg", 200 x 200), painted by the effect itself from a crop of a sample
+// photo at the whole photo's scale, so that stroke sizes show. Both
 // are written as byte arrays into a C++ source with the two preset tables and
 // their installer, and every file beside it for looking at, together with a
 // contact sheet that shows each preset on a portrait and on a landscape.
@@ -39,14 +40,26 @@
 
 namespace
 {
-// The photos are painted at this size and the paintings scaled down to the
-// thumbnail size: strokes keep their proportions and the renders stay cheap
-// on a software GPU.
-constexpr int kWorkingSize = 300;
+// Each thumbnail is a square crop of its photo, painted at this size and
+// scaled down to the thumbnail size.
+constexpr int kWorkingSize = 360;
 constexpr int kThumbnailSize = 200;
-// A square crop of the photo, its left and top at the given fractions of the
-// room left over, scaled to the working size.
-SxRef<SxImageRgbaBytes> squarePhoto(const juce::File& file, float across, float down)
+
+// A crop painted as the program paints the whole photo: strokes, edge and
+// detail take the size they have on the full picture (the preview scale of a
+// photo follows its long side), so the crop shows them enlarged. Painted whole
+// and shrunk to a thumbnail, every preset's strokes would be a few pixels
+// long and look alike.
+struct ThumbnailPhoto
+{
+    SxRef<SxImageRgbaBytes> image;
+    float previewScale = 1.0f;
+};
+
+// The square of side `part` x the photo's long side, centred on the given
+// fractions of its width and height (moved inside the photo where needed),
+// scaled to the working size.
+ThumbnailPhoto squareCrop(const juce::File& file, float centreAcross, float centreDown, float part)
 {
     juce::String reason;
     SxRef<SxImageRgbaBytes> photo = loadSxImageFromFile(file, &reason);
@@ -56,16 +69,23 @@ SxRef<SxImageRgbaBytes> squarePhoto(const juce::File& file, float across, float 
         return {};
     }
     const juce::Image picture = photo->toJuceImage();
-    const int side = juce::jmin(picture.getWidth(), picture.getHeight());
-    const int left = int(float(picture.getWidth() - side) * across);
-    const int top = int(float(picture.getHeight() - side) * down);
+    const int longSide = juce::jmax(picture.getWidth(), picture.getHeight());
+    const int side = juce::jmin(int(float(longSide) * part), picture.getWidth(), picture.getHeight());
+    const int left = juce::jlimit(0, picture.getWidth() - side,
+                                  int(float(picture.getWidth()) * centreAcross) - side / 2);
+    const int top = juce::jlimit(0, picture.getHeight() - side,
+                                 int(float(picture.getHeight()) * centreDown) - side / 2);
     juce::Image square(juce::Image::ARGB, kWorkingSize, kWorkingSize, true);
     {
         juce::Graphics g(square);
         g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
         g.drawImage(picture, 0, 0, kWorkingSize, kWorkingSize, left, top, side, side);
     }
-    return SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(square));
+    ThumbnailPhoto result;
+    result.image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(square));
+    // The whole photo's scale (long side / 1024), in working pixels of the crop.
+    result.previewScale = float(longSide) / 1024.0f * float(kWorkingSize) / float(side);
+    return result;
 }
 
 SxPropertySet parsePreset(const juce::String& text)
@@ -80,11 +100,13 @@ SxPropertySet parsePreset(const juce::String& text)
 // does for a photo just opened. The effect is made afresh and told of the
 // photo for every preset, so that nothing cached by an earlier preset (the
 // stroke relief, the stroke directions) shapes the next one's thumbnail.
-juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, SxImageRgbaBytes& photo,
+juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, const ThumbnailPhoto& thumbnailPhoto,
                             const juce::String& presetText, juce::String& problems)
 {
+    SxImageRgbaBytes& photo = *thumbnailPhoto.image;
     HeadlessLayerHost host;
     host.workingImage = &photo;
+    host.previewScaleOverride = thumbnailPhoto.previewScale;
     effect->callback = &host;
     effect->sourceImageChanged(&photo, false);
     effect->loadSettings(parsePreset(presetText), {});
@@ -159,12 +181,12 @@ struct EffectPresets
 // Paints every preset of one effect on its own photo (the thumbnail) and on
 // the other photo (for the contact sheet only). False when a render failed.
 bool paintPresets(EffectPresets& effect, const std::vector<std::pair<juce::String, juce::String>>& presets,
-                  const std::function<std::unique_ptr<ZovuviruEffect>()>& make, SxImageRgbaBytes& ownPhoto,
-                  SxImageRgbaBytes& otherPhoto)
+                  const std::function<std::unique_ptr<ZovuviruEffect>()>& make, const ThumbnailPhoto& ownPhoto,
+                  const ThumbnailPhoto& otherPhoto)
 {
     for (int pass = 0; pass < 2; ++pass)
     {
-        SxImageRgbaBytes& photo = pass == 0 ? ownPhoto : otherPhoto;
+        const ThumbnailPhoto& photo = pass == 0 ? ownPhoto : otherPhoto;
         for (size_t i = 0; i < presets.size(); ++i)
         {
             if (pass == 0)
@@ -297,11 +319,11 @@ int main(int argc, char** argv)
     const juce::File sheetFile = here.getChildFile(argv[4]);
     folder.createDirectory();
 
-    // The head and shoulders of the portrait, the middle of the landscape.
-    SxRef<SxImageRgbaBytes> portrait = squarePhoto(samples.getChildFile("grace_hopper.jpg"), 0.5f, 0.1f);
-    SxRef<SxImageRgbaBytes> landscape =
-        squarePhoto(samples.getChildFile("seeding_by_Clements_Engelhardt.jpg"), 0.45f, 0.5f);
-    if (!portrait || !landscape)
+    // The head of the portrait, the big seed head of the landscape.
+    const ThumbnailPhoto portrait = squareCrop(samples.getChildFile("grace_hopper.jpg"), 0.506f, 0.325f, 0.6f);
+    const ThumbnailPhoto landscape =
+        squareCrop(samples.getChildFile("seeding_by_Clements_Engelhardt.jpg"), 0.29f, 0.35f, 0.5f);
+    if (!portrait.image || !landscape.image)
         return 1;
 
     std::vector<std::pair<juce::String, juce::String>> portraitPresets, landscapePresets;
@@ -312,10 +334,10 @@ int main(int argc, char** argv)
 
     std::vector<EffectPresets> effects{{"Portrait presets", "portrait", {}}, {"Landscape presets", "landscape", {}}};
     if (!paintPresets(
-            effects[0], portraitPresets, [] { return std::make_unique<ZovuviruEffect>(); }, *portrait, *landscape) ||
+            effects[0], portraitPresets, [] { return std::make_unique<ZovuviruEffect>(); }, portrait, landscape) ||
         !paintPresets(
-            effects[1], landscapePresets, [] { return std::make_unique<GardenZovuviruEffect>(); }, *landscape,
-            *portrait))
+            effects[1], landscapePresets, [] { return std::make_unique<GardenZovuviruEffect>(); }, landscape,
+            portrait))
         return 1;
 
     juce::MemoryOutputStream source;

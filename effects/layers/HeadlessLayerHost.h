@@ -15,6 +15,9 @@ public:
     SxImageRgbaBytes* workingImage = nullptr;
     // The photo as loaded, when it is larger than the working image.
     SxImageRgbaBytes* originalImage = nullptr;
+    // When above 0, the preview scale given instead of the working image's:
+    // a small picture then paints as a crop of a larger one would.
+    float previewScaleOverride = 0.0f;
 
     SxImageRgbaBytes* getWorkingImage() override { return workingImage; }
     SxImageRgbaBytes* getOriginalImage() override { return originalImage != nullptr ? originalImage : workingImage; }
@@ -26,6 +29,8 @@ public:
     // Size-dependent effect parameters are given for a 1024-pixel image.
     float getPreviewScale() override
     {
+        if (previewScaleOverride > 0.0f)
+            return previewScaleOverride;
         return workingImage != nullptr ? float(std::max(workingImage->width, workingImage->height)) / 1024.0f : 1.0f;
     }
 };

@@ -18,11 +18,21 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// CPU time of every thread of the process (llvmpipe's included), in ms: on a
+// loaded machine it moves less with the load than the wall clock does.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -120,8 +130,8 @@ int main(int argc, char** argv)
     ZovuviruRenderCaches caches;
     FullScreenPass pass(*input);
     std::vector<std::string> order;
-    std::map<std::string, std::vector<double>> stages;
-    std::vector<double> totals, floors;
+    std::map<std::string, std::vector<double>> stages, stageCpu;
+    std::vector<double> totals, floors, totalCpu, floorCpu;
     const int rounds = 7;
     for (int round = 0; round <= rounds; ++round)
     {
@@ -134,40 +144,53 @@ int main(int argc, char** argv)
         job.caches = &caches; // keeps the relief map, as the effect does between previews
         auto stageStart = Clock::now();
         const auto renderStart = stageStart;
+        double cpuStart = processCpuMs();
+        const double renderCpuStart = cpuStart;
         job.stageDone = [&](const char* name)
         {
             const auto now = Clock::now();
+            const double cpuNow = processCpuMs();
             if (round > 0) // the first round makes the relief map
             {
                 if (stages.find(name) == stages.end())
                     order.push_back(name);
                 stages[name].push_back(std::chrono::duration<double, std::milli>(now - stageStart).count());
+                stageCpu[name].push_back(cpuNow - cpuStart);
             }
             stageStart = now;
+            cpuStart = cpuNow;
         };
         renderZovuviruPainting(portrait->settings, job);
         if (round > 0)
         {
             totals.push_back(std::chrono::duration<double, std::milli>(Clock::now() - renderStart).count());
+            totalCpu.push_back(processCpuMs() - renderCpuStart);
+            const double passCpuStart = processCpuMs();
             floors.push_back(pass.run());
+            floorCpu.push_back(processCpuMs() - passCpuStart);
         }
     }
 
     const double floor = median(floors);
+    const double floorOfCpu = median(floorCpu);
     std::printf("preview render of the %d x %d working image, portrait effect, medians of %d rounds\n", input->width,
                 input->height, rounds);
-    std::printf("  reference: one full-screen pass (upload, draw, read-back) %8.1f ms\n", floor);
+    std::printf("  %-34s %8s      %8s\n", "", "wall", "CPU, all threads");
+    std::printf("  %-34s %8.1f ms   %8.1f ms\n", "reference: one full-screen pass", floor, floorOfCpu);
+    std::printf("  %-34s\n", "  (upload, draw, read-back)");
     for (const std::string& name : order)
     {
         const double ms = median(stages[name]);
+        const double cpu = median(stageCpu[name]);
         const bool gpuPass = name == "bristle depth" || name == "canvas lighting";
         if (gpuPass)
-            std::printf("  %-34s %8.1f ms   %6.2fx the full-screen pass\n", name.c_str(), ms, ms / floor);
+            std::printf("  %-34s %8.1f ms   %8.1f ms   %6.2fx / %6.2fx the full-screen pass\n", name.c_str(), ms, cpu,
+                        ms / floor, cpu / floorOfCpu);
         else
-            std::printf("  %-34s %8.1f ms\n", name.c_str(), ms);
+            std::printf("  %-34s %8.1f ms   %8.1f ms\n", name.c_str(), ms, cpu);
     }
-    std::printf("  %-34s %8.1f ms   %6.2fx the full-screen pass\n", "whole render", median(totals),
-                median(totals) / floor);
+    std::printf("  %-34s %8.1f ms   %8.1f ms   %6.2fx the full-screen pass\n", "whole render", median(totals),
+                median(totalCpu), median(totals) / floor);
     std::printf("  %-34s %8.1f ms   (photo already loaded)\n", "first preview render", first);
     return 0;
 }

@@ -73,17 +73,19 @@ void SpriteRenderer::buildProgram(const juce::StringArray& attributes)
         logGPUFailure("sprite renderer program did not link: " + program->programLog());
 }
 
-void SpriteRenderer::uploadSheetTexture()
+void SpriteRenderer::uploadSheetTexture(bool alphaOnly)
 {
     deleteSheetTexture(); // left by a render that was never released
     glActiveTexture(GL_TEXTURE4);
     const SxImageRgbaBytes* image = sheet != nullptr ? sheet->getImage() : nullptr;
     const bool drawable = image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
+    sheetTextureAlphaOnly = alphaOnly && drawable;
     // A sheet whose image never changes is uploaded once per process.
     const bool keepable = drawable && sheet->textureKey.isNotEmpty();
+    const juce::String key = sheetTextureAlphaOnly ? sheet->textureKey + "#alpha" : sheet->textureKey;
     if (keepable)
     {
-        sheetTexture = SharedTextureCache::shared().acquire(sheet->textureKey, image->width, image->height);
+        sheetTexture = SharedTextureCache::shared().acquire(key, image->width, image->height);
         if (sheetTexture != 0)
         {
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -93,7 +95,24 @@ void SpriteRenderer::uploadSheetTexture()
     glGenTextures(1, &sheetTexture);
     glBindTexture(GL_TEXTURE_2D, sheetTexture);
     setClampedTextureSampling(GL_LINEAR);
-    if (drawable)
+    if (drawable && sheetTextureAlphaOnly)
+    {
+        // The fourth byte of every pixel, as a GL_RGBA upload would take it
+        // into .a: a quarter of the memory for the sampler to walk.
+        std::vector<uint8_t> alpha(size_t(image->width) * size_t(image->height));
+        for (int32_t y = 0; y < image->height; ++y)
+        {
+            const uint8_t* row = image->getRow(y);
+            uint8_t* out = alpha.data() + size_t(y) * size_t(image->width);
+            for (int32_t x = 0; x < image->width; ++x)
+                out[x] = row[size_t(x) * 4 + 3];
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, image->width, image->height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    else if (drawable)
     {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -104,7 +123,7 @@ void SpriteRenderer::uploadSheetTexture()
         logGPUFailure("sprite renderer: the sheet has no image to draw from");
     }
     if (checkGLError("sprite sheet upload") && keepable)
-        SharedTextureCache::shared().keep(sheet->textureKey, sheetTexture, image->width, image->height);
+        SharedTextureCache::shared().keep(key, sheetTexture, image->width, image->height);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -99,8 +99,9 @@ protected:
     // Builds and links the program from the two texts with the attributes in
     // order; a program that fails to link is logged and kept.
     void buildProgram(const juce::StringArray& attributes);
-    // Makes the sheet texture on unit 4 from the sheet image (R, G, B, A bytes).
-    void uploadSheetTexture();
+    // Makes the sheet texture on unit 4 from the sheet image (R, G, B, A bytes),
+    // or from its alpha bytes alone for a program that reads nothing else.
+    void uploadSheetTexture(bool alphaOnly = false);
     void deleteSheetTexture();
     // Draws the sprites into the bound framebuffer of width x height whose
     // top-left lies at (left, top) of the target, each sprite moved there for
@@ -115,4 +116,5 @@ protected:
     GLuint framebuffer = 0;
     GLuint renderTexture = 0;
     GLuint sheetTexture = 0;
+    bool sheetTextureAlphaOnly = false; // sheetTexture holds only the alpha bytes
 };

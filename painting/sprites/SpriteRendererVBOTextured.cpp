@@ -70,18 +70,18 @@ void SpriteRendererVBOTextured::prepareTextures(const SxImageRgbaBytes&, bool cr
                 SharedTextureCache::shared().acquire(canvasTextureKey, canvasImage->width, canvasImage->height);
         if (canvasTexture == 0)
         {
-            // The canvas travels as opaque grey so that its value lands in .r.
-            auto grey = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvasImage->width, canvasImage->height));
-            grey->setGreyFromAlpha(*canvasImage);
-            grey->swapToRgbaOrder();
+            // The canvas travels as opaque grey so that its value lands in .r
+            // (and .g, .b). A luminance texture is that grey: the same values
+            // in every channel from a quarter of the memory.
+            const int w = canvasImage->width, h = canvasImage->height;
             glGenTextures(1, &canvasTexture);
             glBindTexture(GL_TEXTURE_2D, canvasTexture);
             setClampedTextureSampling(GL_LINEAR);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, canvasImage->pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, grey->width, grey->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         grey->pixels);
             if (checkGLError("canvas texture upload") && keepable)
-                SharedTextureCache::shared().keep(canvasTextureKey, canvasTexture, grey->width, grey->height);
+                SharedTextureCache::shared().keep(canvasTextureKey, canvasTexture, w, h);
         }
     }
     glBindTexture(GL_TEXTURE_2D, canvasTexture);
@@ -255,8 +255,13 @@ void SpriteRendererVBOTextured::startTiles(const SpriteRenderOptions& options)
 void SpriteRendererVBOTextured::prepareDrawing(const SxImageRgbaBytes& target, const SpriteRenderOptions& options,
                                                int locations[])
 {
-    if (options.create)
-        uploadSheetTexture();
+    // In grey-scale mode the two programs of this class read only the brush's
+    // alpha; a subclass's program may read more, and gets the whole sheet.
+    const juce::String fragmentText = fragmentShaderSource();
+    const bool alphaOnly = options.greyScale && (fragmentText == kSpriteRendererVBOTexturedFragmentShaderString ||
+                                                 fragmentText == kSpriteRendererVBOTexturedCanvasFragmentShaderString);
+    if (options.create || (sheetTextureAlphaOnly && !alphaOnly))
+        uploadSheetTexture(alphaOnly);
     if (sheet != nullptr)
         sheet->texture = sheetTexture;
 

@@ -477,7 +477,8 @@ TEST_F(SpriteRendererGpu, KeptTexturesAndReusedFramebuffersDrawTheSamePictureEve
 
     ASSERT_TRUE(useSharedGLContext());
     auto& kept = SharedTextureCache::shared();
-    const GLuint sheetTexture = kept.acquire("test/kept sheet", sheet->image->width, sheet->image->height);
+    // A grey-scale render reads only the sheet's alpha, and keeps that.
+    const GLuint sheetTexture = kept.acquire("test/kept sheet#alpha", sheet->image->width, sheet->image->height);
     const GLuint canvasTexture = kept.acquire("test/kept canvas", 16, 16);
     EXPECT_NE(sheetTexture, 0u);
     EXPECT_NE(canvasTexture, 0u);
@@ -485,4 +486,95 @@ TEST_F(SpriteRendererGpu, KeptTexturesAndReusedFramebuffersDrawTheSamePictureEve
     kept.giveBack(canvasTexture);
     releaseSharedGLContext();
     sheet->textureKey = "";
+}
+
+namespace
+{
+// The same two programs under texts that differ by a space, so that the
+// renderer treats them as a subclass's and uploads the whole sheet; the
+// canvas goes up as the opaque grey R, G, B, A texture it stands for.
+class WholeSheetRenderer : public SpriteRendererVBOTextured
+{
+public:
+    using SpriteRendererVBOTextured::SpriteRendererVBOTextured;
+    juce::String vertexShaderSource() const override { return SpriteRendererVBOTextured::vertexShaderSource() + " "; }
+    juce::String fragmentShaderSource() const override
+    {
+        return SpriteRendererVBOTextured::fragmentShaderSource() + " ";
+    }
+    void prepareTextures(const SxImageRgbaBytes&, bool create, bool) override
+    {
+        if (canvasImage == nullptr)
+            return;
+        glActiveTexture(GL_TEXTURE2);
+        if (create)
+        {
+            std::vector<uint8_t> grey;
+            for (int y = 0; y < canvasImage->height; ++y)
+                for (int x = 0; x < canvasImage->width; ++x)
+                {
+                    const uint8_t v = canvasImage->getRow(y)[x];
+                    grey.insert(grey.end(), {v, v, v, 255});
+                }
+            glGenTextures(1, &canvasTexture);
+            glBindTexture(GL_TEXTURE_2D, canvasTexture);
+            setClampedTextureSampling(GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasImage->width, canvasImage->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, grey.data());
+        }
+        glBindTexture(GL_TEXTURE_2D, canvasTexture);
+        glUniform1i(program->uniformIndex("u_canvasTexture"), 2);
+        glUniform2f(program->uniformIndex("u_canvasTextureResolution"), float(canvasImage->width),
+                    float(canvasImage->height));
+        glUniform1f(program->uniformIndex("u_canvasTextureScale"), canvasTextureScale);
+    }
+};
+} // namespace
+
+TEST_F(SpriteRendererGpu, AlphaSheetAndLuminanceCanvasDrawTheSameBytesAsRgbaTextures)
+{
+    auto sheet = makeTestSheet();
+    SxImageAlphaByte canvas(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            canvas.getRow(y)[x] = uint8_t((x * 53 + y * 29) % 256);
+    const int w = 80, h = 60;
+    // Enlarged and turned frames, and canvas strengths from 0 to 1, over a picture.
+    std::vector<Sprite> sprites = makeRandomSprites(*sheet, 600, w, h, 21);
+    auto initial = randomImage(w, h, 3, 255);
+
+    struct Case
+    {
+        const char* name;
+        bool canvas;
+        bool greyScale;
+        bool secondCallGreyScale; // the grey branch after a tinted create needs the whole sheet
+    };
+    const Case cases[] = {
+        {"tinted with canvas", true, true, true},
+        {"tinted without canvas", false, true, true},
+        {"grey with canvas", true, false, false},
+        {"tinted, then grey in the same render", true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](SpriteRendererVBOTextured& renderer)
+        {
+            auto target = newImage(w, h);
+            SpriteRenderOptions options = wholeRender(c.greyScale, initial.get());
+            options.endFraction = 0.5f;
+            options.release = false;
+            renderer.renderSpritesBatched(*target, sprites, options);
+            options = renderCall(wholeRender(c.secondCallGreyScale), 0.5f, 1.0f);
+            renderer.renderSpritesBatched(*target, sprites, options);
+            return target;
+        };
+        SpriteRendererVBOTextured fast(sheet.get(), c.canvas ? &canvas : nullptr, 0.5f);
+        WholeSheetRenderer reference(sheet.get(), c.canvas ? &canvas : nullptr, 0.5f);
+        const auto ours = draw(fast);
+        const auto expected = draw(reference);
+        EXPECT_EQ(spriteMaxByteDifference(*ours, *expected), 0);
+        EXPECT_GT(differingPixels(*ours, *initial, 0), w * h / 2); // the strokes were drawn
+    }
 }

@@ -1,12 +1,13 @@
 #include "algorithms/HueSaturation.h"
 #include "algorithms/HsvHsl.h"
 
-#include "algorithms/SharedPixels.h"
+#include "imaging/RowBands.h"
 
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -176,10 +177,46 @@ void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes&
 {
     computeHueSaturationTransfers(settings);
     const float w = static_cast<float>(settings.overlap / 100.0 * 21.0);
+    if (source.pixels == nullptr || destination.pixels == nullptr)
+        return;
     // Only where both images have pixels: a smaller destination is not overrun.
+    const int32_t width = std::min(source.width, destination.width);
+    const int32_t height = std::min(source.height, destination.height);
     const HueSaturationSettings& tables = settings;
-    forEachSharedPixelOnAllCores<4, 4>(
-        source, destination, [&tables, w](const uint8_t* in, uint8_t* out) { adjustPixel(tables, w, in, out); });
+    // A pixel's new colour depends on its own red, green and blue only, and a
+    // photo repeats colours a great deal: each band of rows keeps the colours
+    // it converted last in a small cache indexed by the colour, and looks a
+    // repeated colour up instead of going to HSL and back again.
+    forEachRowBand(height, width,
+                   [&](int32_t first, int32_t end)
+                   {
+                       constexpr int cacheBits = 15;
+                       std::vector<uint32_t> keys(size_t(1) << cacheBits, 0xFFFFFFFFu);
+                       std::vector<uint32_t> colours(size_t(1) << cacheBits, 0);
+                       for (int32_t y = first; y < end; ++y)
+                       {
+                           const uint8_t* in = source.getRow(y);
+                           uint8_t* out = destination.getRow(y);
+                           for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
+                           {
+                               const uint32_t key = uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | uint32_t(in[3]);
+                               const uint32_t slot = (key * 2654435761u) >> (32 - cacheBits);
+                               if (keys[slot] != key)
+                               {
+                                   uint8_t converted[4];
+                                   adjustPixel(tables, w, in, converted);
+                                   keys[slot] = key;
+                                   colours[slot] = uint32_t(converted[1]) << 16 | uint32_t(converted[2]) << 8 |
+                                                   uint32_t(converted[3]);
+                               }
+                               const uint32_t colour = colours[slot];
+                               out[0] = in[0];
+                               out[1] = uint8_t(colour >> 16);
+                               out[2] = uint8_t(colour >> 8);
+                               out[3] = uint8_t(colour);
+                           }
+                       }
+                   });
 }
 
 void applyHueSaturationPixel(const HueSaturationSettings& settings, uint8_t* pixel)

@@ -98,6 +98,26 @@ double DetailEllipse::normalisedDistance(const SxPoint& p) const
     return std::sqrt(ux * ux + uy * uy);
 }
 
+bool DetailEllipse::columnsWithinDistance(double dy, double distance, double& left, double& right) const
+{
+    // In the ellipse's frame, ux = (dx cos + dy sin) / rx and
+    // uy = (dy cos - dx sin) / ry; ux² + uy² = distance² is a quadratic in dx.
+    const double ax = 1.0 / (double(radiusX) * double(radiusX));
+    const double ay = 1.0 / (double(radiusY) * double(radiusY));
+    const double c = orientation == 0.0 ? 1.0 : cosOrientation;
+    const double s = orientation == 0.0 ? 0.0 : sinOrientation;
+    const double a = c * c * ax + s * s * ay;
+    const double b = 2.0 * c * s * dy * (ax - ay);
+    const double k = s * s * dy * dy * ax + c * c * dy * dy * ay - distance * distance;
+    const double discriminant = b * b - 4.0 * a * k;
+    if (!(a > 0.0) || !(discriminant >= 0.0))
+        return false;
+    const double root = std::sqrt(discriminant);
+    left = double(centerX) + (-b - root) / (2.0 * a);
+    right = double(centerX) + (-b + root) / (2.0 * a);
+    return std::isfinite(left) && std::isfinite(right);
+}
+
 double DetailEllipse::radiusAtAngle(double t) const
 {
     const float x = float(double(radiusX) * std::cos(t));
@@ -211,24 +231,75 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
     juce::Random& system = systemRandom();
     const juce::int64 start = system.getSeed();
     const double h = double(float(hardness));
+    // Away from the soft edge the weight is exactly 1 (from the rim out) or 0
+    // (in the core), so only the columns near the edge need the distance.
+    // The spans are found with a margin of a thousandth of the distance and
+    // two columns, far beyond the rounding of the distance itself.
+    const bool spans = std::isfinite(centerX) && std::isfinite(centerY) && std::isfinite(radiusX) &&
+                       std::isfinite(radiusY) && radiusX > 0.0f && radiusY > 0.0f && std::isfinite(h) && h < 1.0 &&
+                       std::isfinite(cosOrientation) && std::isfinite(sinOrientation);
     forEachRowBand(
         rows, columns,
         [&](int32_t first, int32_t end)
         {
             juce::Random random(randomSeedAfter(start, uint64_t(first) * uint64_t(columns)));
+            const int32_t endColumn = firstColumn + columns;
+            auto put = [&random, invert](uint8_t* pixel, float s)
+            {
+                const float u = invert ? 1.0f - s : s;
+                // A dither of ±1.5 levels keeps soft edges from banding.
+                const float v = u * 255.0f + (random.nextFloat() - 0.5f) * 3.0f;
+                const int32_t b = int32_t(v);
+                *pixel = uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+            };
             for (int32_t i = first; i < end; ++i)
             {
                 const int32_t r = firstRow + i;
                 uint8_t* row = image.getRow(r);
-                for (int32_t c = firstColumn; c < firstColumn + columns; ++c)
+                // Columns [edgeFrom, edgeTo) may lie on the soft edge;
+                // [coreFrom, coreTo) lie in the core.
+                int32_t edgeFrom = firstColumn;
+                int32_t edgeTo = endColumn;
+                int32_t coreFrom = endColumn;
+                int32_t coreTo = endColumn;
+                if (spans)
                 {
-                    const float s = smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h));
-                    const float u = invert ? 1.0f - s : s;
-                    // A dither of ±1.5 levels keeps soft edges from banding.
-                    const float v = u * 255.0f + (random.nextFloat() - 0.5f) * 3.0f;
-                    const int32_t b = int32_t(v);
-                    row[c] = uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+                    double left = 0.0;
+                    double right = 0.0;
+                    const double dy = double(float(r) - centerY);
+                    if (!columnsWithinDistance(dy, 1.001, left, right))
+                    {
+                        edgeFrom = edgeTo = endColumn;
+                    }
+                    else
+                    {
+                        edgeFrom = int32_t(std::clamp(std::floor(left) - 2.0, double(firstColumn), double(endColumn)));
+                        edgeTo = int32_t(std::clamp(std::ceil(right) + 3.0, double(edgeFrom), double(endColumn)));
+                        if (h > 0.0 && columnsWithinDistance(dy, h * 0.999, left, right))
+                        {
+                            coreFrom = int32_t(std::clamp(std::ceil(left) + 1.0, double(edgeFrom), double(edgeTo)));
+                            coreTo = int32_t(std::clamp(std::floor(right), double(coreFrom), double(edgeTo)));
+                        }
+                        else
+                        {
+                            coreFrom = coreTo = edgeTo;
+                        }
+                    }
                 }
+                auto edgeColumns = [&](int32_t from, int32_t to)
+                {
+                    for (int32_t c = from; c < to; ++c)
+                        put(row + c,
+                            smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h)));
+                };
+                for (int32_t c = firstColumn; c < edgeFrom; ++c)
+                    put(row + c, 1.0f);
+                edgeColumns(edgeFrom, coreFrom);
+                for (int32_t c = coreFrom; c < coreTo; ++c)
+                    put(row + c, 0.0f);
+                edgeColumns(coreTo, edgeTo);
+                for (int32_t c = edgeTo; c < endColumn; ++c)
+                    put(row + c, 1.0f);
             }
         },
         bands);

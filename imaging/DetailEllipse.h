@@ -90,6 +90,10 @@ private:
     void rotateToFrame(double& x, double& y) const;
     SxPoint boundingCorner(int corner) const;
     SxPoint rimPoint(double angle) const;
+    // The image columns (as reals, left <= right) where the row at offset dy
+    // from the centre lies within the normalised distance; false when it
+    // stays farther everywhere.
+    bool columnsWithinDistance(double dy, double distance, double& left, double& right) const;
     template <typename Image, typename Value> void drawRim(Image& image, float step, Value value) const;
 };
 

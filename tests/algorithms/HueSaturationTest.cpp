@@ -289,3 +289,48 @@ TEST(HueSaturation, BlendedHueTakesTheShortWayRound)
         EXPECT_LE(circularDistance255(out[0], c.expectedHue), 2) << c.sector0 << " gave " << out[0];
     }
 }
+
+TEST(HueSaturation, WholeImageOnAllCoresMatchesEachPixelAlone)
+{
+    // Colours repeat (a cache serves them) and collide in the cache, with
+    // alphas that differ for the same colour: every pixel must still be what
+    // the pixel alone gives, saturation only and with hues, lightness and an
+    // overlap set.
+    const int32_t w = 1024, h = 600;
+    SxImageRgbaBytes photo(w, h);
+    uint32_t state = 99;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t colour = (state >> 8) % 70000u * 239u; // 70 000 colours spread over 24 bits
+            photo.setPixel(ColourWord::make(uint8_t(state >> 3), uint8_t(colour >> 16), uint8_t(colour >> 8),
+                                            uint8_t(colour)),
+                           x, y);
+        }
+    HueSaturationSettings saturationOnly;
+    resetHueSaturation(saturationOnly);
+    saturationOnly.saturation[0] = 60.0;
+    HueSaturationSettings mixed;
+    resetHueSaturation(mixed);
+    mixed.hue[0] = 40.0;
+    mixed.hue[3] = -90.0;
+    mixed.lightness[2] = 30.0;
+    mixed.saturation[5] = -45.0;
+    mixed.overlap = 60.0;
+    for (HueSaturationSettings* settings : {&saturationOnly, &mixed})
+    {
+        SxImageRgbaBytes whole(w, h);
+        applyHueSaturation(*settings, photo, whole);
+        int mismatches = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                uint32_t word = photo.getPixel(x, y);
+                applyHueSaturationPixel(*settings, reinterpret_cast<uint8_t*>(&word));
+                if (word != whole.getPixel(x, y) && ++mismatches <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}

@@ -377,3 +377,52 @@ TEST(DetailEllipse, MaskRenderedInBandsMatchesOnePassAndItsDraws)
             << "invert " << c.invert << ", bounded " << c.boundedOnly << ", " << c.bands << " bands";
     }
 }
+
+TEST(DetailEllipse, MaskBytesFollowTheDistanceFormulaEverywhere)
+{
+    // Far from the soft edge the mask takes its weight without measuring the
+    // distance; every byte must still be the one the distance gives: soft,
+    // nearly hard and coreless ellipses, tilted or not, tiny, thin, larger
+    // than the image, centred off it, and hardness 1 (no soft edge at all).
+    struct Case
+    {
+        float cx, cy, rx, ry;
+        double orientation, hardness;
+    };
+    const int32_t w = 257, h = 181;
+    for (const Case& c : {Case{120.0f, 90.0f, 80.0f, 50.0f, 0.0, 0.5}, Case{250.0f, 30.0f, 140.0f, 70.0f, 0.6, 0.3},
+                          Case{128.5f, 90.5f, 60.0f, 60.0f, 0.0, 0.95}, Case{40.0f, 150.0f, 90.0f, 30.0f, -2.1, 0.0},
+                          Case{100.2f, 60.7f, 0.7f, 1.3f, 0.4, 0.5}, Case{130.0f, 90.0f, 200.0f, 1.5f, 1.2, 0.2},
+                          Case{128.0f, 90.0f, 900.0f, 700.0f, 0.3, 0.4}, Case{-60.0f, 300.0f, 150.0f, 180.0f, 0.9, 0.6},
+                          Case{128.0f, 90.0f, 70.0f, 40.0f, 0.2, 1.0}, Case{128.0f, 90.0f, 70.0f, 40.0f, 0.2, -0.5}})
+    {
+        for (bool invert : {true, false})
+        {
+            const DetailEllipse e = makeEllipse(c.cx, c.cy, c.rx, c.ry, c.orientation, c.hardness);
+            const juce::int64 start = systemRandom().getSeed();
+            SxImageAlphaByte mask(w, h);
+            DetailEllipse(e).renderMask(mask, invert, false);
+
+            juce::Random random(start);
+            const double hard = double(float(c.hardness));
+            int mismatches = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                {
+                    const double d = e.normalisedDistance(SxPoint(float(x), float(y)));
+                    float t = float((d - hard) / (1.0 - hard));
+                    t = t > 0.0f ? t : 0.0f;
+                    t = 1.0f < t ? 1.0f : t;
+                    const float s = t * t * (3.0f - 2.0f * t);
+                    const float u = invert ? 1.0f - s : s;
+                    const int32_t b = int32_t(u * 255.0f + (random.nextFloat() - 0.5f) * 3.0f);
+                    const uint8_t expected = uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+                    if (mask.getRow(y)[x] != expected && ++mismatches <= 3)
+                        ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(mask.getRow(y)[x]) << ", not "
+                                      << int(expected) << "; ellipse at " << c.cx << ", " << c.cy << " radii " << c.rx
+                                      << " x " << c.ry << ", hardness " << c.hardness << ", invert " << invert;
+                }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}

@@ -1,13 +1,13 @@
 #include "algorithms/HueSaturation.h"
 #include "algorithms/HsvHsl.h"
 
+#include "imaging/ColourCache.h"
 #include "imaging/RowBands.h"
 
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -183,33 +183,26 @@ void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes&
     const int32_t width = std::min(source.width, destination.width);
     const int32_t height = std::min(source.height, destination.height);
     const HueSaturationSettings& tables = settings;
-    // A pixel's new colour depends on its own red, green and blue only, and a
-    // photo repeats colours a great deal: each band of rows keeps the colours
-    // it converted last in a small cache indexed by the colour, and looks a
-    // repeated colour up instead of going to HSL and back again.
+    // A pixel's new colour depends on its own red, green and blue only: each
+    // band of rows looks repeated colours up in a cache of its own.
     forEachRowBand(height, width,
                    [&](int32_t first, int32_t end)
                    {
-                       constexpr int cacheBits = 15;
-                       std::vector<uint32_t> keys(size_t(1) << cacheBits, 0xFFFFFFFFu);
-                       std::vector<uint32_t> colours(size_t(1) << cacheBits, 0);
+                       ColourCache cache;
+                       auto convert = [&tables, w](uint8_t red, uint8_t green, uint8_t blue)
+                       {
+                           const uint8_t in[4] = {0, red, green, blue};
+                           uint8_t converted[4];
+                           adjustPixel(tables, w, in, converted);
+                           return uint32_t(converted[1]) << 16 | uint32_t(converted[2]) << 8 | uint32_t(converted[3]);
+                       };
                        for (int32_t y = first; y < end; ++y)
                        {
                            const uint8_t* in = source.getRow(y);
                            uint8_t* out = destination.getRow(y);
                            for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
                            {
-                               const uint32_t key = uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | uint32_t(in[3]);
-                               const uint32_t slot = (key * 2654435761u) >> (32 - cacheBits);
-                               if (keys[slot] != key)
-                               {
-                                   uint8_t converted[4];
-                                   adjustPixel(tables, w, in, converted);
-                                   keys[slot] = key;
-                                   colours[slot] = uint32_t(converted[1]) << 16 | uint32_t(converted[2]) << 8 |
-                                                   uint32_t(converted[3]);
-                               }
-                               const uint32_t colour = colours[slot];
+                               const uint32_t colour = cache.get(in[1], in[2], in[3], convert);
                                out[0] = in[0];
                                out[1] = uint8_t(colour >> 16);
                                out[2] = uint8_t(colour >> 8);

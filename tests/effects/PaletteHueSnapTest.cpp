@@ -107,17 +107,23 @@ TEST(PaletteHueSnap, StrengthMixesAndEmptyPaletteChangesNothing)
 }
 
 // A picture large enough to be snapped in bands on several cores gives the
-// bytes each of its rows gives alone (one row stays on one thread).
+// bytes each of its rows gives alone (one row stays on one thread), however
+// its colours repeat.
 TEST(PaletteHueSnap, BandsOfRowsGiveTheSameBytesAsEachRowAlone)
 {
     const int32_t width = 1000;
     const int32_t height = 1100;
     SxImageRgbaBytes image(width, height);
+    // Colours repeat (with other alphas) and collide in the colour cache.
     uint32_t state = 12345;
-    for (size_t i = 0; i < image.byteCount(); ++i)
+    for (size_t i = 0; i < image.byteCount(); i += 4)
     {
         state = state * 1664525u + 1013904223u;
-        image.pixels[i] = uint8_t(state >> 24);
+        const uint32_t colour = (state >> 8) % 50000u * 331u;
+        image.pixels[i] = uint8_t(state >> 2);
+        image.pixels[i + 1] = uint8_t(colour >> 16);
+        image.pixels[i + 2] = uint8_t(colour >> 8);
+        image.pixels[i + 3] = uint8_t(colour);
     }
     const std::vector<SxArgbColor> palette = {SxArgbColor(255, 200, 20, 20), SxArgbColor(255, 30, 160, 90),
                                               SxArgbColor(255, 40, 60, 220)};

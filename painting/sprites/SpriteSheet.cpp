@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -41,6 +42,38 @@ uint32_t meanColourOf(const SxImageRgbaBytes& image, float left, float top, floa
     return ColourWord::make(byteOf(double(alphaSum) / double(pixelCount)), byteOf(double(sumR) / weightSum),
                             byteOf(double(sumG) / weightSum), byteOf(double(sumB) / weightSum));
 }
+// What a description yields for an image that stays the same for the process
+// (a sheet with a texture key), so that later sheets of the same atlas and
+// text skip the parse and the frame averages. The atlases are few; the entries
+// live as long as the process.
+struct ParsedDescription
+{
+    juce::String imageKey;
+    juce::String description;
+    float scaleFactor = 1.0f;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    std::vector<SpriteFrame> frames;
+    std::vector<std::array<float, 4>> quadVertices;
+    std::vector<uint32_t> quadIndices;
+};
+
+std::mutex parsedLock;
+std::vector<ParsedDescription>& parsedDescriptions()
+{
+    static std::vector<ParsedDescription> parsed;
+    return parsed;
+}
+
+const ParsedDescription* findParsed(const juce::String& key, const juce::String& description, float scale, int w,
+                                    int h)
+{
+    for (const ParsedDescription& p : parsedDescriptions())
+        if (p.imageKey == key && p.scaleFactor == scale && p.imageWidth == w && p.imageHeight == h &&
+            p.description == description)
+            return &p;
+    return nullptr;
+}
 } // namespace
 
 SpriteSheet::~SpriteSheet()
@@ -73,9 +106,22 @@ void SpriteSheet::loadDescription(SxRef<SxImageRgbaBytes> newImage, const juce::
     const int imageH = image ? image->height : 0;
     const float W = float(imageW), H = float(imageH);
 
+    // An atlas that stays the same for the process (it has a texture key)
+    // takes the frames an earlier sheet parsed from the same text.
+    const bool keyed = textureKey.isNotEmpty() && image;
+    if (keyed)
+    {
+        const std::lock_guard<std::mutex> scope(parsedLock);
+        if (const ParsedDescription* p = findParsed(textureKey, description, scaleFactor, imageW, imageH))
+        {
+            frames = p->frames;
+            quadVertices = p->quadVertices;
+            quadIndices = p->quadIndices;
+        }
+    }
     // The description comes from a file: the guarded parser refuses texts that
     // would hang or exhaust the framework's XML parser.
-    if (auto xml = parsePlistText(description))
+    if (auto xml = frames.empty() ? parsePlistText(description) : nullptr)
     {
         SxPropertySet set;
         restoreFromPlistXml(set, *xml);
@@ -133,6 +179,13 @@ void SpriteSheet::loadDescription(SxRef<SxImageRgbaBytes> newImage, const juce::
             frame.meanColour = frame.valid ? meanColourOf(*image, left, top, right, bottom) : 0u;
             pixelToLab(frame.meanColour, frame.meanLab);
             frames.push_back(frame);
+        }
+        if (keyed && !frames.empty())
+        {
+            const std::lock_guard<std::mutex> scope(parsedLock);
+            if (findParsed(textureKey, description, scaleFactor, imageW, imageH) == nullptr)
+                parsedDescriptions().push_back(
+                    {textureKey, description, scaleFactor, imageW, imageH, frames, quadVertices, quadIndices});
         }
     }
 

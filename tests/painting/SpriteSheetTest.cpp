@@ -146,6 +146,59 @@ TEST(SpriteSheet, HoldsItsImageInRgbaOrderAndGivesABorrowedImageBack)
     EXPECT_EQ(image->getReferenceCount(), 1);
 }
 
+TEST(SpriteSheet, AKeptAtlasReusesItsFramesOnlyForTheSameTextScaleAndSize)
+{
+    // Sheets of an atlas with a texture key take the frames an earlier sheet
+    // parsed; each load must still give what a fresh parse of its own text,
+    // scale and image gives.
+    auto small = blankImage(8, 4);
+    small->setPixel(ColourWord::make(255, 10, 20, 30), 1, 1);
+    small->setPixel(ColourWord::make(100, 200, 100, 0), 5, 2);
+    auto large = blankImage(16, 8);
+    large->setPixel(ColourWord::make(200, 40, 50, 60), 2, 2);
+    const juce::String one = frameDescription({{0, 0, 4, 4}, {4, 0, 4, 4}});
+    const juce::String other = frameDescription({{0, 0, 2, 4}, {2, 0, 6, 3}, {4, 2, 4, 2}});
+    struct Case
+    {
+        const char* name;
+        const SxRef<SxImageRgbaBytes>* image;
+        const juce::String* text;
+        float scale;
+    };
+    const Case cases[] = {
+        {"first load", &small, &one, 1.0f},  {"same again", &small, &one, 1.0f},
+        {"other text", &small, &other, 1.0f}, {"other scale", &small, &one, 0.5f},
+        {"other size", &large, &one, 1.0f},  {"first text again", &small, &one, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto kept = std::make_unique<SpriteSheet>();
+        kept->textureKey = "test/kept atlas";
+        kept->setOwnsImage(false);
+        kept->loadDescription(*c.image, *c.text, c.scale);
+        const uint8_t keptRed = (*c.image)->pixels[4 * (1 + 8)];
+        const std::vector<SpriteFrame> frames = kept->frames;
+        const auto vertices = kept->quadVertices;
+        const auto indices = kept->quadIndices;
+        kept.reset(); // gives the image back in A, R, G, B order
+
+        SpriteSheet fresh;
+        fresh.setOwnsImage(false);
+        fresh.loadDescription(*c.image, *c.text, c.scale);
+        EXPECT_EQ(keptRed, (*c.image)->pixels[4 * (1 + 8)]); // both held it in R, G, B, A order
+        ASSERT_EQ(int(frames.size()), fresh.frameCount());
+        for (int i = 0; i < fresh.frameCount(); ++i)
+        {
+            EXPECT_EQ(frames[size_t(i)].bounds, fresh.frameAt(i).bounds);
+            EXPECT_EQ(frames[size_t(i)].meanColour, fresh.frameAt(i).meanColour);
+            EXPECT_EQ(frames[size_t(i)].name, fresh.frameAt(i).name);
+        }
+        EXPECT_EQ(vertices, fresh.quadVertices);
+        EXPECT_EQ(indices, fresh.quadIndices);
+    }
+}
+
 TEST(SpriteSheet, KeepsASharedImageAliveWhenItsLenderLetsGo)
 {
     auto image = blankImage(2, 1);

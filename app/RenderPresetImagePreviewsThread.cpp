@@ -2,8 +2,8 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/MainComponentPresetHost.h"
+#include "app/PresetFiles.h"
 #include "effects/layers/StaticImageLayer.h"
-#include "imaging/PresetFileHeader.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
 
@@ -24,23 +24,6 @@ SxRef<SxImageRgbaBytes> cutPreviewSource(const SxImageRgbaBytes& image)
     return cut;
 }
 
-// The settings of a preset in any stored form; empty when none can be read.
-SxPropertySet readPresetSettings(const juce::File& preset)
-{
-    SxPropertySet set;
-    juce::FileInputStream in(preset);
-    if (!in.openedOk())
-        return set;
-    const PresetFileHeader header = readPresetFileHeader(in);
-    if (header.isBinary())
-    {
-        if (in.setPosition(header.settingsOffset))
-            set.readFromStream(in);
-    }
-    else if (std::unique_ptr<juce::XmlElement> xml = parsePlistText(preset.loadFileAsString()))
-        restoreFromPlistXml(set, *xml);
-    return set;
-}
 } // namespace
 
 RenderPresetImagePreviewsCallbackMessage::RenderPresetImagePreviewsCallbackMessage(

@@ -4,7 +4,10 @@
 #include "effects/layers/Layer.h"
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/LayerHost.h"
+#include "effects/layers/LayerManager.h"
 #include "effects/layers/SxTool.h"
+#include "imaging/PixelBox.h"
+#include "imaging/SxImageRgbaBytes.h"
 #include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxImageComponent.h"
@@ -102,6 +105,20 @@ SxSlider* addOptionsRow(SxTool& tool, Layer& owner, const juce::String& digit, f
         leftOf = name + ".right + 7";
     }
     return slider;
+}
+
+void renderSquareNow(Layer& owner, SxPoint centre, float half)
+{
+    const SxImageRgbaBytes* output = owner.getOutputImage();
+    if (output == nullptr)
+        return;
+    PixelBox square(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
+    square.clipTo(PixelBox(0.0f, 0.0f, float(output->width - 1), float(output->height - 1)));
+    if (owner.owner != nullptr)
+        owner.owner->invalidateFrom(&owner, false);
+    else
+        owner.setNeedsRender(true);
+    owner.renderRegionNow(square, false);
 }
 
 void activateTool(Layer& owner, SxTool* tool)

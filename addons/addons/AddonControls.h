@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxPoint.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Layer;
@@ -37,6 +39,12 @@ void addBrushesStrip(SxLayoutComponent& panel, const juce::String& divider,
 // "invertButton<digit>". Slider and buttons report to the owner layer.
 SxSlider* addOptionsRow(SxTool& tool, Layer& owner, const juce::String& digit, float brushSize,
                         const juce::String& sliderTooltip);
+
+// The owner's picture changed around a point: it and the layers above it
+// render again, and the square of half side `half` around the point (within
+// the owner's output) renders at once. Nothing before the owner's first
+// render, when it has no output to show.
+void renderSquareNow(Layer& owner, SxPoint centre, float half);
 
 // Activates the tool (null: none) through the frame that shows the owner:
 // its layer callback, or the installed layer host when it has none.

@@ -59,24 +59,6 @@ void BrushPointListAddon::deleteTools()
 
 // ---- strokes -------------------------------------------------------------------------
 
-void BrushPointListAddon::renderSquareNow(SxPoint p)
-{
-    Layer& owner = *getOwner();
-    const SxImageRgbaBytes* output = owner.getOutputImage();
-    // Before the owner's first render there is nothing to update.
-    if (output == nullptr)
-        return;
-    const float a = brushSize * 0.5f + 1.0f;
-    PixelBox square(p.x - a, p.y - a, p.x + a, p.y + a);
-    square.clipTo(PixelBox(0.0f, 0.0f, float(output->width - 1), float(output->height - 1)));
-    // The owner's picture changed: it and the layers above render again.
-    if (owner.owner != nullptr)
-        owner.owner->invalidateFrom(&owner, false);
-    else
-        owner.setNeedsRender(true);
-    owner.renderRegionNow(square, false);
-}
-
 void BrushPointListAddon::strokeSegmentAdded(SxBrushLineTool* tool, SxPoint point, SxPoint previous, SxBrush& brush,
                                              bool erase)
 {
@@ -89,7 +71,7 @@ void BrushPointListAddon::strokeSegmentAdded(SxBrushLineTool* tool, SxPoint poin
         currentStroke.mLine.points.push_back(point);
         collectedPoints.points.push_back(point);
     }
-    renderSquareNow(point);
+    AddonControls::renderSquareNow(*getOwner(), point, brushSize * 0.5f + 1.0f);
     if (strokeListener != nullptr)
         strokeListener->strokeSegmentAdded(tool, point, previous, brush, erase);
 }

@@ -63,8 +63,6 @@ protected:
     void removeAllStrokes(bool alsoToolPoints);
     // Both tools take the brush size (and opacity when asked).
     void applyBrushToTools(bool withOpacity);
-    // The owner renders the square at once, when it has an output to show.
-    void renderSquareNow(SxPoint point);
 
     SxBrushLineTool* paintTool = nullptr; // owned; also in the owner's tool list
     SxBrushLineTool* eraseTool = nullptr;

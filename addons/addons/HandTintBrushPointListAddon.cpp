@@ -134,19 +134,8 @@ void HandTintBrushPointListAddon::strokeSegmentAdded(SxBrushLineTool* tool, SxPo
     if (strokeListener != nullptr)
         strokeListener->strokeSegmentAdded(tool, point, previous, brush, erase);
 
-    Layer& owner = *getOwner();
-    const SxImageRgbaBytes* output = owner.getOutputImage();
-    // Without an output there is nothing to show yet: the point is kept.
-    if (output == nullptr)
-        return;
-    const float a = std::trunc(brushSize * 0.5f + 1.0f);
-    PixelBox square(point.x - a, point.y - a, point.x + a, point.y + a);
-    square.clipTo(PixelBox(0.0f, 0.0f, float(output->width - 1), float(output->height - 1)));
-    if (owner.owner != nullptr)
-        owner.owner->invalidateFrom(&owner, false);
-    else
-        owner.setNeedsRender(true);
-    owner.renderRegionNow(square, false);
+    // The point is kept even while the owner has no output to show it in.
+    AddonControls::renderSquareNow(*getOwner(), point, std::trunc(brushSize * 0.5f + 1.0f));
 }
 
 void HandTintBrushPointListAddon::strokeEnded(SxBrushLineTool* tool, const std::vector<SxPoint>& points)

@@ -1,6 +1,7 @@
 // The bevels, the lit and creased paper sheet and the paper embosses on the
 // sample portrait, side by side in build/painting-relief-contact-sheet.png.
 #include "../support/TestEnvironment.h"
+#include "ContactSheet.h"
 #include "LightingTestSupport.h"
 #include "imaging/ContentPack.h"
 #include "imaging/ImageFileWriter.h"
@@ -23,13 +24,7 @@ constexpr int kTileW = 384;
 constexpr int kTileH = 450;
 const uint32_t table = ColourWord::make(255, 58, 62, 70);
 
-double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < a.byteCount(); ++i)
-        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
-    return sum / double(a.byteCount());
-}
+using ContactSheet::meanDifference;
 
 SxRef<SxImageRgbaBytes> loadPortrait()
 {
@@ -156,24 +151,5 @@ TEST(ReliefContactSheet, BevelsCreasedSheetAndEmbosses)
     tiles.emplace_back("realism emboss", realism);
     setContentPackFolder({});
 
-    const int columns = 3, label = 20;
-    const int rows = int((tiles.size() + columns - 1) / columns);
-    juce::Image sheet(juce::Image::ARGB, columns * (kTileW + 8) + 8, rows * (kTileH + label + 8) + 8, true);
-    {
-        juce::Graphics g(sheet);
-        g.fillAll(juce::Colour(0xff202020));
-        for (size_t i = 0; i < tiles.size(); ++i)
-        {
-            const int x = 8 + int(i % columns) * (kTileW + 8);
-            const int y = 8 + int(i / columns) * (kTileH + label + 8);
-            g.drawImageAt(tiles[i].second->toJuceImage(), x, y);
-            g.setColour(juce::Colours::white);
-            g.setFont(14.0f);
-            g.drawText(tiles[i].first, x, y + kTileH, kTileW, label, juce::Justification::centredLeft);
-        }
-    }
-    const SxImageRgbaBytes sheetImage(sheet);
-    const juce::File out = juce::File(ZOV_BUILD_DIR).getChildFile("painting-relief-contact-sheet.png");
-    out.deleteFile();
-    EXPECT_TRUE(writeImageFile(sheetImage, out));
+    ContactSheet::write(tiles, {kTileW, kTileH, 3, 20, 14.0f}, "painting-relief-contact-sheet.png");
 }

@@ -2,6 +2,7 @@
 // the sample portrait, side by side in build/painting-strokes-contact-sheet.png.
 #include "../support/TestEnvironment.h"
 #include "BrushTestSupport.h"
+#include "ContactSheet.h"
 #include "SpriteTestSupport.h"
 #include "algorithms/LightnessOverlays.h"
 #include "imaging/ImageFileWriter.h"
@@ -73,38 +74,12 @@ SxRef<SxImageRgbaBytes> copyOf(const SxImageRgbaBytes& image)
     return image.clone();
 }
 
-double meanDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < a.byteCount(); ++i)
-        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
-    return sum / double(a.byteCount());
-}
-
-using Tiles = std::vector<std::pair<juce::String, SxRef<SxImageRgbaBytes>>>;
+using ContactSheet::meanDifference;
+using ContactSheet::Tiles;
 
 void writeContactSheet(const Tiles& tiles, const juce::String& name)
 {
-    const int columns = 4, label = 18;
-    const int rows = int((tiles.size() + columns - 1) / columns);
-    juce::Image sheet(juce::Image::ARGB, columns * (kTileW + 8) + 8, rows * (kTileH + label + 8) + 8, true);
-    {
-        juce::Graphics g(sheet);
-        g.fillAll(juce::Colour(0xff202020));
-        for (size_t i = 0; i < tiles.size(); ++i)
-        {
-            const int x = 8 + int(i % columns) * (kTileW + 8);
-            const int y = 8 + int(i / columns) * (kTileH + label + 8);
-            g.drawImageAt(tiles[i].second->toJuceImage(), x, y);
-            g.setColour(juce::Colours::white);
-            g.setFont(13.0f);
-            g.drawText(tiles[i].first, x, y + kTileH, kTileW, label, juce::Justification::centredLeft);
-        }
-    }
-    const SxImageRgbaBytes sheetImage(sheet);
-    const juce::File out = juce::File(ZOV_BUILD_DIR).getChildFile(name);
-    out.deleteFile();
-    EXPECT_TRUE(writeImageFile(sheetImage, out));
+    ContactSheet::write(tiles, {kTileW, kTileH, 4, 18, 13.0f}, name);
 }
 
 SxRef<SxImageRgbaBytes> loadPortrait()

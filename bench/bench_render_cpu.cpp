@@ -5,8 +5,8 @@
 //
 // The stages are the render's own functions called in its order on the
 // portrait effect's starting settings with its detail ellipse; the landscape
-// effect's palette step runs on the same working copy with the palette it
-// picks from the photo.
+// effect's palette step runs on a copy of the same working copy with the
+// palette it picks from the photo, after the others.
 
 #include "algorithms/HueSaturation.h"
 #include "bench/BenchPaintStack.h"
@@ -107,15 +107,6 @@ bool benchPhoto(const juce::File& file)
     const float s = stack.host.getPreviewScale();
     const std::vector<DetailEllipse> ellipses = copyDetailEllipses();
 
-    BenchPaintStack landscapeStack;
-    setup.effectName = "GardenZovuviruEffect";
-    if (!landscapeStack.prepare(setup, reason))
-    {
-        std::fprintf(stderr, "bench_render_cpu: %s\n", reason.toRawUTF8());
-        return false;
-    }
-    auto* landscape = dynamic_cast<GardenZovuviruEffect*>(landscapeStack.effect);
-
     // The reference: one copy of the photo's bytes into memory already touched.
     std::vector<uint8_t> copyTarget(photo->byteCount(), 1);
     auto memoryCopy = [&] { std::memcpy(copyTarget.data(), photo->pixels, photo->byteCount()); };
@@ -137,11 +128,6 @@ bool benchPhoto(const juce::File& file)
                         tensors = computeDiffusionTensorsRgba(*working, 1.75f, 1.0f, false, false);
                     })});
     SxRef<SxImageRgbaBytes> snapped = working->clone();
-    rows.push_back({"landscape palette hue snap", bestSeconds(rounds, [&] {
-                        snapToPaletteHues(*snapped, landscape->paletteSettings.palette,
-                                          landscape->settings.overlayStrength);
-                    })});
-    snapped.reset();
     rows.push_back({"alpha multiplies (copy and output)", bestSeconds(rounds, [&] {
                         working->multiplyAlphaBy(*photo);
                         output.multiplyAlphaBy(*photo);
@@ -175,6 +161,22 @@ bool benchPhoto(const juce::File& file)
                         for (auto& list : lists)
                             shuffleSpriteList(list);
                     })});
+
+    // Last, because picking the landscape palette leaves the palette
+    // library's worker threads spinning for a while.
+    BenchPaintStack landscapeStack;
+    setup.effectName = "GardenZovuviruEffect";
+    if (!landscapeStack.prepare(setup, reason))
+    {
+        std::fprintf(stderr, "bench_render_cpu: %s\n", reason.toRawUTF8());
+        return false;
+    }
+    auto* landscape = dynamic_cast<GardenZovuviruEffect*>(landscapeStack.effect);
+    rows.push_back({"landscape palette hue snap", bestSeconds(rounds, [&] {
+                        snapToPaletteHues(*snapped, landscape->paletteSettings.palette,
+                                          landscape->settings.overlayStrength);
+                    })});
+    snapped.reset();
 
     floor = std::min(floor, bestSeconds(rounds, memoryCopy));
     double total = 0.0;

@@ -113,13 +113,23 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     }
     createProgramGlobals();
 
-    // The painting needs the GPU context: without one there is nothing the
-    // program can do, so it says so and ends instead of showing a window that
-    // would paint white.
+    // The EGL display and context take a good part of a second on the
+    // software renderer: they are set up on a thread while the window is
+    // built, and the version and size queries below wait for them.
     useDesktopGL = false;
+    GPUImageOpenGLESContext::sharedInstance().startSetupOnThread();
+    commandLine = newCommandLine;
+    juce::Desktop::getInstance().setOrientationsEnabled(juce::Desktop::upright);
+    mainWindow = std::make_unique<QvelMainWindow>();
+
+    // The painting needs the GPU context: without one there is nothing the
+    // program can do, so it says so and ends; the window goes before the
+    // message loop has painted it.
     if (!useSharedGLContext())
     {
         releaseSharedGLContext();
+        mainWindow.reset();
+        mainComponent = nullptr;
         std::fprintf(stderr,
                      "%s: no OpenGL ES 2.0 context could be created through EGL; the program cannot paint "
                      "without one.\n",
@@ -131,12 +141,8 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     const GLubyte* version = glGetString(GL_VERSION);
     (void)version;
     releaseSharedGLContext();
-
-    commandLine = newCommandLine;
-    juce::Desktop::getInstance().setOrientationsEnabled(juce::Desktop::upright);
     maxTextureSize = queryMaxTextureSize();
 
-    mainWindow = std::make_unique<QvelMainWindow>();
     if (mainComponent != nullptr)
     {
         mainWindow->setName(mainComponent->getApplicationName());

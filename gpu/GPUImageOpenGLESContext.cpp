@@ -136,14 +136,38 @@ GPUImageOpenGLESContext& GPUImageOpenGLESContext::sharedInstance()
     return *instance;
 }
 
+void GPUImageOpenGLESContext::setUpOnce(bool leaveCurrent)
+{
+    std::call_once(setupOnce,
+                   [this, leaveCurrent]
+                   {
+                       setupFailed = !createEglObjects();
+                       if (!setupFailed && !leaveCurrent)
+                           eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                   });
+}
+
 void* GPUImageOpenGLESContext::eglContext()
 {
-    if (!setupAttempted)
-    {
-        setupAttempted = true;
-        setupFailed = !createEglObjects();
-    }
+    setUpOnce(true);
+    waitForSetupThread();
     return setupFailed ? nullptr : context;
+}
+
+void GPUImageOpenGLESContext::waitForSetupThread()
+{
+    const std::lock_guard<std::mutex> lock(setupThreadLock);
+    if (setupThread.joinable() && setupThread.get_id() != std::this_thread::get_id())
+        setupThread.join();
+}
+
+void GPUImageOpenGLESContext::startSetupOnThread()
+{
+    const std::lock_guard<std::mutex> lock(setupThreadLock);
+    if (setupThreadStarted)
+        return;
+    setupThreadStarted = true;
+    setupThread = std::thread([this] { setUpOnce(false); });
 }
 
 bool GPUImageOpenGLESContext::createEglObjects()

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 // The one off-screen OpenGL ES 2.0 context of the process. It lives on Mesa's
 // EGL (surfaceless platform, or the default display), needs no X display and
@@ -18,8 +20,17 @@ public:
 
     // The context, created with its display and surface on the first call and
     // left current on the calling thread. Null when EGL set-up failed; the
-    // reason is logged once and the set-up is not retried.
+    // reason is logged once and the set-up is not retried. While the set-up
+    // runs on the thread startSetupOnThread began, the caller waits for it.
     void* eglContext();
+
+    // Begins the EGL set-up on a thread of its own, which leaves the context
+    // current on no thread; the first use of the context waits for it.
+    // Only the first call starts a thread; when the context exists by then,
+    // the thread has nothing to do.
+    void startSetupOnThread();
+    // Waits until that thread has ended; nothing when none runs.
+    void waitForSetupThread();
 
     // The handles as EGL types, without creating anything; for pipelines that
     // make the context current themselves.
@@ -47,14 +58,18 @@ private:
     friend void forceReleaseSharedGLContext();
 
     bool createEglObjects();
+    void setUpOnce(bool leaveCurrent);
     bool makeCurrent();
     void detach();
 
     void* context = nullptr;
     void* display = nullptr;
     void* surface = nullptr;
-    bool setupAttempted = false;
+    std::once_flag setupOnce;
     bool setupFailed = false;
+    std::mutex setupThreadLock;
+    std::thread setupThread;
+    bool setupThreadStarted = false;
     bool surfaceless = false;
     // Callers serialise GPU work; the count is atomic only so that handing the
     // context from one thread to the next needs no further fence.

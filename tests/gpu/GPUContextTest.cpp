@@ -32,6 +32,34 @@ TEST_F(GPUContext, UseAndReleaseNestByCount)
     EXPECT_FALSE(shared().isCurrentOnThisThread());
 }
 
+// The program starts the EGL set-up on a thread and uses the context from
+// another at once: the use waits for the set-up, and the setting-up thread
+// must not keep the context current (a context is current on one thread at
+// a time, so the use would fail). Each test runs in a process of its own, so
+// the set-up here is the first one.
+TEST_F(GPUContext, SetUpOnAThreadThenUsedFromAnother)
+{
+    shared().startSetupOnThread();
+    ASSERT_TRUE(useSharedGLContext());
+    EXPECT_TRUE(shared().isCurrentOnThisThread());
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+    releaseSharedGLContext();
+    EXPECT_FALSE(shared().isCurrentOnThisThread());
+
+    // Starting again once it has ended changes nothing.
+    shared().startSetupOnThread();
+    shared().waitForSetupThread();
+    std::atomic<bool> usedElsewhere{false};
+    std::thread other(
+        [&usedElsewhere]
+        {
+            usedElsewhere = useSharedGLContext() && glGetString(GL_VERSION) != nullptr;
+            releaseSharedGLContext();
+        });
+    other.join();
+    EXPECT_TRUE(usedElsewhere.load());
+}
+
 TEST_F(GPUContext, ForcedReleaseAndOverRelease)
 {
     for (int i = 0; i < 5; ++i)

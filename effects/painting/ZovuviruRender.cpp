@@ -340,7 +340,9 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     stage("stroke lists");
 
     const juce::String canvasName = settings.canvasStyle == 0 ? "Canvas_Large_t" : "Canvas_Medium_t";
-    caches.canvasImage = loadContentPackAlphaImage("Canvas", canvasName);
+    // The canvases never change: each is decoded once per process and shared
+    // (its texture is kept between renders under the same name).
+    caches.canvasImage = loadCachedContentPackAlphaImage("Canvas", canvasName);
     caches.canvasTextureScale = kCanvasTextureScale;
     if (!caches.canvasImage)
         report.add("the canvas \"" + canvasName +

@@ -29,7 +29,7 @@ float widthProfile(const StrokeDescription& s, float t)
     {
         // A pressed head: wide in its first third, then a long pull.
         const float head = squaredFalloff((t - 0.2f) / 0.16f);
-        w *= 0.45f + 0.55f * head;
+        w *= 0.6f + 0.4f * head;
     }
     w *= 1.0f + 0.07f * smoothNoise1D(t * 4.0f, 4096, s.seed + 11u);
     return std::max(0.0f, w);
@@ -45,7 +45,7 @@ float centreOffset(const StrokeDescription& s, float t)
 
 void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& out)
 {
-    const float margin = std::max(3.0f, float(H) * 0.015f);
+    const float margin = std::max(3.0f, float(H) * 0.01f);
     const float length = float(H) - 2.0f * margin;
     const float halfMax = (float(W) - 2.0f * margin) * 0.5f;
     const float swing = std::fabs(s.bend) * 0.37f + std::fabs(s.sway) * 0.5f;
@@ -120,10 +120,11 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         const float landing = t < s.startLength ? 1.0f - t / s.startLength : 0.0f;
         const float gain = s.gain * (1.0f + 0.8f * landing);
         const float thick = (1.0f - 0.45f * s.dryness * t) + 0.35f * landing;
-        // The film is nearly opaque; a slow wave of thinner and thicker paint
+        // The film is nearly opaque (a stroke over a bare patch of the white
+        // ground must hide it); a slow wave of thinner and thicker paint
         // along the stroke keeps it from looking stamped.
-        const float filmLevel = 0.9f + 0.06f * smoothNoise1D(t * 3.0f, 4096, s.seed + 31u);
-        const float opacityWave = 1.0f - 0.1f * (0.5f + 0.5f * smoothNoise1D(t * 3.0f, 4096, s.seed + 32u));
+        const float filmLevel = 0.95f + 0.04f * smoothNoise1D(t * 3.0f, 4096, s.seed + 31u);
+        const float opacityWave = 1.0f - 0.06f * (0.5f + 0.5f * smoothNoise1D(t * 3.0f, 4096, s.seed + 32u));
         for (int x = 0; x < W; ++x)
         {
             const float p = paint.at(x, y);
@@ -172,9 +173,11 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
                 0.5f + 0.5f * periodicGradientNoise(u * 3.5f + 20.0f, t * 0.7f, 4096, 4096, s.seed + 43u);
             out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief * (0.6f + 0.4f * grooves);
             const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
-            // Flat across the middle: the depth dabs must cover the height
-            // map between them, or its empty ground shows as pits.
-            const float bell = 1.0f - smoothStep(0.15f, 1.0f, side);
+            // Flat over most of the width and landing late: the depth dabs
+            // must cover the height map between them, or its empty ground
+            // shows as pits that the strong bristle lighting turns into dark
+            // specks.
+            const float bell = 1.0f - smoothStep(0.2f, 1.1f, side);
             const float along = 1.0f - smoothStep(1.0f - 0.7f * s.endLength, 1.0f, t);
             const float landingSoft = smoothStep(0.0f, std::max(0.16f, s.startLength), t);
             out.envelope.at(x, row) = bell * along * landingSoft;
@@ -301,9 +304,11 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
     s.flip = random.chance(0.5f);
     // Gently bent strokes fill more of their frames: the painting lays them
     // side by side over white, and a stroke that fills little of its frame
-    // leaves white slivers between its neighbours.
-    s.bend = random.range(-0.2f, 0.2f);
-    s.sway = random.range(-0.12f, 0.12f);
+    // leaves white slivers between its neighbours. How much of the white
+    // ground stays bare falls steeply with the share of the frame the paint
+    // covers, since the stroke grid follows the frames' sizes, not the paint.
+    s.bend = random.range(-0.12f, 0.12f);
+    s.sway = random.range(-0.08f, 0.08f);
     int bristles = 30;
     switch (kind)
     {
@@ -325,11 +330,11 @@ StrokeDescription describeStroke(StrokeKind kind, ArtRandom& random)
         break;
     case StrokeKind::roundBrush:
         s.aspect = random.range(0.42f, 0.66f);
-        s.startLength = random.range(0.12f, 0.28f);
-        s.startShape = random.range(0.45f, 0.8f);
-        s.endLength = random.range(0.3f, 0.55f);
-        s.endShape = random.range(0.6f, 1.2f);
-        s.endWidth = random.range(0.15f, 0.45f);
+        s.startLength = random.range(0.1f, 0.22f);
+        s.startShape = random.range(0.35f, 0.65f);
+        s.endLength = random.range(0.3f, 0.5f);
+        s.endShape = random.range(0.5f, 1.0f);
+        s.endWidth = random.range(0.3f, 0.55f);
         s.dryness = random.range(0.3f, 0.8f);
         s.gain = random.range(2.5f, 4.0f);
         s.hair = random.range(0.18f, 0.35f);

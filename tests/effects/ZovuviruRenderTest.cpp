@@ -354,3 +354,45 @@ TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
         EXPECT_LT(double(dark) / double(inBand), 0.01) << dark << " dark pixels of " << inBand;
     }
 }
+
+// Over the white the canvas starts as, the base strokes leave bare patches
+// that the medium strokes must cover, and the depth dabs leave bare ground in
+// the height map. Where the strokes' paint fills too little of their frames
+// (the stroke grid follows the frames' sizes), a few bare pixels show through
+// as white flecks in a dark sky, and the strongly lit pits of bare depth
+// ground as dark specks. The storm photo has no white and a calm sky: its
+// painting showed 73 white pixels and 0.17 % of bare depth ground when this
+// went wrong, and 35 and 0.07 % since.
+TEST(ZovuviruRender, StrokesLeaveNoBareCanvasInAStormSky)
+{
+    SxRef<SxImageRgbaBytes> source =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/Storm.jpg"));
+    ASSERT_TRUE(source);
+    auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(1500, 1000));
+    photo->resampleFrom(*source, PixelBox(0.0f, 0.0f, float(source->width - 1), float(source->height - 1)),
+                        PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                        ResampleMode::areaAverage);
+    ZovuviruSettings settings;
+    settings.setDefaults();
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting p = paint(*photo, settings, tensors, caches);
+    ASSERT_TRUE(p.report.isComplete()) << p.report.problems.joinIntoString("; ");
+    ASSERT_TRUE(caches.bristleDepthMap);
+
+    // Inside the painted edge and the strokes that sample it.
+    const int32_t border = int32_t(settings.artisticEdge * 35.0f * 1500.0f / 1024.0f) + 30;
+    size_t inside = 0, white = 0, bareGround = 0;
+    for (int32_t y = border; y < photo->height - border; ++y)
+        for (int32_t x = border; x < photo->width - border; ++x)
+        {
+            ++inside;
+            const uint32_t c = p.output->getPixel(x, y);
+            if (ColourWord::red(c) >= 240 && ColourWord::green(c) >= 240 && ColourWord::blue(c) >= 240)
+                ++white;
+            if (caches.bristleDepthMap->getRow(y)[x] < 8)
+                ++bareGround;
+        }
+    EXPECT_LT(double(white) / double(inside), 5e-5) << white << " white pixels of " << inside;
+    EXPECT_LT(double(bareGround) / double(inside), 0.0009) << bareGround << " bare depth pixels of " << inside;
+}

@@ -31,11 +31,7 @@ struct AddonMainWindow
     {
         WidgetHost::install(&widgetHost);
         LayerHost::install(&layerHost);
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
+        AppTest::buildAsContent(window, *app);
         window.setSize(1200, 900);
         window.setTopLeftPosition(0, 0);
         window.setVisible(true);

@@ -113,11 +113,7 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
     LayerHost::install(&layerHost);
     juce::DocumentWindow window("Zovuviru", juce::Colours::black, 0);
     auto* app = new ZovuviruAppComponent();
-    app->initialiseComponent();
-    app->buildInterface();
-    window.setUsingNativeTitleBar(false);
-    window.setTitleBarHeight(0);
-    window.setContentOwned(app, true);
+    AppTest::buildAsContent(window, *app);
     window.setSize(1200, 900);
     window.setTopLeftPosition(0, 0);
     window.setVisible(true);

@@ -82,11 +82,7 @@ struct LayerPanelTest : ::testing::Test
     {
         WidgetHost::install(&widgetHost);
         app = new LayerModeComponent();
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
+        AppTest::buildAsContent(window, *app);
         window.setTopLeftPosition(0, 0);
         window.setVisible(true);
         app->setSize(1024, 768);

@@ -112,6 +112,18 @@ public:
 
 namespace AppTest
 {
+// Builds the main component's whole interface as the main window does and
+// makes it the window's content, under the framework's own title bar at
+// height 0: the X server of the tests has no window manager to draw one.
+inline void buildAsContent(juce::DocumentWindow& window, GenericAppComponent& app)
+{
+    app.initialiseComponent();
+    app.buildInterface();
+    window.setUsingNativeTitleBar(false);
+    window.setTitleBarHeight(0);
+    window.setContentOwned(&app, true);
+}
+
 inline void pump(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);

@@ -28,11 +28,7 @@ template <typename Component> struct Interface
     Interface()
     {
         WidgetHost::install(&host);
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
+        buildAsContent(window, *app);
         window.setSize(1200, 900);
         window.setVisible(true);
         pump(50);

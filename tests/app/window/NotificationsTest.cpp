@@ -133,11 +133,7 @@ struct Frame
     Frame()
     {
         WidgetHost::install(&host);
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
+        buildAsContent(window, *app);
         app->setSize(1024, 700);
         window.setVisible(true);
         GenericAppComponent::setWebPageLauncher(

@@ -62,11 +62,7 @@ template <typename Component> struct Shown
     Shown()
     {
         WidgetHost::install(&host);
-        app->initialiseComponent();
-        app->buildInterface();
-        window.setUsingNativeTitleBar(false);
-        window.setTitleBarHeight(0);
-        window.setContentOwned(app, true);
+        buildAsContent(window, *app);
         window.setVisible(true);
         app->setSize(1024, 768);
         pump(50);

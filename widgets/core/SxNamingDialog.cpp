@@ -52,6 +52,41 @@ void dropIn(juce::Component& dialog, EaseComponentAnimator& animator)
                               0.0, 10);
 }
 
+// The dialog's caption, centred across it at that fraction of its height.
+void addCaption(SxComponent& dialog, const juce::String& text, float centreY)
+{
+    auto* label = makeCaptionLabel("savePresetLabel", text);
+    label->setSize(190, 23);
+    label->setJustificationType(juce::Justification::centred);
+    dialog.addAndMakeVisible(label);
+    label->setCentreRelative(0.5f, centreY);
+}
+
+// Focuses the text box and drops the dialog in, modal on the main component.
+void showModal(SxComponent& dialog, juce::TextEditor& box, EaseComponentAnimator& animator)
+{
+    if (box.isShowing())
+        box.grabKeyboardFocus();
+    dropIn(dialog, animator);
+    WidgetHost::current().enterModalComponent(&dialog, true);
+}
+
+// Escape answers the dialog as Cancel would and Return as Ok would.
+bool answerKey(const juce::KeyPress& key, juce::Button::Listener& dialog, juce::Button* ok, juce::Button* cancel)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        dialog.buttonClicked(cancel);
+        return true;
+    }
+    if (key == juce::KeyPress::returnKey)
+    {
+        dialog.buttonClicked(ok);
+        return true;
+    }
+    return false;
+}
+
 void slideUp(juce::Component& dialog, EaseComponentAnimator& animator)
 {
     dialog.setPositioner(nullptr);
@@ -80,11 +115,7 @@ SxNamingDialog::SxNamingDialog(const juce::String& name, SxNamingDialogCallback*
     setTitle({});
     buildFrame();
 
-    auto* label = makeCaptionLabel("savePresetLabel", prompt);
-    label->setSize(190, 23);
-    label->setJustificationType(juce::Justification::centred);
-    addAndMakeVisible(label);
-    label->setCentreRelative(0.5f, 0.3f);
+    addCaption(*this, prompt, 0.3f);
 
     nameBox = new juce::TextEditor("presetNameBox", 0);
     nameBox->setPopupMenuEnabled(false);
@@ -100,12 +131,8 @@ SxNamingDialog::SxNamingDialog(const juce::String& name, SxNamingDialogCallback*
     addDialogButtons(*this, *this, "savePresetDoneButton", "cancelPresetDoneButton", nameBox->getBounds(), okButton,
                      cancelButton);
 
-    if (!shown)
-        return;
-    if (nameBox->isShowing())
-        nameBox->grabKeyboardFocus();
-    dropIn(*this, animator);
-    WidgetHost::current().enterModalComponent(this, true);
+    if (shown)
+        showModal(*this, *nameBox, animator);
 }
 
 SxNamingDialog::~SxNamingDialog()
@@ -116,17 +143,7 @@ SxNamingDialog::~SxNamingDialog()
 
 bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
-    {
-        buttonClicked(cancelButton);
-        return true;
-    }
-    if (key == juce::KeyPress::returnKey)
-    {
-        buttonClicked(okButton);
-        return true;
-    }
-    return false;
+    return answerKey(key, *this, okButton, cancelButton);
 }
 
 void SxNamingDialog::buttonClicked(juce::Button* button)
@@ -191,11 +208,7 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& name, SxNamin
     setTitle({});
     buildFrame();
 
-    auto* label = makeCaptionLabel("savePresetLabel", "Edit Text");
-    label->setSize(190, 23);
-    label->setJustificationType(juce::Justification::centred);
-    addAndMakeVisible(label);
-    label->setCentreRelative(0.5f, 0.212f);
+    addCaption(*this, "Edit Text", 0.212f);
 
     textBox = new juce::TextEditor("SxRipTextItemTextEditor");
     textBox->setTextToShowWhenEmpty("Bubble Text....", juce::Colour(105, 105, 105));
@@ -216,12 +229,8 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& name, SxNamin
     addDialogButtons(*this, *this, "SxTextEditSimpleDialogDoneButton", "cancelSxTextEditSimpleDialogDoneButton",
                      textBox->getBounds(), okButton, cancelButton);
 
-    if (!shown)
-        return;
-    if (textBox->isShowing())
-        textBox->grabKeyboardFocus();
-    dropIn(*this, animator);
-    WidgetHost::current().enterModalComponent(this, true);
+    if (shown)
+        showModal(*this, *textBox, animator);
 }
 
 SxTextEditSimpleDialog::~SxTextEditSimpleDialog()
@@ -238,17 +247,7 @@ SxTextEditSimpleDialog::~SxTextEditSimpleDialog()
 
 bool SxTextEditSimpleDialog::keyPressed(const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
-    {
-        buttonClicked(cancelButton);
-        return true;
-    }
-    if (key == juce::KeyPress::returnKey)
-    {
-        buttonClicked(okButton);
-        return true;
-    }
-    return false;
+    return answerKey(key, *this, okButton, cancelButton);
 }
 
 void SxTextEditSimpleDialog::buttonClicked(juce::Button* button)

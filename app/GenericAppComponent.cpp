@@ -47,6 +47,7 @@ GenericAppComponent::GenericAppComponent()
 GenericAppComponent::~GenericAppComponent()
 {
     stopPresetPreviewThread();
+    waitForUneditedPhoto();
     // Background work first: it uses the stack and the images.
     activityWindow.reset();
     if (runningRenderThread != nullptr)

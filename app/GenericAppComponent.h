@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -230,12 +231,19 @@ public:
     void closeCropPanel();
     // A new photo starts without the previous crop.
     void forgetRememberedCrop();
+    // Keeps fullSizeImage, as loaded, in the temporary file the crop panel
+    // reads back. A large photo is written on a thread of its own, so that
+    // the first render need not wait for tens of megabytes to reach the disk;
+    // every reader and the next writer wait for it first.
+    void keepUneditedPhoto();
+    void waitForUneditedPhoto();
 
     SxPanTool* panTool = nullptr; // a child, or held below with the alternate top bar
     std::unique_ptr<juce::Component> detachedPanTool;
     juce::Component::SafePointer<SxTool> toolBeforeTemporaryPan;
     bool temporaryPan = false;
     SxRef<SxImageRgbaBytes> cropSourceImage; // while the panel is open
+    std::future<void> uneditedPhotoWrite;
     CropController* cropPanel = nullptr;     // the box's content
     SxCallOutBox* cropCallOutBox = nullptr;  // a child while open
     PixelBox lastCropRectangle{0.0f, 0.0f, 0.0f, 0.0f};

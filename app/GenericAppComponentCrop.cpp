@@ -109,11 +109,36 @@ bool GenericAppComponent::handleCropControl(juce::Component* source)
     return false;
 }
 
+void GenericAppComponent::keepUneditedPhoto()
+{
+    waitForUneditedPhoto();
+    if (!fullSizeImage)
+        return;
+    // Below this size the write is quicker than starting a thread for it.
+    constexpr int64_t pixelsWrittenOnAThread = 4 * 1024 * 1024;
+    if (int64_t(fullSizeImage->width) * int64_t(fullSizeImage->height) < pixelsWrittenOnAThread)
+    {
+        fullSizeImage->writeTempFile(uneditedPhotoFile);
+        return;
+    }
+    // The thread holds its own reference: the photo is never changed in
+    // place, only replaced, so it reads the pixels as they were loaded.
+    uneditedPhotoWrite = std::async(std::launch::async,
+                                    [photo = fullSizeImage] { photo->writeTempFile(uneditedPhotoFile); });
+}
+
+void GenericAppComponent::waitForUneditedPhoto()
+{
+    if (uneditedPhotoWrite.valid())
+        uneditedPhotoWrite.get();
+}
+
 void GenericAppComponent::openCropPanel()
 {
     if (cropCallOutBox != nullptr)
         return;
     cropSourceImage.reset();
+    waitForUneditedPhoto();
     SxRef<SxImageRgbaBytes> source = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes());
     if (!source->readTempFile(uneditedPhotoFile, false) || source->width <= 0 || source->height <= 0)
     {

@@ -116,7 +116,7 @@ bool GenericAppComponent::loadImageFile(const juce::File& file, bool flag)
     }
 
     fullSizeImage = photo.image;
-    fullSizeImage->writeTempFile("origBeforeEdit.tmp");
+    keepUneditedPhoto();
     forgetRememberedCrop();
     installLoadedImage(false);
     return true;

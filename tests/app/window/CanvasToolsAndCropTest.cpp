@@ -14,6 +14,8 @@
 
 #include "../../panels/ToolTestView.h"
 
+#include <cstring>
+
 using namespace AppTest;
 
 namespace
@@ -243,6 +245,34 @@ TEST(CropActions, EscapeAndAClickOutsideLeaveThePhotoAndRenderNothing)
     ui.openCrop();
     int mode = -1;
     EXPECT_EQ(ui.app->cropPanel->getCropRectangle(mode), PixelBox(0.0f, 0.0f, 1.0f, 1.0f));
+    ui.app->cropPanel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    pumpUntil([&ui] { return ui.app->cropPanel == nullptr; });
+}
+
+// A large photo is kept for the crop panel on a thread: the panel opened
+// straight after the load, and after a second load, reads the photo that was
+// loaded last, whole.
+TEST(CropActions, TheCropReadsTheLargePhotoLoadedLast)
+{
+    App ui;
+    auto makePhoto = [&ui](int width, int height, uint8_t shade, const char* name)
+    {
+        SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+        photo->fill(ColourWord::make(255, shade, uint8_t(255 - shade), 40));
+        photo->getRow(height - 1)[size_t(width - 1) * 4 + 3] = 7;
+        return writePhoto(*photo, ui.folder.getChildFile(name));
+    };
+    const juce::File first = makePhoto(2400, 1800, 10, "first.png");
+    const juce::File second = makePhoto(1800, 2400, 200, "second.png");
+    ASSERT_TRUE(ui.app->loadImageFile(first, false));
+    ASSERT_TRUE(ui.app->loadImageFile(second, false));
+    ui.openCrop();
+    ASSERT_NE(ui.app->cropPanel, nullptr);
+    const SxImageRgbaBytes& kept = *ui.app->cropSourceImage;
+    const SxImageRgbaBytes& photo = *ui.app->fullSizeImage;
+    ASSERT_EQ(kept.width, 1800);
+    ASSERT_EQ(kept.height, 2400);
+    EXPECT_EQ(std::memcmp(kept.pixels, photo.pixels, kept.byteCount()), 0);
     ui.app->cropPanel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     pumpUntil([&ui] { return ui.app->cropPanel == nullptr; });
 }

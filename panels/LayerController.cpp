@@ -1144,6 +1144,11 @@ void LayerController::regroupDraggedItems(const std::vector<LayerItem*>& moving,
         return;
     rows.assign(order.rbegin(), order.rend());
 
+    stackLayersAsRows();
+}
+
+void LayerController::stackLayersAsRows()
+{
     std::vector<std::unique_ptr<Layer>> taken = layerManager->removeLayers(false, false);
     for (LayerItem* row : rows)
         for (auto& layer : taken)
@@ -1173,17 +1178,7 @@ void LayerController::mouseUp(const juce::MouseEvent& e)
 
     if (dragInProgress && pressedRow != nullptr)
     {
-        std::vector<std::unique_ptr<Layer>> taken = layerManager->removeLayers(false, false);
-        for (LayerItem* row : rows)
-            for (auto& layer : taken)
-                if (layer.get() == row->layer)
-                {
-                    layerManager->appendLayer(std::move(layer));
-                    break;
-                }
-        for (auto& layer : taken)
-            if (layer != nullptr)
-                layerManager->appendLayer(std::move(layer));
+        stackLayersAsRows();
 
         Layer* pinned = layerManager->findPinnedLayer();
         if (pinned != nullptr && pinned != layerManager->getEffectLayer())

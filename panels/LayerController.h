@@ -132,6 +132,8 @@ private:
     bool belowMaximum() const;
     void tellListeners(Layer* layer);
     void bringRowsToFront();
+    // The manager's layers in the order of the rows, bottom first.
+    void stackLayersAsRows();
     void openSubLayerMenu();
     void chooseSubLayer(juce::Component* entry);
     void closeSubLayerMenu();

@@ -75,28 +75,6 @@ template <typename Addon = HandTintBrushPointListAddon, typename Host = Recordin
     }
 };
 
-// A tool on a view of the layer's size, pressed and dragged in image points.
-struct ToolOnView
-{
-    ToolTestView view;
-    Finger finger;
-
-    ToolOnView(SxTool& tool, int width, int height)
-    {
-        view.setSize(width, height);
-        view.imageSize = {float(width), float(height)};
-        view.tool = &tool;
-        tool.setView(&view);
-        tool.setSelected(true);
-    }
-    void press(SxPoint p)
-    {
-        finger = Finger(0, p);
-        view.pointerDown(finger.press());
-    }
-    void drag(SxPoint p) { view.pointerDrag(finger.at(p)); }
-    void release(SxPoint p, bool moved = true) { view.pointerUp(finger.at(p, moved)); }
-};
 } // namespace
 
 TEST(HandTintAddon, StripWithThreeToolsAndOnePageOfOptionsPerTool)

@@ -79,42 +79,6 @@ bool allBytes(const SxImageAlphaByte& mask, uint8_t value)
     return std::all_of(mask.pixels, mask.pixels + mask.byteCount(), [value](uint8_t b) { return b == value; });
 }
 
-// A picture of the given size at zoom 1 on a plain view, with the tool on it.
-struct ToolOnView
-{
-    ToolTestView view;
-    Finger finger;
-
-    ToolOnView(SxTool& tool, int width, int height)
-    {
-        view.setSize(width, height);
-        view.imageSize = {float(width), float(height)};
-        select(tool);
-    }
-    void select(SxTool& tool)
-    {
-        if (view.tool != nullptr)
-            view.tool->setSelected(false);
-        view.tool = &tool;
-        tool.setView(&view);
-        tool.setSelected(true);
-    }
-    void press(SxPoint p)
-    {
-        finger = Finger(0, p);
-        view.pointerDown(finger.press());
-    }
-    void drag(SxPoint p) { view.pointerDrag(finger.at(p)); }
-    void release(SxPoint p, bool moved = true) { view.pointerUp(finger.at(p, moved)); }
-    void stroke(SxPoint from, SxPoint to)
-    {
-        press(from);
-        for (int i = 1; i <= 8; ++i)
-            drag(from + (to - from) * (float(i) / 8.0f));
-        release(to);
-    }
-};
-
 } // namespace
 
 // ---- BrushAddon -----------------------------------------------------------------------

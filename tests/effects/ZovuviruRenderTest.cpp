@@ -17,10 +17,11 @@
 // The whole painting on the real GPU (llvmpipe) with the built content pack.
 namespace
 {
-SxRef<SxImageRgbaBytes> samplePhoto(int32_t width, int32_t height)
+// A photo of samples/ scaled to the size by area averaging; null when it is missing.
+SxRef<SxImageRgbaBytes> samplePhoto(int32_t width, int32_t height, const char* name = "astronaut.png")
 {
     SxRef<SxImageRgbaBytes> photo =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"));
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples").getChildFile(name));
     if (!photo)
         return photo;
     auto scaled = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
@@ -319,13 +320,8 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
 // whose flag and suit run dark up to the photo's borders, with every brush set.
 TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
 {
-    SxRef<SxImageRgbaBytes> source =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"));
-    ASSERT_TRUE(source);
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(874, 1024));
-    photo->resampleFrom(*source, PixelBox(0.0f, 0.0f, float(source->width - 1), float(source->height - 1)),
-                        PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                        ResampleMode::areaAverage);
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(874, 1024, "grace_hopper.jpg");
+    ASSERT_TRUE(photo);
     for (int32_t style = 0; style < 3; ++style)
     {
         SCOPED_TRACE("brush style " + std::to_string(style));
@@ -365,13 +361,8 @@ TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
 // went wrong, and 35 and 0.07 % since.
 TEST(ZovuviruRender, StrokesLeaveNoBareCanvasInAStormSky)
 {
-    SxRef<SxImageRgbaBytes> source =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/Storm.jpg"));
-    ASSERT_TRUE(source);
-    auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(1500, 1000));
-    photo->resampleFrom(*source, PixelBox(0.0f, 0.0f, float(source->width - 1), float(source->height - 1)),
-                        PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                        ResampleMode::areaAverage);
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(1500, 1000, "Storm.jpg");
+    ASSERT_TRUE(photo);
     ZovuviruSettings settings;
     settings.setDefaults();
     TensorField tensors;

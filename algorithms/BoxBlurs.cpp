@@ -2,6 +2,7 @@
 
 #include "algorithms/BlurSupport.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -371,7 +372,7 @@ struct RgbaKind
     using Image = SxImageRgbaBytes;
     static void box(const Image& s, Image& d, float radius) { boxBlurRgba(s, d, radius); }
     static void fractional(const Image& s, Image& d, float radius) { blurRgbaFractional(s, d, radius); }
-    static void mix(Image& d, const Image& other, float f) { d.blendTowards(other, f); }
+    static void mix(Image& d, const Image& other, float f) { blendTowards(d, other, f); }
 };
 
 struct AlphaKind

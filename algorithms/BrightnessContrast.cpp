@@ -4,6 +4,7 @@
 #include "algorithms/BoxBlurs.h"
 #include "algorithms/SharedPixels.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void sharpenRgbaBox(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     boxBlurRgba(in, wider, ceiling);
     boxBlurRgba(in, destination, radius);
     if (destination.width == in.width && destination.height == in.height)
-        destination.blendTowards(wider, 1.0f - (ceiling - radius));
+        blendTowards(destination, wider, 1.0f - (ceiling - radius));
     forEachSharedPixel<4, 4>(in, destination,
                              [amount](const uint8_t* s, uint8_t* d)
                              {

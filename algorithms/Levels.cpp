@@ -2,6 +2,7 @@
 
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,8 +92,8 @@ std::vector<int> swatchLuminanceHistogram(const SxImageRgbaBytes& image)
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return bins;
     SxImageRgbaBytes swatch(100, 100);
-    swatch.resampleFrom(image, PixelBox(0.0f, 0.0f, float(image.width - 1), float(image.height - 1)),
-                        PixelBox(0.0f, 0.0f, 99.0f, 99.0f), ResampleMode::nearest);
+    resampleFrom(swatch, image, PixelBox(0.0f, 0.0f, float(image.width - 1), float(image.height - 1)),
+                 PixelBox(0.0f, 0.0f, 99.0f, 99.0f), ResampleMode::nearest);
     for (size_t i = 0; i < swatch.byteCount(); i += 4)
     {
         const uint8_t* p = swatch.pixels + i;

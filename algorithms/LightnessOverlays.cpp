@@ -10,6 +10,7 @@
 #include "algorithms/UnsharpMask.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "platform/ProblemLog.h"
 
@@ -285,7 +286,7 @@ void applyDesaturatedLightnessOverlays(SxImageRgbaBytes& d, const SxImageRgbaByt
     unsharpMaskRgbaBox(y, d, 50.0 * double(radiusScale(d)), double(sharpenAmount));
     SxImageAlphaByte m(d.width, d.height);
     luminanceBandMask(x, m, 25, 255, 25);
-    d.compositeThroughMask(y, m);
+    compositeThroughMask(d, y, m);
 }
 
 void shadowSoftLight(SxImageRgbaBytes& d, const SxImageRgbaBytes& s)
@@ -293,7 +294,7 @@ void shadowSoftLight(SxImageRgbaBytes& d, const SxImageRgbaBytes& s)
     if (!sameSize(d, s, "shadowSoftLight"))
         return;
     desaturateWeighted(d, s, 0.33f, 0.34f, 0.33f, 1.0f);
-    d.invertColours();
+    invertColours(d);
     const SxImageRgbaBytes grey(d);
     boxBlurRgba(grey, d, float(std::max(d.width, d.height)) / 1024.0f * 10.0f);
     const SxImageRgbaBytes blurred(d);

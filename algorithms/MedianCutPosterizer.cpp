@@ -1,5 +1,6 @@
 #include "algorithms/MedianCutPosterizer.h"
 
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -181,7 +182,7 @@ void posterizeMedianCut(SxImageRgbaBytes& image, int32_t levels, bool dither)
     if (image.byteCount() == 0)
         return;
     levels = std::clamp(levels, 2, 255);
-    image.swapToRgbaOrder();
+    swapToRgbaOrder(image);
 
     std::array<double, 256> histogram{};
     for (size_t i = 0; i < image.byteCount(); i += 4)
@@ -229,5 +230,5 @@ void posterizeMedianCut(SxImageRgbaBytes& image, int32_t levels, bool dither)
     }
 
     remapPosterized(image, palette, dither);
-    image.swapToArgbOrder();
+    swapToArgbOrder(image);
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,8 +165,8 @@ const SxImageRgbaBytes& thresholdRgbaByMap(const SxImageRgbaBytes& source, SxIma
         for (int32_t x = 0; x < width; ++x)
         {
             // A smaller threshold image repeats its edge rather than being read past.
-            const uint8_t t = threshold.sampleAt(float(std::min(x, threshold.width - 1)),
-                                                 float(std::min(y, threshold.height - 1)), ResampleMode::areaAverage);
+            const uint8_t t = sampleAt(threshold, float(std::min(x, threshold.width - 1)),
+                                       float(std::min(y, threshold.height - 1)), ResampleMode::areaAverage);
             out[x * 4] = in[x * 4];
             for (int c = 1; c < 4; ++c)
                 out[x * 4 + c] = t < in[x * 4 + c] ? 255 : 0;

@@ -3,6 +3,7 @@
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +111,8 @@ void applyWeightedMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, fl
         return;
     const int32_t a = std::max(int32_t(size), 0);
     SxImageAlphaByte scaled(a + 1, a + 1);
-    scaled.resampleFrom(mask, PixelBox(0, 0, float(mask.width - 1), float(mask.height - 1)),
-                        PixelBox(0, 0, float(a), float(a)), ResampleMode::bilinear);
+    resampleFrom(scaled, mask, PixelBox(0, 0, float(mask.width - 1), float(mask.height - 1)),
+                 PixelBox(0, 0, float(a), float(a)), ResampleMode::bilinear);
     filterByHistogram(image, a / 2,
                       [&scaled](int32_t xx, int32_t yy, int32_t, int32_t, int32_t left, int32_t top)
                       { return scaled.getRow(yy - top)[xx - left] >= 128; });

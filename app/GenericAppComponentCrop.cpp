@@ -5,6 +5,8 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/GenericAppDocument.h"
+#include "imaging/SxImagePersistence.h"
+#include "imaging/SxImageSampling.h"
 #include "panels/CropController.h"
 #include "panels/SxPanTool.h"
 #include "widgets/core/SxCallOutBox.h"
@@ -118,13 +120,13 @@ void GenericAppComponent::keepUneditedPhoto()
     constexpr int64_t pixelsWrittenOnAThread = 4 * 1024 * 1024;
     if (int64_t(fullSizeImage->width) * int64_t(fullSizeImage->height) < pixelsWrittenOnAThread)
     {
-        fullSizeImage->writeTempFile(uneditedPhotoFile);
+        writeTempFile(*fullSizeImage, uneditedPhotoFile);
         return;
     }
     // The thread holds its own reference: the photo is never changed in
     // place, only replaced, so it reads the pixels as they were loaded.
-    uneditedPhotoWrite = std::async(std::launch::async,
-                                    [photo = fullSizeImage] { photo->writeTempFile(uneditedPhotoFile); });
+    uneditedPhotoWrite =
+        std::async(std::launch::async, [photo = fullSizeImage] { writeTempFile(*photo, uneditedPhotoFile); });
 }
 
 void GenericAppComponent::waitForUneditedPhoto()
@@ -140,7 +142,7 @@ void GenericAppComponent::openCropPanel()
     cropSourceImage.reset();
     waitForUneditedPhoto();
     SxRef<SxImageRgbaBytes> source = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes());
-    if (!source->readTempFile(uneditedPhotoFile, false) || source->width <= 0 || source->height <= 0)
+    if (!readTempFile(*source, uneditedPhotoFile, false) || source->width <= 0 || source->height <= 0)
     {
         showAlert("Cannot Crop Photo",
                   "The photo as it was loaded could not be read again. Open it once more to crop it.");
@@ -193,7 +195,7 @@ void GenericAppComponent::applyCrop()
     {
         cut = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
         const float x = float(source.width) * box.left, y = float(source.height) * box.top;
-        cut->blitFrom(source, PixelBox(x, y, x + float(width) - 1.0f, y + float(height) - 1.0f), {0.0f, 0.0f});
+        blitFrom(*cut, source, PixelBox(x, y, x + float(width) - 1.0f, y + float(height) - 1.0f), {0.0f, 0.0f});
     }
 
     // Closing the box releases the unedited copy and the panel.

@@ -11,6 +11,8 @@
 #include "imaging/Resampling.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePersistence.h"
+#include "imaging/SxImageSampling.h"
 
 #include <cstdio>
 
@@ -111,7 +113,7 @@ bool GenericAppComponent::loadImageFile(const juce::File& file, bool flag)
         {
             const juce::Point<int> size = fitPhotoIntoWorkingBox(
                 photo.image->width, photo.image->height, PixelBox(0.0f, 0.0f, float(limit - 1), float(limit - 1)));
-            photo.image->resizeInPlace(size.x, size.y, ResampleMode::automatic);
+            resizeInPlace(*photo.image, size.x, size.y, ResampleMode::automatic);
         }
     }
 
@@ -132,10 +134,10 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
     const juce::Point<int> size =
         fitPhotoIntoWorkingBox(fullSizeImage->width, fullSizeImage->height, getWorkingImageSize());
     SxRef<SxImageRgbaBytes> working = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(size.x, size.y));
-    working->resampleFrom(*fullSizeImage,
-                          PixelBox(0.0f, 0.0f, float(fullSizeImage->width - 1), float(fullSizeImage->height - 1)),
-                          PixelBox(0.0f, 0.0f, float(size.x - 1), float(size.y - 1)),
-                          usesHighQualityDownscale() ? ResampleMode::areaAverage : ResampleMode::bilinear);
+    resampleFrom(*working, *fullSizeImage,
+                 PixelBox(0.0f, 0.0f, float(fullSizeImage->width - 1), float(fullSizeImage->height - 1)),
+                 PixelBox(0.0f, 0.0f, float(size.x - 1), float(size.y - 1)),
+                 usesHighQualityDownscale() ? ResampleMode::areaAverage : ResampleMode::bilinear);
     // The previous working image stays alive until the stack and the view
     // have let go of it.
     const SxRef<SxImageRgbaBytes> previous = workingImage;

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "panels/PresetManager.h"
 #include "widgets/core/SxColorComponent.h"
@@ -19,7 +20,7 @@ void GenericAppComponent::registerEffect(std::unique_ptr<Layer> effect)
     {
         juce::Image icon;
         if (SxRef<SxImageRgbaBytes> image = loadSxImageByName("icon_png"))
-            icon = image->toJuceImage().rescaled(128, 128, juce::Graphics::mediumResamplingQuality);
+            icon = toJuceImage(*image).rescaled(128, 128, juce::Graphics::mediumResamplingQuality);
         addCategory(getApplicationName(), icon);
     }
     effect->callback = this;

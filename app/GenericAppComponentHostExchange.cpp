@@ -7,6 +7,7 @@
 #include "app/GenericAppDocument.h"
 #include "app/HostExchange.h"
 #include "effects/layers/Layer.h"
+#include "imaging/SxImageSampling.h"
 
 #include <cstdio>
 
@@ -153,7 +154,7 @@ juce::MemoryBlock GenericAppComponent::convertToHostPixels(SxImageRgbaBytes& pai
     {
         SxRef<SxImageAlphaByte> mask = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(*hostMask));
         if (mask->width != painting.width || mask->height != painting.height)
-            mask->resizeInPlace(painting.width, painting.height, ResampleMode::bilinear);
+            resizeInPlace(*mask, painting.width, painting.height, ResampleMode::bilinear);
         applyHostSelectionMask(painting, *fullSizeImage, *mask);
     }
     return imageToHostPixels(painting, hostImageRecord);

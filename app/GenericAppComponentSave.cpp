@@ -7,6 +7,7 @@
 #include "app/RestartJob.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxFileChooser.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <cstdio>
 
@@ -56,7 +57,7 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
         if (!anyPixelTransparent(painting))
             return writeImageFile(painting, destination, options, &failureReason);
         SxRef<SxImageRgbaBytes> flat = painting.clone();
-        flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
+        flattenOntoColour(*flat, ColourWord::make(255, 255, 255, 255));
         return writeImageFile(*flat, destination, options, &failureReason);
     }
     return writeImageFile(painting, destination, options, &failureReason);

@@ -4,6 +4,7 @@
 #include "effects/layers/Layer.h"
 #include "effects/layers/SxTool.h"
 #include "effects/painting/UpdateDocumentCallbackMessage.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "widgets/core/EasingCurves.h"
 #include "widgets/core/SxImages.h"
@@ -52,7 +53,7 @@ GenericAppDocument::GenericAppDocument() : juce::Component("GenericAppDocument")
     // The hint shown until the first photo arrives.
     placeholder = std::make_unique<juce::ImageComponent>("drag-image-here");
     if (SxRef<SxImageRgbaBytes> hint = loadSxImageByName("drag-image-here"))
-        placeholder->setImage(hint->toJuceImage(), juce::RectanglePlacement::centred);
+        placeholder->setImage(toJuceImage(*hint), juce::RectanglePlacement::centred);
     placeholder->setInterceptsMouseClicks(false, false);
     placeholder->setSize(273, 273);
     addAndMakeVisible(*placeholder);
@@ -79,9 +80,9 @@ void GenericAppDocument::convertInto(juce::Image& target, SxImageRgbaBytes& sour
 {
     if (target.isValid() && target.getWidth() == source.width && target.getHeight() == source.height &&
         target.getFormat() == juce::Image::ARGB)
-        source.copyToJuceImage(target, PixelBox(0.0f, 0.0f, float(source.width - 1), float(source.height - 1)), true);
+        copyToJuceImage(source, target, PixelBox(0.0f, 0.0f, float(source.width - 1), float(source.height - 1)), true);
     else
-        target = source.toJuceImage();
+        target = toJuceImage(source);
 }
 
 void GenericAppDocument::setImage(SxImageRgbaBytes* newImage)
@@ -139,12 +140,12 @@ void GenericAppDocument::setOverlayImage(SxImageRgbaBytes* newImage, const Pixel
             clipped.clipTo(area);
             area = clipped;
         }
-        newImage->copyToJuceImage(overlayPicture, area, true);
+        copyToJuceImage(*newImage, overlayPicture, area, true);
     }
     else
     {
         overlayImage = SxRef<SxImageRgbaBytes>::share(newImage);
-        overlayPicture = newImage->toJuceImage();
+        overlayPicture = toJuceImage(*newImage);
     }
     repaint();
 }
@@ -168,9 +169,9 @@ void GenericAppDocument::refreshRegion(const PixelBox& region)
     PixelBox clipped = region;
     clipped.clipTo(PixelBox(0.0f, 0.0f, float(image->width - 1), float(image->height - 1)));
     if (picture.isValid() && picture.getWidth() == image->width && picture.getHeight() == image->height)
-        image->copyToJuceImage(picture, clipped, true);
+        copyToJuceImage(*image, picture, clipped, true);
     else
-        picture = image->toJuceImage();
+        picture = toJuceImage(*image);
 
     const float x0 = std::floor(region.left) * zoom + offsetX;
     const float y0 = std::floor(region.top) * zoom + offsetY;

@@ -2,6 +2,7 @@
 
 #include "imaging/ImageLimits.h"
 #include "imaging/PixelBlend.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <algorithm>
 
@@ -214,7 +215,7 @@ SxRef<SxImageRgbaBytes> hostPixelsToImage(const HostExchangeImage& image, juce::
     }
 
     SxRef<SxImageRgbaBytes> out = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    out->clear();
+    clear(*out);
     if (bpp == 0)
         return out; // a layout the program does not know: transparent black
 

@@ -4,6 +4,7 @@
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageGeometry.h"
 
 #include <tiffio.h>
 
@@ -174,13 +175,13 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         switch (info.exifOrientation)
         {
         case 6:
-            turned = photo.image->rotated90();
+            turned = rotated90(*photo.image);
             break;
         case 3:
-            turned = photo.image->rotated180();
+            turned = rotated180(*photo.image);
             break;
         case 8:
-            turned = photo.image->rotated270();
+            turned = rotated270(*photo.image);
             break;
         default:
             break;

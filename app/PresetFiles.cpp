@@ -2,6 +2,8 @@
 
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PresetFileHeader.h"
+#include "imaging/SxImagePixelOps.h"
+#include "imaging/SxImageSampling.h"
 
 namespace
 {
@@ -12,7 +14,7 @@ constexpr uint8_t thumbnailGrey = 127;
 SxRef<SxImageRgbaBytes> makePresetThumbnail(const SxImageRgbaBytes* painting)
 {
     SxRef<SxImageRgbaBytes> grey = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(thumbnailSide, thumbnailSide));
-    grey->fill(ColourWord::make(255, thumbnailGrey, thumbnailGrey, thumbnailGrey));
+    fill(*grey, ColourWord::make(255, thumbnailGrey, thumbnailGrey, thumbnailGrey));
     if (painting == nullptr || painting->width <= 0 || painting->height <= 0)
         return grey;
 
@@ -21,17 +23,17 @@ SxRef<SxImageRgbaBytes> makePresetThumbnail(const SxImageRgbaBytes* painting)
     const int side = std::min(painting->width, painting->height);
     const int x0 = (painting->width - side) / 2, y0 = (painting->height - side) / 2;
     SxRef<SxImageRgbaBytes> square = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(side, side));
-    square->blitFrom(*painting, PixelBox(float(x0), float(y0), float(x0 + side), float(y0 + side)), {0.0f, 0.0f});
+    blitFrom(*square, *painting, PixelBox(float(x0), float(y0), float(x0 + side), float(y0 + side)), {0.0f, 0.0f});
     if (side != thumbnailSide)
-        square->resizeInPlace(thumbnailSide, thumbnailSide,
-                              side > thumbnailSide ? ResampleMode::areaAverage : ResampleMode::bilinear);
+        resizeInPlace(*square, thumbnailSide, thumbnailSide,
+                      side > thumbnailSide ? ResampleMode::areaAverage : ResampleMode::bilinear);
 
     // Drawn onto black first, so that paint with some transparency keeps the
     // look it has on the dark view; fully transparent areas end up black too.
     SxRef<SxImageRgbaBytes> black = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(thumbnailSide, thumbnailSide));
-    black->fill(ColourWord::make(255, 0, 0, 0));
-    black->compositeOver(*square);
-    grey->compositeOver(*black);
+    fill(*black, ColourWord::make(255, 0, 0, 0));
+    compositeOver(*black, *square);
+    compositeOver(*grey, *black);
     return grey;
 }
 

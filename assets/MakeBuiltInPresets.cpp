@@ -26,7 +26,9 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SafePngImageFormat.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxPropertySet.h"
 #include "imaging/SxRandom.h"
 
@@ -68,7 +70,7 @@ ThumbnailPhoto squareCrop(const juce::File& file, float centreAcross, float cent
         std::fprintf(stderr, "cannot read %s: %s\n", file.getFullPathName().toRawUTF8(), reason.toRawUTF8());
         return {};
     }
-    const juce::Image picture = photo->toJuceImage();
+    const juce::Image picture = toJuceImage(*photo);
     const int longSide = juce::jmax(picture.getWidth(), picture.getHeight());
     const int side = juce::jmin(int(float(longSide) * part), picture.getWidth(), picture.getHeight());
     const int left = juce::jlimit(0, picture.getWidth() - side,
@@ -129,8 +131,8 @@ juce::Image paintWithPreset(std::unique_ptr<ZovuviruEffect> effect, const Thumbn
         return {};
     }
     SxRef<SxImageRgbaBytes> flat = painting->clone();
-    flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
-    return flat->toJuceImage().convertedToFormat(juce::Image::RGB);
+    flattenOntoColour(*flat, ColourWord::make(255, 255, 255, 255));
+    return toJuceImage(*flat).convertedToFormat(juce::Image::RGB);
 }
 
 juce::Image scaledTo(const juce::Image& image, int size)

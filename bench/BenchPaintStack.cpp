@@ -7,6 +7,7 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/DetailEllipse.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImagePixelOps.h"
 
 bool BenchPaintStack::prepare(const Setup& setup, juce::String& reason)
 {
@@ -104,6 +105,6 @@ bool writePaintingFile(const SxImageRgbaBytes& image, const juce::File& file, ju
     if (!anyPixelTransparent(image))
         return writeImageFile(image, file, options, &reason);
     SxRef<SxImageRgbaBytes> flat = image.clone();
-    flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
+    flattenOntoColour(*flat, ColourWord::make(255, 255, 255, 255));
     return writeImageFile(*flat, file, options, &reason);
 }

@@ -4,7 +4,10 @@
 // measured in the same run.
 
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -55,21 +58,24 @@ int main()
     // The working copy of the painting effects: 4000 × 3000 fitted into 1500 × 1500.
     SxImageRgbaBytes working(1501, 1125);
     const double area = bestSeconds(rounds,
-                                    [&] {
-                                        working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
-                                                             PixelBox(0, 0, 1500, 1124), ResampleMode::areaAverage);
+                                    [&]
+                                    {
+                                        resampleFrom(working, photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
+                                                     PixelBox(0, 0, 1500, 1124), ResampleMode::areaAverage);
                                     });
-    const double bilinear = bestSeconds(rounds,
-                                        [&] {
-                                            working.resampleFrom(photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
-                                                                 PixelBox(0, 0, 1500, 1124), ResampleMode::bilinear);
-                                        });
-    const double over = bestSeconds(rounds, [&] { copy.compositeOver(layer); });
-    const double throughMask = bestSeconds(rounds, [&] { copy.compositeThroughMask(layer, mask); });
-    const double colourThroughMask = bestSeconds(rounds, [&] { copy.fillColourThroughMask(0xC0804020u, mask); });
-    const double premultiply = bestSeconds(rounds, [&] { copy.premultiplyInPlace(); });
-    const double toFramework = bestSeconds(rounds, [&] { (void)photo.toJuceImage(); });
-    const double rotate = bestSeconds(rounds, [&] { copy.swapToRgbaOrder(); });
+    const double bilinear =
+        bestSeconds(rounds,
+                    [&]
+                    {
+                        resampleFrom(working, photo, PixelBox(0, 0, imageWidth - 1, imageHeight - 1),
+                                     PixelBox(0, 0, 1500, 1124), ResampleMode::bilinear);
+                    });
+    const double over = bestSeconds(rounds, [&] { compositeOver(copy, layer); });
+    const double throughMask = bestSeconds(rounds, [&] { compositeThroughMask(copy, layer, mask); });
+    const double colourThroughMask = bestSeconds(rounds, [&] { fillColourThroughMask(copy, 0xC0804020u, mask); });
+    const double premultiply = bestSeconds(rounds, [&] { premultiplyInPlace(copy); });
+    const double toFramework = bestSeconds(rounds, [&] { (void)toJuceImage(photo); });
+    const double rotate = bestSeconds(rounds, [&] { swapToRgbaOrder(copy); });
 
     std::printf("bench_imaging: %d x %d (%.1f MP), best of %d; MP/s counts the 12 MP input\n", imageWidth, imageHeight,
                 megapixels(), rounds);

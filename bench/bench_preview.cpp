@@ -12,6 +12,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/ShaderTexts.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto input = photo->clone();
-    input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
+    shrinkToFitBox(*input, PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
 
     BenchPaintStack stack;
     BenchPaintStack::Setup setup;

@@ -19,6 +19,7 @@
 #include "effects/painting/ZovuviruStrokes.h"
 #include "imaging/DetailEllipse.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxRandom.h"
 #include "painting/sprites/SpriteSheet.h"
 
@@ -122,16 +123,18 @@ bool benchPhoto(const juce::File& file)
                         paintArtisticEdge(*working, settings.artisticEdge, settings.artisticEdgeColor, s);
                     })});
     SxImageRgbaBytes output(width, height);
-    rows.push_back({"output filled white", bestSeconds(rounds, [&] { output.fill(0xFFFFFFFFu); })});
+    rows.push_back({"output filled white", bestSeconds(rounds, [&] { fill(output, 0xFFFFFFFFu); })});
     TensorField tensors;
     rows.push_back({"stroke directions (tensor field)", bestSeconds(rounds, [&] {
                         tensors = computeDiffusionTensorsRgba(*working, 1.75f, 1.0f, false, false);
                     })});
     SxRef<SxImageRgbaBytes> snapped = working->clone();
-    rows.push_back({"alpha multiplies (copy and output)", bestSeconds(rounds, [&] {
-                        working->multiplyAlphaBy(*photo);
-                        output.multiplyAlphaBy(*photo);
-                    })});
+    rows.push_back({"alpha multiplies (copy and output)", bestSeconds(rounds,
+                                                                      [&]
+                                                                      {
+                                                                          multiplyAlphaBy(*working, *photo);
+                                                                          multiplyAlphaBy(output, *photo);
+                                                                      })});
     SxRef<SxImageRgbaBytes> sampling;
     rows.push_back({"sampling copy (area average)", bestSeconds(rounds, [&] {
                         sampling = makeSamplingCopy(*working, PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));

@@ -11,6 +11,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageRawDataInput.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
             continue;
         const int x = int(i % size_t(columns)) * w;
         const int y = int(i / size_t(columns)) * (h + strip);
-        g.drawImageAt(result->toJuceImage().convertedToFormat(juce::Image::RGB), x, y + strip);
+        g.drawImageAt(toJuceImage(*result).convertedToFormat(juce::Image::RGB), x, y + strip);
         g.setColour(juce::Colours::white);
         g.setFont(16.0f);
         g.drawText(cells[i].label, x + 6, y, w - 12, strip, juce::Justification::centredLeft);

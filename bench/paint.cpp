@@ -18,9 +18,10 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "imaging/DetailEllipse.h"
-#include "imaging/SxRandom.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
+#include "imaging/SxRandom.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
     if (!full)
     {
         input = photo->clone();
-        input->shrinkToFitBox(PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
+        shrinkToFitBox(*input, PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f));
     }
     BenchPaintStack stack;
     BenchPaintStack::Setup setup;

@@ -26,8 +26,11 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/DetailEllipse.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxRandom.h"
 
 #include <juce_core/juce_core.h>
@@ -93,7 +96,7 @@ juce::Image loadPicture(const juce::File& file)
 {
     juce::String reason;
     SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file, &reason);
-    return image ? image->toJuceImage().convertedToFormat(juce::Image::RGB) : juce::Image();
+    return image ? toJuceImage(*image).convertedToFormat(juce::Image::RGB) : juce::Image();
 }
 
 bool writePng(const juce::Image& image, const juce::File& file)
@@ -335,7 +338,7 @@ int main(int argc, char** argv)
             continue;
         }
         SxRef<SxImageRgbaBytes> preview = photo->clone();
-        preview->shrinkToFitBox(PixelBox(0.0f, 0.0f, kWorkingSide, kWorkingSide));
+        shrinkToFitBox(*preview, PixelBox(0.0f, 0.0f, kWorkingSide, kWorkingSide));
         const bool photoIsLarger = photo->width > preview->width;
         CropPlan previewPlan;
 
@@ -345,7 +348,7 @@ int main(int argc, char** argv)
             if (full && (previewOnly || !photoIsLarger))
                 continue; // a photo within the working size is painted at full size by the preview
             SxImageRgbaBytes* input = full ? photo.get() : preview.get();
-            const juce::Image picture = input->toJuceImage().convertedToFormat(juce::Image::RGB);
+            const juce::Image picture = toJuceImage(*input).convertedToFormat(juce::Image::RGB);
             const float enlargement = float(input->width) / float(preview->width);
             const juce::String stem = file.getFileNameWithoutExtension() + (full ? "-full" : "-preview");
             const ReliefOutlierOptions photoOptions;
@@ -427,8 +430,8 @@ int main(int argc, char** argv)
                     ++worst;
 
                 SxRef<SxImageRgbaBytes> flat = painting->clone();
-                flat->flattenOntoColour(ColourWord::make(255, 255, 255, 255));
-                const juce::Image ours = flat->toJuceImage().convertedToFormat(juce::Image::RGB);
+                flattenOntoColour(*flat, ColourWord::make(255, 255, 255, 255));
+                const juce::Image ours = toJuceImage(*flat).convertedToFormat(juce::Image::RGB);
                 juce::Image sheet(juce::Image::RGB, 3 * kCell, 4 * kCell, true);
                 {
                     juce::Graphics g(sheet);

@@ -5,6 +5,7 @@
 #include "imaging/ContentPack.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxRandom.h"
 #include "platform/ProblemLog.h"
 
@@ -80,8 +81,8 @@ void displaceByTexture(const SxImageRgbaBytes& source, SxImageRgbaBytes& destina
     if (&source != &destination)
         destination.copyPixelsFrom(source);
     SxImageAlphaByte tile(texture);
-    tile.resizeInPlace(int32_t(float(texture.width) * factor), int32_t(float(texture.height) * factor),
-                       ResampleMode::areaAverage);
+    resizeInPlace(tile, int32_t(float(texture.width) * factor), int32_t(float(texture.height) * factor),
+                  ResampleMode::areaAverage);
     // A texture scaled to nothing has nothing to move the pixels by.
     if (tile.pixels == nullptr || tile.width <= 0 || tile.height <= 0)
         return;
@@ -89,8 +90,8 @@ void displaceByTexture(const SxImageRgbaBytes& source, SxImageRgbaBytes& destina
     for (int32_t y = 0; y < source.height; ++y)
         for (int32_t x = 0; x < source.width; ++x)
         {
-            const float v = float(tile.sampleAt(float(x % tile.width), float(y % tile.height), ResampleMode::bilinear)) /
-                            255.0f;
+            const float v =
+                float(sampleAt(tile, float(x % tile.width), float(y % tile.height), ResampleMode::bilinear)) / 255.0f;
             const float angle = v * twoPi;
             const float distance = v * strength;
             const int32_t tx = int32_t(std::sin(angle) * distance + float(x));
@@ -144,7 +145,7 @@ bool applyFiberTexture(SxImageAlphaByte& image, juce::String pack, float amount)
     const SxRef<SxImageAlphaByte> fibres = loadTexture(pack, "Fibers", "Fibre finish");
     if (!fibres)
         return false;
-    fibres->resizeInPlace(image.width, image.height, ResampleMode::bilinear);
+    resizeInPlace(*fibres, image.width, image.height, ResampleMode::bilinear);
     if (fibres->pixels == nullptr || fibres->width != image.width || fibres->height != image.height)
         return false;
     fibreToneCurve(image);

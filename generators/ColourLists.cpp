@@ -2,6 +2,7 @@
 
 #include "algorithms/HsvHsl.h"
 #include "generators/ReplaceColorsInImageThread.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
@@ -81,7 +82,7 @@ void drawColorSwatches(SxImageRgbaBytes& picture, std::vector<uint32_t> colours)
 {
     if (picture.pixels == nullptr)
         return;
-    picture.fill(ColourWord::make(255, 0, 0, 0));
+    fill(picture, ColourWord::make(255, 0, 0, 0));
     const int32_t n = int32_t(colours.size());
     if (n == 0)
         return;

@@ -10,6 +10,7 @@
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,15 +75,15 @@ SxImageAlphaByte makeWorkingImage(const SxImageAlphaByte& source, int32_t workin
     const int32_t w = std::max(int32_t(float(source.width) * factor), 1);
     const int32_t h = std::max(int32_t(float(source.height) * factor), 1);
     SxImageAlphaByte working(w, h);
-    working.resampleFrom(source, PixelBox(0.0f, 0.0f, float(source.width), float(source.height)),
-                         PixelBox(0.0f, 0.0f, float(w), float(h)), ResampleMode::automatic);
+    resampleFrom(working, source, PixelBox(0.0f, 0.0f, float(source.width), float(source.height)),
+                 PixelBox(0.0f, 0.0f, float(w), float(h)), ResampleMode::automatic);
     return working;
 }
 
 void resampleWhole(const SxImageAlphaByte& source, SxImageAlphaByte& destination, ResampleMode mode)
 {
-    destination.resampleFrom(source, PixelBox(0.0f, 0.0f, float(source.width), float(source.height)),
-                             PixelBox(0.0f, 0.0f, float(destination.width), float(destination.height)), mode);
+    resampleFrom(destination, source, PixelBox(0.0f, 0.0f, float(source.width), float(source.height)),
+                 PixelBox(0.0f, 0.0f, float(destination.width), float(destination.height)), mode);
 }
 
 // The 512 entries of the thinning table, 64 per string.

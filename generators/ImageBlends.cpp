@@ -5,7 +5,9 @@
 #include "generators/ToneCurves.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,9 +178,9 @@ void addBrightAreaGlow(SxImageRgbaBytes& /*destination*/, SxImageRgbaBytes& imag
     boxBlurRgba(scratch, glow, r);
     scratch.copyPixelsFrom(glow);
     boxBlurRgba(scratch, glow, r);
-    scratch.compositeOver(glow);
+    compositeOver(scratch, glow);
     boxBlurRgba(scratch, glow, r);
-    image.compositeOverWithOpacity(glow, opacity);
+    compositeOverWithOpacity(image, glow, opacity);
 }
 
 void blendFourImagesByMask(SxImageRgbaBytes& image, const SxImageRgbaBytes& atOne, const SxImageRgbaBytes& atHalf,
@@ -218,7 +220,7 @@ void placeImageAt(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, 
     if (image.width != width || image.height != height)
     {
         resized = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image));
-        resized->resizeInPlace(width, height, ResampleMode::areaAverage);
+        resizeInPlace(*resized, width, height, ResampleMode::areaAverage);
         if (resized->pixels == nullptr || resized->width != width || resized->height != height)
             return;
         source = resized.get();
@@ -238,7 +240,7 @@ void stampColourThroughMaskAt(SxImageRgbaBytes& destination, const SxImageAlphaB
     if (mask.width != width || mask.height != height)
     {
         resized = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(mask));
-        resized->resizeInPlace(width, height, ResampleMode::areaAverage);
+        resizeInPlace(*resized, width, height, ResampleMode::areaAverage);
         if (resized->pixels == nullptr || resized->width != width || resized->height != height)
             return;
         source = resized.get();

@@ -13,6 +13,7 @@
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -286,10 +287,10 @@ bool gpuAccumulateColourRegions(SxImageAlphaByte& brightnessMap, SxImageAlphaByt
                 GLuint edgeTexture = 0;
                 {
                     SxImageRgbaBytes indexTile(q, r);
-                    indexTile.copyRectFrom(indexImage, padded, origin);
+                    copyRectFrom(indexTile, indexImage, padded, origin);
                     ok = input.uploadBytes(indexTile.pixels, {float(q), float(r)});
                     SxImageRgbaBytes sourceTile(q, r);
-                    sourceTile.copyRectFrom(edgeSource, padded, origin);
+                    copyRectFrom(sourceTile, edgeSource, padded, origin);
                     edgeTexture = makeNearestTexture(GL_TEXTURE4, q, r, sourceTile.pixels);
                     glActiveTexture(GL_TEXTURE0);
                 }
@@ -438,14 +439,14 @@ bool gpuPaintWetColourRegions(SxImageRgbaBytes& target, const SxImageAlphaByte& 
             const int th = int(padded.bottom - padded.top) + 1;
             const juce::Point<float> origin(0.0f, 0.0f);
             SxImageRgbaBytes tile(tw, th);
-            tile.copyRectFrom(packed, padded, origin);
+            copyRectFrom(tile, packed, padded, origin);
             GLuint maps = makeNearestTexture(GL_TEXTURE0, tw, th, tile.pixels);
             PingPong pair(tw, th);
             pair.clear(1.0f, 1.0f, 1.0f, 1.0f);
             int drawn = 0;
             if (copy)
             {
-                tile.copyRectFrom(*copy, padded, origin);
+                copyRectFrom(tile, *copy, padded, origin);
                 GLuint start = makeNearestTexture(GL_TEXTURE0, tw, th, tile.pixels);
                 copyProgram->use();
                 drawInto(*copyProgram, pair.framebuffers[0], tw, th, start, 0, nullptr);

@@ -1,15 +1,16 @@
 #include "gpu/GPUImagePassRoutines.h"
 
+#include "ShaderSources.h"
+#include "gpu/FilterShaderTexts.h"
 #include "gpu/GPUImageColorFilters.h"
 #include "gpu/GPUImageFilterGroup.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageTiledRoutines.h"
 #include "gpu/GPUImageTiling.h"
-#include "ShaderSources.h"
-#include "gpu/FilterShaderTexts.h"
 #include "gpu/ShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -136,7 +137,7 @@ namespace
 void cutAlphaTile(const SxImageAlphaByte& map, const PixelBox& region, SxImageAlphaByte& tile)
 {
     std::memset(tile.pixels, 0, tile.byteCount());
-    tile.blitFrom(map, region, juce::Point<float>(0.0f, 0.0f));
+    blitFrom(tile, map, region, juce::Point<float>(0.0f, 0.0f));
 }
 
 // Fills the second texture of a tile (RGBA of the tile's size) from the tile's padded rectangle.

@@ -11,6 +11,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -53,7 +54,7 @@ int boxHeight(const PixelBox& box)
 SxRef<SxImageRgbaBytes> cutOut(const SxImageRgbaBytes& image, const PixelBox& box)
 {
     auto tile = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(boxWidth(box), boxHeight(box)));
-    tile->copyRectFrom(image, box, juce::Point<float>(0.0f, 0.0f));
+    copyRectFrom(*tile, image, box, juce::Point<float>(0.0f, 0.0f));
     return tile;
 }
 
@@ -189,7 +190,7 @@ void writeMaskIntoAlpha(SxImageRgbaBytes& tile, const SxImageAlphaByte& mask, co
 {
     SxImageAlphaByte maskTile(tile.width, tile.height);
     std::fill(maskTile.pixels, maskTile.pixels + maskTile.byteCount(), uint8_t(0));
-    maskTile.blitFrom(mask, box, juce::Point<float>(0.0f, 0.0f));
+    blitFrom(maskTile, mask, box, juce::Point<float>(0.0f, 0.0f));
     for (int y = 0; y < tile.height; ++y)
     {
         uint8_t* row = tile.getRow(y);
@@ -335,7 +336,7 @@ bool gpuTensorAngles(SxImageRgbaBytes& image, float blurRadius, float tensorBlur
         int32_t width = 0;
         int32_t height = 0;
         tensorWorkingSize(image.width, image.height, width, height);
-        image.resizeInPlace(width, height, ResampleMode::bilinear);
+        resizeInPlace(image, width, height, ResampleMode::bilinear);
     }
     const float s = tensorScaleOf(image.width, image.height);
     ScopedSharedGLContext scope;

@@ -11,6 +11,7 @@
 #include "gpu/ShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -490,7 +491,7 @@ bool gpuResizeImage(SxImageRgbaBytes& image, float width, float height, int resi
             const int fromWidth = int(from.right - from.left) + 1;
             const int fromHeight = int(from.bottom - from.top) + 1;
             SxImageRgbaBytes sourceTile(fromWidth, fromHeight);
-            sourceTile.copyRectFrom(image, from, juce::Point<float>(0.0f, 0.0f));
+            copyRectFrom(sourceTile, image, from, juce::Point<float>(0.0f, 0.0f));
             SxImageRgbaBytes blank(int(target.right - target.left) + 1, int(target.bottom - target.top) + 1);
             SxImageRgbaBytes tileResult(blank.width, blank.height);
             const bool ok =
@@ -543,7 +544,7 @@ bool gpuLocalContrast(SxImageRgbaBytes& image, float radius, float intensity)
             const int w = std::max(1, int(part.right - part.left) + 1);
             const int h = std::max(1, int(part.bottom - part.top) + 1);
             SxImageRgbaBytes smallTile(w, h);
-            smallTile.copyRectFrom(*small, part, juce::Point<float>(0.0f, 0.0f));
+            copyRectFrom(smallTile, *small, part, juce::Point<float>(0.0f, 0.0f));
             auto contrast = std::make_unique<GPUImageContrast>();
             const bool ok = contrast->initialize();
             contrast->setSourceData(smallTile.pixels, w, h);

@@ -5,6 +5,7 @@
 #include "imaging/RowBands.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageGeometry.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
@@ -21,6 +22,12 @@ std::vector<DetailEllipse> copyDetailEllipses()
 
 namespace
 {
+// The alpha image still draws lines as a member; this lets drawRim call both
+// images alike.
+inline void drawLine(SxImageAlphaByte& image, SxPoint from, SxPoint to, uint8_t value)
+{
+    image.drawLine(from, to, value);
+}
 
 // The falling edge of the weight: 0 in the core (d <= h), 1 from the rim on,
 // a smoothstep between. A NaN fraction counts as the core.
@@ -324,7 +331,7 @@ template <typename Image, typename Value> void DetailEllipse::drawRim(Image& ima
     for (double a = 0.0; a < juce::MathConstants<double>::twoPi; a += double(step))
     {
         const SxPoint next = rimPoint(a);
-        image.drawLine(previous, next, value);
+        drawLine(image, previous, next, value);
         previous = next;
     }
 }
@@ -352,16 +359,16 @@ void DetailEllipse::drawHandles(SxImageRgbaBytes& image, bool erase, int dotRadi
     if (crossHalfLength > 0)
     {
         const float l = float(crossHalfLength);
-        image.drawLine(SxPoint(cx, cy - l), SxPoint(cx, cy + l), colour);
-        image.drawLine(SxPoint(cx - l, cy), SxPoint(cx + l, cy), colour);
+        drawLine(image, SxPoint(cx, cy - l), SxPoint(cx, cy + l), colour);
+        drawLine(image, SxPoint(cx - l, cy), SxPoint(cx + l, cy), colour);
     }
     if (centreDot)
     {
-        image.fillCircle(SxPoint(cx, cy), float(dotRadius + 1), erase ? 0u : ColourWord::make(255, 0, 0, 0));
-        image.fillCircle(SxPoint(cx, cy), float(dotRadius), colour);
+        fillCircle(image, SxPoint(cx, cy), float(dotRadius + 1), erase ? 0u : ColourWord::make(255, 0, 0, 0));
+        fillCircle(image, SxPoint(cx, cy), float(dotRadius), colour);
     }
     for (int side = 0; side < 4; ++side)
-        image.fillCircle(getSideMidpoint(side), float(dotRadius), colour);
+        fillCircle(image, getSideMidpoint(side), float(dotRadius), colour);
 }
 
 void DetailEllipse::tintImage(SxImageRgbaBytes& image, uint32_t colour, bool invert)

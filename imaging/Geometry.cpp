@@ -4,6 +4,7 @@
 #include "imaging/Resampling.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageGeometry.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
@@ -402,7 +403,7 @@ void drawPointListRgba(const SxPointList& list, SxImageRgbaBytes& image)
     SxPointList copy = list;
     thinPolyline(copy, 1.0f);
     for (size_t i = 1; i < copy.points.size(); ++i)
-        image.drawLine(copy.points[i - 1], copy.points[i], 0xFFFFFFFFu);
+        drawLine(image, copy.points[i - 1], copy.points[i], 0xFFFFFFFFu);
 }
 
 bool polygonsOverlap(const std::vector<SxPoint>& a, const std::vector<SxPoint>& b)

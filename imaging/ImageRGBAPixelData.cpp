@@ -1,6 +1,7 @@
 #include "imaging/ImageRGBAPixelData.h"
 
 #include "imaging/PixelBlend.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -101,18 +102,18 @@ void ImageRGBAPixelDataNoCopy::initialiseBitmapData(juce::Image::BitmapData& bit
 
 // ---- The colour image's side --------------------------------------------------------
 
-juce::Image SxImageRgbaBytes::toJuceImage() const
+juce::Image toJuceImage(const SxImageRgbaBytes& img)
 {
-    if (width <= 0 || height <= 0)
+    if (img.width <= 0 || img.height <= 0)
         return {};
-    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelData(*this)));
+    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelData(img)));
 }
 
-juce::Image SxImageRgbaBytes::toJuceImageInPlace()
+juce::Image toJuceImageInPlace(SxImageRgbaBytes& img)
 {
-    if (width <= 0 || height <= 0)
+    if (img.width <= 0 || img.height <= 0)
         return {};
-    if (pixels != nullptr)
-        premultiplyIntoFrameworkOrder(pixels, pixels, size_t(width) * size_t(height));
-    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelDataNoCopy(*this)));
+    if (img.pixels != nullptr)
+        premultiplyIntoFrameworkOrder(img.pixels, img.pixels, size_t(img.width) * size_t(img.height));
+    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelDataNoCopy(img)));
 }

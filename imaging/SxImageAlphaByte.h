@@ -83,29 +83,12 @@ public:
     // within the whole noise field (x must be 0).
     void roughenBand(float featureSize, float featureScale, int32_t seed, juce::Point<float> offset);
 
-    // ---- Framework image bridge ------------------------------------------------
     // A grey copy of a framework image: the byte of a single-channel image, the
     // integer mean of blue, green and red otherwise (0 where ARGB alpha is 0).
+    // The other direction is in SxImageBridge.h.
     explicit SxImageAlphaByte(const juce::Image& image);
-    // A new ARGB framework image of opaque grey pixels.
-    juce::Image toJuceImage() const;
 
-    // ---- Sampling and resampling ----------------------------------------------
-    // The byte at a fractional position: mode 0 and 3 the pixel, 1 bilinear in
-    // 1/256 steps (rows clamped; x must lie in 0..width − 1), others cubic.
-    uint8_t sampleAt(float x, float y, ResampleMode mode) const;
-    // Maps sourceBox of source onto destBox of this image (clipped to this
-    // image); both boxes are taken as whole numbers. Equal sizes are a blit.
-    void resampleFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, const PixelBox& destBox, ResampleMode mode);
-    // Copies sourceBox so that its top-left corner lands at destination,
-    // clipped to both images.
-    void blitFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, juce::Point<float> destination);
-    // Replaces the bytes by the whole image resampled to the new size; mode 50
-    // gives the new size with all bytes 0.
-    void resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode);
-    // Fills the whole image with the tile repeated at the given scale, starting
-    // at offset, wrapping around.
-    void fillTiledFrom(const SxImageAlphaByte& tile, float scale, juce::Point<float> offset);
+    // Sampling and resampling are in SxImageSampling.h.
 
     uint8_t* pixels = nullptr;
     int32_t width = 0;

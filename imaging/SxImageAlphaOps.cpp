@@ -1,5 +1,6 @@
 #include "imaging/PixelMemory.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
 
 #include "imaging/CoherentNoise.h"
 #include "imaging/GenerateRoughenImageThread.h"
@@ -200,7 +201,7 @@ void SxImageAlphaByte::drawRectangle(const PixelBox& box, uint8_t fillValue, uin
         return;
     // The bytes as an opaque grey framework image, drawn on and read back
     // through its red component.
-    juce::Image canvas = toJuceImage();
+    juce::Image canvas = toJuceImage(*this);
     if (!canvas.isValid())
         return;
     {

@@ -1,5 +1,6 @@
 // Conversions between the program's images and the framework's images.
 
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -117,17 +118,17 @@ SxImageAlphaByte::SxImageAlphaByte(const juce::Image& image)
     }
 }
 
-juce::Image SxImageAlphaByte::toJuceImage() const
+juce::Image toJuceImage(const SxImageAlphaByte& img)
 {
-    if (width <= 0 || height <= 0 || pixels == nullptr)
+    if (img.width <= 0 || img.height <= 0 || img.pixels == nullptr)
         return {};
-    juce::Image image(juce::Image::ARGB, width, height, false);
+    juce::Image image(juce::Image::ARGB, img.width, img.height, false);
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < img.height; ++y)
     {
-        const uint8_t* in = getRow(y);
+        const uint8_t* in = img.getRow(y);
         uint8_t* q = data.getLinePointer(y);
-        for (int32_t x = 0; x < width; ++x, q += data.pixelStride)
+        for (int32_t x = 0; x < img.width; ++x, q += data.pixelStride)
         {
             q[0] = q[1] = q[2] = in[x];
             q[3] = 255;
@@ -136,16 +137,16 @@ juce::Image SxImageAlphaByte::toJuceImage() const
     return image;
 }
 
-void SxImageRgbaBytes::copyToJuceImage(juce::Image& image, const PixelBox& box, bool notify)
+void copyToJuceImage(SxImageRgbaBytes& img, juce::Image& image, const PixelBox& box, bool notify)
 {
-    if (image.isValid() && image.getFormat() == juce::Image::ARGB && pixels != nullptr)
+    if (image.isValid() && image.getFormat() == juce::Image::ARGB && img.pixels != nullptr)
     {
-        const ClippedArea a = clipToBoth(box, width, height, image);
+        const ClippedArea a = clipToBoth(box, img.width, img.height, image);
         // Opened read-write even for an empty area, as drawing would.
         const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
         for (int32_t y = a.firstRow; y <= a.lastRow; ++y)
         {
-            const uint8_t* in = getRow(y) + size_t(a.firstCol) * 4;
+            const uint8_t* in = img.getRow(y) + size_t(a.firstCol) * 4;
             uint8_t* q = data.getPixelPointer(a.firstCol, y);
             for (int32_t x = a.firstCol; x <= a.lastCol; ++x, in += 4, q += data.pixelStride)
             {
@@ -167,16 +168,16 @@ void SxImageRgbaBytes::copyToJuceImage(juce::Image& image, const PixelBox& box, 
             pixelData->sendDataChangeMessage();
 }
 
-void SxImageRgbaBytes::copyFromJuceImage(const juce::Image& image, const PixelBox& box)
+void copyFromJuceImage(SxImageRgbaBytes& img, const juce::Image& image, const PixelBox& box)
 {
-    if (!image.isValid() || image.getFormat() != juce::Image::ARGB || pixels == nullptr)
+    if (!image.isValid() || image.getFormat() != juce::Image::ARGB || img.pixels == nullptr)
         return;
-    const ClippedArea a = clipToBoth(box, width, height, image);
+    const ClippedArea a = clipToBoth(box, img.width, img.height, image);
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     for (int32_t y = a.firstRow; y <= a.lastRow; ++y)
     {
         const uint8_t* q = data.getPixelPointer(a.firstCol, y);
-        uint8_t* out = getRow(y) + size_t(a.firstCol) * 4;
+        uint8_t* out = img.getRow(y) + size_t(a.firstCol) * 4;
         for (int32_t x = a.firstCol; x <= a.lastCol; ++x, q += data.pixelStride, out += 4)
             unpremultiplyFrameworkPixel(q, out);
     }

@@ -1,4 +1,5 @@
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageGeometry.h"
 
 #include "imaging/EmbeddedResources.h"
 #include "imaging/ImageCodecProperties.h"
@@ -291,13 +292,13 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
         switch (orientation)
         {
         case 6:
-            image = image->rotated90();
+            image = rotated90(*image);
             break;
         case 3:
-            image = image->rotated180();
+            image = rotated180(*image);
             break;
         case 8:
-            image = image->rotated270();
+            image = rotated270(*image);
             break;
         default:
             break;

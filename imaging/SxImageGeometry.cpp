@@ -1,7 +1,9 @@
 // Quarter-turn rotations, mirroring, two small analyses and the drawing
 // primitives of the colour image.
 
+#include "imaging/SxImageGeometry.h"
 #include "imaging/ImageByteScans.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -67,73 +69,74 @@ template <typename Visit> void forEachCircleStep(float radius, Visit visit)
 }
 } // namespace
 
-SxRef<SxImageRgbaBytes> SxImageRgbaBytes::rotated90() const
+SxRef<SxImageRgbaBytes> rotated90(const SxImageRgbaBytes& img)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(*this, false,
-                                                     [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                                                     { return r.getRow(x) + size_t(height - 1 - y) * 4; }));
+    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(img, false,
+                                                     [&img](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                                                     { return r.getRow(x) + size_t(img.height - 1 - y) * 4; }));
 }
 
-SxRef<SxImageRgbaBytes> SxImageRgbaBytes::rotated270() const
+SxRef<SxImageRgbaBytes> rotated270(const SxImageRgbaBytes& img)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(*this, false,
-                                                     [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                                                     { return r.getRow(width - 1 - x) + size_t(y) * 4; }));
+    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(img, false,
+                                                     [&img](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                                                     { return r.getRow(img.width - 1 - x) + size_t(y) * 4; }));
 }
 
-SxRef<SxImageRgbaBytes> SxImageRgbaBytes::rotated180() const
+SxRef<SxImageRgbaBytes> rotated180(const SxImageRgbaBytes& img)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(*this, true,
-                                                     [this](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                                                     { return r.getRow(height - 1 - y) + size_t(width - 1 - x) * 4; }));
+    return SxRef<SxImageRgbaBytes>::adopt(
+        turnedCopy(img, true,
+                   [&img](SxImageRgbaBytes& r, int32_t x, int32_t y)
+                   { return r.getRow(img.height - 1 - y) + size_t(img.width - 1 - x) * 4; }));
 }
 
-void SxImageRgbaBytes::flipInPlace(bool horizontal)
+void flipInPlace(SxImageRgbaBytes& img, bool horizontal)
 {
-    if (pixels == nullptr)
+    if (img.pixels == nullptr)
         return;
     if (horizontal)
     {
-        for (int32_t y = 0; y < height; ++y)
+        for (int32_t y = 0; y < img.height; ++y)
         {
-            uint8_t* row = getRow(y);
-            for (int32_t j = 0; j < width / 2; ++j)
-                std::swap_ranges(row + size_t(j) * 4, row + size_t(j) * 4 + 4, row + size_t(width - 1 - j) * 4);
+            uint8_t* row = img.getRow(y);
+            for (int32_t j = 0; j < img.width / 2; ++j)
+                std::swap_ranges(row + size_t(j) * 4, row + size_t(j) * 4 + 4, row + size_t(img.width - 1 - j) * 4);
         }
         return;
     }
-    for (int32_t i = 0; i < height / 2; ++i)
-        std::swap_ranges(getRow(i), getRow(i) + getRowBytes(), getRow(height - 1 - i));
+    for (int32_t i = 0; i < img.height / 2; ++i)
+        std::swap_ranges(img.getRow(i), img.getRow(i) + img.getRowBytes(), img.getRow(img.height - 1 - i));
 }
 
-PixelBox SxImageRgbaBytes::getBoundsAbove(uint8_t threshold) const
+PixelBox getBoundsAbove(const SxImageRgbaBytes& img, uint8_t threshold)
 {
-    return boundsOfFirstByteAbove<4>(*this, threshold);
+    return boundsOfFirstByteAbove<4>(img, threshold);
 }
 
-double SxImageRgbaBytes::getPixelDirection(float x, float y) const
+double getPixelDirection(const SxImageRgbaBytes& img, float x, float y)
 {
-    const uint32_t word = getPixel(trunc32(x), trunc32(y));
+    const uint32_t word = img.getPixel(trunc32(x), trunc32(y));
     const double u = double(ColourWord::red(word)) - double(ColourWord::blue(word));
     const double v = double(ColourWord::green(word)) - double(ColourWord::alpha(word));
     const double n = std::sqrt(u * u + v * v);
     return std::atan2(v / n, u / n);
 }
 
-void SxImageRgbaBytes::drawLine(juce::Point<float> from, juce::Point<float> to, uint32_t colour)
+void drawLine(SxImageRgbaBytes& img, juce::Point<float> from, juce::Point<float> to, uint32_t colour)
 {
     const int32_t x0 = trunc32(from.x), y0 = trunc32(from.y);
     const int32_t x1 = trunc32(to.x), y1 = trunc32(to.y);
     if (x0 == x1 && y0 == y1)
     {
-        if (from.x >= 0.0f && from.y >= 0.0f && from.x < float(width) && from.y < float(height))
-            setPixel(colour, x0, y0);
+        if (from.x >= 0.0f && from.y >= 0.0f && from.x < float(img.width) && from.y < float(img.height))
+            img.setPixel(colour, x0, y0);
         return;
     }
     const int32_t firstCol = std::max(std::min(x0, x1), 0);
-    const int32_t lastCol = std::min(std::max(x0, x1), width - 1);
+    const int32_t lastCol = std::min(std::max(x0, x1), img.width - 1);
     const int32_t firstRow = std::max(std::min(y0, y1), 0);
-    const int32_t lastRow = std::min(std::max(y0, y1), height - 1);
+    const int32_t lastRow = std::min(std::max(y0, y1), img.height - 1);
     const int64_t dx = int64_t(x1) - x0;
     const int64_t dy = int64_t(y1) - y0;
     if (std::llabs(dx) < std::llabs(dy))
@@ -142,7 +145,7 @@ void SxImageRgbaBytes::drawLine(juce::Point<float> from, juce::Point<float> to, 
         {
             const int64_t x = x0 + (int64_t(y) - y0) * dx / dy;
             if (x >= firstCol && x <= lastCol)
-                setPixel(colour, int32_t(x), y);
+                img.setPixel(colour, int32_t(x), y);
         }
         return;
     }
@@ -150,55 +153,55 @@ void SxImageRgbaBytes::drawLine(juce::Point<float> from, juce::Point<float> to, 
     {
         const int64_t y = y0 + (int64_t(x) - x0) * dy / dx;
         if (y >= firstRow && y <= lastRow)
-            setPixel(colour, x, int32_t(y));
+            img.setPixel(colour, x, int32_t(y));
     }
 }
 
-void SxImageRgbaBytes::drawCircle(juce::Point<float> centre, float radius, uint32_t colour)
+void drawCircle(SxImageRgbaBytes& img, juce::Point<float> centre, float radius, uint32_t colour)
 {
     const float cx = centre.x, cy = centre.y;
-    plotIfInside(*this, trunc32(cx), trunc32(cy + radius), colour);
-    plotIfInside(*this, trunc32(cx), trunc32(cy - radius), colour);
-    plotIfInside(*this, trunc32(cx + radius), trunc32(cy), colour);
-    plotIfInside(*this, trunc32(cx - radius), trunc32(cy), colour);
+    plotIfInside(img, trunc32(cx), trunc32(cy + radius), colour);
+    plotIfInside(img, trunc32(cx), trunc32(cy - radius), colour);
+    plotIfInside(img, trunc32(cx + radius), trunc32(cy), colour);
+    plotIfInside(img, trunc32(cx - radius), trunc32(cy), colour);
     forEachCircleStep(radius,
                       [&](float a, float b)
                       {
-                          plotIfInside(*this, trunc32(cx + a), trunc32(cy + b), colour);
-                          plotIfInside(*this, trunc32(cx - a), trunc32(cy + b), colour);
-                          plotIfInside(*this, trunc32(cx + a), trunc32(cy - b), colour);
-                          plotIfInside(*this, trunc32(cx - a), trunc32(cy - b), colour);
-                          plotIfInside(*this, trunc32(cx + b), trunc32(cy + a), colour);
-                          plotIfInside(*this, trunc32(cx - b), trunc32(cy + a), colour);
-                          plotIfInside(*this, trunc32(cx + b), trunc32(cy - a), colour);
-                          plotIfInside(*this, trunc32(cx - b), trunc32(cy - a), colour);
+                          plotIfInside(img, trunc32(cx + a), trunc32(cy + b), colour);
+                          plotIfInside(img, trunc32(cx - a), trunc32(cy + b), colour);
+                          plotIfInside(img, trunc32(cx + a), trunc32(cy - b), colour);
+                          plotIfInside(img, trunc32(cx - a), trunc32(cy - b), colour);
+                          plotIfInside(img, trunc32(cx + b), trunc32(cy + a), colour);
+                          plotIfInside(img, trunc32(cx - b), trunc32(cy + a), colour);
+                          plotIfInside(img, trunc32(cx + b), trunc32(cy - a), colour);
+                          plotIfInside(img, trunc32(cx - b), trunc32(cy - a), colour);
                       });
 }
 
-void SxImageRgbaBytes::fillCircle(juce::Point<float> centre, float radius, uint32_t colour)
+void fillCircle(SxImageRgbaBytes& img, juce::Point<float> centre, float radius, uint32_t colour)
 {
     const float cx = centre.x, cy = centre.y;
     using P = juce::Point<float>;
-    drawLine(P(cx, cy - radius), P(cx, cy + radius), colour);
-    drawLine(P(cx - radius, cy), P(cx + radius, cy), colour);
+    drawLine(img, P(cx, cy - radius), P(cx, cy + radius), colour);
+    drawLine(img, P(cx - radius, cy), P(cx + radius, cy), colour);
     forEachCircleStep(radius,
                       [&](float a, float b)
                       {
-                          drawLine(P(cx - a, cy + b), P(cx + a, cy + b), colour);
-                          drawLine(P(cx - a, cy - b), P(cx + a, cy - b), colour);
-                          drawLine(P(cx - b, cy + a), P(cx + b, cy + a), colour);
-                          drawLine(P(cx - b, cy - a), P(cx + b, cy - a), colour);
+                          drawLine(img, P(cx - a, cy + b), P(cx + a, cy + b), colour);
+                          drawLine(img, P(cx - a, cy - b), P(cx + a, cy - b), colour);
+                          drawLine(img, P(cx - b, cy + a), P(cx + b, cy + a), colour);
+                          drawLine(img, P(cx - b, cy - a), P(cx + b, cy - a), colour);
                       });
 }
 
-void SxImageRgbaBytes::drawRectangle(const PixelBox& box, uint32_t fillColour, uint32_t outlineColour, float cornerSize,
-                                     float lineThickness)
+void drawRectangle(SxImageRgbaBytes& img, const PixelBox& box, uint32_t fillColour, uint32_t outlineColour,
+                   float cornerSize, float lineThickness)
 {
-    if (width <= 0 || height <= 0 || pixels == nullptr)
+    if (img.width <= 0 || img.height <= 0 || img.pixels == nullptr)
         return;
     auto toColour = [](uint32_t w)
     { return juce::Colour(ColourWord::red(w), ColourWord::green(w), ColourWord::blue(w), ColourWord::alpha(w)); };
-    juce::Image canvas = toJuceImage();
+    juce::Image canvas = toJuceImage(img);
     {
         juce::Graphics g(canvas);
         g.setOpacity(1.0f);
@@ -222,5 +225,5 @@ void SxImageRgbaBytes::drawRectangle(const PixelBox& box, uint32_t fillColour, u
             g.drawRect(r, t);
         }
     }
-    copyFromJuceImage(canvas, emptyPixelBox);
+    copyFromJuceImage(img, canvas, emptyPixelBox);
 }

@@ -1,4 +1,5 @@
 // Property-set, stream and temporary-file forms of the image classes.
+#include "imaging/SxImagePersistence.h"
 #include "imaging/MemoryBlockText.h"
 #include "imaging/PixelMemory.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -276,7 +277,7 @@ bool readImageFile(const juce::File& file, int32_t& width, int32_t& height, uint
 }
 } // namespace
 
-juce::File SxImageRgbaBytes::getTemporaryFolder()
+juce::File getTemporaryFolder()
 {
     // Spill and temporary files are the program's own working data, not settings.
     return UserFolders::localApplicationFolder();
@@ -334,11 +335,11 @@ SxRef<SxImageAlphaByte> SxImageAlphaByte::loadFromPropertySet(const SxPropertySe
 
 // ---- Stream chunk ---------------------------------------------------------------------
 
-void SxImageRgbaBytes::writeToStream(juce::OutputStream& stream) const
+void writeToStream(const SxImageRgbaBytes& img, juce::OutputStream& stream)
 {
-    if (!fitsStoredForm(width, height))
+    if (!fitsStoredForm(img.width, img.height))
         return;
-    const auto compressed = compressImage(pixels, width, height, byteCount(), 1);
+    const auto compressed = compressImage(img.pixels, img.width, img.height, img.byteCount(), 1);
     stream.writeInt(imageChunkTag);
     stream.writeInt(int(compressed.getSize()));
     stream.write(compressed.getData(), compressed.getSize());
@@ -374,76 +375,76 @@ SxRef<SxImageRgbaBytes> readSxImageFromStream(juce::InputStream& stream)
 
 // ---- Temporary and spill files ---------------------------------------------------------
 
-bool SxImageRgbaBytes::spillToDisk(bool force, bool freeAfter)
+bool spillToDisk(SxImageRgbaBytes& img, bool force, bool freeAfter)
 {
-    if (!ownsPixels || pixels == nullptr)
+    if (!img.ownsPixels || img.pixels == nullptr)
         return false;
-    if (onDisk && !force)
+    if (img.onDisk && !force)
     {
         // The file still holds these pixels.
         if (freeAfter)
-            freeSpilledPixels();
+            freeSpilledPixels(img);
         return false;
     }
-    const juce::File file = getTemporaryFolder().getChildFile(imageId + ".tmp");
-    onDisk = imageId.isNotEmpty() && writeImageFile(file, *this);
-    if (!onDisk)
+    const juce::File file = getTemporaryFolder().getChildFile(img.imageId + ".tmp");
+    img.onDisk = img.imageId.isNotEmpty() && writeImageFile(file, img);
+    if (!img.onDisk)
     {
         // An older spill file holds stale pixels now; nothing would delete it later.
         file.deleteFile();
         return false;
     }
     if (freeAfter)
-        freeSpilledPixels();
+        freeSpilledPixels(img);
     return true;
 }
 
-void SxImageRgbaBytes::freeSpilledPixels()
+void freeSpilledPixels(SxImageRgbaBytes& img)
 {
-    if (ownsPixels && onDisk)
+    if (img.ownsPixels && img.onDisk)
     {
-        releasePixelMemory(pixels);
-        pixels = nullptr;
+        releasePixelMemory(img.pixels);
+        img.pixels = nullptr;
     }
 }
 
-bool SxImageRgbaBytes::reloadFromDisk(bool deleteAfter)
+bool reloadFromDisk(SxImageRgbaBytes& img, bool deleteAfter)
 {
-    if (!onDisk || pixels != nullptr)
+    if (!img.onDisk || img.pixels != nullptr)
         return false;
-    ownsPixels = true;
-    const juce::File file = getTemporaryFolder().getChildFile(imageId + ".tmp");
-    if (!readImageFile(file, width, height, pixels))
+    img.ownsPixels = true;
+    const juce::File file = getTemporaryFolder().getChildFile(img.imageId + ".tmp");
+    if (!readImageFile(file, img.width, img.height, img.pixels))
         return false;
     if (deleteAfter)
     {
         file.deleteFile();
-        onDisk = false;
+        img.onDisk = false;
     }
     return true;
 }
 
-bool SxImageRgbaBytes::writeTempFile(const juce::String& name) const
+bool writeTempFile(const SxImageRgbaBytes& img, const juce::String& name)
 {
     if (!isPlainFileName(name))
         return false;
-    return writeImageFile(getTemporaryFolder().getChildFile(name), *this);
+    return writeImageFile(getTemporaryFolder().getChildFile(name), img);
 }
 
-bool SxImageRgbaBytes::readTempFile(const juce::String& name, bool deleteAfter)
+bool readTempFile(SxImageRgbaBytes& img, const juce::String& name, bool deleteAfter)
 {
     // The image takes over whatever it reads; it must never delete a spill
     // file under an old id.
-    freePixels();
-    ownsPixels = true;
-    imageId = juce::String();
-    onDisk = false;
-    width = 0;
-    height = 0;
+    img.freePixels();
+    img.ownsPixels = true;
+    img.imageId = juce::String();
+    img.onDisk = false;
+    img.width = 0;
+    img.height = 0;
     if (!isPlainFileName(name))
         return false;
     const juce::File file = getTemporaryFolder().getChildFile(name);
-    if (!readImageFile(file, width, height, pixels))
+    if (!readImageFile(file, img.width, img.height, img.pixels))
         return false;
     if (deleteAfter)
         file.deleteFile();

@@ -1,6 +1,7 @@
 // Per-pixel operations of the colour image: composites, masked fills, alpha
 // scaling, mixing, premultiplication and the byte-order rotations.
 
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -86,51 +87,51 @@ template <typename PerPixel> void forEachPixel(SxImageRgbaBytes& image, PerPixel
 }
 } // namespace
 
-void SxImageRgbaBytes::clear()
+void clear(SxImageRgbaBytes& img)
 {
-    if (pixels != nullptr)
-        std::memset(pixels, 0, byteCount());
+    if (img.pixels != nullptr)
+        std::memset(img.pixels, 0, img.byteCount());
 }
 
-void SxImageRgbaBytes::fill(uint32_t colour)
+void fill(SxImageRgbaBytes& img, uint32_t colour)
 {
-    if (pixels == nullptr)
+    if (img.pixels == nullptr)
         return;
-    const size_t count = size_t(width) * size_t(height);
-    uint8_t* p = pixels;
+    const size_t count = size_t(img.width) * size_t(img.height);
+    uint8_t* p = img.pixels;
     for (size_t i = 0; i < count; ++i, p += 4)
         ColourWord::store(p, colour);
 }
 
-void SxImageRgbaBytes::fillRect(const PixelBox& box, uint32_t colour)
+void fillRect(SxImageRgbaBytes& img, const PixelBox& box, uint32_t colour)
 {
     PixelBox clipped = box;
-    clipped.clipTo(wholeBox(width, height));
+    clipped.clipTo(wholeBox(img.width, img.height));
     const int32_t firstCol = std::max(trunc32(clipped.left), 0);
-    const int32_t lastCol = std::min(trunc32(clipped.right), width - 1);
+    const int32_t lastCol = std::min(trunc32(clipped.right), img.width - 1);
     const int32_t firstRow = std::max(trunc32(clipped.top), 0);
-    const int32_t lastRow = std::min(trunc32(clipped.bottom), height - 1);
+    const int32_t lastRow = std::min(trunc32(clipped.bottom), img.height - 1);
     for (int32_t y = firstRow; y <= lastRow; ++y)
     {
-        uint8_t* p = getRow(y) + size_t(firstCol) * 4;
+        uint8_t* p = img.getRow(y) + size_t(firstCol) * 4;
         for (int32_t x = firstCol; x <= lastCol; ++x, p += 4)
             ColourWord::store(p, colour);
     }
 }
 
-void SxImageRgbaBytes::clearRect(const PixelBox& box)
+void clearRect(SxImageRgbaBytes& img, const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height));
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height));
     if (a.firstCol > a.lastCol)
         return;
     for (int32_t y = a.firstRow; y <= a.lastRow; ++y)
-        std::memset(getRow(y) + size_t(a.firstCol) * 4, 0, size_t(a.lastCol - a.firstCol + 1) * 4);
+        std::memset(img.getRow(y) + size_t(a.firstCol) * 4, 0, size_t(a.lastCol - a.firstCol + 1) * 4);
 }
 
-void SxImageRgbaBytes::invertColours()
+void invertColours(SxImageRgbaBytes& img)
 {
-    forEachPixel(*this,
+    forEachPixel(img,
                  [](uint8_t* p, size_t)
                  {
                      p[1] = uint8_t(255 - p[1]);
@@ -164,30 +165,30 @@ void forEachInArea(SxImageRgbaBytes& image, const Area& a, const SxImageRgbaByte
 }
 } // namespace
 
-void SxImageRgbaBytes::compositeOver(const SxImageRgbaBytes& source, const PixelBox& box)
+void compositeOver(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height) && areaInside(a, source.width, source.height));
-    forEachInArea(*this, a, &source, nullptr,
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height) && areaInside(a, source.width, source.height));
+    forEachInArea(img, a, &source, nullptr,
                   [](uint8_t* d, const uint8_t* s, uint8_t) { blendColourOver(d, ColourWord::load(s)); });
 }
 
-void SxImageRgbaBytes::compositeOverWithOpacity(const SxImageRgbaBytes& source, float opacity, const PixelBox& box)
+void compositeOverWithOpacity(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, float opacity, const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height) && areaInside(a, source.width, source.height));
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height) && areaInside(a, source.width, source.height));
     const int32_t o = trunc32(opacity * 255.0f);
-    forEachInArea(*this, a, &source, nullptr,
+    forEachInArea(img, a, &source, nullptr,
                   [o](uint8_t* d, const uint8_t* s, uint8_t) { blendPixelOverWithOpacity(d, s, o); });
 }
 
-void SxImageRgbaBytes::compositeThroughMask(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                                            const PixelBox& box)
+void compositeThroughMask(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                          const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height) && areaInside(a, source.width, source.height) &&
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height) && areaInside(a, source.width, source.height) &&
             areaInside(a, mask.width, mask.height));
-    forEachInArea(*this, a, &source, &mask,
+    forEachInArea(img, a, &source, &mask,
                   [](uint8_t* d, const uint8_t* s, uint8_t m)
                   {
                       const int32_t c = int32_t(m) * int32_t(s[0]) / 255;
@@ -196,14 +197,14 @@ void SxImageRgbaBytes::compositeThroughMask(const SxImageRgbaBytes& source, cons
                   });
 }
 
-void SxImageRgbaBytes::compositeThroughMaskWithOpacity(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                                                       float opacity, const PixelBox& box)
+void compositeThroughMaskWithOpacity(SxImageRgbaBytes& img, const SxImageRgbaBytes& source,
+                                     const SxImageAlphaByte& mask, float opacity, const PixelBox& box)
 {
     PixelBox clipped = box;
     clipped.clipTo(wholeBox(source.width, source.height));
     const Area a = areaOf(clipped, source.width, source.height);
-    jassert(areaInside(a, width, height) && areaInside(a, mask.width, mask.height));
-    forEachInArea(*this, a, &source, &mask,
+    jassert(areaInside(a, img.width, img.height) && areaInside(a, mask.width, mask.height));
+    forEachInArea(img, a, &source, &mask,
                   [opacity](uint8_t* d, const uint8_t* s, uint8_t m)
                   {
                       const int32_t c = trunc32(float(m) * opacity * float(s[0]) / 255.0f);
@@ -212,13 +213,13 @@ void SxImageRgbaBytes::compositeThroughMaskWithOpacity(const SxImageRgbaBytes& s
                   });
 }
 
-void SxImageRgbaBytes::compositeThroughInverseMask(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
-                                                   const PixelBox& box)
+void compositeThroughInverseMask(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                 const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height) && areaInside(a, source.width, source.height) &&
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height) && areaInside(a, source.width, source.height) &&
             areaInside(a, mask.width, mask.height));
-    forEachInArea(*this, a, &source, &mask,
+    forEachInArea(img, a, &source, &mask,
                   [](uint8_t* d, const uint8_t* s, uint8_t m)
                   {
                       const int32_t c = (255 - int32_t(m)) * int32_t(s[0]) / 255;
@@ -227,17 +228,17 @@ void SxImageRgbaBytes::compositeThroughInverseMask(const SxImageRgbaBytes& sourc
                   });
 }
 
-void SxImageRgbaBytes::fillColourThroughMask(uint32_t colour, const SxImageAlphaByte& mask, const PixelBox& box)
+void fillColourThroughMask(SxImageRgbaBytes& img, uint32_t colour, const SxImageAlphaByte& mask, const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height) && areaInside(a, mask.width, mask.height));
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height) && areaInside(a, mask.width, mask.height));
     const auto words = maskedColours(colour);
-    forEachInArea(*this, a, nullptr, &mask,
+    forEachInArea(img, a, nullptr, &mask,
                   [&words](uint8_t* d, const uint8_t*, uint8_t m) { blendColourOver(d, words[m]); });
 }
 
-void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int32_t offsetX,
-                                               int32_t offsetY, const PixelBox& box)
+void fillColourThroughMaskAt(SxImageRgbaBytes& img, uint32_t colour, const SxImageAlphaByte& mask, int32_t offsetX,
+                             int32_t offsetY, const PixelBox& box)
 {
     // The box is in mask coordinates, so it is clipped to the mask, which may
     // be smaller than this image.
@@ -246,29 +247,29 @@ void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlp
     for (int32_t y = a.firstRow; y <= a.lastRow; ++y)
     {
         const int32_t ty = y + offsetY;
-        if (ty < 0 || ty >= height)
+        if (ty < 0 || ty >= img.height)
             continue;
         const uint8_t* m = mask.getRow(y);
         for (int32_t x = a.firstCol; x <= a.lastCol; ++x)
         {
             const int32_t tx = x + offsetX;
-            if (tx < 0 || tx >= width)
+            if (tx < 0 || tx >= img.width)
                 continue;
-            blendColourOver(getRow(ty) + size_t(tx) * 4, words[m[x]]);
+            blendColourOver(img.getRow(ty) + size_t(tx) * 4, words[m[x]]);
         }
     }
 }
 
-void SxImageRgbaBytes::fillColourThroughInverseMask(uint32_t colour, const SxImageAlphaByte& mask)
+void fillColourThroughInverseMask(SxImageRgbaBytes& img, uint32_t colour, const SxImageAlphaByte& mask)
 {
-    jassert(mask.width >= width && mask.height >= height);
+    jassert(mask.width >= img.width && mask.height >= img.height);
     const float colourAlpha = float(colour & 255) / 255.0f;
     const uint32_t sC[4] = {0, (colour >> 8) & 255, (colour >> 16) & 255, colour >> 24};
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < img.height; ++y)
     {
-        uint8_t* d = getRow(y);
+        uint8_t* d = img.getRow(y);
         const uint8_t* m = mask.getRow(y);
-        for (int32_t x = 0; x < width; ++x, d += 4)
+        for (int32_t x = 0; x < img.width; ++x, d += 4)
         {
             const int32_t a = trunc32(colourAlpha * float(255 - m[x]));
             if (a <= 0)
@@ -289,11 +290,11 @@ void SxImageRgbaBytes::fillColourThroughInverseMask(uint32_t colour, const SxIma
     }
 }
 
-void SxImageRgbaBytes::flattenOntoColour(uint32_t colour)
+void flattenOntoColour(SxImageRgbaBytes& img, uint32_t colour)
 {
     const uint32_t kA = colour & 255;
     const uint32_t kC[4] = {0, (colour >> 8) & 255, (colour >> 16) & 255, colour >> 24};
-    forEachPixel(*this,
+    forEachPixel(img,
                  [&](uint8_t* p, size_t)
                  {
                      const uint32_t e = p[0];
@@ -314,66 +315,67 @@ void SxImageRgbaBytes::flattenOntoColour(uint32_t colour)
                  });
 }
 
-void SxImageRgbaBytes::multiplyAlphaBy(const SxImageRgbaBytes& source, const PixelBox& box)
+void multiplyAlphaBy(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& box)
 {
     PixelBox clipped = box;
-    clipped.clipTo(wholeBox(width, height));
-    const Area a = areaOf(clipped, width, height);
+    clipped.clipTo(wholeBox(img.width, img.height));
+    const Area a = areaOf(clipped, img.width, img.height);
     jassert(areaInside(a, source.width, source.height));
-    forEachInArea(*this, a, &source, nullptr,
+    forEachInArea(img, a, &source, nullptr,
                   [](uint8_t* d, const uint8_t* s, uint8_t)
                   { d[0] = static_cast<uint8_t>(trunc32(float(s[0]) / 255.0f * float(d[0]))); });
 }
 
-void SxImageRgbaBytes::multiplyAlphaByMask(const SxImageAlphaByte& mask)
+void multiplyAlphaByMask(SxImageRgbaBytes& img, const SxImageAlphaByte& mask)
 {
-    jassert(mask.width == width && mask.height == height);
-    forEachPixel(*this, [&mask](uint8_t* p, size_t i)
+    jassert(mask.width == img.width && mask.height == img.height);
+    forEachPixel(img, [&mask](uint8_t* p, size_t i)
                  { p[0] = static_cast<uint8_t>(trunc32(float(mask.pixels[i]) / 255.0f * float(p[0]))); });
 }
 
-void SxImageRgbaBytes::blendTowards(const SxImageRgbaBytes& other, float amount)
+void blendTowards(SxImageRgbaBytes& img, const SxImageRgbaBytes& other, float amount)
 {
-    jassert(other.width == width && other.height == height);
-    forEachPixel(*this, [&other, amount](uint8_t* p, size_t i)
+    jassert(other.width == img.width && other.height == img.height);
+    forEachPixel(img, [&other, amount](uint8_t* p, size_t i)
                  { blendPixelBytes(p, ColourWord::load(other.pixels + i * 4), amount); });
 }
 
-void SxImageRgbaBytes::blendTowardsThroughMask(const SxImageRgbaBytes& other, const SxImageAlphaByte& mask,
-                                               float amount)
+void blendTowardsThroughMask(SxImageRgbaBytes& img, const SxImageRgbaBytes& other, const SxImageAlphaByte& mask,
+                             float amount)
 {
-    jassert(other.width == width && other.height == height && mask.width == width && mask.height == height);
+    jassert(other.width == img.width && other.height == img.height && mask.width == img.width &&
+            mask.height == img.height);
     forEachPixel(
-        *this, [&other, &mask, amount](uint8_t* p, size_t i)
+        img, [&other, &mask, amount](uint8_t* p, size_t i)
         { blendPixelBytes(p, ColourWord::load(other.pixels + i * 4), amount * float(mask.pixels[i]) / 255.0f); });
 }
 
-void SxImageRgbaBytes::blendTowardsColour(uint32_t colour, float amount)
+void blendTowardsColour(SxImageRgbaBytes& img, uint32_t colour, float amount)
 {
-    forEachPixel(*this, [colour, amount](uint8_t* p, size_t) { blendPixelBytes(p, colour, amount); });
+    forEachPixel(img, [colour, amount](uint8_t* p, size_t) { blendPixelBytes(p, colour, amount); });
 }
 
-void SxImageRgbaBytes::fadeAlpha(float amount, const PixelBox& box)
+void fadeAlpha(SxImageRgbaBytes& img, float amount, const PixelBox& box)
 {
-    const Area a = areaOf(box, width, height);
-    jassert(areaInside(a, width, height));
+    const Area a = areaOf(box, img.width, img.height);
+    jassert(areaInside(a, img.width, img.height));
     const float keep = 1.0f - amount;
-    forEachInArea(*this, a, nullptr, nullptr,
+    forEachInArea(img, a, nullptr, nullptr,
                   [keep](uint8_t* d, const uint8_t*, uint8_t)
                   { d[0] = static_cast<uint8_t>(trunc32(float(d[0]) * keep)); });
 }
 
-void SxImageRgbaBytes::fadeAlphaTowardsOpaque(float amount)
+void fadeAlphaTowardsOpaque(SxImageRgbaBytes& img, float amount)
 {
     const float keep = 1.0f - amount;
-    forEachPixel(*this, [keep, amount](uint8_t* p, size_t)
+    forEachPixel(img, [keep, amount](uint8_t* p, size_t)
                  { p[0] = static_cast<uint8_t>(trunc32(float(p[0]) * keep + 255.0f * amount)); });
 }
 
-void SxImageRgbaBytes::premultiplyInPlace()
+void premultiplyInPlace(SxImageRgbaBytes& img)
 {
     const PremultiplyTable& table = premultiplyTable();
-    forEachPixel(*this,
+    forEachPixel(img,
                  [&table](uint8_t* p, size_t)
                  {
                      const auto& scale = table[p[0]];
@@ -383,9 +385,9 @@ void SxImageRgbaBytes::premultiplyInPlace()
                  });
 }
 
-void SxImageRgbaBytes::unpremultiplyInPlace()
+void unpremultiplyInPlace(SxImageRgbaBytes& img)
 {
-    forEachPixel(*this,
+    forEachPixel(img,
                  [](uint8_t* p, size_t)
                  {
                      const uint32_t a = p[0];
@@ -399,9 +401,9 @@ void SxImageRgbaBytes::unpremultiplyInPlace()
                  });
 }
 
-void SxImageRgbaBytes::unpremultiplyReversedInPlace()
+void unpremultiplyReversedInPlace(SxImageRgbaBytes& img)
 {
-    forEachPixel(*this,
+    forEachPixel(img,
                  [](uint8_t* p, size_t)
                  {
                      const uint32_t a = p[0];
@@ -419,9 +421,9 @@ void SxImageRgbaBytes::unpremultiplyReversedInPlace()
                  });
 }
 
-void SxImageRgbaBytes::swapToRgbaOrder()
+void swapToRgbaOrder(SxImageRgbaBytes& img)
 {
-    forEachPixel(*this,
+    forEachPixel(img,
                  [](uint8_t* p, size_t)
                  {
                      const uint32_t w = ColourWord::load(p);
@@ -429,9 +431,9 @@ void SxImageRgbaBytes::swapToRgbaOrder()
                  });
 }
 
-void SxImageRgbaBytes::swapToArgbOrder()
+void swapToArgbOrder(SxImageRgbaBytes& img)
 {
-    forEachPixel(*this,
+    forEachPixel(img,
                  [](uint8_t* p, size_t)
                  {
                      const uint32_t w = ColourWord::load(p);

@@ -1,5 +1,6 @@
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/PixelMemory.h"
+#include "imaging/SxImagePersistence.h"
 
 #include "imaging/ImageByteScans.h"
 #include "imaging/SxImageAlphaByte.h"

@@ -1,6 +1,7 @@
 // Point sampling, resampling, blits, rectangle copies, resizing and tiled fills
 // of the image classes.
 
+#include "imaging/SxImageSampling.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/Resampling.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -201,27 +202,27 @@ PixelBox fitImageBoxInto(const PixelBox& imageBox, const PixelBox& target)
 
 // ---- Alpha image ------------------------------------------------------------------
 
-uint8_t SxImageAlphaByte::sampleAt(float x, float y, ResampleMode mode) const
+uint8_t sampleAt(const SxImageAlphaByte& img, float x, float y, ResampleMode mode)
 {
     const int32_t ix = trunc32(x);
     const int32_t iy = trunc32(y);
     if (mode == ResampleMode::nearest || mode == ResampleMode::areaAverage)
     {
-        jassert(isInside(ix, iy));
-        return getRow(iy)[ix];
+        jassert(img.isInside(ix, iy));
+        return img.getRow(iy)[ix];
     }
     if (mode == ResampleMode::bilinear)
     {
-        const int32_t r0 = std::clamp(iy, 0, height - 1);
-        const int32_t r1 = r0 < height - 1 ? r0 + 1 : r0;
+        const int32_t r0 = std::clamp(iy, 0, img.height - 1);
+        const int32_t r1 = r0 < img.height - 1 ? r0 + 1 : r0;
         const int32_t c0 = ix;
-        jassert(c0 >= 0 && c0 < width);
-        const int32_t c1 = c0 < width - 1 ? c0 + 1 : c0;
+        jassert(c0 >= 0 && c0 < img.width);
+        const int32_t c1 = c0 < img.width - 1 ? c0 + 1 : c0;
         const int32_t fx = trunc32((x - float(c0)) * 256.0f);
         const int32_t fy = trunc32((y - float(r0)) * 256.0f);
         auto rowValue = [&](int32_t r)
         {
-            const uint8_t* p = getRow(r);
+            const uint8_t* p = img.getRow(r);
             return ((p[c0] * (256 - fx) + p[c1] * fx + 127) >> 8) & 255;
         };
         return static_cast<uint8_t>((rowValue(r1) * fy + rowValue(r0) * (256 - fy) + 127) >> 8);
@@ -233,11 +234,11 @@ uint8_t SxImageAlphaByte::sampleAt(float x, float y, ResampleMode mode) const
     const float wy[4] = {cubicKernel(fy + 1.0f), cubicKernel(fy), cubicKernel(1.0f - fy), cubicKernel(2.0f - fy)};
     int32_t cols[4];
     for (int32_t k = 0; k < 4; ++k)
-        cols[k] = std::clamp(ix - 1 + k, 0, width - 1);
+        cols[k] = std::clamp(ix - 1 + k, 0, img.width - 1);
     float value = 0.0f;
     for (int32_t r = 0; r < 4; ++r)
     {
-        const uint8_t* row = getRow(std::clamp(iy - 1 + r, 0, height - 1));
+        const uint8_t* row = img.getRow(std::clamp(iy - 1 + r, 0, img.height - 1));
         float rowSum = 0.0f;
         for (int32_t c = 0; c < 4; ++c)
             rowSum += wx[c] * float(row[cols[c]]);
@@ -246,8 +247,8 @@ uint8_t SxImageAlphaByte::sampleAt(float x, float y, ResampleMode mode) const
     return roundedByte(value);
 }
 
-void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox, const PixelBox& destBox,
-                                    ResampleMode mode)
+void resampleFrom(SxImageAlphaByte& img, const SxImageAlphaByte& source, const PixelBox& sourceBox,
+                  const PixelBox& destBox, ResampleMode mode)
 {
     const PixelBox s = truncatedBox(sourceBox);
     const PixelBox d = truncatedBox(destBox);
@@ -255,14 +256,14 @@ void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelB
     const int32_t boxH = trunc32(d.bottom - d.top);
     if (boxW == trunc32(s.right - s.left) && boxH == trunc32(s.bottom - s.top))
     {
-        blitFrom(source, PixelBox(s.left, s.top, s.left + float(boxW), s.top + float(boxH)), {d.left, d.top});
+        blitFrom(img, source, PixelBox(s.left, s.top, s.left + float(boxW), s.top + float(boxH)), {d.left, d.top});
         return;
     }
     if (mode == ResampleMode::automatic)
         mode = (d.right - d.left > s.right - s.left) ? ResampleMode::bilinear : ResampleMode::areaAverage;
 
-    const IndexRange cols = clippedRange(d.left, d.right, width);
-    const IndexRange rows = clippedRange(d.top, d.bottom, height);
+    const IndexRange cols = clippedRange(d.left, d.right, img.width);
+    const IndexRange rows = clippedRange(d.top, d.bottom, img.height);
     if (cols.isEmpty() || rows.isEmpty())
         return;
     const float sw = s.right - s.left;
@@ -284,7 +285,7 @@ void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelB
             const int32_t sy = trunc32((float(i) - d.top) * sh / float(hd) + s.top);
             jassert(sy >= 0 && sy < source.height);
             const uint8_t* in = source.getRow(sy);
-            uint8_t* out = getRow(i);
+            uint8_t* out = img.getRow(i);
             for (int32_t j = cols.first; j <= cols.last; ++j)
                 out[j] = in[sourceCols[size_t(j - cols.first)]];
         }
@@ -298,9 +299,9 @@ void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelB
         for (int32_t i = rows.first; i <= rows.last; ++i)
         {
             const float sy = (float(i) - d.top) * stepY + s.top;
-            uint8_t* out = getRow(i);
+            uint8_t* out = img.getRow(i);
             for (int32_t j = cols.first; j <= cols.last; ++j)
-                out[j] = source.sampleAt((float(j) - d.left) * stepX + s.left, sy, mode);
+                out[j] = sampleAt(source, (float(j) - d.left) * stepX + s.left, sy, mode);
         }
         return;
     }
@@ -320,7 +321,7 @@ void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelB
     {
         const Span rs =
             areaSpan((float(i) - d.top) * sh / dh + s.top, (float(i + 1) - d.top) * sh / dh + s.top, source.height);
-        uint8_t* out = getRow(i);
+        uint8_t* out = img.getRow(i);
         for (int32_t j = cols.first; j <= cols.last; ++j)
         {
             const Span cs = colSpans[size_t(j - cols.first)];
@@ -342,46 +343,46 @@ void SxImageAlphaByte::resampleFrom(const SxImageAlphaByte& source, const PixelB
     }
 }
 
-void SxImageAlphaByte::blitFrom(const SxImageAlphaByte& source, const PixelBox& sourceBox,
-                                juce::Point<float> destination)
+void blitFrom(SxImageAlphaByte& img, const SxImageAlphaByte& source, const PixelBox& sourceBox,
+              juce::Point<float> destination)
 {
     const PixelBox s = truncatedBox(sourceBox);
     const int32_t dx = trunc32(destination.x - s.left);
     const int32_t dy = trunc32(destination.y - s.top);
     const int32_t x0 = std::max(std::max(trunc32(destination.x), 0), dx);
-    const int32_t x1 = std::min({trunc32(float(dx) + s.right), width - 1, source.width + dx - 1});
+    const int32_t x1 = std::min({trunc32(float(dx) + s.right), img.width - 1, source.width + dx - 1});
     const int32_t y0 = std::max(std::max(trunc32(destination.y), 0), dy);
-    const int32_t y1 = std::min({trunc32(float(dy) + s.bottom), height - 1, source.height + dy - 1});
+    const int32_t y1 = std::min({trunc32(float(dy) + s.bottom), img.height - 1, source.height + dy - 1});
     if (x0 > x1 || y0 > y1)
         return;
-    if (source.width == width && source.height == height && x0 == 0 && y0 == 0 && x1 == width - 1 && y1 == height - 1 &&
-        dx == 0 && dy == 0)
+    if (source.width == img.width && source.height == img.height && x0 == 0 && y0 == 0 && x1 == img.width - 1 &&
+        y1 == img.height - 1 && dx == 0 && dy == 0)
     {
-        copyPixelsFrom(source);
+        img.copyPixelsFrom(source);
         return;
     }
     for (int32_t y = y0; y <= y1; ++y)
-        std::memmove(getRow(y) + x0, source.getRow(y - dy) + (x0 - dx), size_t(x1 - x0 + 1));
+        std::memmove(img.getRow(y) + x0, source.getRow(y - dy) + (x0 - dx), size_t(x1 - x0 + 1));
 }
 
-void SxImageAlphaByte::resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode)
+void resizeInPlace(SxImageAlphaByte& img, int32_t newWidth, int32_t newHeight, ResampleMode mode)
 {
     // Automatic mode makes the opposite choice from the colour image on
     // purpose: masks are enlarged by area average, which keeps their edges
     // hard, and shrunk bilinearly. An unchanged width keeps the automatic
     // mode, which the resampler then resolves by the boxes.
-    if (mode == ResampleMode::automatic && newWidth != width)
-        mode = newWidth > width ? ResampleMode::areaAverage : ResampleMode::bilinear;
+    if (mode == ResampleMode::automatic && newWidth != img.width)
+        mode = newWidth > img.width ? ResampleMode::areaAverage : ResampleMode::bilinear;
     SxImageAlphaByte fresh(newWidth, newHeight);
     if (mode != ResampleMode::noContent)
-        fresh.resampleFrom(*this, PixelBox(0.0f, 0.0f, float(width), float(height)),
-                           PixelBox(0.0f, 0.0f, float(newWidth), float(newHeight)), mode);
-    std::swap(pixels, fresh.pixels);
-    std::swap(width, fresh.width);
-    std::swap(height, fresh.height);
+        resampleFrom(fresh, img, PixelBox(0.0f, 0.0f, float(img.width), float(img.height)),
+                     PixelBox(0.0f, 0.0f, float(newWidth), float(newHeight)), mode);
+    std::swap(img.pixels, fresh.pixels);
+    std::swap(img.width, fresh.width);
+    std::swap(img.height, fresh.height);
 }
 
-void SxImageAlphaByte::fillTiledFrom(const SxImageAlphaByte& tile, float scale, juce::Point<float> offset)
+void fillTiledFrom(SxImageAlphaByte& img, const SxImageAlphaByte& tile, float scale, juce::Point<float> offset)
 {
     if (tile.width <= 0 || tile.height <= 0 || scale <= 0.0f)
         return;
@@ -391,29 +392,29 @@ void SxImageAlphaByte::fillTiledFrom(const SxImageAlphaByte& tile, float scale, 
         const int32_t sw = std::max(trunc32(float(tile.width) * scale), 1);
         const int32_t sh = std::max(trunc32(float(tile.height) * scale), 1);
         SxImageAlphaByte small(sw, sh);
-        small.resampleFrom(tile, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
-                           PixelBox(0.0f, 0.0f, float(sw - 1), float(sh - 1)), ResampleMode::bilinear);
-        std::vector<int32_t> cols(size_t(std::max(width, 0)));
-        for (int32_t x = 0; x < width; ++x)
+        resampleFrom(small, tile, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
+                     PixelBox(0.0f, 0.0f, float(sw - 1), float(sh - 1)), ResampleMode::bilinear);
+        std::vector<int32_t> cols(size_t(std::max(img.width, 0)));
+        for (int32_t x = 0; x < img.width; ++x)
             cols[size_t(x)] = trunc32(wrapTilePosition(double(x) + double(offset.x), sw));
-        for (int32_t y = 0; y < height; ++y)
+        for (int32_t y = 0; y < img.height; ++y)
         {
             const uint8_t* in = small.getRow(trunc32(wrapTilePosition(double(y) + double(offset.y), sh)));
-            uint8_t* out = getRow(y);
-            for (int32_t x = 0; x < width; ++x)
+            uint8_t* out = img.getRow(y);
+            for (int32_t x = 0; x < img.width; ++x)
                 out[x] = in[cols[size_t(x)]];
         }
         return;
     }
-    std::vector<float> cols(size_t(std::max(width, 0)));
-    for (int32_t x = 0; x < width; ++x)
+    std::vector<float> cols(size_t(std::max(img.width, 0)));
+    for (int32_t x = 0; x < img.width; ++x)
         cols[size_t(x)] = wrapTilePosition((double(x) + double(offset.x)) / double(scale), tile.width);
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < img.height; ++y)
     {
         const float ty = wrapTilePosition((double(y) + double(offset.y)) / double(scale), tile.height);
-        uint8_t* out = getRow(y);
-        for (int32_t x = 0; x < width; ++x)
-            out[x] = tile.sampleAt(cols[size_t(x)], ty, ResampleMode::bilinear);
+        uint8_t* out = img.getRow(y);
+        for (int32_t x = 0; x < img.width; ++x)
+            out[x] = sampleAt(tile, cols[size_t(x)], ty, ResampleMode::bilinear);
     }
 }
 
@@ -442,29 +443,29 @@ void SxImageRgbaFloat::copyRectFrom(const SxImageRgbaFloat& source, const PixelB
 
 // ---- Colour image -----------------------------------------------------------------
 
-uint32_t SxImageRgbaBytes::sampleAt(float x, float y, ResampleMode mode) const
+uint32_t sampleAt(const SxImageRgbaBytes& img, float x, float y, ResampleMode mode)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
+    if (img.pixels == nullptr || img.width <= 0 || img.height <= 0)
         return 0;
-    x = std::clamp(x, 0.0f, float(width - 1));
-    y = std::clamp(y, 0.0f, float(height - 1));
+    x = std::clamp(x, 0.0f, float(img.width - 1));
+    y = std::clamp(y, 0.0f, float(img.height - 1));
     const int32_t ix = trunc32(x);
     const int32_t iy = trunc32(y);
     if (mode == ResampleMode::nearest)
-        return ColourWord::load(getRow(iy) + size_t(ix) * 4);
+        return ColourWord::load(img.getRow(iy) + size_t(ix) * 4);
 
     if (mode == ResampleMode::bilinear)
     {
-        const int32_t r1 = iy < height - 1 ? iy + 1 : iy;
-        const int32_t c1 = ix < width - 1 ? ix + 1 : ix;
+        const int32_t r1 = iy < img.height - 1 ? iy + 1 : iy;
+        const int32_t c1 = ix < img.width - 1 ? ix + 1 : ix;
         const float fx = x - float(ix);
         const float fy = y - float(iy);
         uint8_t top[4];
         uint8_t bottom[4];
-        std::memcpy(top, getRow(iy) + size_t(ix) * 4, 4);
-        std::memcpy(bottom, getRow(r1) + size_t(ix) * 4, 4);
-        blendPixelBytes(top, ColourWord::load(getRow(iy) + size_t(c1) * 4), fx);
-        blendPixelBytes(bottom, ColourWord::load(getRow(r1) + size_t(c1) * 4), fx);
+        std::memcpy(top, img.getRow(iy) + size_t(ix) * 4, 4);
+        std::memcpy(bottom, img.getRow(r1) + size_t(ix) * 4, 4);
+        blendPixelBytes(top, ColourWord::load(img.getRow(iy) + size_t(c1) * 4), fx);
+        blendPixelBytes(bottom, ColourWord::load(img.getRow(r1) + size_t(c1) * 4), fx);
         blendPixelBytes(top, ColourWord::load(bottom), fy);
         return ColourWord::load(top);
     }
@@ -475,9 +476,9 @@ uint32_t SxImageRgbaBytes::sampleAt(float x, float y, ResampleMode mode) const
     const uint8_t* p[4][4];
     for (int32_t r = 0; r < 4; ++r)
     {
-        const uint8_t* row = getRow(std::clamp(iy - 1 + r, 0, height - 1));
+        const uint8_t* row = img.getRow(std::clamp(iy - 1 + r, 0, img.height - 1));
         for (int32_t c = 0; c < 4; ++c)
-            p[r][c] = row + size_t(std::clamp(ix - 1 + c, 0, width - 1)) * 4;
+            p[r][c] = row + size_t(std::clamp(ix - 1 + c, 0, img.width - 1)) * 4;
     }
     uint8_t result[4];
     if (mode == ResampleMode::cubic)
@@ -511,8 +512,8 @@ uint32_t SxImageRgbaBytes::sampleAt(float x, float y, ResampleMode mode) const
     return ColourWord::load(result);
 }
 
-void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox, const PixelBox& destBox,
-                                    ResampleMode mode)
+void resampleFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& sourceBox,
+                  const PixelBox& destBox, ResampleMode mode)
 {
     const PixelBox& s = sourceBox;
     const PixelBox& d = destBox;
@@ -520,7 +521,7 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
     const int32_t boxH = trunc32(d.bottom - d.top);
     if (boxW == trunc32(s.right - s.left) && boxH == trunc32(s.bottom - s.top))
     {
-        blitFrom(source, PixelBox(s.left, s.top, s.left + float(boxW), s.top + float(boxH)), {d.left, d.top});
+        blitFrom(img, source, PixelBox(s.left, s.top, s.left + float(boxW), s.top + float(boxH)), {d.left, d.top});
         return;
     }
     if (mode < ResampleMode::nearest || mode > ResampleMode::colourBilinear)
@@ -528,8 +529,8 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
     if (mode == ResampleMode::automatic)
         mode = (d.right - d.left > s.right - s.left) ? ResampleMode::bilinear : ResampleMode::areaAverage;
 
-    const IndexRange cols = clippedRange(d.left, d.right, width);
-    const IndexRange rows = clippedRange(d.top, d.bottom, height);
+    const IndexRange cols = clippedRange(d.left, d.right, img.width);
+    const IndexRange rows = clippedRange(d.top, d.bottom, img.height);
     if (cols.isEmpty() || rows.isEmpty())
         return;
     // Ratios of pixel counts: a 100-pixel box onto a 50-pixel box steps by 2.
@@ -545,7 +546,7 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
         for (int32_t i = rows.first; i <= rows.last; ++i)
         {
             const int32_t sy = trunc32((float(i) - d.top) * ry + s.top);
-            uint8_t* out = getRow(i) + size_t(cols.first) * 4;
+            uint8_t* out = img.getRow(i) + size_t(cols.first) * 4;
             if (sy < 0 || sy >= source.height)
             {
                 std::memset(out, 0, colCount * 4);
@@ -569,9 +570,9 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
         for (int32_t i = rows.first; i <= rows.last; ++i)
         {
             const float sy = (float(i) - d.top) * ry + s.top;
-            uint8_t* out = getRow(i) + size_t(cols.first) * 4;
+            uint8_t* out = img.getRow(i) + size_t(cols.first) * 4;
             for (size_t c = 0; c < colCount; ++c, out += 4)
-                ColourWord::store(out, source.sampleAt(sourceCols[c], sy, ResampleMode::bilinear));
+                ColourWord::store(out, sampleAt(source, sourceCols[c], sy, ResampleMode::bilinear));
         }
         return;
     }
@@ -588,7 +589,7 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
         const Span rs = areaSpan((float(i) - d.top) * ry + s.top, (float(i + 1) - d.top) * ry + s.top, source.height);
         const int32_t rowCount = std::max(rs.end - rs.first, 0);
         const int32_t firstRow = std::max(rs.first, 0);
-        uint8_t* out = getRow(i) + size_t(cols.first) * 4;
+        uint8_t* out = img.getRow(i) + size_t(cols.first) * 4;
         for (size_t c = 0; c < colCount; ++c, out += 4)
         {
             const Span cs = colSpans[c];
@@ -607,106 +608,106 @@ void SxImageRgbaBytes::resampleFrom(const SxImageRgbaBytes& source, const PixelB
     }
 }
 
-void SxImageRgbaBytes::blitFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox,
-                                juce::Point<float> destination)
+void blitFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& sourceBox,
+              juce::Point<float> destination)
 {
-    const BlitArea a = blitArea(sourceBox, destination, width, height, source.width, source.height);
-    if (a.isEmpty() || pixels == nullptr || source.pixels == nullptr)
+    const BlitArea a = blitArea(sourceBox, destination, img.width, img.height, source.width, source.height);
+    if (a.isEmpty() || img.pixels == nullptr || source.pixels == nullptr)
         return;
     for (int32_t y = a.y0; y <= a.y1; ++y)
-        std::memmove(getRow(y) + size_t(a.x0) * 4, source.getRow(y - a.dy) + size_t(a.x0 - a.dx) * 4,
+        std::memmove(img.getRow(y) + size_t(a.x0) * 4, source.getRow(y - a.dy) + size_t(a.x0 - a.dx) * 4,
                      size_t(a.x1 - a.x0 + 1) * 4);
 }
 
-void SxImageRgbaBytes::copyRectFrom(const SxImageRgbaBytes& source, const PixelBox& sourceBox,
-                                    juce::Point<float> destination)
+void copyRectFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& sourceBox,
+                  juce::Point<float> destination)
 {
     forEachCopiedRow(
-        sourceBox, destination, width, height, source.width, source.height,
+        sourceBox, destination, img.width, img.height, source.width, source.height,
         [&](int32_t k, int32_t ty, int32_t sx, int32_t tx, int32_t count)
-        { std::memmove(getRow(ty) + size_t(tx) * 4, source.getRow(k) + size_t(sx) * 4, size_t(count) * 4); });
+        { std::memmove(img.getRow(ty) + size_t(tx) * 4, source.getRow(k) + size_t(sx) * 4, size_t(count) * 4); });
 }
 
-void SxImageRgbaBytes::copyRectFromAlpha(const SxImageAlphaByte& source, const PixelBox& sourceBox,
-                                         juce::Point<float> destination)
+void copyRectFromAlpha(SxImageRgbaBytes& img, const SxImageAlphaByte& source, const PixelBox& sourceBox,
+                       juce::Point<float> destination)
 {
-    forEachCopiedRow(sourceBox, destination, width, height, source.width, source.height,
+    forEachCopiedRow(sourceBox, destination, img.width, img.height, source.width, source.height,
                      [&](int32_t k, int32_t ty, int32_t sx, int32_t tx, int32_t count)
                      {
                          const uint8_t* in = source.getRow(k) + sx;
-                         uint8_t* out = getRow(ty) + size_t(tx) * 4;
+                         uint8_t* out = img.getRow(ty) + size_t(tx) * 4;
                          for (int32_t n = 0; n < count; ++n, out += 4)
                              out[0] = out[1] = out[2] = out[3] = in[n];
                      });
 }
 
-void SxImageRgbaBytes::resizeInPlace(int32_t newWidth, int32_t newHeight, ResampleMode mode)
+void resizeInPlace(SxImageRgbaBytes& img, int32_t newWidth, int32_t newHeight, ResampleMode mode)
 {
     if (mode == ResampleMode::automatic)
-        mode = newWidth < width ? ResampleMode::areaAverage : ResampleMode::bilinear;
+        mode = newWidth < img.width ? ResampleMode::areaAverage : ResampleMode::bilinear;
     SxImageRgbaBytes fresh(newWidth, newHeight);
     if (mode != ResampleMode::noContent)
-        fresh.resampleFrom(*this, PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)),
-                           PixelBox(0.0f, 0.0f, float(newWidth - 1), float(newHeight - 1)), mode);
-    freePixels();
-    pixels = std::exchange(fresh.pixels, nullptr);
-    width = fresh.width;
-    height = fresh.height;
-    ownsPixels = true;
+        resampleFrom(fresh, img, PixelBox(0.0f, 0.0f, float(img.width - 1), float(img.height - 1)),
+                     PixelBox(0.0f, 0.0f, float(newWidth - 1), float(newHeight - 1)), mode);
+    img.freePixels();
+    img.pixels = std::exchange(fresh.pixels, nullptr);
+    img.width = fresh.width;
+    img.height = fresh.height;
+    img.ownsPixels = true;
 }
 
-void SxImageRgbaBytes::scaleToCoverInPlace(const PixelBox& box, ResampleMode mode)
+void scaleToCoverInPlace(SxImageRgbaBytes& img, const PixelBox& box, ResampleMode mode)
 {
-    PixelBox fitted(0.0f, 0.0f, float(width - 1), float(height - 1));
+    PixelBox fitted(0.0f, 0.0f, float(img.width - 1), float(img.height - 1));
     fitted.fitAspectAround(box);
     SxImageRgbaBytes fresh(trunc32(box.right - box.left + 1.0f), trunc32(box.bottom - box.top + 1.0f));
-    fresh.resampleFrom(*this, PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), fitted, mode);
-    freePixels();
-    pixels = std::exchange(fresh.pixels, nullptr);
-    width = fresh.width;
-    height = fresh.height;
-    ownsPixels = true;
+    resampleFrom(fresh, img, PixelBox(0.0f, 0.0f, float(img.width - 1), float(img.height - 1)), fitted, mode);
+    img.freePixels();
+    img.pixels = std::exchange(fresh.pixels, nullptr);
+    img.width = fresh.width;
+    img.height = fresh.height;
+    img.ownsPixels = true;
 }
 
-void SxImageRgbaBytes::shrinkToFitBox(const PixelBox& box)
+void shrinkToFitBox(SxImageRgbaBytes& img, const PixelBox& box)
 {
-    PixelBox fitted(0.0f, 0.0f, float(width - 1), float(height - 1));
+    PixelBox fitted(0.0f, 0.0f, float(img.width - 1), float(img.height - 1));
     fitAspectRectCentred(fitted, box);
     int32_t fittedW = trunc32(fitted.right - fitted.left) + 1;
     int32_t fittedH = trunc32(fitted.bottom - fitted.top) + 1;
-    if (fittedW > width || fittedH > height)
+    if (fittedW > img.width || fittedH > img.height)
     {
-        fittedW = width;
-        fittedH = height;
+        fittedW = img.width;
+        fittedH = img.height;
     }
-    resizeInPlace(fittedW, fittedH, ResampleMode::automatic);
+    resizeInPlace(img, fittedW, fittedH, ResampleMode::automatic);
 }
 
-void SxImageRgbaBytes::shrinkToBoxSize(const PixelBox& box)
+void shrinkToBoxSize(SxImageRgbaBytes& img, const PixelBox& box)
 {
-    const PixelBox fitted = fitImageBoxInto(PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), box);
-    resizeInPlace(trunc32(fitted.right - fitted.left + 1.0f), trunc32(fitted.bottom - fitted.top + 1.0f),
+    const PixelBox fitted = fitImageBoxInto(PixelBox(0.0f, 0.0f, float(img.width - 1), float(img.height - 1)), box);
+    resizeInPlace(img, trunc32(fitted.right - fitted.left + 1.0f), trunc32(fitted.bottom - fitted.top + 1.0f),
                   ResampleMode::automatic);
 }
 
-void SxImageRgbaBytes::fillTiledFrom(const SxImageRgbaBytes& tile, float scale)
+void fillTiledFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& tile, float scale)
 {
     if (tile.width <= 0 || tile.height <= 0 || scale <= 0.0f)
         return;
-    std::vector<float> cols(size_t(std::max(width, 0)));
-    for (int32_t x = 0; x < width; ++x)
+    std::vector<float> cols(size_t(std::max(img.width, 0)));
+    for (int32_t x = 0; x < img.width; ++x)
         cols[size_t(x)] = wrapTilePosition(double(x) / double(scale), tile.width);
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < img.height; ++y)
     {
         const float ty = wrapTilePosition(double(y) / double(scale), tile.height);
-        uint8_t* out = getRow(y);
-        for (int32_t x = 0; x < width; ++x, out += 4)
-            ColourWord::store(out, tile.sampleAt(cols[size_t(x)], ty, ResampleMode::bilinear));
+        uint8_t* out = img.getRow(y);
+        for (int32_t x = 0; x < img.width; ++x, out += 4)
+            ColourWord::store(out, sampleAt(tile, cols[size_t(x)], ty, ResampleMode::bilinear));
     }
 }
 
-void SxImageRgbaBytes::drawNineSliceFrame(const std::array<const SxImageRgbaBytes*, 9>& pieces, float scale,
-                                          const PixelBox& box)
+void drawNineSliceFrame(SxImageRgbaBytes& img, const std::array<const SxImageRgbaBytes*, 9>& pieces, float scale,
+                        const PixelBox& box)
 {
     enum Slot
     {
@@ -726,7 +727,7 @@ void SxImageRgbaBytes::drawNineSliceFrame(const std::array<const SxImageRgbaByte
     auto draw = [&](int n, float l, float t, float r, float btm)
     {
         if (const SxImageRgbaBytes* piece = pieces[size_t(n)])
-            resampleFrom(*piece, PixelBox(0.0f, 0.0f, float(piece->width - 1), float(piece->height - 1)),
+            resampleFrom(img, *piece, PixelBox(0.0f, 0.0f, float(piece->width - 1), float(piece->height - 1)),
                          PixelBox(l, t, r, btm), ResampleMode::bilinear);
     };
     const float topRowsEnd = b.top + h(topLeft);

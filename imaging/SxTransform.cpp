@@ -4,6 +4,7 @@
 #include "imaging/PolygonClipper.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 #include "imaging/SxSegment.h"
 
@@ -376,7 +377,7 @@ void SxTransform::drawImage(SxImageRgbaBytes& destination, const SxImageRgbaByte
                      {
                          const float sx = samplePosition(uv.x, source.width);
                          const float sy = samplePosition(uv.y, source.height);
-                         const uint32_t colour = bilinear ? source.sampleAt(sx, sy, ResampleMode::bilinear)
+                         const uint32_t colour = bilinear ? sampleAt(source, sx, sy, ResampleMode::bilinear)
                                                           : source.getPixel(int(sx), int(sy));
                          blendColourOver(destination.getRow(y) + size_t(x) * 4,
                                          (colour & 0xFFFFFF00u) | fadedAlpha(colour & 0xFFu, x, y, soft, opacity));
@@ -411,7 +412,7 @@ void SxTransform::drawAlphaImage(SxImageAlphaByte& destination, const SxImageAlp
                      {
                          const float sx = samplePosition(uv.x, source.width);
                          const float sy = samplePosition(uv.y, source.height);
-                         const uint32_t j = bilinear ? source.sampleAt(sx, sy, ResampleMode::bilinear)
+                         const uint32_t j = bilinear ? sampleAt(source, sx, sy, ResampleMode::bilinear)
                                                      : source.getRow(int(sy))[int(sx)];
                          screen(destination.getRow(y)[x], fadedAlpha(j, x, y, soft, opacity));
                      });

@@ -1,5 +1,6 @@
 #include "panels/CropInsideComponent.h"
 
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "panels/CropController.h"
 #include "widgets/core/SxImages.h"
@@ -32,7 +33,7 @@ void CropInsideComponent::resetToImage()
     if (imageArea != PixelBox(0.0f, 0.0f, 0.0f, 0.0f) || controller == nullptr || controller->photo == nullptr ||
         getWidth() <= 0 || getHeight() <= 0)
         return;
-    const juce::Image photo = controller->photo->toJuceImage();
+    const juce::Image photo = toJuceImage(*controller->photo);
     const float w = float(photo.getWidth()), h = float(photo.getHeight());
     if (w <= 0.0f || h <= 0.0f)
         return;

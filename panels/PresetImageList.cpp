@@ -2,6 +2,7 @@
 
 #include "imaging/PresetFileHeader.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "panels/PresetPanelHost.h"
 #include "platform/UserFolders.h"
@@ -681,7 +682,7 @@ void PresetImageList::setRenderedPreview(const juce::File& preset, const juce::I
 
 void PresetImageList::setRenderedPreview(const juce::File& preset, const SxImageRgbaBytes& image)
 {
-    setRenderedPreview(preset, image.toJuceImage());
+    setRenderedPreview(preset, toJuceImage(image));
 }
 
 void PresetImageList::removeRenderedPreview(const juce::File& preset)

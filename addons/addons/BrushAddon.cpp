@@ -2,7 +2,9 @@
 
 #include "addons/addons/AddonControls.h"
 #include "effects/layers/Layer.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxImages.h"
 
@@ -137,7 +139,7 @@ void BrushAddon::applyMask(const LayerRenderRequest& request, SxImageRgbaBytes& 
     if (overlay == nullptr)
         return;
     if (request.inputImage != nullptr)
-        target.blitFrom(*request.inputImage, region, {region.left, region.top});
+        blitFrom(target, *request.inputImage, region, {region.left, region.top});
 
     // A private copy of the mask at the target's size: the tools may paint the
     // live one meanwhile, and a full-resolution target is larger than it.
@@ -151,10 +153,10 @@ void BrushAddon::applyMask(const LayerRenderRequest& request, SxImageRgbaBytes& 
         else
         {
             copy = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(target.width, target.height));
-            copy->resampleFrom(*mask, PixelBox(0.0f, 0.0f, float(mask->width - 1), float(mask->height - 1)),
-                               PixelBox(0.0f, 0.0f, float(target.width - 1), float(target.height - 1)),
-                               ResampleMode::bilinear);
+            resampleFrom(*copy, *mask, PixelBox(0.0f, 0.0f, float(mask->width - 1), float(mask->height - 1)),
+                         PixelBox(0.0f, 0.0f, float(target.width - 1), float(target.height - 1)),
+                         ResampleMode::bilinear);
         }
     }
-    target.compositeThroughMask(*overlay, *copy, region);
+    compositeThroughMask(target, *overlay, *copy, region);
 }

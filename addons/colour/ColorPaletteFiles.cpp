@@ -3,6 +3,7 @@
 #include "generators/ColourLists.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/SafeJpegImageFormat.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
@@ -115,7 +116,7 @@ bool writePalette(const juce::File& paletteFile, const std::vector<uint32_t>& co
 
     SxImageRgbaBytes swatches(200, 200);
     drawColorSwatches(swatches, colours);
-    const juce::Image picture = swatches.toJuceImage();
+    const juce::Image picture = toJuceImage(swatches);
     const bool swatchWritten = replaceFileContents(
         swatchFileFor(paletteFile),
         [&](juce::OutputStream& out, juce::String&) {

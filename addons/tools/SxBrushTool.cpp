@@ -2,6 +2,8 @@
 
 #include "addons/tools/BrushDabPath.h"
 #include "effects/layers/LayerHost.h"
+#include "imaging/SxImageBridge.h"
+#include "imaging/SxImagePixelOps.h"
 #include "painting/brushes/BrushDabs.h"
 
 #include <algorithm>
@@ -68,7 +70,7 @@ void SxBrushTool::updateToolCursor()
             cursorImage = tipPicture(*image, 55);
     }
     if (cursorImage)
-        cursorPicture = cursorImage->toJuceImage();
+        cursorPicture = toJuceImage(*cursorImage);
     view->getViewComponent().setMouseCursor(juce::MouseCursor::NoCursor);
 }
 
@@ -248,11 +250,11 @@ void SxBrushTool::paintOverImage(juce::Graphics& g, const PixelBox& imageArea)
     if (mask != nullptr && !hideMaskOverlay && buttonDown)
     {
         SxImageRgbaBytes overlay(mask->width, mask->height);
-        overlay.clear();
-        overlay.fillColourThroughMask(opaqueRed, *mask);
+        clear(overlay);
+        fillColourThroughMask(overlay, opaqueRed, *mask);
         const SxPoint from = view->imageToView({0.0f, 0.0f});
         const SxPoint to = view->imageToView({float(mask->width), float(mask->height)});
-        g.drawImage(overlay.toJuceImage(), juce::Rectangle<float>(from, to));
+        g.drawImage(toJuceImage(overlay), juce::Rectangle<float>(from, to));
     }
     drawCursor(g);
 }

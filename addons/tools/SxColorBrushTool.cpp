@@ -2,6 +2,7 @@
 
 #include "addons/tools/BrushDabPath.h"
 #include "effects/layers/LayerHost.h"
+#include "imaging/SxImageBridge.h"
 #include "painting/brushes/BrushDabs.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ void SxColorBrushTool::updateToolCursor()
         return;
     const SxRef<SxImageRgbaBytes> picture = tipPicture(*tip, 25);
     view->getViewComponent().setMouseCursor(
-        juce::MouseCursor(picture->toJuceImage(), int(float(tip->width) * 0.5f), int(float(tip->height) * 0.5f)));
+        juce::MouseCursor(toJuceImage(*picture), int(float(tip->width) * 0.5f), int(float(tip->height) * 0.5f)));
 }
 
 PixelBox SxColorBrushTool::paintDab(SxPoint p)
@@ -116,7 +117,7 @@ void SxColorBrushTool::paintOverImage(juce::Graphics& g, const PixelBox& imageAr
     SxImageRgbaBytes* image = callback->getPaintImage();
     if (image == nullptr)
         return;
-    g.drawImage(image->toJuceImage(), juce::Rectangle<float>(imageArea.left, imageArea.top,
-                                                             imageArea.right - imageArea.left + 1.0f,
-                                                             imageArea.bottom - imageArea.top + 1.0f));
+    g.drawImage(toJuceImage(*image),
+                juce::Rectangle<float>(imageArea.left, imageArea.top, imageArea.right - imageArea.left + 1.0f,
+                                       imageArea.bottom - imageArea.top + 1.0f));
 }

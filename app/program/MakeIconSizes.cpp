@@ -4,6 +4,7 @@
 
 #include "assets/InterfaceImages.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zov_make_icon_sizes: the program's icon is missing\n");
         return 1;
     }
-    const juce::Image full = icon->toJuceImage();
+    const juce::Image full = toJuceImage(*icon);
     for (int side : {256, 512})
     {
         const SxImageRgbaBytes scaled(full.rescaled(side, side, juce::Graphics::highResamplingQuality));

@@ -8,6 +8,7 @@
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/SubLayer.h"
 #include "effects/layers/SxTool.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
 #include "platform/UserFolders.h"
@@ -418,7 +419,7 @@ void Layer::prepareImage(SxRef<SxImageRgbaBytes>& image, const LayerRenderReques
     if (image && image->width == input->width && image->height == input->height)
         return;
     image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(input->width, input->height));
-    image->clear();
+    clear(*image);
 }
 
 void Layer::prepareOutputImage(const LayerRenderRequest& request)

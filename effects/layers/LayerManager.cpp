@@ -1,4 +1,5 @@
 #include "effects/layers/LayerManager.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ public:
 SxRef<SxImageRgbaBytes> copyRows(const SxImageRgbaBytes& image, int first, int last)
 {
     auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image.width, last - first + 1));
-    copy->blitFrom(image, PixelBox(0.0f, float(first), float(image.width - 1), float(last)), {0.0f, 0.0f});
+    blitFrom(*copy, image, PixelBox(0.0f, float(first), float(image.width - 1), float(last)), {0.0f, 0.0f});
     return copy;
 }
 } // namespace
@@ -76,7 +77,7 @@ void LayerManager::renderLayerInTwoHalves(Layer& layer, LayerRenderRequest& requ
         auto copy = copyRows(*image, 0, h - 1);
         auto view = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image->width, h, image->pixels));
         layer.renderTopHalf(request, *copy, *view);
-        image->blitFrom(*copy, PixelBox(0.0f, 0.0f, float(image->width - 1), float(h - 1)), {0.0f, 0.0f});
+        blitFrom(*image, *copy, PixelBox(0.0f, 0.0f, float(image->width - 1), float(h - 1)), {0.0f, 0.0f});
         return;
     }
 
@@ -97,9 +98,9 @@ void LayerManager::renderLayerInTwoHalves(Layer& layer, LayerRenderRequest& requ
 
     // Rows 0..a-1 from the top half, a..h-1 from the bottom half; the context
     // rows of each half beyond the seam are dropped.
-    image->blitFrom(*topCopy, PixelBox(0.0f, 0.0f, float(image->width - 1), float(a + f - 1)), {0.0f, 0.0f});
-    image->blitFrom(*bottomCopy, PixelBox(0.0f, float(f), float(image->width - 1), float(bottomCopy->height - 1)),
-                    {0.0f, float(a)});
+    blitFrom(*image, *topCopy, PixelBox(0.0f, 0.0f, float(image->width - 1), float(a + f - 1)), {0.0f, 0.0f});
+    blitFrom(*image, *bottomCopy, PixelBox(0.0f, float(f), float(image->width - 1), float(bottomCopy->height - 1)),
+             {0.0f, float(a)});
 }
 
 LayerManager::LayerManager() = default;

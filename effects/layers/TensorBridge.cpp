@@ -7,6 +7,7 @@
 #include "imaging/RowBands.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "platform/ProblemLog.h"
 
 #include <CImg.h>
@@ -779,7 +780,7 @@ void resizeWithCImg(SxImageRgbaBytes& image, int32_t width, int32_t height)
                 channels[3 * plane + i] = p[0];
             }
             channels.resize(width, height, 1, 4, 6, 0);
-            image.resizeInPlace(width, height, ResampleMode::noContent);
+            resizeInPlace(image, width, height, ResampleMode::noContent);
             if (image.pixels == nullptr || image.width != width || image.height != height)
                 return;
             // Lanczos overshoots at edges: held to the byte range.

@@ -3,6 +3,7 @@
 #include "algorithms/HsvHsl.h"
 #include "effects/painting/PaletteExtraction.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 #include "imaging/SxRandom.h"
 
@@ -76,9 +77,8 @@ void GardenZovuviruSettings::pickPaletteFromImage(const SxImageRgbaBytes* photo)
         return;
 
     SxImageRgbaBytes small(kPickSampleSize, kPickSampleSize);
-    small.resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                       PixelBox(0.0f, 0.0f, float(kPickSampleSize - 1), float(kPickSampleSize - 1)),
-                       ResampleMode::bilinear);
+    resampleFrom(small, *photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                 PixelBox(0.0f, 0.0f, float(kPickSampleSize - 1), float(kPickSampleSize - 1)), ResampleMode::bilinear);
     const int count = int(systemRandomFloat() * 15.0f + 15.0f);
     PaletteList found = extractPalette(small, count, false, kPickSpeed);
 

@@ -2,6 +2,7 @@
 
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxSmartPtr.h"
 
 #include <libimagequant.h>
@@ -44,8 +45,8 @@ SxRef<SxImageRgbaBytes> makeSample(const SxImageRgbaBytes& source, int testWidth
     if (testWidth >= kSampleThreshold || testHeight >= kSampleThreshold)
     {
         auto sample = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kSampleSize, kSampleSize));
-        sample->resampleFrom(source, PixelBox(0.0f, 0.0f, float(source.width - 1), float(source.height - 1)),
-                             PixelBox(0.0f, 0.0f, float(kSampleSize - 1), float(kSampleSize - 1)), mode);
+        resampleFrom(*sample, source, PixelBox(0.0f, 0.0f, float(source.width - 1), float(source.height - 1)),
+                     PixelBox(0.0f, 0.0f, float(kSampleSize - 1), float(kSampleSize - 1)), mode);
         return sample;
     }
     return source.clone();

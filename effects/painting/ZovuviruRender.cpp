@@ -9,6 +9,8 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GpuOverlay.h"
 #include "imaging/ContentPack.h"
+#include "imaging/SxImagePixelOps.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxRandom.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteRendererVBOTextured.h"
@@ -144,7 +146,7 @@ void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, 
         const PixelBox whole(0.0f, 0.0f, float(stripWidth - 1), float(stripHeight - 1));
         SxImageAlphaByte strip(stripWidth, stripHeight);
         strip.fillRect(whole, 255);
-        image.fillColourThroughMaskAt(word, strip, x, y, whole);
+        fillColourThroughMaskAt(image, word, strip, x, y, whole);
     };
     if (innerRight < b || innerBottom < b)
     {
@@ -181,7 +183,7 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
     const int32_t w = std::max(1, int32_t(box.right - box.left + 1.0f));
     const int32_t h = std::max(1, int32_t(box.bottom - box.top + 1.0f));
     auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    copy->resampleFrom(image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), ResampleMode::areaAverage);
+    resampleFrom(*copy, image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), ResampleMode::areaAverage);
     return copy;
 }
 
@@ -247,7 +249,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
             paintArtisticEdge(image, settings.artisticEdge, settings.artisticEdgeColor, s);
     };
     paintEdge(*working);
-    output.fill(0xFFFFFFFFu);
+    fill(output, 0xFFFFFFFFu);
     stage("working copy");
 
     if (tensors.isEmpty())
@@ -266,8 +268,8 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
         report.add("the finish \"" + settings.overlayTextureFileName + "\" was not applied");
     paintEdge(*working);
 
-    working->multiplyAlphaBy(input);
-    output.multiplyAlphaBy(input);
+    multiplyAlphaBy(*working, input);
+    multiplyAlphaBy(output, input);
 
     SxRef<SxImageRgbaBytes> sampling = makeSamplingCopy(*working, job.workingBox);
     working.reset();
@@ -375,7 +377,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
             // The base strokes are one render over the photo; the medium and
             // the detail strokes a second one, opened over the masked base.
             renderer.renderSprites(output, strokes.base, width, height, options);
-            output.multiplyAlphaBy(input);
+            multiplyAlphaBy(output, input);
             options.release = false;
             renderer.renderSprites(output, strokes.medium, width, height, options);
         }

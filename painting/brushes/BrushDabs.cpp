@@ -4,6 +4,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/brushes/DabFootprint.h"
 #include "painting/brushes/SxBrush.h"
 #include "painting/strokes/SxStroke.h"
@@ -62,7 +63,7 @@ int scaledMaskValue(const SxImageAlphaByte& mask, float ratio, int c, int r)
         return mask.isInside(c, r) ? mask.getRow(r)[c] : 0;
     // The sampler reads two columns: keep x on the mask's last one.
     const float x = std::min(float(c) * ratio, float(mask.width - 1));
-    return mask.sampleAt(x, float(r) * ratio, ResampleMode::bilinear);
+    return sampleAt(mask, x, float(r) * ratio, ResampleMode::bilinear);
 }
 
 template <typename Paint>

@@ -3,6 +3,7 @@
 #include "algorithms/BrightnessContrast.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxRandom.h"
 #include "painting/strokes/SxStroke.h"
 
@@ -27,8 +28,8 @@ template <typename Draw> void shuffleWith(std::vector<SxStroke>& strokes, Draw&&
 SxImageAlphaByte scaledTexture(const SxImageAlphaByte& texture, float scale)
 {
     SxImageAlphaByte copy(texture);
-    copy.resizeInPlace(std::max(int(float(texture.width) * scale), 1), std::max(int(float(texture.height) * scale), 1),
-                       ResampleMode::bilinear);
+    resizeInPlace(copy, std::max(int(float(texture.width) * scale), 1), std::max(int(float(texture.height) * scale), 1),
+                  ResampleMode::bilinear);
     return copy;
 }
 } // namespace

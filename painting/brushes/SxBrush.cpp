@@ -1,4 +1,5 @@
 #include "painting/brushes/SxBrush.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,8 +91,8 @@ SxImageAlphaByte* SxBrush::scaledTip(float factor, float)
     if (!scaledTipCache || scaledTipCache->width != nw || scaledTipCache->height != nh)
     {
         scaledTipCache = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(nw, nh));
-        scaledTipCache->resampleFrom(*tip, PixelBox(0.0f, 0.0f, float(tip->width - 1), float(tip->height - 1)),
-                                     PixelBox(0.0f, 0.0f, float(nw - 1), float(nh - 1)), ResampleMode::bilinear);
+        resampleFrom(*scaledTipCache, *tip, PixelBox(0.0f, 0.0f, float(tip->width - 1), float(tip->height - 1)),
+                     PixelBox(0.0f, 0.0f, float(nw - 1), float(nh - 1)), ResampleMode::bilinear);
     }
     lastScaled = scaledTipCache.get();
     return scaledTipCache.get();

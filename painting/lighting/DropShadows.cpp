@@ -4,6 +4,7 @@
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ void dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, S
     if (!clipWhole(region, mask.width, mask.height, l, t, r, b))
         return;
     SxImageAlphaByte shape(r - l + 1, b - t + 1);
-    shape.blitFrom(mask, PixelBox(float(l), float(t), float(r), float(b)), juce::Point<float>(0.0f, 0.0f));
+    blitFrom(shape, mask, PixelBox(float(l), float(t), float(r), float(b)), juce::Point<float>(0.0f, 0.0f));
     soften(shape, blur);
     for (int y = t; y <= b; ++y)
         for (int x = l; x <= r; ++x)

@@ -3,6 +3,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/RowBands.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ float textureAt(const SxImageAlphaByte& texture, int x, int y, int W, int H)
 {
     const float u = std::min(float(x) * float(texture.width) / float(W), float(texture.width - 1));
     const float v = std::min(float(y) * float(texture.height) / float(H), float(texture.height - 1));
-    return float(texture.sampleAt(u, v, ResampleMode::bilinear));
+    return float(sampleAt(texture, u, v, ResampleMode::bilinear));
 }
 
 bool usableTexture(const SxImageAlphaByte* texture)
@@ -298,7 +299,7 @@ void renderCreaseFolds(SxImageRgbaBytes& image, SxImageRgbaBytes& flapImage, Flo
                 const float my = float(y1 + along * ey - across * ex);
                 if (!(mx >= 0.0f && my >= 0.0f && mx <= float(W - 1) && my <= float(H - 1)))
                     continue;
-                const uint32_t sample = copy->sampleAt(mx, my, ResampleMode::bilinear);
+                const uint32_t sample = sampleAt(*copy, mx, my, ResampleMode::bilinear);
                 ColourWord::store(flapImage.getRow(y) + size_t(x) * 4,
                                   ColourWord::make(ColourWord::alpha(sample), 255, 0, 0));
                 const float r = float(std::fabs(across / g));

@@ -5,6 +5,7 @@
 #include "imaging/ContentPack.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxRandom.h"
 #include "painting/lighting/ShadeMap.h"
 #include "platform/ProblemLog.h"
@@ -62,9 +63,9 @@ SxRef<SxImageAlphaByte> fitTextureCropped(const SxImageAlphaByte& texture, int w
 {
     auto fitted = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(width, height));
     const float f = std::min(1.0f, textureScale);
-    fitted->resampleFrom(texture,
-                         PixelBox(0.0f, 0.0f, float(texture.width) * f - 1.0f, float(texture.height) * f - 1.0f),
-                         PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), ResampleMode::automatic);
+    resampleFrom(*fitted, texture,
+                 PixelBox(0.0f, 0.0f, float(texture.width) * f - 1.0f, float(texture.height) * f - 1.0f),
+                 PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), ResampleMode::automatic);
     fitted->invert();
     return fitted;
 }
@@ -126,7 +127,7 @@ void embossRealismTexture(SxImageRgbaBytes& photo, int seed, float depth, float 
         return;
     for (auto* texture : {first.get(), second.get()})
     {
-        texture->resizeInPlace(W, H, ResampleMode::bilinear);
+        resizeInPlace(*texture, W, H, ResampleMode::bilinear);
         texture->invert();
     }
     blendAlphaImages(*first, *second, choice.weight);
@@ -139,7 +140,7 @@ void fillWatercolourNoise(SxImageAlphaByte& target, float factor)
     const auto texture = loadTexture(watercolourPack, "GenNoise_t");
     if (!texture)
         return;
-    target.fillTiledFrom(*texture, factor * 0.25f, juce::Point<float>(0.0f, 0.0f));
+    fillTiledFrom(target, *texture, factor * 0.25f, juce::Point<float>(0.0f, 0.0f));
 }
 
 void fillWatercolourGrain(SxImageAlphaByte& target, int tileOffset, float factor)
@@ -147,7 +148,7 @@ void fillWatercolourGrain(SxImageAlphaByte& target, int tileOffset, float factor
     const auto texture = loadTexture(watercolourPack, "GrainF_t");
     if (!texture)
         return;
-    target.fillTiledFrom(
-        *texture, factor * 0.22f,
+    fillTiledFrom(
+        target, *texture, factor * 0.22f,
         juce::Point<float>(float(tileOffset) * float(texture->width), float(tileOffset) * float(texture->height)));
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/RowBands.h"
 #include "painting/lighting/SxMaterial.h"
 
@@ -13,7 +14,7 @@ void sampleInto(const SxImageRgbaBytes& source, SxImageRgbaBytes& image, int x, 
 {
     sx = std::clamp(sx, 0.0f, float(image.width - 1));
     sy = std::clamp(sy, 0.0f, float(image.height - 1));
-    ColourWord::store(image.getRow(y) + size_t(x) * 4, source.sampleAt(sx, sy, ResampleMode::bilinear));
+    ColourWord::store(image.getRow(y) + size_t(x) * 4, sampleAt(source, sx, sy, ResampleMode::bilinear));
 }
 
 bool usable(const SxImageRgbaBytes& image, const FloatGrayImage& heightMap)

@@ -2,6 +2,7 @@
 
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/RowBands.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ struct SizedTexture
         }
         tiled = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(image.width, image.height));
         if (given.width > 0 && given.height > 0)
-            tiled->fillTiledFrom(given, scale, juce::Point<float>(0.0f, 0.0f));
+            fillTiledFrom(*tiled, given, scale, juce::Point<float>(0.0f, 0.0f));
         texture = tiled.get();
     }
 };
@@ -144,7 +145,7 @@ void embossWithTexture(SxImageRgbaBytes& image, const SxImageAlphaByte& bumpText
         return;
     SxImageAlphaByte T(W, H);
     if (bumpTexture.width > 0 && bumpTexture.height > 0)
-        T.fillTiledFrom(bumpTexture, scale, juce::Point<float>(0.0f, 0.0f));
+        fillTiledFrom(T, bumpTexture, scale, juce::Point<float>(0.0f, 0.0f));
     const double az = double(azimuth) * 3.141592653589793 / 180.0;
     const double el = double(elevation) * 3.141592653589793 / 180.0;
     const int64_t Lx = int64_t(std::cos(az) * std::cos(el) * 255.9);

@@ -2,6 +2,7 @@
 
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ float SxMaterial::textureHeight(float x, float y, float width, float height) con
         return 0.0f;
     u = std::clamp(u, 0.0f, textureWidth - 1.0f);
     v = std::clamp(v, 0.0f, textureHeightInPixels - 1.0f);
-    const float sample = float(bumpTexture->sampleAt(u, v, ResampleMode::bilinear));
+    const float sample = float(sampleAt(*bumpTexture, u, v, ResampleMode::bilinear));
     const float factor = textureFactorFlag != 0 ? 1.0f : 1.35f;
     return factor * 0.03f * sample * textureDepth * 0.1f;
 }

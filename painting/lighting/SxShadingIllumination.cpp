@@ -6,6 +6,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/RowBands.h"
 #include "painting/lighting/SxMaterial.h"
 
@@ -202,7 +203,7 @@ void SxShading::shadePixel(const SxImageRgbaBytes* source, uint8_t* colour, cons
         const float sx = std::clamp(float(x) - height * n.x * material.refraction, 0.0f, float(source->width - 1));
         const float sy = std::clamp(float(y) - height * n.y * material.refraction, 0.0f, float(source->height - 1));
         uint8_t sample[4];
-        ColourWord::store(sample, source->sampleAt(sx, sy, ResampleMode::bilinear));
+        ColourWord::store(sample, sampleAt(*source, sx, sy, ResampleMode::bilinear));
         if (useSurfaceColour)
             blendColourOver(sample, surfaceWord);
         blendColourOverWithOpacity(colour, ColourWord::load(sample), 1.0f);
@@ -217,7 +218,7 @@ void SxShading::shadePixel(const SxImageRgbaBytes* source, uint8_t* colour, cons
         const float A = cw / sw * float(x), B = ch / sh * float(y);
         const float u = std::clamp(n.x * (n.x >= 0.0f ? cw - A : A) + A, 0.0f, cw - 1.0f);
         const float v = std::clamp(n.y * (n.y >= 0.0f ? ch - B : B) + B, 0.0f, ch - 1.0f);
-        const uint32_t s = colourImage->sampleAt(u, v, ResampleMode::bilinear);
+        const uint32_t s = sampleAt(*colourImage, u, v, ResampleMode::bilinear);
         const float t = material.colourImageMix;
         const uint8_t sc[3] = {ColourWord::red(s), ColourWord::green(s), ColourWord::blue(s)};
         for (int c = 0; c < 3; ++c)
@@ -231,7 +232,7 @@ void SxShading::shadePixel(const SxImageRgbaBytes* source, uint8_t* colour, cons
         const float fx = float(x), fy = float(y);
         const float u = std::clamp(n.x * 0.25f * (n.x >= 0.0f ? ew - fx : fx) + fx, 0.0f, ew - 1.0f);
         const float v = std::clamp(n.y * 0.25f * (n.y >= 0.0f ? eh - fy : fy) + fy, 0.0f, eh - 1.0f);
-        const uint32_t s = environment->sampleAt(u, v, ResampleMode::bilinear);
+        const uint32_t s = sampleAt(*environment, u, v, ResampleMode::bilinear);
         const float t = material.environmentMix;
         const uint8_t sc[3] = {ColourWord::red(s), ColourWord::green(s), ColourWord::blue(s)};
         for (int c = 0; c < 3; ++c)

@@ -7,6 +7,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/RowBands.h"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ void SxShading::renderCastShadows(SxImageRgbaBytes& image, const SxImageAlphaByt
             continue;
 
         if (s != 1)
-            coverage->resizeInPlace(W, H, ResampleMode::areaAverage);
+            resizeInPlace(*coverage, W, H, ResampleMode::areaAverage);
         PixelBox reach(extent.left / float(s), extent.top / float(s), extent.right / float(s),
                        extent.bottom / float(s));
         reach = grown(reach, float(int(blur * 1.125f)));
@@ -378,7 +379,7 @@ void SxShading::marchShadowsWith(SxImageRgbaBytes& image, const SxImageAlphaByte
             }
         }
         if (mw != image.width || mh != image.height)
-            coverage->resizeInPlace(image.width, image.height, ResampleMode::areaAverage);
+            resizeInPlace(*coverage, image.width, image.height, ResampleMode::areaAverage);
         gpuGaussianBlurAlpha(*coverage, light.shadowRadius * 0.25f * scale);
 
         const LightShadow ls = lightShadow(light);

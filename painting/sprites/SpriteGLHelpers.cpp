@@ -8,6 +8,7 @@
 #include "gpu/SharedTextureCache.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -216,7 +217,7 @@ void drawImageIntoFramebuffer(GLuint framebuffer, const SxImageRgbaBytes& image,
         return;
     }
     SxRef<SxImageRgbaBytes> piece = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    piece->blitFrom(image, PixelBox(float(left), float(top), float(right), float(bottom)), {0.0f, 0.0f});
+    blitFrom(*piece, image, PixelBox(float(left), float(top), float(right), float(bottom)), {0.0f, 0.0f});
     drawPixelsIntoFramebuffer(framebuffer, piece->pixels, width, height);
 }
 

@@ -7,6 +7,7 @@
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteGLHelpers.h"
 #include "painting/sprites/SpriteSheet.h"
@@ -420,7 +421,7 @@ PixelBox SpriteRenderer::renderSpritesInRect(PixelBox& bounds, SxImageRgbaBytes&
             else
             {
                 // Premultiplied R, G, B, A as the framebuffer holds them.
-                part.copyRectFrom(target, bounds, juce::Point<float>(0.0f, 0.0f));
+                copyRectFrom(part, target, bounds, juce::Point<float>(0.0f, 0.0f));
                 glBindTexture(GL_TEXTURE_2D, renderTexture);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE,

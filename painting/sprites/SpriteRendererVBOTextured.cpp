@@ -5,7 +5,9 @@
 #include "gpu/SharedTextureCache.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteGLHelpers.h"
@@ -403,7 +405,7 @@ void SpriteRendererVBOTextured::readTilesBack(SxImageRgbaBytes& target)
         const SpriteTile& tile = tiles[t];
         auto piece = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(tile.width, tile.height));
         readFramebufferIntoImage(tileTexture(t), *piece);
-        target.blitFrom(*piece, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
-                        {float(tile.x), float(tile.y)});
+        blitFrom(target, *piece, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
+                 {float(tile.x), float(tile.y)});
     }
 }

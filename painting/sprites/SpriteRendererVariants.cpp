@@ -4,7 +4,9 @@
 #include "gpu/SpriteShaderTexts.h"
 #include "gpu/SxLight.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteGLHelpers.h"
 
@@ -21,7 +23,7 @@ void uploadCanvas(const SxImageAlphaByte& canvas, GLuint& texture)
 {
     auto grey = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(canvas.width, canvas.height));
     grey->setGreyFromAlpha(canvas);
-    grey->swapToRgbaOrder();
+    swapToRgbaOrder(*grey);
     glActiveTexture(GL_TEXTURE2);
     if (texture != 0)
         glDeleteTextures(1, &texture);
@@ -157,9 +159,9 @@ void SpriteOriginalImageTextures::prepare(GLProgram& program, const SxImageRgbaB
                 continue;
             }
             auto piece = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(p.width, p.height));
-            piece->blitFrom(*original,
-                            PixelBox(float(p.x), float(p.y), float(p.x + p.width - 1), float(p.y + p.height - 1)),
-                            juce::Point<float>(0.0f, 0.0f));
+            blitFrom(*piece, *original,
+                     PixelBox(float(p.x), float(p.y), float(p.x + p.width - 1), float(p.y + p.height - 1)),
+                     juce::Point<float>(0.0f, 0.0f));
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, piece->pixels);
         }
         checkGLError("original image upload");

@@ -1,7 +1,9 @@
 #include "painting/sprites/SpriteSheet.h"
 
 #include "algorithms/ColourSpaces.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 
 #include <algorithm>
@@ -84,7 +86,7 @@ SpriteSheet::~SpriteSheet()
 void SpriteSheet::letGoOfImage()
 {
     if (image && !ownsImage && imageSwapped)
-        image->swapToArgbOrder(); // give a shared image back as it came
+        swapToArgbOrder(*image); // give a shared image back as it came
     image.reset();
     imageSwapped = false;
 }
@@ -191,7 +193,7 @@ void SpriteSheet::loadDescription(SxRef<SxImageRgbaBytes> newImage, const juce::
 
     if (imageInRgbaOrder && image)
     {
-        image->swapToRgbaOrder();
+        swapToRgbaOrder(*image);
         imageSwapped = true;
     }
 }
@@ -225,6 +227,6 @@ SxRef<SxImageRgbaBytes> SpriteSheet::frameImage(int index) const
         return nullptr;
     const SpriteFrame& frame = frames[size_t(index)];
     auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(frame.pixelWidth(), frame.pixelHeight()));
-    copy->blitFrom(*image, frame.bounds, {0.0f, 0.0f});
+    blitFrom(*copy, *image, frame.bounds, {0.0f, 0.0f});
     return copy;
 }

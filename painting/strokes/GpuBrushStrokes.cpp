@@ -4,7 +4,9 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageTiling.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/brushes/SxBrush.h"
 #include "painting/sprites/BrushRenderer.h"
 #include "painting/sprites/Sprite.h"
@@ -30,8 +32,8 @@ struct TipSheet
         brush.buildTip();
         const SxImageAlphaByte& tip = *brush.getTip();
         image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(tip.width, tip.height));
-        image->clear();
-        image->fillColourThroughMask(0xffffffffu, tip);
+        clear(*image);
+        fillColourThroughMask(*image, 0xffffffffu, tip);
         // The sheet borrows the image and turns it into texture byte order.
         sheet.setOwnsImage(false);
         const juce::String w(tip.width), h(tip.height);
@@ -114,7 +116,7 @@ bool regionInside(const SxImageRgbaBytes& image, const PixelBox& region, PixelRe
 SxRef<SxImageRgbaBytes> cutOut(const SxImageRgbaBytes& image, const PixelRect& rect)
 {
     auto work = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(rect.width(), rect.height()));
-    work->blitFrom(image, rect.box(), {0.0f, 0.0f});
+    blitFrom(*work, image, rect.box(), {0.0f, 0.0f});
     return work;
 }
 
@@ -125,7 +127,7 @@ PixelBox wholeImage(const SxImageRgbaBytes& image)
 
 void pasteBack(SxImageRgbaBytes& image, const SxImageRgbaBytes& work, const PixelRect& rect)
 {
-    image.blitFrom(work, wholeImage(work), {float(rect.left), float(rect.top)});
+    blitFrom(image, work, wholeImage(work), {float(rect.left), float(rect.top)});
 }
 } // namespace
 
@@ -213,7 +215,7 @@ bool gpuApplyHandTint(SxImageRgbaBytes& image, const SxImageRgbaBytes& tintImage
     if (tintImage.width != image.width || tintImage.height != image.height)
     {
         stretched = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image.width, image.height));
-        stretched->resampleFrom(tintImage, wholeImage(tintImage), wholeImage(image), ResampleMode::bilinear);
+        resampleFrom(*stretched, tintImage, wholeImage(tintImage), wholeImage(image), ResampleMode::bilinear);
         tint = stretched.get();
     }
     ScopedSharedGLContext scope;

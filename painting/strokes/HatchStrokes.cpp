@@ -7,6 +7,7 @@
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 #include "painting/brushes/BezierPath.h"
@@ -231,7 +232,7 @@ void generateHatchStrokes(const SxImageRgbaBytes& photo, std::vector<SxStroke>& 
     darkLinesOf(copy, linesOfPhoto);
 
     SxImageRgbaBytes negative(photo);
-    negative.invertColours();
+    invertColours(negative);
     boxBlurRgba(negative, negative, 6.0f);
     overlayBlendRgba(negative, negative, photo);
     overlayBlendRgba(negative, negative, negative);

@@ -8,7 +8,9 @@
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/brushes/SxPencilBrush.h"
 #include "painting/strokes/HatchStrokes.h"
 #include "painting/strokes/PatternStrokes.h"
@@ -86,8 +88,8 @@ void makePencilLineStrokes(const SxImageRgbaBytes& photo, std::vector<SxStroke>&
     const int32_t reducedWidth = int32_t(fitted.right - fitted.left) + 1;
     const int32_t reducedHeight = int32_t(fitted.bottom - fitted.top) + 1;
     SxImageRgbaBytes reduced(reducedWidth, reducedHeight);
-    reduced.resampleFrom(photo, wholeOf(photo.width, photo.height), wholeOf(reducedWidth, reducedHeight),
-                         ResampleMode::bilinear);
+    resampleFrom(reduced, photo, wholeOf(photo.width, photo.height), wholeOf(reducedWidth, reducedHeight),
+                 ResampleMode::bilinear);
 
     std::vector<SxStroke> made;
     {
@@ -180,12 +182,12 @@ std::unique_ptr<SxImageAlphaByte> preparePencilDrawing(SxImageRgbaBytes& photo, 
     const int32_t workHeight = std::max(int32_t(float(h) * g), 1);
 
     SxImageRgbaBytes work(workWidth, workHeight);
-    work.resampleFrom(photo, wholeOf(w, h), wholeOf(workWidth, workHeight), ResampleMode::bilinear);
+    resampleFrom(work, photo, wholeOf(w, h), wholeOf(workWidth, workHeight), ResampleMode::bilinear);
     {
         // Transparent parts of the photo become mid grey.
         const SxImageRgbaBytes picture(work);
-        work.fill(ColourWord::make(255, 127, 127, 127));
-        work.compositeOver(picture);
+        fill(work, ColourWord::make(255, 127, 127, 127));
+        compositeOver(work, picture);
     }
     const float t = float(std::max(workWidth, workHeight)) / limit;
     applyWeightedMaskThreaded(work, weightMask, ((1.0f - smoothness) * 10.0f + 9.0f) * t);
@@ -193,9 +195,9 @@ std::unique_ptr<SxImageAlphaByte> preparePencilDrawing(SxImageRgbaBytes& photo, 
     SxImageAlphaByte grey(work);
     auto lineMask = std::make_unique<SxImageAlphaByte>(grey);
     buildLineMask(grey, *lineMask, lineStrength * 0.45f + 0.1f, (1.0f - detail) * 0.9f + 0.1f, 0.0f, true, t);
-    lineMask->resizeInPlace(w, h, ResampleMode::bilinear);
+    resizeInPlace(*lineMask, w, h, ResampleMode::bilinear);
     spreadAlphaPixels(*lineMask, (1.0f - smoothness) * spread, 0);
 
-    photo.resampleFrom(work, wholeOf(workWidth, workHeight), wholeOf(w, h), ResampleMode::bilinear);
+    resampleFrom(photo, work, wholeOf(workWidth, workHeight), wholeOf(w, h), ResampleMode::bilinear);
     return lineMask;
 }

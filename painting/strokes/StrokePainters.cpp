@@ -2,6 +2,7 @@
 
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 #include "painting/brushes/StrokeListOps.h"
@@ -37,7 +38,7 @@ void paintColourStrokes(SxImageRgbaBytes& destination, std::vector<SxStroke>& st
             stamp(*canvas, dab.point, stroke.getColour(), dab.opacity);
     if (texture != nullptr)
         applyTextureToAlpha(*canvas, *canvas, *texture, textureScale, textureStrength * 0.75f, true);
-    destination.compositeOver(*canvas);
+    compositeOver(destination, *canvas);
     strokes.clear();
 }
 } // namespace
@@ -108,7 +109,7 @@ void paintSmudgeStrokes(SxImageRgbaBytes& canvas, std::vector<SxStroke>& strokes
         const auto& points = stroke.mLine.points;
         const double drift = (double(hashedRandomFloat(int(k), seed)) * 2.0 - 1.0) * 0.0775;
         if (!points.empty())
-            pickup.fill(stroke.getColour());
+            fill(pickup, stroke.getColour());
         if (points.size() <= 5)
             continue;
         // A point before the start along the first leg gives the first dab

@@ -6,6 +6,7 @@
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 #include "painting/brushes/BezierPath.h"
@@ -177,7 +178,7 @@ void generateTracedLineStrokes(const SxImageRgbaBytes& photo, std::vector<SxStro
     traceMaskToPaths(paths, lines, 20, 10, -1, 0);
 
     SxImageRgbaBytes negative(photo);
-    negative.invertColours();
+    invertColours(negative);
     boxBlurRgba(negative, negative, 3.0f);
     overlayBlendRgba(negative, negative, photo);
     photocopyRgba(negative, copy, maskRadius, 1.0f, 0.23625f);

@@ -5,6 +5,7 @@
 #include "addons/addons/EllipseAddon.h"
 #include "effects/layers/Layer.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ public:
         if (!outputImage || input == nullptr)
             return;
         SxImageRgbaBytes negative(*input);
-        negative.invertColours();
+        invertColours(negative);
 
         if (brush != nullptr)
             brush->applyMask(request, *outputImage, &negative);
@@ -49,10 +50,10 @@ public:
             if (strokes->getFill())
                 std::fill(mask.pixels, mask.pixels + mask.byteCount(), uint8_t(255));
             strokes->renderStrokes(mask, 3);
-            outputImage->compositeThroughMask(negative, mask);
+            compositeThroughMask(*outputImage, negative, mask);
         }
         if (ellipses != nullptr && ellipses->getMask() != nullptr)
-            outputImage->compositeThroughMask(negative, *ellipses->getMask());
+            compositeThroughMask(*outputImage, negative, *ellipses->getMask());
     }
 
     BrushAddon* brush = nullptr;            // owned as an add-on

@@ -2,6 +2,7 @@
 // press, drags and a release place, the line tool's recorded points, pinch
 // gestures, the drawn cursor and the tools without an owner.
 #include "ToolOwners.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,7 @@ TEST(ColourBrushTool, PaintsTheColourAndErasesAlpha)
     colour.stroke({100.0f, 100.0f}, {});
 
     SxImageRgbaBytes expected(400, 300);
-    expected.clear();
+    clear(expected);
     SxBrush brush(40.0f, 1.0f, 0.5f);
     brush.buildTip();
     paintBrushDabRgba(expected, nullptr, {100.0f, 100.0f}, SxArgbColor(255, 0, 0, 255).toWord(), brush, 1.0f);
@@ -345,7 +346,7 @@ TEST(ColourBrushTool, PaintsTheColourAndErasesAlpha)
 
     OnView<SxColorBrushTool> eraser("eraser", none, none, none, true);
     PaintOwner erased;
-    erased.image.fill(0xffffffffu);
+    fill(erased.image, 0xffffffffu);
     eraser.tool.callback = &erased;
     eraser.stroke({200.0f, 150.0f}, {});
     EXPECT_LT(erased.image.getRow(150)[200 * 4], 255) << "alpha lowered";

@@ -8,6 +8,7 @@
 
 #include "effects/layers/LayerCallback.h"
 #include "effects/layers/SxEllipseTool.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxPropertySet.h"
 #include "widgets/controls/SxSlider.h"
 
@@ -206,7 +207,7 @@ TEST(BrushAddon, PaintingShowsTheOverlayOnlyAlongTheStrokeAndSurvivesAFullResolu
     EXPECT_EQ(at(mask, 100, 10), 0);
 
     SxImageRgbaBytes negative(photo);
-    negative.invertColours();
+    invertColours(negative);
     auto check = [&](const SxImageRgbaBytes& input, const SxImageRgbaBytes& target, int scale)
     {
         EXPECT_EQ(target.getPixel(100 * scale, 10 * scale), input.getPixel(100 * scale, 10 * scale))
@@ -221,13 +222,13 @@ TEST(BrushAddon, PaintingShowsTheOverlayOnlyAlongTheStrokeAndSurvivesAFullResolu
     LayerRenderRequest request;
     request.inputImage = &photo;
     SxImageRgbaBytes target(200, 150);
-    target.clear();
+    clear(target);
     addon->applyMask(request, target, &negative);
     check(photo, target, 1);
 
     // Only the dirty region is written.
     SxImageRgbaBytes regionTarget(200, 150);
-    regionTarget.clear();
+    clear(regionTarget);
     request.dirtyRegion = PixelBox(90.0f, 60.0f, 110.0f, 90.0f);
     addon->applyMask(request, regionTarget, &negative);
     EXPECT_EQ(regionTarget.getPixel(100, 10), 0u);
@@ -236,19 +237,19 @@ TEST(BrushAddon, PaintingShowsTheOverlayOnlyAlongTheStrokeAndSurvivesAFullResolu
 
     // Without an overlay nothing happens.
     SxImageRgbaBytes untouched(200, 150);
-    untouched.clear();
+    clear(untouched);
     addon->applyMask(request, untouched, nullptr);
     EXPECT_EQ(untouched.getPixel(100, 75), 0u);
 
     // A full-resolution render: the images are twice the mask's size.
     SxImageRgbaBytes large = gradient(400, 300);
     SxImageRgbaBytes largeNegative(large);
-    largeNegative.invertColours();
+    invertColours(largeNegative);
     LayerRenderRequest full;
     full.inputImage = &large;
     full.fullResolution = 1;
     SxImageRgbaBytes largeTarget(400, 300);
-    largeTarget.clear();
+    clear(largeTarget);
     addon->applyMask(full, largeTarget, &largeNegative);
     check(large, largeTarget, 2);
 }

@@ -3,6 +3,7 @@
 #include "ToolOwners.h"
 
 #include "addons/tools/SxTabController.h"
+#include "imaging/SxImagePixelOps.h"
 #include "widgets/WindowTestSupport.h"
 #include "widgets/core/SxLayoutComponent.h"
 #include "widgets/core/SxLayoutController.h"
@@ -67,7 +68,7 @@ TEST(EyeDropperTool, SwatchShowsTheWorkingImageColourInAWhiteRing)
 {
     PickerOnView<SxEyeDropperTool> picker;
     SxImageRgbaBytes working(400, 300);
-    working.fill(SxArgbColor(255, 30, 140, 220).toWord());
+    fill(working, SxArgbColor(255, 30, 140, 220).toWord());
     picker.host.workingImage = &working;
     picker.tool.toolMouseMove(fingerAt(0, {}).at({200.0f, 150.0f}));
     EXPECT_EQ(picker.tool.getLastPointerPosition(), juce::Point<int>(200, 150));
@@ -86,7 +87,7 @@ TEST(EyeDropperTool, DefaultSamplerClampsOntoTheLastColumnAndRow)
 {
     RecordingLayerHost host;
     SxImageRgbaBytes working(10, 8);
-    working.fill(SxArgbColor(255, 1, 2, 3).toWord());
+    fill(working, SxArgbColor(255, 1, 2, 3).toWord());
     working.getRow(7)[9 * 4 + 1] = 200; // the bottom-right pixel's red
     host.workingImage = &working;
     PickOwner owner;

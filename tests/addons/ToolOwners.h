@@ -5,6 +5,7 @@
 #include "addons/tools/SxEyeDropperTool.h"
 #include "effects/layers/LayerHost.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "painting/brushes/BrushDabs.h"
 
 #include "panels/ToolTestView.h"
@@ -80,7 +81,7 @@ struct LineOwner : SxBrushLineToolCallback
 
 struct PaintOwner : SxColorBrushToolCallback
 {
-    PaintOwner() : image(400, 300) { image.clear(); }
+    PaintOwner() : image(400, 300) { clear(image); }
     SxImageRgbaBytes* getPaintImage() override { return &image; }
     float getDabSpacing(float tipWidth) override { return spacing < -1e6f ? tipWidth * 0.125f : spacing; }
     SxImageRgbaBytes image;

@@ -2,6 +2,7 @@
 
 #include "algorithms/BoxBlurs.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "tests/imaging/ImageTestHelpers.h"
 
@@ -126,7 +127,7 @@ TEST(BrightnessContrast, BoxSharpeningMixesTheTwoBlursAroundAFractionalRadius)
     SxImageRgbaBytes colourBlur(12, 9), wider(12, 9), sharpened(*image);
     boxBlurRgba(*image, colourBlur, 2.0f);
     boxBlurRgba(*image, wider, 3.0f);
-    colourBlur.blendTowards(wider, 1.0f - (3.0f - 2.3f));
+    blendTowards(colourBlur, wider, 1.0f - (3.0f - 2.3f));
     sharpenRgbaBox(sharpened, sharpened, 0.8f, 2.3f);
     for (size_t i = 0; i < sharpened.byteCount(); ++i)
     {

@@ -2,6 +2,7 @@
 #include "algorithms/NewsprintScreen.h"
 #include "algorithms/OilPaint.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "support/TestEnvironment.h"
@@ -50,7 +51,7 @@ TEST(ContactSheet, FiltersOfTheSamplePortrait)
             EXPECT_NE(std::memcmp(panel.pixels, photo->pixels, panel.byteCount()), 0) << panels[i].title;
         }
         const int x = int(i % 3) * w, y = int(i / 3) * (h + 24);
-        g.drawImageAt(panel.toJuceImage(), x, y + 24);
+        g.drawImageAt(toJuceImage(panel), x, y + 24);
         g.setColour(juce::Colours::white);
         g.drawText(panels[i].title, x + 6, y, w - 12, 24, juce::Justification::centredLeft);
     }

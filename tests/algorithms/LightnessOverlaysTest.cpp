@@ -1,5 +1,6 @@
 #include "algorithms/LightnessOverlays.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(LightnessOverlays, RecipesChangeThePictureAndRefuseOtherSizes)
         EXPECT_GT(opaque, d.byteCount() / 8) << "recipe " << i << " keeps the photo's alpha";
 
         SxImageRgbaBytes other(10, 10);
-        other.fill(make(255, 1, 2, 3));
+        fill(other, make(255, 1, 2, 3));
         recipes[i](other, source);
         EXPECT_EQ(other.getPixel(5, 5), make(255, 1, 2, 3)) << "recipe " << i << ": another size is refused";
     }

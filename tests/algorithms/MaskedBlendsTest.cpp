@@ -1,5 +1,6 @@
 #include "algorithms/MaskedBlends.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using namespace ColourWord;
 SxImageRgbaBytes filled(int w, int h, uint32_t colour)
 {
     SxImageRgbaBytes image(w, h);
-    image.fill(colour);
+    fill(image, colour);
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "algorithms/PaintingMeasures.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace
 SxRef<SxImageRgbaBytes> greyImage(int w, int h, uint8_t level)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    image->fill(ColourWord::make(255, level, level, level));
+    fill(*image, ColourWord::make(255, level, level, level));
     return image;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/HostExchange.h"
 
+#include "imaging/SxImagePixelOps.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(HostExchangeFiles, AnUnknownLayoutReadsTransparentAndWritesZeros)
     ASSERT_TRUE(image);
     EXPECT_EQ(pixel(*image, 0, 0), 0u);
     SxImageRgbaBytes painting(2, 1);
-    painting.fill(ColourWord::make(255, 200, 200, 200));
+    fill(painting, ColourWord::make(255, 200, 200, 200));
     const juce::MemoryBlock back = imageToHostPixels(painting, plugin.record);
     ASSERT_EQ(back.getSize(), 6u);
     for (size_t i = 0; i < back.getSize(); ++i)
@@ -211,7 +212,7 @@ TEST_F(HostExchangeFiles, SelectionKeepsThePaintingAndRestoresThePhotoElsewhere)
     EXPECT_EQ(mask->getRow(0)[2], 127);
 
     SxImageRgbaBytes painting(3, 1);
-    painting.fill(ColourWord::make(255, 200, 100, 50));
+    fill(painting, ColourWord::make(255, 200, 100, 50));
     ASSERT_TRUE(blendHostSelection(painting, *photo, *mask));
     EXPECT_EQ(pixel(painting, 0, 0), ColourWord::make(255, 200, 100, 50)) << "selected: the painting";
     EXPECT_EQ(pixel(painting, 1, 0), ColourWord::make(255, 20, 20, 20)) << "not selected: the photo";
@@ -225,7 +226,7 @@ TEST_F(HostExchangeFiles, SelectionKeepsThePaintingAndRestoresThePhotoElsewhere)
     SxRef<SxImageAlphaByte> none = hostSelectionToMask(unmasked.image, reason);
     ASSERT_TRUE(none);
     SxImageRgbaBytes whole(3, 1);
-    whole.fill(ColourWord::make(255, 200, 100, 50));
+    fill(whole, ColourWord::make(255, 200, 100, 50));
     blendHostSelection(whole, *photo, *none);
     for (int x = 0; x < 3; ++x)
         EXPECT_EQ(pixel(whole, x, 0), ColourWord::make(255, 200, 100, 50)) << x;

@@ -1,6 +1,7 @@
 #include "app/PresetFiles.h"
 
 #include "imaging/PresetFileHeader.h"
+#include "imaging/SxImagePixelOps.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,9 @@ TEST_F(PresetFiles, ThumbnailCoversTheSquareWithThePaintingsMiddle)
         }
     }
     // Transparent paint shows the black it was drawn on; no painting, plain grey.
-    SxImageRgbaBytes clear(10, 10);
-    clear.clear();
-    EXPECT_EQ(ColourWord::load(makePresetThumbnail(&clear)->getRow(5)), ColourWord::make(255, 0, 0, 0));
+    SxImageRgbaBytes transparent(10, 10);
+    clear(transparent);
+    EXPECT_EQ(ColourWord::load(makePresetThumbnail(&transparent)->getRow(5)), ColourWord::make(255, 0, 0, 0));
     EXPECT_EQ(ColourWord::load(makePresetThumbnail(nullptr)->getRow(5)), ColourWord::make(255, 127, 127, 127));
 }
 

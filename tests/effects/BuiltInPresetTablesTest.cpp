@@ -7,6 +7,8 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/EmbeddedResources.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 #include "support/TestEnvironment.h"
 
@@ -167,7 +169,7 @@ void paintEveryPreset(const EffectCase& effect)
     SxRef<SxImageRgbaBytes> photo =
         loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_TRUE(photo) << reason;
-    photo->shrinkToFitBox(PixelBox(0.0f, 0.0f, 96.0f, 96.0f));
+    shrinkToFitBox(*photo, PixelBox(0.0f, 0.0f, 96.0f, 96.0f));
 
     const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
     for (int i = 1; i < table.count; i += 2)
@@ -200,7 +202,7 @@ void paintEveryPreset(const EffectCase& effect)
         // Painted, not passed through, and not a blank canvas.
         EXPECT_GT(meanDifference(*painting, *photo), 1.0);
         SxImageRgbaBytes white(photo->width, photo->height);
-        white.fill(ColourWord::make(255, 255, 255, 255));
+        fill(white, ColourWord::make(255, 255, 255, 255));
         EXPECT_GT(meanDifference(*painting, white), 20.0);
     }
 }

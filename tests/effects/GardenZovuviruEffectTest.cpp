@@ -4,6 +4,7 @@
 #include "effects/layers/LayerCallback.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 #include "support/TestEnvironment.h"
 
@@ -202,8 +203,8 @@ TEST(GardenZovuviruEffect, PaintsWithItsPaletteTheSameWayTwice)
     auto photo = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/astronaut.png"));
     ASSERT_TRUE(photo);
     SxImageRgbaBytes input(192, 192);
-    input.resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                       PixelBox(0.0f, 0.0f, 191.0f, 191.0f), ResampleMode::bilinear);
+    resampleFrom(input, *photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                 PixelBox(0.0f, 0.0f, 191.0f, 191.0f), ResampleMode::bilinear);
 
     GardenZovuviruEffect effect;
     effect.settings.setDefaults();

@@ -1,5 +1,6 @@
 #include "effects/painting/GardenZovuviruSettings.h"
 
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
 
@@ -140,7 +141,7 @@ TEST(GardenZovuviruSettings, PickedPaletteComesFromThePhotoColours)
     // A grey photo gives one colour: the photo's grey, a little brighter and
     // perhaps faintly tinted, never darker.
     SxImageRgbaBytes grey(320, 240);
-    grey.fill(ColourWord::make(255, 128, 128, 128));
+    fill(grey, ColourWord::make(255, 128, 128, 128));
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         settings.pickPaletteFromImage(&grey);
@@ -174,7 +175,7 @@ TEST(GardenZovuviruSettings, PickedPaletteComesFromThePhotoColours)
 TEST(GardenZovuviruSettings, RandomizerDrawsModeAndStrengthInRange)
 {
     SxImageRgbaBytes photo(64, 64);
-    photo.fill(ColourWord::make(255, 90, 140, 200));
+    fill(photo, ColourWord::make(255, 90, 140, 200));
     std::set<int> styles;
     for (int i = 0; i < 64; ++i)
     {

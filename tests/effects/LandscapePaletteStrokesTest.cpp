@@ -3,6 +3,7 @@
 #include "effects/layers/TensorBridge.h"
 #include "effects/painting/ZovuviruStrokes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
@@ -65,7 +66,7 @@ TEST(LandscapePaletteStrokes, OneTranslucentPaletteStrokePerGridPoint)
 TEST(LandscapePaletteStrokes, OverlayCarriesThePaletteRepeatablyAndLimitedModeTwice)
 {
     SxImageRgbaBytes photo(160, 120);
-    photo.fill(ColourWord::make(255, 128, 128, 128));
+    fill(photo, ColourWord::make(255, 128, 128, 128));
     PaletteStrokeSettings settings;
     settings.palette = {SxArgbColor(255, 230, 20, 20)};
     settings.strength = 1.0f;

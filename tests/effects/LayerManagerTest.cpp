@@ -1,4 +1,5 @@
 #include "LayerTestSupport.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -260,7 +261,7 @@ public:
     {
         ++secondPasses;
         prepareSecondPassImage(request);
-        secondPassImage->fill(ColourWord::make(255, 0, 0, 200));
+        fill(*secondPassImage, ColourWord::make(255, 0, 0, 200));
         return secondPassImage.get();
     }
     int secondPasses = 0;

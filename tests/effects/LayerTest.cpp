@@ -3,6 +3,7 @@
 #include "effects/layers/AddonCallback.h"
 #include "effects/layers/LayerHost.h"
 #include "effects/layers/SxTool.h"
+#include "imaging/SxImagePixelOps.h"
 #include "platform/ApplicationIdentity.h"
 #include "platform/UserFolders.h"
 
@@ -54,7 +55,7 @@ TEST(Layer, PrepareOutputImageKeepsPixelsOfTheSameSizeAndZeroesANewOne)
     layer.prepareOutputImage(request);
     ASSERT_TRUE(layer.outputImage);
     EXPECT_EQ(layer.outputImage->getPixel(2, 1), 0u);
-    layer.outputImage->fill(0xffeeddccu);
+    fill(*layer.outputImage, 0xffeeddccu);
     SxImageRgbaBytes* kept = layer.outputImage.get();
 
     layer.prepareOutputImage(request);

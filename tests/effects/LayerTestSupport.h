@@ -4,6 +4,7 @@
 #include "effects/layers/Layer.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxPropertySet.h"
 
 #include <memory>
@@ -105,7 +106,7 @@ public:
 inline SxRef<SxImageRgbaBytes> makePhoto(int width, int height, uint32_t colour = 0x40302010u)
 {
     auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    photo->fill(colour);
+    fill(*photo, colour);
     return photo;
 }
 

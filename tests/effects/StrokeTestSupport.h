@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/layers/TensorBridge.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/sprites/SpriteSheet.h"
 
@@ -15,7 +16,7 @@ namespace StrokeTestSupport
 inline std::unique_ptr<SpriteSheet> makeTwoFrameSheet()
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(96, 32));
-    image->fill(ColourWord::make(255, 255, 255, 255));
+    fill(*image, ColourWord::make(255, 255, 255, 255));
     const juce::String description =
         "<plist><dict><key>count</key><string>2</string>"
         "<key>1_name</key><string>a</string><key>1_x</key><string>0</string><key>1_y</key><string>0</string>"

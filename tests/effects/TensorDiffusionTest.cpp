@@ -2,6 +2,7 @@
 
 #include "effects/layers/TensorBridge.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "tests/imaging/ImageTestHelpers.h"
 
@@ -155,7 +156,7 @@ TEST(CImgFilters, ResizeBilateralAndFloatCopies)
     EXPECT_EQ(floats.spectrum(), 3);
     EXPECT_FLOAT_EQ(floats(2, 1, 0, 1), ColourWord::green(source->getPixel(2, 1)) / 255.0f);
     SxImageRgbaBytes back(10, 8);
-    back.fill(argb(7, 0, 0, 0));
+    fill(back, argb(7, 0, 0, 0));
     copyCImgFloatToRgbaKeepAlpha(floats, back);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x)

@@ -1,6 +1,7 @@
 #include "effects/layers/TensorBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST(WatershedDefault, FlattensARealPhotoIntoRegions)
     const auto photo =
         loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_NE(photo.get(), nullptr) << reason;
-    photo->resizeInPlace(photo->width / 4, photo->height / 4, ResampleMode::areaAverage);
+    resizeInPlace(*photo, photo->width / 4, photo->height / 4, ResampleMode::areaAverage);
     for (int32_t y = 0; y < photo->height; ++y)
         for (int32_t x = 0; x < photo->width; ++x)
             photo->getRow(y)[x * 4] = uint8_t(100 + (x + y) % 100);

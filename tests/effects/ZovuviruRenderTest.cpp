@@ -6,6 +6,8 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ContentPack.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
 #include "support/TestEnvironment.h"
@@ -25,8 +27,8 @@ SxRef<SxImageRgbaBytes> samplePhoto(int32_t width, int32_t height, const char* n
     if (!photo)
         return photo;
     auto scaled = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    scaled->resampleFrom(*photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
-                         PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), ResampleMode::areaAverage);
+    resampleFrom(*scaled, *photo, PixelBox(0.0f, 0.0f, float(photo->width - 1), float(photo->height - 1)),
+                 PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)), ResampleMode::areaAverage);
     return scaled;
 }
 
@@ -239,7 +241,7 @@ TEST(ZovuviruRender, StrokeRangeDrawsASliceIntoTheProgressiveImage)
     EXPECT_EQ(strokes.size(), 10u);
 
     effect.progressiveImage = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(200, 160));
-    effect.progressiveImage->fill(0xFFFFFFFFu);
+    fill(*effect.progressiveImage, 0xFFFFFFFFu);
     effect.drawStrokeRange(request, strokes, *sheet, nullptr, 0.0f, 0.5f, 1.0f);
     EXPECT_TRUE(strokes.empty());
     EXPECT_LT(paintedFraction(*effect.progressiveImage), 1.0);

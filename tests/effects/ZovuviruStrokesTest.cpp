@@ -3,6 +3,7 @@
 #include "effects/layers/TensorBridge.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 #include "painting/sprites/Sprite.h"
@@ -34,7 +35,7 @@ struct ListFixture
 
     ListFixture()
     {
-        sampling.fill(ColourWord::make(255, 10, 20, 30));
+        fill(sampling, ColourWord::make(255, 10, 20, 30));
         input.strokeSize = 30.0f;
         input.extent = sheet->smallestFittedExtent({30.0f, 30.0f});
         input.gridFactor = 1.0f;
@@ -184,7 +185,7 @@ TEST(ZovuviruStrokes, OrientationFollowsTheField)
 TEST(ZovuviruRenderSteps, PaintedEdgeFramesThePicture)
 {
     SxImageRgbaBytes image(100, 80);
-    image.fill(ColourWord::make(255, 0, 0, 0));
+    fill(image, ColourWord::make(255, 0, 0, 0));
     const SxArgbColor red(255, 255, 0, 0);
     paintArtisticEdge(image, 0.0f, red, 1.0f);
     EXPECT_EQ(image.getPixel(0, 0), ColourWord::make(255, 0, 0, 0));
@@ -224,7 +225,7 @@ TEST(ZovuviruRenderSteps, PaintedEdgeEqualsTheColourThroughAFrameMask)
         SxImageAlphaByte mask(c.w, c.h);
         mask.fillRect(PixelBox(float(b), float(b), float(c.w - b - 1), float(c.h - b - 1)), 255);
         mask.invert();
-        expected->fillColourThroughMask(colour.toWord(), mask);
+        fillColourThroughMask(*expected, colour.toWord(), mask);
 
         paintArtisticEdge(image, c.edge, colour, 1.0f);
         EXPECT_EQ(std::memcmp(image.pixels, expected->pixels, image.byteCount()), 0)

@@ -1,6 +1,7 @@
 // The disk image cache and the spill files read back whatever lies in their
 // folders: the first byte picks which reader gets the rest as its file.
 #include "imaging/ImageCacheFile.h"
+#include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <cstdint>
@@ -24,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        const juce::File file = SxImageRgbaBytes::getTemporaryFolder().getChildFile(key);
-        SxImageRgbaBytes::getTemporaryFolder().createDirectory();
+        const juce::File file = getTemporaryFolder().getChildFile(key);
+        getTemporaryFolder().createDirectory();
         if (!file.replaceWithData(data + 1, size - 1))
             return 0;
         SxImageRgbaBytes image(2, 2);
-        if (image.readTempFile(key, true) && image.width > 0 && image.pixels != nullptr)
+        if (readTempFile(image, key, true) && image.width > 0 && image.pixels != nullptr)
             (void)image.getPixel(image.width - 1, image.height - 1);
         file.deleteFile();
     }

@@ -2,6 +2,7 @@
 
 #include "algorithms/MedianFilters.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(DetectLines, ColourFormWorksPerChannelAndKeepsDestinationAlpha)
         for (int32_t x = 0; x < 8; ++x)
             image.setPixel(ColourWord::make(255, 40, x < 4 ? 0 : 255, 200), x, y);
     SxImageRgbaBytes out(8, 6);
-    out.fill(ColourWord::make(77, 1, 2, 3));
+    fill(out, ColourWord::make(77, 1, 2, 3));
     detectLinesRgba3x3(image, out);
     for (int32_t y = 0; y < 6; ++y)
         for (int32_t x = 0; x < 8; ++x)

@@ -6,8 +6,10 @@
 #include "imaging/ContentPack.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -29,7 +31,7 @@ SxRef<SxImageRgbaBytes> loadScaled(const char* name, int height)
     auto photo =
         loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile(juce::String("samples/") + name), &reason);
     if (photo)
-        photo->resizeInPlace(photo->width * height / photo->height, height, ResampleMode::areaAverage);
+        resizeInPlace(*photo, photo->width * height / photo->height, height, ResampleMode::areaAverage);
     return photo;
 }
 } // namespace
@@ -110,7 +112,7 @@ TEST(FinishesContactSheet, ColourToneAndTextureOfTheSamplePhotos)
             }
             const int x = int(i % columns) * cell;
             const int y = (int(p) * rowsPerPhoto + int(i / columns)) * (height + titleHeight);
-            g.drawImageAt(panel.toJuceImage(), x, y + titleHeight);
+            g.drawImageAt(toJuceImage(panel), x, y + titleHeight);
             g.setColour(juce::Colours::white);
             g.drawText(panels[i].title, x + 6, y, cell - 12, titleHeight, juce::Justification::centredLeft);
         }

@@ -5,8 +5,10 @@
 #include "generators/SusanEdges.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -105,7 +107,7 @@ void writeSheet(const std::vector<Panel>& panels, int cellWidth, int cellHeight,
     {
         const int x = int(i % columns) * cellWidth, y = int(i / columns) * (cellHeight + titleHeight);
         g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-        g.drawImage(panels[i].image.toJuceImage(),
+        g.drawImage(toJuceImage(panels[i].image),
                     juce::Rectangle<float>(float(x), float(y + titleHeight), float(cellWidth), float(cellHeight)),
                     juce::RectanglePlacement::centred);
         g.setColour(juce::Colours::white);
@@ -126,8 +128,8 @@ SxRef<SxImageRgbaBytes> loadSample(const char* name, int32_t longestSide)
     if (photo && std::max(photo->width, photo->height) > longestSide)
     {
         const float f = float(longestSide) / float(std::max(photo->width, photo->height));
-        photo->resizeInPlace(int32_t(float(photo->width) * f), int32_t(float(photo->height) * f),
-                             ResampleMode::areaAverage);
+        resizeInPlace(*photo, int32_t(float(photo->width) * f), int32_t(float(photo->height) * f),
+                      ResampleMode::areaAverage);
     }
     return photo;
 }

@@ -1,5 +1,6 @@
 #include "generators/LocalContrast.h"
 
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -251,7 +252,7 @@ TEST(LocalContrast, ColourOutput)
     source.setPixel(ColourWord::make(20, 5, 1, 14), 1, 0);
     source.setPixel(ColourWord::make(30, 126, 60, 30), 0, 1);
     source.setPixel(ColourWord::make(40, 127, 60, 30), 1, 1);
-    out.fill(ColourWord::make(99, 0, 0, 0));
+    fill(out, ColourWord::make(99, 0, 0, 0));
     const int16_t accFor100 = 100 * 128 - 16320; // e = 100
     run(1, accFor100);
     EXPECT_EQ(pixel(0), ColourWord::make(99, 100, 100, 100));
@@ -388,7 +389,7 @@ TEST(LocalContrast, MismatchedImagesAreLeftAlone)
 {
     SxImageRgbaBytes source(20, 20), destination(20, 21);
     fillGrey(source, {10, 200});
-    destination.fill(ColourWord::make(1, 2, 3, 4));
+    fill(destination, ColourWord::make(1, 2, 3, 4));
     enhanceLocalContrast(destination, source, 0.5f, 1.0f, 3.0f, 0.0f, 0.45f);
     EXPECT_EQ(destination.getPixel(7, 7), ColourWord::make(1, 2, 3, 4));
 }

@@ -1,6 +1,7 @@
 #include "generators/Mosaic.h"
 
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(MosaicTest, FlatImageHasNoSplitAndEveryTileTakesTheFlatColour)
 {
     const uint32_t flat = ColourWord::make(255, 90, 140, 200);
     SxImageRgbaBytes image(60, 45);
-    image.fill(flat);
+    fill(image, flat);
     MosaicContext c = contextFor(image);
     for (size_t i = 0; i < c.magnitude.size(); ++i)
     {

@@ -3,6 +3,7 @@
 #include "generators/WindowFilters.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "support/TestEnvironment.h"
@@ -87,7 +88,7 @@ TEST(PhotocopyContrastSheet, GeneratorsOfTheSamplePortrait)
             EXPECT_NE(std::memcmp(panel.pixels, photo->pixels, panel.byteCount()), 0) << panels[i].title;
         }
         const int x = int(i % columns) * w, y = int(i / columns) * (h + 24);
-        g.drawImageAt(panel.toJuceImage(), x, y + 24);
+        g.drawImageAt(toJuceImage(panel), x, y + 24);
         g.setColour(juce::Colours::white);
         g.drawText(panels[i].title, x + 6, y, w - 12, 24, juce::Justification::centredLeft);
     }

@@ -2,6 +2,7 @@
 
 #include "algorithms/ColourSpaces.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
 
@@ -108,7 +109,7 @@ TEST(ColourMasks, HueListNeedsHueAndBrightnessBelowTheLimit)
 TEST(FloodFillRegion, ZeroTolerancesTakeOnlyTheSeedColour)
 {
     SxImageRgbaBytes image(6, 4);
-    image.fill(ColourWord::make(255, 10, 20, 30));
+    fill(image, ColourWord::make(255, 10, 20, 30));
     image.setPixel(ColourWord::make(255, 11, 20, 30), 2, 1);
     image.setPixel(ColourWord::make(254, 10, 20, 30), 3, 2);
     SxImageAlphaByte mask(6, 4);
@@ -144,7 +145,7 @@ TEST(FloodFillRegion, SaysWhenTheRoundLimitCutItShort)
     for (int32_t height : {1000, 100005})
     {
         SxImageRgbaBytes column(1, height);
-        column.fill(ColourWord::make(255, 1, 2, 3));
+        fill(column, ColourWord::make(255, 1, 2, 3));
         SxImageAlphaByte mask(1, height);
         const bool complete = floodFillRegion(column, mask, {0.0f, 0.0f}, 0, 0, 0, 0);
         EXPECT_EQ(complete, height < 99999) << height;

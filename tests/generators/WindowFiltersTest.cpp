@@ -1,6 +1,7 @@
 #include "generators/WindowFilters.h"
 
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(WindowFilters, MedianRemovesALonePixelAndKeepsTheSourceAlpha)
     source.setPixel(ColourWord::make(7, 250, 0, 3), 4, 4);
 
     SxImageRgbaBytes destination(9, 9);
-    destination.fill(ColourWord::make(1, 2, 3, 4));
+    fill(destination, ColourWord::make(1, 2, 3, 4));
     medianFilterRgbaWindow(source, destination, 1.0f);
     for (int32_t y = 0; y < 9; ++y)
         for (int32_t x = 0; x < 9; ++x)
@@ -74,7 +75,7 @@ TEST(WindowFilters, MedianRemovesALonePixelAndKeepsTheSourceAlpha)
     // A median of each channel on its own, not of whole pixels: two
     // neighbours bright in red and two in blue leave both channels low.
     SxImageRgbaBytes mixed(5, 5);
-    mixed.fill(ColourWord::make(255, 0, 0, 0));
+    fill(mixed, ColourWord::make(255, 0, 0, 0));
     for (int32_t i : {0, 1})
         mixed.setPixel(ColourWord::make(255, 200, 0, 0), i, 1);
     for (int32_t i : {3, 4})
@@ -87,7 +88,7 @@ TEST(WindowFilters, MedianRemovesALonePixelAndKeepsTheSourceAlpha)
     // fill eight of the corner's nine window places, but only three of the
     // window one pixel further in.
     SxImageRgbaBytes corner(5, 5);
-    corner.fill(ColourWord::make(255, 0, 0, 0));
+    fill(corner, ColourWord::make(255, 0, 0, 0));
     for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}})
         corner.setPixel(ColourWord::make(255, 200, 0, 0), x, y);
     medianFilterRgbaWindow(corner, out, 1.0f);
@@ -99,7 +100,7 @@ TEST(WindowFilters, MedianLeavesMismatchedImagesAlone)
 {
     SxImageRgbaBytes source(12, 12), destination(12, 13);
     fillPattern(source);
-    destination.fill(ColourWord::make(1, 2, 3, 4));
+    fill(destination, ColourWord::make(1, 2, 3, 4));
     medianFilterRgbaWindow(source, destination, 1.0f);
     medianFilterRgbaWindow(source, destination, 0.0f);
     EXPECT_EQ(destination.getPixel(5, 5), ColourWord::make(1, 2, 3, 4));

@@ -7,8 +7,10 @@
 #include "imaging/DiffusionTensors.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -180,7 +182,7 @@ TEST_F(TensorRoutines, SmoothingFollowsTheStructureWithoutSeams)
     auto orientation = copyOf(*stripes);
     ASSERT_TRUE(gpuTensorAngles(*orientation, 2.0f, 12.0f, true));
     // The orientation image at half size: tiles of it are scaled alike.
-    orientation->resizeInPlace(100, 75, ResampleMode::bilinear);
+    resizeInPlace(*orientation, 100, 75, ResampleMode::bilinear);
 
     auto [whole, tiled] = wholeAndTiled(*stripes, 64,
                                         [&](SxImageRgbaBytes& image)
@@ -244,8 +246,8 @@ TEST_F(TensorRoutines, AnisotropicWalksKeepMaskedPixelsAndMeetWithoutSeams)
     EXPECT_LE(keptWorst, 4) << "where the mask is 0 each pass adds the pixel's own colour (8 roundings)";
     SxImageRgbaBytes right(90, 110);
     SxImageRgbaBytes rightSource(90, 110);
-    right.copyRectFrom(*whole, PixelBox(60, 0, 149, 109), juce::Point<float>(0, 0));
-    rightSource.copyRectFrom(*source, PixelBox(60, 0, 149, 109), juce::Point<float>(0, 0));
+    copyRectFrom(right, *whole, PixelBox(60, 0, 149, 109), juce::Point<float>(0, 0));
+    copyRectFrom(rightSource, *source, PixelBox(60, 0, 149, 109), juce::Point<float>(0, 0));
     EXPECT_LT(roughnessAlong(right, 2, -1), 0.6 * roughnessAlong(rightSource, 2, -1));
 
     // Refused or empty work leaves the image as it was.
@@ -401,7 +403,7 @@ TEST_F(TensorRoutines, PortraitContactSheet)
     {
         // The orientation image as colours, at the photo's size.
         auto view = copyOf(*orientation);
-        view->resizeInPlace(photo->width, photo->height, ResampleMode::bilinear);
+        resizeInPlace(*view, photo->width, photo->height, ResampleMode::bilinear);
         for (int y = 0; y < view->height; ++y)
             for (int x = 0; x < view->width; ++x)
                 view->getRow(y)[x * 4] = 255;
@@ -430,7 +432,7 @@ TEST_F(TensorRoutines, PortraitContactSheet)
         {
             const int x = int(n % size_t(columns)) * w;
             const int y = int(n / size_t(columns)) * (h + strip);
-            g.drawImageAt(shown[n].second->toJuceImage().convertedToFormat(juce::Image::RGB), x, y + strip);
+            g.drawImageAt(toJuceImage(*shown[n].second).convertedToFormat(juce::Image::RGB), x, y + strip);
             g.setColour(juce::Colours::white);
             g.setFont(15.0f);
             g.drawText(shown[n].first, x + 6, y, w - 12, strip, juce::Justification::centredLeft);

@@ -5,6 +5,7 @@
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "support/TestEnvironment.h"
 
@@ -337,7 +338,7 @@ TEST(DamagedImageFiles, DamagedContentPackEntryIsNoImage)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("damaged-pack");
     auto image = ImageRef::adopt(new SxImageRgbaBytes(64, 64));
-    image->fill(ColourWord::make(200, 255, 255, 255));
+    fill(*image, ColourWord::make(200, 255, 255, 255));
     juce::MemoryOutputStream png;
     ASSERT_TRUE(encodeImage(*image, ImageFileType::png, png));
     juce::MemoryBlock flipped(png.getData(), png.getDataSize());

@@ -1,5 +1,6 @@
 #include "imaging/DetailEllipse.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageGeometry.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
@@ -296,7 +297,7 @@ TEST(DetailEllipse, ColourOutlineHandlesAndTint)
     EXPECT_GT(set, 40);
     EXPECT_EQ(outline.getPixel(30, 20), white);
     e.drawOutlineRgba(outline, true);
-    EXPECT_EQ(outline.getBoundsAbove(0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
+    EXPECT_EQ(getBoundsAbove(outline, 0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
 
     SxImageRgbaBytes handles(41, 41);
     e.drawHandles(handles, false, 2, 4, true);
@@ -311,7 +312,7 @@ TEST(DetailEllipse, ColourOutlineHandlesAndTint)
     EXPECT_EQ(handles.getPixel(32, 20), white);
     EXPECT_EQ(handles.getPixel(33, 20), 0u);
     e.drawHandles(handles, true, 2, 4, true);
-    EXPECT_EQ(handles.getBoundsAbove(0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
+    EXPECT_EQ(getBoundsAbove(handles, 0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
 
     const uint32_t blue = ColourWord::make(255, 0, 0, 255);
     const uint32_t red = ColourWord::make(255, 255, 0, 0);

@@ -3,6 +3,9 @@
 
 #include "imaging/ImageRGBAPixelData.h"
 #include "imaging/SxColorImageCache.h"
+#include "imaging/SxImageBridge.h"
+#include "imaging/SxImagePixelOps.h"
+#include "imaging/SxImageSampling.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +66,7 @@ TEST(FrameworkBridge, FromFrameworkImagesOfEachFormat)
 TEST(FrameworkBridge, ToFrameworkImagesPremultiplies)
 {
     auto image = makeImage(2, 1, {argb(128, 255, 255, 255), argb(255, 1, 2, 3)});
-    const juce::Image copy = image->toJuceImage();
+    const juce::Image copy = toJuceImage(*image);
     ASSERT_TRUE(copy.isValid());
     EXPECT_EQ(copy.getFormat(), juce::Image::ARGB);
     EXPECT_EQ(getRaw(copy, 0, 0), (std::vector<int>{128, 128, 128, 128}));
@@ -71,13 +74,13 @@ TEST(FrameworkBridge, ToFrameworkImagesPremultiplies)
 
     // The write-back form rounds differently: (255·128 + 127) >> 8 = 127.
     juce::Image target(juce::Image::ARGB, 2, 1, true);
-    image->copyToJuceImage(target, emptyPixelBox, true);
+    copyToJuceImage(*image, target, emptyPixelBox, true);
     EXPECT_EQ(getRaw(target, 0, 0), (std::vector<int>{127, 127, 127, 128}));
     EXPECT_EQ(getRaw(target, 1, 0), (std::vector<int>{3, 2, 1, 255}));
 
     SxImageAlphaByte grey(2, 1);
     grey.pixels[1] = 90;
-    const juce::Image fromGrey = grey.toJuceImage();
+    const juce::Image fromGrey = toJuceImage(grey);
     EXPECT_EQ(getRaw(fromGrey, 0, 0), (std::vector<int>{0, 0, 0, 255}));
     EXPECT_EQ(getRaw(fromGrey, 1, 0), (std::vector<int>{90, 90, 90, 255}));
 }
@@ -86,7 +89,7 @@ TEST(FrameworkBridge, DrawingOnTheCopyLeavesTheImageAlone)
 {
     auto image = makeFilled(8, 8, argb(255, 10, 20, 30));
     const auto before = bytesOf(*image);
-    juce::Image copy = image->toJuceImage();
+    juce::Image copy = toJuceImage(*image);
     {
         juce::Graphics g(copy);
         g.fillAll(juce::Colours::red);
@@ -95,7 +98,7 @@ TEST(FrameworkBridge, DrawingOnTheCopyLeavesTheImageAlone)
     EXPECT_EQ(copy.getPixelAt(3, 3), juce::Colours::red);
 
     // A clone copies the image's current pixels again.
-    image->fill(argb(255, 0, 255, 0));
+    fill(*image, argb(255, 0, 255, 0));
     const juce::Image cloned = copy.createCopy();
     EXPECT_EQ(cloned.getPixelAt(3, 3), juce::Colour(0, 255, 0));
 }
@@ -103,7 +106,7 @@ TEST(FrameworkBridge, DrawingOnTheCopyLeavesTheImageAlone)
 TEST(FrameworkBridge, InPlaceConversionSharesTheImagesMemory)
 {
     auto image = makeFilled(4, 4, argb(128, 255, 255, 255));
-    juce::Image view = image->toJuceImageInPlace();
+    juce::Image view = toJuceImageInPlace(*image);
     EXPECT_EQ(bytesOf(*image)[0], 128); // now blue, green, red, alpha, premultiplied
     EXPECT_EQ(image->getPixel(0, 0), argb(128, 128, 128, 128));
     {
@@ -113,15 +116,15 @@ TEST(FrameworkBridge, InPlaceConversionSharesTheImagesMemory)
     EXPECT_EQ(image->getPixel(2, 2), argb(255, 0, 0, 255)); // memory order 255, 0, 0, 255
     // Blue, green, red, alpha rotates to alpha, blue, green, red, which the
     // reversed form turns back into straight alpha, red, green, blue.
-    image->swapToArgbOrder();
-    image->unpremultiplyReversedInPlace();
+    swapToArgbOrder(*image);
+    unpremultiplyReversedInPlace(*image);
     EXPECT_EQ(image->getPixel(2, 2), argb(255, 0, 0, 255));
 }
 
 TEST(FrameworkBridge, RoundTripKeepsColourWithinOnePremultipliedStep)
 {
     auto image = makeRandom(32, 32, 21);
-    const SxImageRgbaBytes back(image->toJuceImage());
+    const SxImageRgbaBytes back(toJuceImage(*image));
     for (size_t i = 0; i < image->byteCount(); i += 4)
     {
         const int a = image->pixels[i];
@@ -136,18 +139,18 @@ TEST(FrameworkBridge, BoxCopiesAreClippedToBothImages)
 {
     auto image = makeFilled(6, 6, argb(255, 1, 2, 3));
     juce::Image small(juce::Image::ARGB, 3, 2, true);
-    image->copyToJuceImage(small, PixelBox(1, 0, 10, 10), false);
+    copyToJuceImage(*image, small, PixelBox(1, 0, 10, 10), false);
     EXPECT_EQ(getRaw(small, 0, 0), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(getRaw(small, 2, 1), (std::vector<int>{3, 2, 1, 255}));
 
     juce::Image rgb(juce::Image::RGB, 6, 6, true);
-    image->copyToJuceImage(rgb, emptyPixelBox, false); // only ARGB is written
+    copyToJuceImage(*image, rgb, emptyPixelBox, false); // only ARGB is written
     EXPECT_EQ(getRaw(rgb, 1, 1), (std::vector<int>{0, 0, 0}));
 
     juce::Image source(juce::Image::ARGB, 2, 3, true);
     setRaw(source, 1, 2, {30, 20, 10, 255});
     auto target = makeFilled(6, 6, argb(9, 9, 9, 9));
-    target->copyFromJuceImage(source, emptyPixelBox); // a smaller framework image is clipped
+    copyFromJuceImage(*target, source, emptyPixelBox); // a smaller framework image is clipped
     EXPECT_EQ(target->width, 6);
     EXPECT_EQ(target->getPixel(1, 2), argb(255, 10, 20, 30));
     EXPECT_EQ(target->getPixel(0, 0), 0u);
@@ -164,7 +167,7 @@ TEST(FrameworkBridge, RealPhotoHalvedWithAutomaticMode)
     ASSERT_EQ(photo.getWidth(), 512);
 
     SxImageRgbaBytes image(photo);
-    image.resizeInPlace(256, 256, ResampleMode::automatic);
+    resizeInPlace(image, 256, 256, ResampleMode::automatic);
     ASSERT_EQ(image.width, 256);
     ASSERT_EQ(image.height, 256);
     // The reference averages the framework's own colours of each 2 × 2 block.
@@ -232,6 +235,6 @@ TEST(ImageCaches, ClearingDoesNotDeleteAnImageSomeoneHolds)
     cache.clear();
     EXPECT_EQ(cache.find("held"), nullptr);
     EXPECT_EQ(keep->getReferenceCount(), 1); // still alive, now ours alone
-    keep->fill(argb(1, 2, 3, 4));
+    fill(*keep, argb(1, 2, 3, 4));
     EXPECT_EQ(keep->getPixel(1, 1), argb(1, 2, 3, 4));
 }

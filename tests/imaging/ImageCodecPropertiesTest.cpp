@@ -2,6 +2,7 @@
 #include "imaging/JpegExifReader.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SafePngImageFormat.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -89,7 +90,7 @@ juce::Image photo(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(ColourWord::make(255, uint8_t(x * 20), uint8_t(y * 30), 90), x, y);
-    return image.toJuceImage();
+    return toJuceImage(image);
 }
 
 juce::MemoryBlock encode(juce::ImageFileFormat& format, const juce::Image& image)

@@ -1,5 +1,6 @@
 #include "imaging/MemoryBlockText.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxPropertySet.h"
 
@@ -266,7 +267,7 @@ TEST(ImageStreamChunk, GoldenHeaderAndRoundTrip)
 {
     auto image = makeColourImage(2, 3);
     juce::MemoryOutputStream out;
-    image->writeToStream(out);
+    writeToStream(*image, out);
     out << "after";
     const auto* bytes = static_cast<const uint8_t*>(out.getData());
     ASSERT_GT(out.getDataSize(), 10u);
@@ -339,29 +340,29 @@ TEST(ImageTemporaryFiles, GoldenLayoutAndRoundTrip)
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(2, 1));
     const uint8_t pixels[] = {0xff, 0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03};
     std::memcpy(image->pixels, pixels, 8);
-    ASSERT_TRUE(image->writeTempFile("origBeforeEdit.tmp"));
+    ASSERT_TRUE(writeTempFile(*image, "origBeforeEdit.tmp"));
     EXPECT_FALSE(image->onDisk);
 
-    const juce::File file = SxImageRgbaBytes::getTemporaryFolder().getChildFile("origBeforeEdit.tmp");
+    const juce::File file = getTemporaryFolder().getChildFile("origBeforeEdit.tmp");
     juce::MemoryBlock stored;
     ASSERT_TRUE(file.loadFileAsData(stored));
     const uint8_t expected[] = {2, 0, 1, 0, 0xff, 0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03};
     EXPECT_EQ(bytesOf(stored), bytesOf(expected, 12));
 
     SxImageRgbaBytes back;
-    ASSERT_TRUE(back.readTempFile("origBeforeEdit.tmp", false));
+    ASSERT_TRUE(readTempFile(back, "origBeforeEdit.tmp", false));
     EXPECT_TRUE(back.imageId.isEmpty());
     EXPECT_TRUE(back.ownsPixels);
     EXPECT_EQ(back.width, 2);
     EXPECT_EQ(bytesOf(back.pixels, 8), bytesOf(pixels, 8));
     EXPECT_TRUE(file.existsAsFile());
-    ASSERT_TRUE(back.readTempFile("origBeforeEdit.tmp", true));
+    ASSERT_TRUE(readTempFile(back, "origBeforeEdit.tmp", true));
     EXPECT_FALSE(file.existsAsFile());
 }
 
 TEST(ImageTemporaryFiles, ReadingRefusesMissingDamagedAndOutsideFiles)
 {
-    const juce::File folder = SxImageRgbaBytes::getTemporaryFolder();
+    const juce::File folder = getTemporaryFolder();
     struct Case
     {
         const char* what;
@@ -381,15 +382,15 @@ TEST(ImageTemporaryFiles, ReadingRefusesMissingDamagedAndOutsideFiles)
         if (!c.bytes.empty())
             folder.getChildFile(c.name).replaceWithData(c.bytes.data(), c.bytes.size());
         auto image = makeColourImage(2, 2);
-        EXPECT_FALSE(image->readTempFile(c.name, true)) << c.what;
+        EXPECT_FALSE(readTempFile(*image, c.name, true)) << c.what;
         EXPECT_EQ(image->pixels, nullptr) << c.what;
         EXPECT_EQ(image->width, 0) << c.what;
         EXPECT_TRUE(image->imageId.isEmpty()) << c.what;
     }
 
     auto image = makeColourImage(1, 1);
-    EXPECT_FALSE(image->writeTempFile("../escape.tmp"));
-    EXPECT_FALSE(image->writeTempFile(""));
+    EXPECT_FALSE(writeTempFile(*image, "../escape.tmp"));
+    EXPECT_FALSE(writeTempFile(*image, ""));
     EXPECT_FALSE(folder.getParentDirectory().getChildFile("escape.tmp").exists());
 }
 
@@ -397,29 +398,29 @@ TEST(ImageTemporaryFiles, SpillFreeAndReload)
 {
     auto image = makeColourImage(3, 2);
     const auto original = bytesOf(image->pixels, image->byteCount());
-    const juce::File file = SxImageRgbaBytes::getTemporaryFolder().getChildFile(image->imageId + ".tmp");
+    const juce::File file = getTemporaryFolder().getChildFile(image->imageId + ".tmp");
 
-    ASSERT_TRUE(image->spillToDisk(false, false));
+    ASSERT_TRUE(spillToDisk(*image, false, false));
     EXPECT_TRUE(image->onDisk);
     EXPECT_EQ(file.getSize(), 4 + 24);
     EXPECT_NE(image->pixels, nullptr);
 
     // Already on disk: a spill without force only frees the memory.
-    EXPECT_FALSE(image->spillToDisk(false, true));
+    EXPECT_FALSE(spillToDisk(*image, false, true));
     EXPECT_EQ(image->pixels, nullptr);
-    EXPECT_FALSE(image->spillToDisk(true, true)); // nothing to write
+    EXPECT_FALSE(spillToDisk(*image, true, true)); // nothing to write
 
-    ASSERT_TRUE(image->reloadFromDisk(false));
+    ASSERT_TRUE(reloadFromDisk(*image, false));
     EXPECT_EQ(bytesOf(image->pixels, image->byteCount()), original);
     EXPECT_TRUE(image->onDisk);
-    EXPECT_FALSE(image->reloadFromDisk(false)); // pixels are in memory
-    image->freeSpilledPixels();
-    ASSERT_TRUE(image->reloadFromDisk(true));
+    EXPECT_FALSE(reloadFromDisk(*image, false)); // pixels are in memory
+    freeSpilledPixels(*image);
+    ASSERT_TRUE(reloadFromDisk(*image, true));
     EXPECT_FALSE(image->onDisk);
     EXPECT_FALSE(file.exists());
 
     // The destructor deletes the spill file of an image that is on disk.
-    ASSERT_TRUE(image->spillToDisk(false, false));
+    ASSERT_TRUE(spillToDisk(*image, false, false));
     EXPECT_TRUE(file.exists());
     image.reset();
     EXPECT_FALSE(file.exists());
@@ -427,16 +428,16 @@ TEST(ImageTemporaryFiles, SpillFreeAndReload)
     // Borrowed pixels are not the image's to spill.
     uint8_t memory[4] = {};
     SxImageRgbaBytes wrapper(1, 1, memory);
-    EXPECT_FALSE(wrapper.spillToDisk(true, true));
+    EXPECT_FALSE(spillToDisk(wrapper, true, true));
 }
 
 TEST(ImageTemporaryFiles, DamagedSpillFileIsNotReloaded)
 {
     auto image = makeColourImage(2, 2);
-    ASSERT_TRUE(image->spillToDisk(false, true));
-    const juce::File file = SxImageRgbaBytes::getTemporaryFolder().getChildFile(image->imageId + ".tmp");
+    ASSERT_TRUE(spillToDisk(*image, false, true));
+    const juce::File file = getTemporaryFolder().getChildFile(image->imageId + ".tmp");
     const uint8_t truncated[] = {2, 0, 2, 0, 1, 2, 3};
     file.replaceWithData(truncated, sizeof(truncated));
-    EXPECT_FALSE(image->reloadFromDisk(false));
+    EXPECT_FALSE(reloadFromDisk(*image, false));
     EXPECT_EQ(image->pixels, nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ inline SxRef<SxImageRgbaBytes> makeImage(int32_t w, int32_t h, std::initializer_
 inline SxRef<SxImageRgbaBytes> makeFilled(int32_t w, int32_t h, uint32_t word)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    image->fill(word);
+    fill(*image, word);
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "imaging/PixelMemory.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ TEST(PixelMemory, ImagesOfARenderInTurn)
         ASSERT_NE(b.pixels, nullptr);
         EXPECT_TRUE(allZero(a.pixels, a.byteCount()));
         EXPECT_TRUE(allZero(b.pixels, b.byteCount()));
-        a.fill(0xFFFFFFFFu);
-        b.fill(0x11223344u);
+        fill(a, 0xFFFFFFFFu);
+        fill(b, 0x11223344u);
     }
     EXPECT_LE(keptPixelMemoryBytes(), size_t(192) << 20);
     releaseKeptPixelMemory();

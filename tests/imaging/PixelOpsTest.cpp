@@ -1,6 +1,7 @@
 #include "ImageTestHelpers.h"
 
 #include "imaging/PixelBlend.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -95,31 +96,31 @@ TEST(BlendPrimitives, BlendPixelBytes)
 TEST(ColourFills, FillsClearsAndRects)
 {
     auto image = makeRandom(5, 4, 1);
-    image->fill(argb(1, 2, 3, 4));
+    fill(*image, argb(1, 2, 3, 4));
     EXPECT_EQ(bytesOf(*image), bytesOf(*makeFilled(5, 4, argb(1, 2, 3, 4))));
-    image->clear();
+    clear(*image);
     EXPECT_EQ(bytesOf(*image), std::vector<uint8_t>(5 * 4 * 4, 0));
 
-    image->fillRect(emptyPixelBox, argb(9, 9, 9, 9));
+    fillRect(*image, emptyPixelBox, argb(9, 9, 9, 9));
     EXPECT_EQ(bytesOf(*image), bytesOf(*makeFilled(5, 4, argb(9, 9, 9, 9))));
-    image->fillRect(PixelBox(0, 0, 0, 0), argb(8, 8, 8, 8)); // all-zero box is empty too
+    fillRect(*image, PixelBox(0, 0, 0, 0), argb(8, 8, 8, 8)); // all-zero box is empty too
     EXPECT_EQ(image->getPixel(4, 3), argb(8, 8, 8, 8));
 
-    image->clear();
-    image->fillRect(PixelBox(3, -2, 9, 1.5f), argb(7, 7, 7, 7));
+    clear(*image);
+    fillRect(*image, PixelBox(3, -2, 9, 1.5f), argb(7, 7, 7, 7));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(image->getPixel(x, y), (x >= 3 && y <= 1) ? argb(7, 7, 7, 7) : 0u) << x << "," << y;
 
-    image->fill(argb(5, 5, 5, 5));
-    image->clearRect(PixelBox(1, 1, 2, 2));
+    fill(*image, argb(5, 5, 5, 5));
+    clearRect(*image, PixelBox(1, 1, 2, 2));
     EXPECT_EQ(image->getPixel(1, 1), 0u);
     EXPECT_EQ(image->getPixel(2, 2), 0u);
     EXPECT_EQ(image->getPixel(3, 2), argb(5, 5, 5, 5));
     EXPECT_EQ(image->getPixel(0, 0), argb(5, 5, 5, 5));
 
     auto inverted = makeImage(1, 1, {argb(77, 0, 100, 255)});
-    inverted->invertColours();
+    invertColours(*inverted);
     EXPECT_EQ(inverted->getPixel(0, 0), argb(77, 255, 155, 0));
 }
 
@@ -127,7 +128,7 @@ TEST(Composites, OverAndWithOpacityStayInsideTheBox)
 {
     auto source = makeFilled(4, 4, argb(128, 255, 0, 0));
     auto target = makeFilled(4, 4, argb(255, 0, 0, 255));
-    target->compositeOver(*source, PixelBox(1, 1, 2, 2));
+    compositeOver(*target, *source, PixelBox(1, 1, 2, 2));
     EXPECT_EQ(target->getPixel(1, 1), argb(255, 128, 0, 127));
     EXPECT_EQ(target->getPixel(2, 2), argb(255, 128, 0, 127));
     EXPECT_EQ(target->getPixel(0, 0), argb(255, 0, 0, 255));
@@ -135,7 +136,7 @@ TEST(Composites, OverAndWithOpacityStayInsideTheBox)
 
     auto opaque = makeFilled(4, 4, argb(255, 255, 0, 0));
     auto withOpacity = makeFilled(4, 4, argb(255, 0, 0, 255));
-    withOpacity->compositeOverWithOpacity(*opaque, 128.0f / 255.0f);
+    compositeOverWithOpacity(*withOpacity, *opaque, 128.0f / 255.0f);
     EXPECT_EQ(withOpacity->getPixel(3, 3), argb(255, 128, 0, 127));
 }
 
@@ -164,13 +165,13 @@ TEST(Composites, ThroughMasks)
         auto source = makeFilled(2, 2, c.source);
         auto mask = makeAlpha(2, 2, {c.mask, c.mask, c.mask, c.mask});
         auto through = makeFilled(2, 2, c.destination);
-        through->compositeThroughMask(*source, *mask);
+        compositeThroughMask(*through, *source, *mask);
         EXPECT_EQ(through->getPixel(1, 1), c.throughMask) << c.name;
         auto withOpacity = makeFilled(2, 2, c.destination);
-        withOpacity->compositeThroughMaskWithOpacity(*source, *mask, 1.0f);
+        compositeThroughMaskWithOpacity(*withOpacity, *source, *mask, 1.0f);
         EXPECT_EQ(withOpacity->getPixel(1, 1), c.throughMask) << c.name;
         auto inverse = makeFilled(2, 2, c.destination);
-        inverse->compositeThroughInverseMask(*source, *mask);
+        compositeThroughInverseMask(*inverse, *source, *mask);
         EXPECT_EQ(inverse->getPixel(1, 1), c.throughInverse) << c.name;
     }
 }
@@ -180,7 +181,7 @@ TEST(Composites, ThroughMaskWithOpacityIsClippedToTheSource)
     auto source = makeFilled(2, 2, argb(255, 10, 20, 30));
     auto mask = makeAlpha(3, 3, {255, 255, 255, 255, 255, 255, 255, 255, 255});
     auto target = makeFilled(3, 3, argb(255, 0, 0, 0));
-    target->compositeThroughMaskWithOpacity(*source, *mask, 1.0f, PixelBox(0, 0, 2, 2));
+    compositeThroughMaskWithOpacity(*target, *source, *mask, 1.0f, PixelBox(0, 0, 2, 2));
     EXPECT_EQ(target->getPixel(1, 1), argb(255, 10, 20, 30));
     EXPECT_EQ(target->getPixel(2, 2), argb(255, 0, 0, 0));
     EXPECT_EQ(target->getPixel(2, 0), argb(255, 0, 0, 0));
@@ -190,17 +191,17 @@ TEST(MaskedFills, ColourThroughMasks)
 {
     auto mask = makeAlpha(2, 1, {255, 128});
     auto image = makeFilled(2, 1, argb(255, 0, 0, 0));
-    image->fillColourThroughMask(argb(255, 255, 255, 255), *mask);
+    fillColourThroughMask(*image, argb(255, 255, 255, 255), *mask);
     EXPECT_EQ(image->getPixel(0, 0), argb(255, 255, 255, 255));
     EXPECT_EQ(image->getPixel(1, 0), argb(255, 128, 128, 128));
 
     auto inverse = makeFilled(2, 1, argb(255, 0, 0, 0));
-    inverse->fillColourThroughInverseMask(argb(255, 255, 255, 255), *mask);
+    fillColourThroughInverseMask(*inverse, argb(255, 255, 255, 255), *mask);
     EXPECT_EQ(inverse->getPixel(0, 0), argb(255, 0, 0, 0));
     // a = 127, e = ((128·255 + 128) + ((128·255 + 128) >> 8)) >> 8 = 128.
     EXPECT_EQ(inverse->getPixel(1, 0), argb(255, 127, 127, 127));
     auto opaqueInverse = makeFilled(1, 1, argb(3, 3, 3, 3));
-    opaqueInverse->fillColourThroughInverseMask(argb(255, 1, 2, 3), *makeAlpha(1, 1, {0}));
+    fillColourThroughInverseMask(*opaqueInverse, argb(255, 1, 2, 3), *makeAlpha(1, 1, {0}));
     EXPECT_EQ(opaqueInverse->getPixel(0, 0), argb(255, 1, 2, 3));
 }
 
@@ -208,13 +209,13 @@ TEST(MaskedFills, AtAnOffsetSkipsWhatFallsOutside)
 {
     auto mask = makeAlpha(3, 3, {255, 255, 255, 255, 255, 255, 255, 255, 255});
     auto image = makeFilled(3, 3, 0);
-    image->fillColourThroughMaskAt(argb(255, 9, 9, 9), *mask, 2, -1);
+    fillColourThroughMaskAt(*image, argb(255, 9, 9, 9), *mask, 2, -1);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(image->getPixel(x, y), (x == 2 && y <= 1) ? argb(255, 9, 9, 9) : 0u) << x << "," << y;
 
     auto boxed = makeFilled(3, 3, 0);
-    boxed->fillColourThroughMaskAt(argb(255, 9, 9, 9), *mask, 1, 1, PixelBox(0, 0, 0, 1));
+    fillColourThroughMaskAt(*boxed, argb(255, 9, 9, 9), *mask, 1, 1, PixelBox(0, 0, 0, 1));
     EXPECT_EQ(boxed->getPixel(1, 1), argb(255, 9, 9, 9));
     EXPECT_EQ(boxed->getPixel(1, 2), argb(255, 9, 9, 9));
     EXPECT_EQ(boxed->getPixel(2, 1), 0u);
@@ -223,7 +224,7 @@ TEST(MaskedFills, AtAnOffsetSkipsWhatFallsOutside)
     // size must not lead the loop past the mask's rows.
     auto small = makeAlpha(2, 1, {255, 255});
     auto wide = makeFilled(4, 3, 0);
-    wide->fillColourThroughMaskAt(argb(255, 9, 9, 9), *small, 1, 1);
+    fillColourThroughMaskAt(*wide, argb(255, 9, 9, 9), *small, 1, 1);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(wide->getPixel(x, y), (y == 1 && (x == 1 || x == 2)) ? argb(255, 9, 9, 9) : 0u) << x << "," << y;
@@ -232,7 +233,7 @@ TEST(MaskedFills, AtAnOffsetSkipsWhatFallsOutside)
 TEST(Flatten, OntoABackground)
 {
     auto image = makeImage(3, 1, {argb(0, 12, 34, 56), argb(255, 1, 2, 3), argb(128, 0, 0, 0)});
-    image->flattenOntoColour(0xFFFFFFFFu);
+    flattenOntoColour(*image, 0xFFFFFFFFu);
     EXPECT_EQ(image->getPixel(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(image->getPixel(1, 0), argb(255, 1, 2, 3));
     EXPECT_EQ(image->getPixel(2, 0), argb(255, 127, 127, 127));
@@ -242,9 +243,9 @@ TEST(AlphaScaling, MultiplyFadeAndMix)
 {
     auto image = makeRandom(4, 3, 2);
     const auto before = bytesOf(*image);
-    image->multiplyAlphaBy(*makeFilled(4, 3, argb(255, 0, 0, 0)));
+    multiplyAlphaBy(*image, *makeFilled(4, 3, argb(255, 0, 0, 0)));
     EXPECT_EQ(bytesOf(*image), before);
-    image->multiplyAlphaBy(*makeFilled(4, 3, 0), PixelBox(2, 0, 7, 0)); // clipped to the image
+    multiplyAlphaBy(*image, *makeFilled(4, 3, 0), PixelBox(2, 0, 7, 0)); // clipped to the image
     for (int x = 0; x < 4; ++x)
     {
         const uint32_t now = image->getPixel(x, 0);
@@ -253,26 +254,27 @@ TEST(AlphaScaling, MultiplyFadeAndMix)
     }
 
     auto faded = makeImage(2, 1, {argb(200, 1, 2, 3), argb(100, 1, 2, 3)});
-    faded->fadeAlpha(0.25f, PixelBox(1, 0, 1, 0));
+    fadeAlpha(*faded, 0.25f, PixelBox(1, 0, 1, 0));
     EXPECT_EQ(faded->getPixel(0, 0), argb(200, 1, 2, 3));
     EXPECT_EQ(faded->getPixel(1, 0), argb(75, 1, 2, 3));
-    faded->fadeAlphaTowardsOpaque(0.5f);
+    fadeAlphaTowardsOpaque(*faded, 0.5f);
     EXPECT_EQ(faded->getPixel(1, 0), argb(165, 1, 2, 3));
 
     auto masked = makeImage(2, 1, {argb(200, 1, 2, 3), argb(200, 1, 2, 3)});
-    masked->multiplyAlphaByMask(*makeAlpha(2, 1, {255, 51}));
+    multiplyAlphaByMask(*masked, *makeAlpha(2, 1, {255, 51}));
     EXPECT_EQ(ColourWord::alpha(masked->getPixel(0, 0)), 200);
     EXPECT_EQ(ColourWord::alpha(masked->getPixel(1, 0)), 40);
 
     auto mixed = makeFilled(2, 1, argb(0, 100, 200, 255));
-    mixed->blendTowards(*makeFilled(2, 1, argb(255, 0, 100, 55)), 0.5f);
+    blendTowards(*mixed, *makeFilled(2, 1, argb(255, 0, 100, 55)), 0.5f);
     EXPECT_EQ(mixed->getPixel(0, 0), argb(127, 50, 150, 155));
     auto throughMask = makeFilled(2, 1, argb(0, 0, 0, 0));
-    throughMask->blendTowardsThroughMask(*makeFilled(2, 1, argb(200, 200, 200, 200)), *makeAlpha(2, 1, {0, 255}), 0.5f);
+    blendTowardsThroughMask(*throughMask, *makeFilled(2, 1, argb(200, 200, 200, 200)), *makeAlpha(2, 1, {0, 255}),
+                            0.5f);
     EXPECT_EQ(throughMask->getPixel(0, 0), 0u);
     EXPECT_EQ(throughMask->getPixel(1, 0), argb(100, 100, 100, 100));
     auto towardsColour = makeFilled(1, 1, argb(0, 0, 0, 0));
-    towardsColour->blendTowardsColour(argb(40, 80, 120, 160), 0.25f);
+    blendTowardsColour(*towardsColour, argb(40, 80, 120, 160), 0.25f);
     EXPECT_EQ(towardsColour->getPixel(0, 0), argb(10, 20, 30, 40));
 }
 
@@ -280,12 +282,12 @@ TEST(Premultiplication, InPlaceAndRoundTrips)
 {
     auto image =
         makeImage(4, 1, {argb(128, 255, 255, 255), argb(0, 9, 9, 9), argb(255, 1, 2, 3), argb(2, 1, 128, 255)});
-    image->premultiplyInPlace();
+    premultiplyInPlace(*image);
     EXPECT_EQ(image->getPixel(0, 0), argb(128, 128, 128, 128));
     EXPECT_EQ(image->getPixel(1, 0), argb(0, 0, 0, 0));
     EXPECT_EQ(image->getPixel(2, 0), argb(255, 1, 2, 3));
     EXPECT_EQ(image->getPixel(3, 0), argb(2, 0, 1, 2));
-    image->unpremultiplyInPlace();
+    unpremultiplyInPlace(*image);
     EXPECT_EQ(image->getPixel(0, 0), argb(128, 255, 255, 255));
     EXPECT_EQ(image->getPixel(2, 0), argb(255, 1, 2, 3));
     EXPECT_EQ(image->getPixel(3, 0), argb(2, 0, 127, 255));
@@ -293,8 +295,8 @@ TEST(Premultiplication, InPlaceAndRoundTrips)
     // Every straight colour comes back within one premultiplied step.
     auto all = makeRandom(64, 64, 3);
     SxImageRgbaBytes original(*all);
-    all->premultiplyInPlace();
-    all->unpremultiplyInPlace();
+    premultiplyInPlace(*all);
+    unpremultiplyInPlace(*all);
     for (size_t i = 0; i < all->byteCount(); i += 4)
     {
         const int a = original.pixels[i];
@@ -310,7 +312,7 @@ TEST(Premultiplication, InPlaceAndRoundTrips)
 
     // Premultiplied alpha, blue, green, red back to straight alpha, red, green, blue.
     auto reversed = makeImage(2, 1, {argb(128, 10, 20, 64), argb(0, 5, 5, 5)});
-    reversed->unpremultiplyReversedInPlace();
+    unpremultiplyReversedInPlace(*reversed);
     EXPECT_EQ(reversed->getPixel(0, 0), argb(128, 127, 39, 19));
     EXPECT_EQ(reversed->getPixel(1, 0), 0u);
 }
@@ -318,14 +320,14 @@ TEST(Premultiplication, InPlaceAndRoundTrips)
 TEST(ByteOrder, RotationsAreInverse)
 {
     auto image = makeImage(1, 1, {argb(1, 2, 3, 4)});
-    image->swapToRgbaOrder();
+    swapToRgbaOrder(*image);
     EXPECT_EQ(bytesOf(*image), (std::vector<uint8_t>{2, 3, 4, 1}));
-    image->swapToArgbOrder();
+    swapToArgbOrder(*image);
     EXPECT_EQ(bytesOf(*image), (std::vector<uint8_t>{1, 2, 3, 4}));
 
     auto random = makeRandom(33, 7, 4);
     const auto before = bytesOf(*random);
-    random->swapToRgbaOrder();
-    random->swapToArgbOrder();
+    swapToRgbaOrder(*random);
+    swapToArgbOrder(*random);
     EXPECT_EQ(bytesOf(*random), before);
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/Resampling.h"
 #include "imaging/SxImageRgbaFloat.h"
+#include "imaging/SxImageSampling.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -27,21 +28,21 @@ TEST(Kernels, CubicKernelAndInterpolation)
 TEST(AlphaSampling, BilinearInSteps)
 {
     auto row = makeAlpha(2, 2, {0, 255, 0, 255});
-    EXPECT_EQ(row->sampleAt(0.5f, 0.0f, ResampleMode::bilinear),
+    EXPECT_EQ(sampleAt(*row, 0.5f, 0.0f, ResampleMode::bilinear),
               127); // (255·128 + 127) >> 8, then (127·256 + 127) >> 8
-    EXPECT_EQ(row->sampleAt(0.0f, 0.0f, ResampleMode::bilinear), 0);
-    EXPECT_EQ(row->sampleAt(1.0f, 1.0f, ResampleMode::bilinear), 255);
-    EXPECT_EQ(row->sampleAt(1.0f, 7.0f, ResampleMode::bilinear), 255); // rows are clamped
+    EXPECT_EQ(sampleAt(*row, 0.0f, 0.0f, ResampleMode::bilinear), 0);
+    EXPECT_EQ(sampleAt(*row, 1.0f, 1.0f, ResampleMode::bilinear), 255);
+    EXPECT_EQ(sampleAt(*row, 1.0f, 7.0f, ResampleMode::bilinear), 255); // rows are clamped
 
     auto rows = makeAlpha(1, 2, {10, 210});
-    EXPECT_EQ(rows->sampleAt(0.0f, 0.25f, ResampleMode::bilinear), (210 * 64 + 10 * 192 + 127) >> 8);
+    EXPECT_EQ(sampleAt(*rows, 0.0f, 0.25f, ResampleMode::bilinear), (210 * 64 + 10 * 192 + 127) >> 8);
 
     auto random = makeAlphaRandom(5, 4, 7);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             for (ResampleMode mode :
                  {ResampleMode::nearest, ResampleMode::bilinear, ResampleMode::cubic, ResampleMode::areaAverage})
-                EXPECT_EQ(random->sampleAt(float(x), float(y), mode), random->getRow(y)[x])
+                EXPECT_EQ(sampleAt(*random, float(x), float(y), mode), random->getRow(y)[x])
                     << x << "," << y << " mode " << int(mode);
 }
 
@@ -50,7 +51,7 @@ TEST(AlphaSampling, CubicOfAConstantIsTheConstant)
     SxImageAlphaByte flat(6, 6);
     std::fill(flat.pixels, flat.pixels + flat.byteCount(), uint8_t(93));
     for (float x : {0.0f, 0.3f, 2.5f, 5.9f})
-        EXPECT_EQ(flat.sampleAt(x, 2.7f, ResampleMode::cubic), 93);
+        EXPECT_EQ(sampleAt(flat, x, 2.7f, ResampleMode::cubic), 93);
 }
 
 TEST(ColourSampling, PositionsAreClampedIntoTheImage)
@@ -59,9 +60,9 @@ TEST(ColourSampling, PositionsAreClampedIntoTheImage)
     for (ResampleMode mode :
          {ResampleMode::nearest, ResampleMode::bilinear, ResampleMode::cubic, ResampleMode::areaAverage})
     {
-        EXPECT_EQ(image->sampleAt(-5.0f, 2.5f, mode), image->sampleAt(0.0f, 2.5f, mode));
-        EXPECT_EQ(image->sampleAt(6.0f + 3.0f, 0.0f, mode), image->sampleAt(5.0f, 0.0f, mode));
-        EXPECT_EQ(image->sampleAt(2.0f, 3.0f, mode), image->getPixel(2, 3)); // whole positions
+        EXPECT_EQ(sampleAt(*image, -5.0f, 2.5f, mode), sampleAt(*image, 0.0f, 2.5f, mode));
+        EXPECT_EQ(sampleAt(*image, 6.0f + 3.0f, 0.0f, mode), sampleAt(*image, 5.0f, 0.0f, mode));
+        EXPECT_EQ(sampleAt(*image, 2.0f, 3.0f, mode), image->getPixel(2, 3)); // whole positions
     }
 }
 
@@ -69,22 +70,22 @@ TEST(ColourSampling, BilinearTruncatesEachByte)
 {
     auto image = makeImage(2, 2, {argb(0, 0, 100, 255), argb(255, 255, 200, 0), argb(0, 0, 0, 0), argb(0, 0, 0, 0)});
     // trunc(b·t + a·(1 − t)) per byte, rows first.
-    EXPECT_EQ(image->sampleAt(0.5f, 0.0f, ResampleMode::bilinear), argb(127, 127, 150, 127));
-    EXPECT_EQ(image->sampleAt(0.5f, 0.5f, ResampleMode::bilinear), argb(63, 63, 75, 63));
+    EXPECT_EQ(sampleAt(*image, 0.5f, 0.0f, ResampleMode::bilinear), argb(127, 127, 150, 127));
+    EXPECT_EQ(sampleAt(*image, 0.5f, 0.5f, ResampleMode::bilinear), argb(63, 63, 75, 63));
 }
 
 TEST(ColourSampling, CubicFormsOfAConstantAreTheConstant)
 {
     auto flat = makeFilled(5, 5, argb(200, 17, 99, 254));
     for (ResampleMode mode : {ResampleMode::cubic, ResampleMode::areaAverage, static_cast<ResampleMode>(7)})
-        EXPECT_EQ(flat->sampleAt(1.6f, 3.3f, mode), argb(200, 17, 99, 254)) << int(mode);
+        EXPECT_EQ(sampleAt(*flat, 1.6f, 3.3f, mode), argb(200, 17, 99, 254)) << int(mode);
 }
 
 TEST(ColourResample, EqualSizedBoxesAreABlit)
 {
     auto source = makeRandom(10, 10, 1);
     auto target = makeFilled(20, 20, argb(1, 2, 3, 4));
-    target->resampleFrom(*source, PixelBox(0, 0, 9, 9), PixelBox(5, 5, 14, 14), ResampleMode::areaAverage);
+    resampleFrom(*target, *source, PixelBox(0, 0, 9, 9), PixelBox(5, 5, 14, 14), ResampleMode::areaAverage);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
         {
@@ -97,17 +98,17 @@ TEST(ColourResample, ModesThatShareBilinearAndModesThatDrawNothing)
 {
     auto source = makeRandom(7, 5, 2);
     auto bilinear = makeFilled(13, 11, argb(9, 9, 9, 9));
-    bilinear->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), ResampleMode::bilinear);
+    resampleFrom(*bilinear, *source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), ResampleMode::bilinear);
     for (ResampleMode mode : {ResampleMode::cubic, ResampleMode::colourBilinear})
     {
         auto other = makeFilled(13, 11, argb(9, 9, 9, 9));
-        other->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
+        resampleFrom(*other, *source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
         EXPECT_EQ(bytesOf(*other), bytesOf(*bilinear)) << int(mode);
     }
     for (ResampleMode mode : {static_cast<ResampleMode>(6), ResampleMode::noContent, static_cast<ResampleMode>(-1)})
     {
         auto untouched = makeFilled(13, 11, argb(9, 9, 9, 9));
-        untouched->resampleFrom(*source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
+        resampleFrom(*untouched, *source, PixelBox(0, 0, 6, 4), PixelBox(0, 0, 12, 10), mode);
         EXPECT_EQ(bytesOf(*untouched), bytesOf(*makeFilled(13, 11, argb(9, 9, 9, 9)))) << int(mode);
     }
 }
@@ -117,7 +118,7 @@ TEST(ColourResample, NearestGivesTransparentBlackOutsideTheSource)
     auto source = makeImage(2, 1, {argb(255, 1, 1, 1), argb(255, 2, 2, 2)});
     auto target = makeFilled(4, 1, argb(7, 7, 7, 7));
     // Source box (−2, 0, 1, 0): four pixels, two of them left of the source.
-    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 3, 1), ResampleMode::nearest);
+    resampleFrom(*target, *source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 3, 1), ResampleMode::nearest);
     EXPECT_EQ(target->getPixel(0, 0), 0u);
     EXPECT_EQ(target->getPixel(1, 0), 0u);
     EXPECT_EQ(target->getPixel(2, 0), argb(255, 1, 1, 1));
@@ -145,14 +146,14 @@ TEST(ColourResample, AreaAverageFootprints)
     for (const Case& c : cases)
     {
         auto target = makeFilled(c.targetWidth, 1, argb(1, 1, 1, 1));
-        target->resampleFrom(*source, c.sourceBox, PixelBox(0, 0, float(c.targetWidth - 1), 0),
-                             ResampleMode::areaAverage);
+        resampleFrom(*target, *source, c.sourceBox, PixelBox(0, 0, float(c.targetWidth - 1), 0),
+                     ResampleMode::areaAverage);
         for (int x = 0; x < c.targetWidth; ++x)
             EXPECT_EQ(ColourWord::red(target->getPixel(x, 0)), c.expected[size_t(x)]) << c.name << " pixel " << x;
     }
     // Averages with black pull alpha down too.
     auto target = makeFilled(2, 1, 0);
-    target->resampleFrom(*source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 1, 0), ResampleMode::areaAverage);
+    resampleFrom(*target, *source, PixelBox(-2, 0, 1, 0), PixelBox(0, 0, 1, 0), ResampleMode::areaAverage);
     EXPECT_EQ(target->getPixel(0, 0), 0u);
     EXPECT_EQ(ColourWord::alpha(target->getPixel(1, 0)), 255);
 }
@@ -213,7 +214,7 @@ TEST(ColourResample, AreaAverageMatchesThePlainDefinition)
     for (const Case& c : cases)
     {
         auto target = makeFilled(c.w, c.h, argb(5, 5, 5, 5));
-        target->resampleFrom(*source, c.s, c.d, ResampleMode::areaAverage);
+        resampleFrom(*target, *source, c.s, c.d, ResampleMode::areaAverage);
         EXPECT_EQ(bytesOf(*target), bytesOf(*plainAreaAverage(*source, c.s, c.d, c.w, c.h)))
             << c.s.left << "," << c.s.top << " onto " << c.d.right << "," << c.d.bottom;
     }
@@ -223,9 +224,9 @@ TEST(ColourResample, DestinationIsClippedWhileTheScaleComesFromTheWholeBox)
 {
     auto source = makeRandom(4, 4, 5);
     auto whole = makeFilled(8, 8, 0);
-    whole->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(0, 0, 7, 7), ResampleMode::areaAverage);
+    resampleFrom(*whole, *source, PixelBox(0, 0, 3, 3), PixelBox(0, 0, 7, 7), ResampleMode::areaAverage);
     auto shifted = makeFilled(5, 5, 0);
-    shifted->resampleFrom(*source, PixelBox(0, 0, 3, 3), PixelBox(-3, -3, 4, 4), ResampleMode::areaAverage);
+    resampleFrom(*shifted, *source, PixelBox(0, 0, 3, 3), PixelBox(-3, -3, 4, 4), ResampleMode::areaAverage);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(shifted->getPixel(x, y), whole->getPixel(x + 3, y + 3));
@@ -235,7 +236,7 @@ TEST(ColourResize, HalvingAveragesTwoByTwoBlocks)
 {
     auto image = makeRandom(100, 100, 11);
     SxImageRgbaBytes original(*image);
-    image->resizeInPlace(50, 50, ResampleMode::automatic);
+    resizeInPlace(*image, 50, 50, ResampleMode::automatic);
     ASSERT_EQ(image->width, 50);
     ASSERT_EQ(image->height, 50);
     EXPECT_TRUE(image->ownsPixels);
@@ -252,7 +253,7 @@ TEST(ColourResize, HalvingAveragesTwoByTwoBlocks)
 TEST(ColourResize, ModesOfResizing)
 {
     auto image = makeRandom(10, 6, 4);
-    image->resizeInPlace(7, 3, ResampleMode::noContent);
+    resizeInPlace(*image, 7, 3, ResampleMode::noContent);
     EXPECT_EQ(image->width, 7);
     EXPECT_EQ(image->height, 3);
     EXPECT_EQ(bytesOf(*image), std::vector<uint8_t>(7 * 3 * 4, 0));
@@ -260,14 +261,14 @@ TEST(ColourResize, ModesOfResizing)
     // Enlarging in mode 4 is bilinear.
     auto automatic = makeRandom(5, 5, 6);
     SxImageRgbaBytes bilinear(*automatic);
-    automatic->resizeInPlace(9, 9, ResampleMode::automatic);
-    bilinear.resizeInPlace(9, 9, ResampleMode::bilinear);
+    resizeInPlace(*automatic, 9, 9, ResampleMode::automatic);
+    resizeInPlace(bilinear, 9, 9, ResampleMode::bilinear);
     EXPECT_EQ(bytesOf(*automatic), bytesOf(bilinear));
 
     // A borrowed buffer is left alone and replaced by an owned one.
     std::vector<uint8_t> memory(4 * 4 * 4, 200);
     SxImageRgbaBytes wrapped(4, 4, memory.data());
-    wrapped.resizeInPlace(2, 2, ResampleMode::areaAverage);
+    resizeInPlace(wrapped, 2, 2, ResampleMode::areaAverage);
     EXPECT_TRUE(wrapped.ownsPixels);
     EXPECT_NE(wrapped.pixels, memory.data());
     EXPECT_EQ(wrapped.getPixel(1, 1), argb(200, 200, 200, 200));
@@ -280,7 +281,7 @@ TEST(ColourResize, ScaleToCoverShowsTheCentre)
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
             image.setPixel(argb(255, x / 4, y / 4, 0), x, y);
-    image.scaleToCoverInPlace(PixelBox(0, 0, 299, 299), ResampleMode::nearest);
+    scaleToCoverInPlace(image, PixelBox(0, 0, 299, 299), ResampleMode::nearest);
     ASSERT_EQ(image.width, 300);
     ASSERT_EQ(image.height, 300);
     // The cover box is (−50, 0, 349, 299): two source pixels per target pixel.
@@ -302,11 +303,11 @@ TEST(ColourResize, ShrinkingToABoxKeepsTheAspectAndNeverEnlarges)
     for (const Case& c : cases)
     {
         SxImageRgbaBytes fit(c.w, c.h);
-        fit.shrinkToFitBox(c.box);
+        shrinkToFitBox(fit, c.box);
         EXPECT_EQ(fit.width, c.expectedW);
         EXPECT_EQ(fit.height, c.expectedH);
         SxImageRgbaBytes sized(c.w, c.h);
-        sized.shrinkToBoxSize(c.box);
+        shrinkToBoxSize(sized, c.box);
         EXPECT_EQ(sized.width, c.expectedW);
         EXPECT_EQ(sized.height, c.expectedH);
     }
@@ -335,12 +336,12 @@ TEST(Blits, ClippedToBothImagesOnAllSides)
     for (const Case& c : cases)
     {
         auto colour = makeFilled(12, 12, argb(1, 1, 1, 1));
-        colour->blitFrom(*source, c.box, c.at);
+        blitFrom(*colour, *source, c.box, c.at);
         auto alphaSource = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(10, 10));
         source->copyChannelTo(*alphaSource, 1);
         auto alpha = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(12, 12));
         std::fill(alpha->pixels, alpha->pixels + alpha->byteCount(), uint8_t(1));
-        alpha->blitFrom(*alphaSource, c.box, c.at);
+        blitFrom(*alpha, *alphaSource, c.box, c.at);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x)
             {
@@ -357,8 +358,8 @@ TEST(Blits, MissingTheTargetDrawsNothing)
 {
     auto source = makeRandom(4, 4, 9);
     auto target = makeFilled(4, 4, argb(3, 3, 3, 3));
-    target->blitFrom(*source, PixelBox(0, 0, 3, 3), P(10, 0));
-    target->blitFrom(*source, PixelBox(0, 0, 3, 3), P(-4, 0));
+    blitFrom(*target, *source, PixelBox(0, 0, 3, 3), P(10, 0));
+    blitFrom(*target, *source, PixelBox(0, 0, 3, 3), P(-4, 0));
     EXPECT_EQ(bytesOf(*target), bytesOf(*makeFilled(4, 4, argb(3, 3, 3, 3))));
 }
 
@@ -377,7 +378,7 @@ TEST(RectCopies, RowsAreCopiedWithoutClipping)
 {
     auto source = makeRandom(6, 5, 12);
     auto target = makeFilled(4, 4, 0);
-    target->copyRectFrom(*source, PixelBox(2, 1, 4, 3), P(1, 0));
+    copyRectFrom(*target, *source, PixelBox(2, 1, 4, 3), P(1, 0));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
         {
@@ -387,7 +388,7 @@ TEST(RectCopies, RowsAreCopiedWithoutClipping)
 
     auto grey = makeAlpha(3, 2, {1, 2, 3, 4, 5, 6});
     auto fromGrey = makeFilled(2, 2, 0);
-    fromGrey->copyRectFromAlpha(*grey, PixelBox(1, 0, 2, 1), P(0, 0));
+    copyRectFromAlpha(*fromGrey, *grey, PixelBox(1, 0, 2, 1), P(0, 0));
     EXPECT_EQ(fromGrey->getPixel(0, 0), argb(2, 2, 2, 2));
     EXPECT_EQ(fromGrey->getPixel(1, 1), argb(6, 6, 6, 6));
 
@@ -417,7 +418,7 @@ TEST(AlphaResample, ModesTable)
     for (const Case& c : cases)
     {
         auto target = makeAlpha(2, 1, {7, 7});
-        target->resampleFrom(*source, PixelBox(0, 0, 3, 0), PixelBox(0, 0, 1, 0), c.mode);
+        resampleFrom(*target, *source, PixelBox(0, 0, 3, 0), PixelBox(0, 0, 1, 0), c.mode);
         EXPECT_EQ(target->pixels[0], c.expected[0]) << "mode " << int(c.mode);
         EXPECT_EQ(target->pixels[1], c.expected[1]) << "mode " << int(c.mode);
     }
@@ -429,7 +430,7 @@ TEST(AlphaResample, AreaOntoABoxOneRowHighAveragesTheRowsItCovers)
     // spanned the step from its top to the next row.
     auto source = makeAlpha(2, 4, {10, 10, 20, 20, 30, 30, 40, 40});
     auto target = makeAlpha(2, 1, {7, 7});
-    target->resampleFrom(*source, PixelBox(0, 0, 1, 3), PixelBox(0, 0, 1, 0), ResampleMode::areaAverage);
+    resampleFrom(*target, *source, PixelBox(0, 0, 1, 3), PixelBox(0, 0, 1, 0), ResampleMode::areaAverage);
     EXPECT_EQ(bytesOf(*target), (std::vector<uint8_t>{20, 20}));
 }
 
@@ -437,8 +438,8 @@ TEST(AlphaResample, BoxesAreTakenAsWholeNumbersAndEqualSizesBlit)
 {
     auto source = makeAlphaRandom(6, 6, 13);
     auto target = makeAlpha(6, 6, {});
-    target->resampleFrom(*source, PixelBox(0.7f, 0.2f, 5.9f, 5.5f), PixelBox(0.0f, 0.0f, 5.3f, 5.0f),
-                         ResampleMode::bilinear);
+    resampleFrom(*target, *source, PixelBox(0.7f, 0.2f, 5.9f, 5.5f), PixelBox(0.0f, 0.0f, 5.3f, 5.0f),
+                 ResampleMode::bilinear);
     EXPECT_EQ(bytesOf(*target), bytesOf(*source));
 }
 
@@ -447,7 +448,7 @@ TEST(AlphaResize, AutomaticModeChoosesTheOppositeOfTheColourImage)
     // Masks are enlarged by area average and shrunk bilinearly; an unchanged
     // width leaves the choice to the resampler, which averages.
     auto step = makeAlpha(2, 1, {0, 255});
-    step->resizeInPlace(4, 1, ResampleMode::automatic);
+    resizeInPlace(*step, 4, 1, ResampleMode::automatic);
     EXPECT_EQ(bytesOf(*step), (std::vector<uint8_t>{0, 0, 255, 255}));
 
     auto source = makeAlphaRandom(12, 12, 14);
@@ -463,25 +464,25 @@ TEST(AlphaResize, AutomaticModeChoosesTheOppositeOfTheColourImage)
     for (const Case& c : cases)
     {
         SxImageAlphaByte automatic(*source), explicitMode(*source);
-        automatic.resizeInPlace(c.w, c.h, ResampleMode::automatic);
-        explicitMode.resizeInPlace(c.w, c.h, c.same);
+        resizeInPlace(automatic, c.w, c.h, ResampleMode::automatic);
+        resizeInPlace(explicitMode, c.w, c.h, c.same);
         EXPECT_EQ(automatic.width, c.w);
         EXPECT_EQ(automatic.height, c.h);
         EXPECT_EQ(bytesOf(automatic), bytesOf(explicitMode)) << c.w << " x " << c.h;
     }
     SxImageAlphaByte bilinear(*source), area(*source);
-    bilinear.resizeInPlace(20, 20, ResampleMode::bilinear);
-    area.resizeInPlace(20, 20, ResampleMode::areaAverage);
+    resizeInPlace(bilinear, 20, 20, ResampleMode::bilinear);
+    resizeInPlace(area, 20, 20, ResampleMode::areaAverage);
     EXPECT_NE(bytesOf(bilinear), bytesOf(area)); // the table tells the modes apart
 
     // Halving averages 2 × 2 blocks.
     SxImageAlphaByte half(*source);
-    half.resizeInPlace(6, 6, ResampleMode::areaAverage);
+    resizeInPlace(half, 6, 6, ResampleMode::areaAverage);
     EXPECT_EQ(half.getRow(2)[3],
               (source->getRow(4)[6] + source->getRow(4)[7] + source->getRow(5)[6] + source->getRow(5)[7]) / 4);
 
     SxImageAlphaByte cleared(*source);
-    cleared.resizeInPlace(3, 2, ResampleMode::noContent);
+    resizeInPlace(cleared, 3, 2, ResampleMode::noContent);
     EXPECT_EQ(bytesOf(cleared), std::vector<uint8_t>(6, 0));
 }
 
@@ -489,17 +490,17 @@ TEST(TiledFill, RepeatsTheTile)
 {
     auto tile = makeRandom(3, 2, 15);
     auto colour = makeFilled(8, 5, 0);
-    colour->fillTiledFrom(*tile, 1.0f);
+    fillTiledFrom(*colour, *tile, 1.0f);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(colour->getPixel(x, y), tile->getPixel(x % 3, y % 2));
 
     auto greyTile = makeAlpha(3, 2, {1, 2, 3, 4, 5, 6});
     auto grey = makeAlpha(5, 3, {});
-    grey->fillTiledFrom(*greyTile, 1.0f, P(1, 0));
+    fillTiledFrom(*grey, *greyTile, 1.0f, P(1, 0));
     EXPECT_EQ(bytesOf(*grey), (std::vector<uint8_t>{2, 3, 1, 2, 3, 5, 6, 4, 5, 6, 2, 3, 1, 2, 3}));
     // A negative offset wraps into the tile rather than reading before it.
-    grey->fillTiledFrom(*greyTile, 1.0f, P(-1, -1));
+    fillTiledFrom(*grey, *greyTile, 1.0f, P(-1, -1));
     EXPECT_EQ(bytesOf(*grey), (std::vector<uint8_t>{6, 4, 5, 6, 4, 3, 1, 2, 3, 1, 6, 4, 5, 6, 4}));
 }
 
@@ -510,7 +511,7 @@ TEST(TiledFill, SmallScalesTileAShrunkCopy)
         for (int x = 0; x < 8; ++x)
             tile.getRow(y)[x] = uint8_t(x < 4 ? 0 : 200);
     SxImageAlphaByte target(6, 1);
-    target.fillTiledFrom(tile, 0.25f, P(0, 0));
+    fillTiledFrom(target, tile, 0.25f, P(0, 0));
     // The 2 × 2 copy is dark then light; it repeats every two pixels.
     EXPECT_LT(target.pixels[0], target.pixels[1]);
     EXPECT_EQ(target.pixels[0], target.pixels[2]);
@@ -529,7 +530,7 @@ TEST(NineSlice, PiecesLandInTheirRegions)
         slots[size_t(n)] = pieces.back().get();
     }
     auto frame = makeFilled(12, 12, argb(0, 0, 0, 250));
-    frame->drawNineSliceFrame(slots, 0.7f, PixelBox(1, 1, 10, 10));
+    drawNineSliceFrame(*frame, slots, 0.7f, PixelBox(1, 1, 10, 10));
     struct Probe
     {
         int x, y, piece;
@@ -548,6 +549,6 @@ TEST(NineSlice, PiecesLandInTheirRegions)
     // Without a centre the middle keeps its pixels.
     auto open = makeFilled(12, 12, argb(0, 0, 0, 250));
     slots[4] = nullptr;
-    open->drawNineSliceFrame(slots, 0.7f, PixelBox(1, 1, 10, 10));
+    drawNineSliceFrame(*open, slots, 0.7f, PixelBox(1, 1, 10, 10));
     EXPECT_EQ(open->getPixel(5, 5), argb(0, 0, 0, 250));
 }

@@ -1,6 +1,7 @@
 #include "painting/sprites/BrushRenderer.h"
 #include "BrushTestSupport.h"
 #include "SpriteTestSupport.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/strokes/GpuBrushStrokes.h"
 
@@ -16,7 +17,7 @@ namespace
 std::unique_ptr<SpriteSheet> flatSheet(uint32_t colour)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(8, 8));
-    image->fill(colour);
+    fill(*image, colour);
     auto sheet = std::make_unique<SpriteSheet>();
     sheet->loadDescription(image, frameDescription({{0, 0, 8, 8}}), 1.0f);
     return sheet;
@@ -36,7 +37,7 @@ Sprite dab(const SpriteSheet& sheet, float x, float y, float size, uint32_t colo
 SxRef<SxImageRgbaBytes> filledImage(int w, int h, uint32_t colour)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    image->fill(colour);
+    fill(*image, colour);
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "BrushTestSupport.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
 #include "painting/brushes/BrushDabs.h"
@@ -180,7 +181,7 @@ TEST(FloatAndColourDabs, PaintEraseAndClone)
     EXPECT_FLOAT_EQ(values[3], 0.75f);
 
     SxImageRgbaBytes colour(2, 2);
-    colour.fill(ColourWord::make(255, 0, 0, 0));
+    fill(colour, ColourWord::make(255, 0, 0, 0));
     paintBrushDabRgba(colour, nullptr, {1.0f, 1.0f}, ColourWord::make(255, 200, 100, 50), brush, 1.0f);
     EXPECT_EQ(colour.getPixel(0, 0), ColourWord::make(255, 200, 100, 50));
 
@@ -199,7 +200,7 @@ TEST(FloatAndColourDabs, PaintEraseAndClone)
     EXPECT_EQ(colour.getPixel(1, 1), ColourWord::make(200, 200, 100, 50));
 
     SxImageRgbaBytes target(4, 4), source(4, 4);
-    source.fill(ColourWord::make(255, 10, 20, 30));
+    fill(source, ColourWord::make(255, 10, 20, 30));
     FlatBrush four(4, 4, 255);
     const PixelBox box(1.0f, 1.0f, 2.9f, 99.0f); // clipped to the target, edges truncated
     copyBrushDabFromSource(target, source, nullptr, {2.0f, 2.0f}, four, &box, 1.0f);
@@ -324,7 +325,7 @@ TEST(StrokeLists, ColourFromTheImageUnderTheMiddlePoint)
 TEST(StrokeLists, TextureScalesAlpha)
 {
     SxImageRgbaBytes image(4, 2);
-    image.fill(ColourWord::make(200, 1, 2, 3));
+    fill(image, ColourWord::make(200, 1, 2, 3));
     SxImageAlphaByte texture(2, 1);
     texture.getRow(0)[0] = 128;
     texture.getRow(0)[1] = 255;
@@ -340,7 +341,7 @@ TEST(StrokeLists, TextureScalesAlpha)
         EXPECT_EQ(ColourWord::alpha(image.getPixel(x, 1)), 0) << "amount 0 clears every alpha";
 
     SxImageRgbaBytes hard(2, 1);
-    hard.fill(ColourWord::make(200, 1, 2, 3));
+    fill(hard, ColourWord::make(200, 1, 2, 3));
     applyTextureToAlpha(hard, hard, texture, 1.0f, 0.4f, false); // c = 153: a threshold without the smooth ramp
     EXPECT_EQ(ColourWord::alpha(hard.getPixel(0, 0)), 0);
     EXPECT_EQ(ColourWord::alpha(hard.getPixel(1, 0)), 200);

@@ -3,6 +3,7 @@
 // Contact sheets of the painting tests: pictures side by side with their
 // titles, written into the build folder for a person to look at.
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
 
@@ -41,7 +42,7 @@ inline void write(const Tiles& tiles, const Layout& layout, const juce::String& 
         {
             const int x = 8 + int(i % size_t(layout.columns)) * (w + 8);
             const int y = 8 + int(i / size_t(layout.columns)) * (h + label + 8);
-            g.drawImageAt(tiles[i].second->toJuceImage(), x, y);
+            g.drawImageAt(toJuceImage(*tiles[i].second), x, y);
             g.setColour(juce::Colours::white);
             g.setFont(layout.fontHeight);
             g.drawText(tiles[i].first, x, y + h, w, label, juce::Justification::centredLeft);

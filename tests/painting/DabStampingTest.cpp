@@ -1,5 +1,6 @@
 #include "painting/strokes/DabStamping.h"
 #include "BrushTestSupport.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/strokes/CompositingTables.h"
 #include "painting/strokes/StrokePainters.h"
@@ -126,16 +127,16 @@ TEST(DabStamping, SmudgeDabMovesColourBetweenCanvasAndPickup)
 {
     FlatBrush brush(2, 2, 255);
     SxImageRgbaBytes canvas(4, 4), pickup(3, 3);
-    canvas.fill(ColourWord::make(255, 0, 0, 200));
-    pickup.fill(ColourWord::make(255, 250, 0, 0));
+    fill(canvas, ColourWord::make(255, 0, 0, 200));
+    fill(pickup, ColourWord::make(255, 250, 0, 0));
     stampSmudgeDab(canvas, pickup, {1.0f, 1.0f}, brush, 1.0f, 0.0f, 0.0f, nullptr);
     // With no pickup the buffer's red is laid on: a = 253 of 255.
     EXPECT_GT(ColourWord::red(canvas.getPixel(0, 0)), 240);
     EXPECT_EQ(canvas.getPixel(3, 3), ColourWord::make(255, 0, 0, 200));
     EXPECT_EQ(pickup.getPixel(2, 2), ColourWord::make(255, 250, 0, 0)) << "beyond the tip";
 
-    pickup.fill(ColourWord::make(255, 250, 0, 0));
-    canvas.fill(ColourWord::make(255, 0, 0, 200));
+    fill(pickup, ColourWord::make(255, 250, 0, 0));
+    fill(canvas, ColourWord::make(255, 0, 0, 200));
     stampSmudgeDab(canvas, pickup, {1.0f, 1.0f}, brush, 0.0f, 0.0f, 1.0f, nullptr);
     EXPECT_LT(ColourWord::red(pickup.getPixel(0, 0)), 10) << "full pickup strength takes the canvas up";
     EXPECT_EQ(canvas.getPixel(0, 0), ColourWord::make(255, 0, 0, 200)) << "opacity 0 lays nothing down";

@@ -8,7 +8,9 @@
 #include "gpu/SxLight.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaFloat.h"
 #include "painting/sprites/SpriteRendererVariants.h"
 
@@ -224,7 +226,7 @@ TEST_F(GpuExtrasContactSheet, ShadowsRegionsAndRenderersOnThePortrait)
         SxImageAlphaByte canvas(128, 128);
         canvas.roughen(5.0f, 1.0f, 6);
         auto paper = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-        paper->fill(ColourWord::make(255, 240, 234, 222));
+        fill(*paper, ColourWord::make(255, 240, 234, 222));
         const uint32_t light = ColourWord::make(255, 255, 248, 235);
         const std::vector<std::pair<const char*, std::function<std::unique_ptr<SpriteRenderer>()>>> variants{
             {"depth renderer",
@@ -262,7 +264,7 @@ TEST_F(GpuExtrasContactSheet, ShadowsRegionsAndRenderersOnThePortrait)
         {
             const int x = int(n % columns) * w;
             const int y = int(n / columns) * (h + strip);
-            g.drawImageAt(cells[n].second->toJuceImage(), x, y + strip);
+            g.drawImageAt(toJuceImage(*cells[n].second), x, y + strip);
             g.setColour(juce::Colours::black);
             g.setFont(15.0f);
             g.drawText(cells[n].first, x + 6, y, w - 12, strip, juce::Justification::centredLeft);

@@ -1,6 +1,7 @@
 #include "painting/strokes/HatchStrokes.h"
 #include "BrushTestSupport.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(HatchStrokes, SegmentsFollowTheMaskAndNeedAnExtent)
 TEST(HatchStrokes, ChainsBecomeFiveStrokesAndLoneSegmentsTwoPointStrokes)
 {
     SxImageRgbaBytes photo(100, 100);
-    photo.fill(ColourWord::make(255, 10, 20, 30));
+    fill(photo, ColourWord::make(255, 10, 20, 30));
     const FlatBrush brush(3, 3, 255);
 
     // Three collinear segments that continue one another.
@@ -84,7 +85,7 @@ namespace
 SxImageRgbaBytes drawnPhoto()
 {
     SxImageRgbaBytes photo(160, 120);
-    photo.fill(ColourWord::make(255, 235, 230, 220));
+    fill(photo, ColourWord::make(255, 235, 230, 220));
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x)
         {
@@ -111,7 +112,7 @@ TEST(HatchStrokes, GeneratorsFollowTheDarkLinesAndNothingOnAFlatPhoto)
          { generateLineHatchStrokes(p, s, 100, seed, brush, 0.8f); }},
     };
     SxImageRgbaBytes flat(120, 90);
-    flat.fill(ColourWord::make(255, 128, 128, 128));
+    fill(flat, ColourWord::make(255, 128, 128, 128));
     const SxImageRgbaBytes photo = drawnPhoto();
     const uint32_t ground = ColourWord::make(255, 235, 230, 220);
     for (const auto& [name, generate] : generators)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
 #include "painting/lighting/RowBands.h"
@@ -38,7 +39,7 @@ struct TestHeightMap
 inline SxRef<SxImageRgbaBytes> solidImage(int w, int h, uint32_t colour)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    image->fill(colour);
+    fill(*image, colour);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "SpriteTestSupport.h"
 #include "gpu/GPUImageTiling.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "painting/sprites/SpriteRenderer.h"
 
 namespace
@@ -18,7 +19,7 @@ protected:
 SxRef<SxImageRgbaBytes> blankImage(int w, int h, uint32_t word = 0)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    image->fill(word);
+    fill(*image, word);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "painting/strokes/PatternStrokes.h"
 #include "BrushTestSupport.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace
 SxImageRgbaBytes greyPhoto(int w, int h)
 {
     SxImageRgbaBytes photo(w, h);
-    photo.fill(ColourWord::make(255, 120, 120, 120));
+    fill(photo, ColourWord::make(255, 120, 120, 120));
     return photo;
 }
 

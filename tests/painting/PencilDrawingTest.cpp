@@ -1,6 +1,7 @@
 #include "painting/strokes/PencilDrawing.h"
 #include "BrushTestSupport.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/strokes/SxStroke.h"
 
@@ -16,7 +17,7 @@ namespace
 SxImageRgbaBytes drawnPhoto(int w, int h)
 {
     SxImageRgbaBytes photo(w, h);
-    photo.fill(ColourWord::make(255, 235, 230, 220));
+    fill(photo, ColourWord::make(255, 235, 230, 220));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
@@ -93,7 +94,7 @@ TEST(PencilDrawing, PrepareKeepsThePhotoSizeAndTurnsTransparencyGrey)
     {
         SCOPED_TRACE(limitSize);
         SxImageRgbaBytes transparent(120, 80);
-        transparent.fill(0);
+        fill(transparent, 0);
         auto lines = preparePencilDrawing(transparent, weight, 0.5f, 0.5f, 0.5f, 2.0f, limitSize);
         ASSERT_TRUE(lines);
         EXPECT_EQ(lines->width, 120);
@@ -130,7 +131,7 @@ TEST(PencilDrawing, DrawingsDarkenThePaperAlongTheLines)
 {
     const SxImageRgbaBytes photo = drawnPhoto(200, 150);
     SxImageRgbaBytes white(200, 150);
-    white.fill(ColourWord::make(255, 255, 255, 255));
+    fill(white, ColourWord::make(255, 255, 255, 255));
     const double paper = meanLuminance(white);
 
     SxImageRgbaBytes sketch(white), hatching(white), lines(white);

@@ -6,7 +6,10 @@
 #include "imaging/ContentPack.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PixelBlend.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/BevelRenderer.h"
 #include "painting/lighting/PaperCreases.h"
 #include "painting/lighting/PaperTextures.h"
@@ -32,8 +35,8 @@ SxRef<SxImageRgbaBytes> loadPortrait()
     if (!loaded)
         return nullptr;
     auto photo = solidImage(kTileW, kTileH, 0);
-    photo->resampleFrom(*loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
-                        PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
+    resampleFrom(*photo, *loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
+                 PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
     return photo;
 }
 
@@ -89,7 +92,7 @@ SxRef<SxImageRgbaBytes> creasedSheet()
     SxImageAlphaByte flapMask(W, H);
     flapMask.copyAlphaFrom(*flap);
     const uint32_t back = ColourWord::make(255, 225, 222, 212);
-    sheet->fillColourThroughMask(back, flapMask);
+    fillColourThroughMask(*sheet, back, flapMask);
     for (size_t i = 0; i < heights.values.size(); ++i)
         heights.values[i] += float(flapMask.pixels[i]) / 255.0f * 0.4f;
 
@@ -115,14 +118,14 @@ SxRef<SxImageRgbaBytes> creasedSheet()
     low.prepare(*sheet, false);
     // The flap on a layer of its own, laid over the sheet with its shadow.
     auto flapLayer = sheet->clone();
-    flapLayer->multiplyAlphaByMask(flapMask);
+    multiplyAlphaByMask(*flapLayer, flapMask);
     low.renderCastShadows(*flapLayer, &flapMask, heights.image, nullptr, 1.0f, 0.3f, true);
-    sheet->compositeOver(*flapLayer);
+    compositeOver(*sheet, *flapLayer);
     low.lights[0]->shadowStrength = 0.25f;
     low.marchShadows(*sheet, &paperMask, heights.image, 0.6f);
 
     auto out = solidImage(W, H, table);
-    out->compositeOver(*sheet);
+    compositeOver(*out, *sheet);
     return out;
 }
 } // namespace

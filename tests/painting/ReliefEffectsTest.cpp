@@ -1,4 +1,5 @@
 #include "LightingTestSupport.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/lighting/DropShadows.h"
 #include "painting/lighting/ReliefWarp.h"
 #include "painting/lighting/ShadeMap.h"
@@ -139,7 +140,7 @@ TEST(ShadeMap, TwoBandsEqualOneAndScaledTexturesTile)
     // A small texture at half scale: tiled to the image's size first.
     const SxImageAlphaByte tile = rampTexture(5, 4);
     SxImageAlphaByte tiled(16, 13);
-    tiled.fillTiledFrom(tile, 0.5f, juce::Point<float>(0.0f, 0.0f));
+    fillTiledFrom(tiled, tile, 0.5f, juce::Point<float>(0.0f, 0.0f));
     auto viaTile = patternImage(16, 13), direct = patternImage(16, 13);
     shadeMap(*viaTile, tile, nullptr, 0.5f, 30.0f, 40.0f, 10.0f, 0.0f, 0.0f, nullptr);
     shadeMap(*direct, tiled, nullptr, 1.0f, 30.0f, 40.0f, 10.0f, 0.0f, 0.0f, nullptr);

@@ -6,8 +6,11 @@
 #include "SpriteTestSupport.h"
 #include "algorithms/LightnessOverlays.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "painting/brushes/BrushDabs.h"
 #include "painting/brushes/MaskTracing.h"
 #include "painting/brushes/StrokeListOps.h"
@@ -65,7 +68,7 @@ std::vector<SxStroke> strokesFromPhoto(const SxImageRgbaBytes& photo, int spacin
 SxRef<SxImageRgbaBytes> filled(int w, int h, uint32_t colour)
 {
     auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
-    image->fill(colour);
+    fill(*image, colour);
     return image;
 }
 
@@ -89,8 +92,8 @@ SxRef<SxImageRgbaBytes> loadPortrait()
     if (!loaded)
         return nullptr;
     auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kTileW, kTileH));
-    photo->resampleFrom(*loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
-                        PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
+    resampleFrom(*photo, *loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
+                 PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
     return photo;
 }
 } // namespace
@@ -103,8 +106,8 @@ TEST_F(StrokeContactSheet, EveryPainterOnThePortrait)
     auto loaded = loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"), &reason);
     ASSERT_TRUE(loaded) << reason;
     auto photo = filled(kTileW, kTileH, 0);
-    photo->resampleFrom(*loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
-                        PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
+    resampleFrom(*photo, *loaded, PixelBox(0, 0, float(loaded->width - 1), float(loaded->height - 1)),
+                 PixelBox(0, 0, kTileW - 1, kTileH - 1), ResampleMode::areaAverage);
     const uint32_t paper = ColourWord::make(255, 246, 242, 232);
 
     Tiles tiles;

@@ -1,6 +1,7 @@
 #include "painting/strokes/TracedStrokes.h"
 #include "BrushTestSupport.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "painting/strokes/SxStroke.h"
 
@@ -15,7 +16,7 @@ namespace
 SxImageRgbaBytes shapesPhoto()
 {
     SxImageRgbaBytes photo(160, 120);
-    photo.fill(ColourWord::make(255, 250, 250, 250));
+    fill(photo, ColourWord::make(255, 250, 250, 250));
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x)
         {
@@ -41,8 +42,8 @@ TEST(TracedStrokes, PhotoGeneratorsTraceTheShapesAndNothingOnBlankPaper)
     // Nothing reaches the traced threshold: black for the photocopy mask,
     // white paper (no dark lines) for the line tracer.
     SxImageRgbaBytes black(100, 80), paper(100, 80);
-    black.fill(ColourWord::make(255, 0, 0, 0));
-    paper.fill(ColourWord::make(255, 250, 250, 250));
+    fill(black, ColourWord::make(255, 0, 0, 0));
+    fill(paper, ColourWord::make(255, 250, 250, 250));
     const SxImageRgbaBytes photo = shapesPhoto();
     const SxStroke existing;
     for (int which = 0; which < 2; ++which)

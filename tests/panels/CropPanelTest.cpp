@@ -1,6 +1,7 @@
 #include "panels/CropController.h"
 #include "panels/CropInsideComponent.h"
 
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 
@@ -23,7 +24,7 @@ struct RecordingOwner : SxControlChangedCallback
 SxRef<SxImageRgbaBytes> photoOf(int width, int height)
 {
     SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    photo->fill(ColourWord::make(255, 200, 200, 200));
+    fill(*photo, ColourWord::make(255, 200, 200, 200));
     return photo;
 }
 

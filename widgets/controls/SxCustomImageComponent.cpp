@@ -1,7 +1,9 @@
 #include "widgets/controls/SxCustomImageComponent.h"
 
 #include "imaging/SxFileChooser.h"
+#include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImages.h"
 
@@ -124,7 +126,7 @@ void SxCustomImageComponent::loadImageFile(const juce::String& path, bool notify
         const int width = int(fitted.right - fitted.left) + 1, height = int(fitted.bottom - fitted.top) + 1;
         {
             SxRef<SxImageRgbaBytes> reduced = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-            reduced->resampleFrom(*loaded, wholeBox(*loaded), wholeBox(*reduced), ResampleMode::bilinear);
+            resampleFrom(*reduced, *loaded, wholeBox(*loaded), wholeBox(*reduced), ResampleMode::bilinear);
             setThumbnail(reduced.get());
         }
         if (notify)
@@ -153,8 +155,8 @@ void SxCustomImageComponent::setThumbnail(SxImageRgbaBytes* image)
     SxRef<SxImageRgbaBytes> thumbnail = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(200, 200));
     PixelBox cover = wholeBox(*image);
     cover.fitAspectAround(PixelBox(0.0f, 0.0f, 199.0f, 199.0f));
-    thumbnail->resampleFrom(*image, wholeBox(*image), cover, ResampleMode::areaAverage);
-    showImages(thumbnail->toJuceImage());
+    resampleFrom(*thumbnail, *image, wholeBox(*image), cover, ResampleMode::areaAverage);
+    showImages(toJuceImage(*thumbnail));
     closeButton->setVisible(holdsImage);
 }
 

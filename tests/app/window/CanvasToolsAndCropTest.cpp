@@ -13,6 +13,8 @@
 #include "widgets/core/SxScrollingSegmentController.h"
 
 #include "../../panels/ToolTestView.h"
+#include "imaging/SxImagePersistence.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <cstring>
 
@@ -258,7 +260,7 @@ TEST(CropActions, TheCropReadsTheLargePhotoLoadedLast)
     auto makePhoto = [&ui](int width, int height, uint8_t shade, const char* name)
     {
         SxRef<SxImageRgbaBytes> photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-        photo->fill(ColourWord::make(255, shade, uint8_t(255 - shade), 40));
+        fill(*photo, ColourWord::make(255, shade, uint8_t(255 - shade), 40));
         photo->getRow(height - 1)[size_t(width - 1) * 4 + 3] = 7;
         return writePhoto(*photo, ui.folder.getChildFile(name));
     };
@@ -281,7 +283,7 @@ TEST(CropActions, WithoutTheUneditedPhotoNoPanelOpens)
 {
     App ui;
     ui.loadColumnPhoto(300, 200);
-    ASSERT_TRUE(SxImageRgbaBytes::getTemporaryFolder().getChildFile("origBeforeEdit.tmp").deleteFile());
+    ASSERT_TRUE(getTemporaryFolder().getChildFile("origBeforeEdit.tmp").deleteFile());
     ui.openCrop();
     EXPECT_EQ(ui.app->cropPanel, nullptr);
     EXPECT_FALSE(ui.cropBoxShown());

@@ -1,6 +1,7 @@
 #include "app/GenericAppDocument.h"
 
 #include "effects/painting/UpdateDocumentCallbackMessage.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace
 SxRef<SxImageRgbaBytes> solid(int width, int height, uint32_t colour)
 {
     SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    image->fill(colour);
+    fill(*image, colour);
     return image;
 }
 
@@ -117,7 +118,7 @@ TEST(GenericAppDocument, RefreshRegionCopiesOnlyTheClippedBox)
     GenericAppDocument& view = *shown.view;
     SxRef<SxImageRgbaBytes> painting = solid(100, 80, red);
     view.setImage(painting.get());
-    painting->fill(blue); // the layer paints on; the view still has the old picture
+    fill(*painting, blue); // the layer paints on; the view still has the old picture
     EXPECT_EQ(pictureAt(view.getPicture(), 50, 40), juce::Colour(255, 0, 0));
 
     // Half outside the image: clipped, not refused.
@@ -141,7 +142,7 @@ TEST(GenericAppDocument, ImagesArriveFromAWorkerThread)
         {
             view.setSubstituteImage(first.get());
             view.setOverlayImage(overlay.get());
-            overlay->fill(green);
+            fill(*overlay, green);
             const PixelBox box(0.0f, 0.0f, 9.0f, 9.0f);
             view.setOverlayImage(overlay.get(), &box);
             done = true;

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppDocument.h"
 #include "effects/layers/SxTool.h"
+#include "imaging/SxImagePixelOps.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ void pump(int milliseconds)
 SxRef<SxImageRgbaBytes> solid(int width, int height, uint32_t colour)
 {
     SxRef<SxImageRgbaBytes> image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    image->fill(colour);
+    fill(*image, colour);
     return image;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/MainComponentWidgetHost.h"
 #include "app/ZovuviruAppComponent.h"
+#include "imaging/SxImagePixelOps.h"
 #include "panels/PresetManager.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
@@ -435,7 +436,7 @@ TEST(MainInterface, BackgroundColourOverTheCheckerboard)
     Interface<ShadeAppComponent> shown;
     ShadeAppComponent& app = *shown.app;
     SxRef<SxImageRgbaBytes> clear = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(200, 200));
-    clear->fill(ColourWord::make(0, 0, 0, 0));
+    fill(*clear, ColourWord::make(0, 0, 0, 0));
     app.imageView->setImage(clear.get());
     app.imageView->zoomToActualSize();
     const juce::Point<int> inside = app.imageView->getLocalBounds().getCentre();

@@ -5,6 +5,7 @@
 #include "imaging/JpegExifReader.h"
 #include "imaging/Resampling.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
 
 #include <tiffio.h>
 
@@ -24,7 +25,7 @@ juce::File largeTurnedPhoto(const juce::File& folder)
     SxRef<SxImageRgbaBytes> sample =
         loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
     EXPECT_TRUE(sample);
-    sample->scaleToCoverInPlace(PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
+    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
     ImageWriteOptions options;
     options.jpegMarkers.push_back(exifOrientation(6));
     return writePhoto(*sample, file, options);

@@ -97,6 +97,9 @@ TEST(Wizard, HalfSizePictureInTheMiddleWithAGreyFrameHoldsTheWindowUntilAClick)
     // Held: the rest of the window takes no input until the click.
     EXPECT_TRUE(main.app->isCurrentlyBlockedByAnotherModalComponent());
     ASSERT_TRUE(clickAway(main, overlay));
+    // A preview render that started meanwhile holds the window with its own
+    // overlay until it completes; the wizard must hold nothing after it.
+    ASSERT_TRUE(AppTest::pumpUntil([&] { return AppTest::idle(*main.app); }, 120000));
     EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_FALSE(main.app->isCurrentlyBlockedByAnotherModalComponent());
 }

@@ -6,6 +6,7 @@
 #include "generators/ToneCurves.h"
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
 
@@ -361,7 +362,7 @@ bool isolateFewRegions(SxImageAlphaByte& mask, int32_t maxRegions)
     posterizeAlpha(copy, 2);
     // A mask bright from edge to edge is taken as the background: its dark
     // parts are the regions.
-    if (copy.getBoundsAbove(200) == PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)))
+    if (getBoundsAbove(copy, 200) == PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)))
         copy.invert();
 
     RegionLabelGrid grid(w, h);

@@ -12,6 +12,7 @@
 #include "gpu/ShaderTexts.h"
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageSampling.h"
 
@@ -169,7 +170,7 @@ const SxImageAlphaByte& regionNoise(SxRef<SxImageAlphaByte>& kept, int width, in
     {
         kept = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(width, height));
         std::memset(kept->pixels, 0, kept->byteCount());
-        kept->roughen(featureSize, featureScale, 0);
+        roughen(*kept, featureSize, featureScale, 0);
         brightnessContrastAlpha(*kept, *kept, 0.0f, contrast);
     }
     return *kept;

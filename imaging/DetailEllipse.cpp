@@ -5,6 +5,7 @@
 #include "imaging/RowBands.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -22,13 +23,6 @@ std::vector<DetailEllipse> copyDetailEllipses()
 
 namespace
 {
-// The alpha image still draws lines as a member; this lets drawRim call both
-// images alike.
-inline void drawLine(SxImageAlphaByte& image, SxPoint from, SxPoint to, uint8_t value)
-{
-    image.drawLine(from, to, value);
-}
-
 // The falling edge of the weight: 0 in the core (d <= h), 1 from the rim on,
 // a smoothstep between. A NaN fraction counts as the core.
 float edgeFraction(double d, double h)

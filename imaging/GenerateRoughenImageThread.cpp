@@ -1,6 +1,7 @@
 #include "imaging/GenerateRoughenImageThread.h"
 
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxPoint.h"
 
 GenerateRoughenImageThread::GenerateRoughenImageThread(SxImageAlphaByte* bandToFill)
@@ -11,5 +12,5 @@ GenerateRoughenImageThread::GenerateRoughenImageThread(SxImageAlphaByte* bandToF
 void GenerateRoughenImageThread::run()
 {
     if (band != nullptr)
-        band->roughenBand(featureSize, featureScale, seed, SxPoint(offsetX, offsetY));
+        roughenBand(*band, featureSize, featureScale, seed, SxPoint(offsetX, offsetY));
 }

@@ -4,6 +4,7 @@
 #include "imaging/Resampling.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -395,7 +396,7 @@ void drawPointListAlpha(const SxPointList& list, SxImageAlphaByte& image)
     SxPointList copy = list;
     thinPolyline(copy, 1.0f);
     for (size_t i = 1; i < copy.points.size(); ++i)
-        image.drawLine(copy.points[i - 1], copy.points[i], 255);
+        drawLine(image, copy.points[i - 1], copy.points[i], 255);
 }
 
 void drawPointListRgba(const SxPointList& list, SxImageRgbaBytes& image)

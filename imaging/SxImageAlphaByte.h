@@ -51,37 +51,7 @@ public:
     // it (edges inclusive). A box wholly outside the mask changes nothing.
     void invert(const PixelBox* box = nullptr);
 
-    // Masks for strokes, ellipses and detail areas are drawn with these.
-    // Points are truncated to whole pixels.
-
-    // A straight line of one byte value; pixels outside the image are skipped.
-    void drawLine(juce::Point<float> p0, juce::Point<float> p1, uint8_t value);
-    // A solid line of the given width with its edge where an anti-aliased
-    // line's coverage runs out; width 1 is drawLine.
-    void drawThickLine(juce::Point<float> p0, juce::Point<float> p1, uint8_t value, float lineWidth);
-    // The plot step of the thick line: sets the byte unless the coverage value
-    // says "not covered" (exactly 255) or the pixel lies outside.
-    void plotIfCovered(uint8_t value, int32_t x, int32_t y, int32_t coverage);
-    // Fills the box with inclusive edges (truncated), clipped to the image.
-    void fillRect(const PixelBox& box, uint8_t value);
-    // The box of the bytes above the threshold; (width, height, 0, 0) when
-    // there is none.
-    PixelBox getBoundsAbove(uint8_t threshold) const;
-    // Quarter turns clockwise into a new buffer; false, with the image
-    // unchanged, when the buffer cannot be had.
-    bool rotate90InPlace();
-    bool rotate180InPlace();
-    bool rotate270InPlace();
-    // A filled rectangle (rounded when cornerSize > 0) with an outline of the
-    // given thickness, drawn by the framework's renderer in grey levels.
-    void drawRectangle(const PixelBox& box, uint8_t fillValue, uint8_t outlineValue, float cornerSize, float thickness);
-    // Replaces every byte by fractal value noise; the same size, parameters
-    // and seed always give the same bytes. The top half of the rows is done
-    // on a worker thread.
-    void roughen(float featureSize, float featureScale, int32_t seed);
-    // The noise of roughen for the rows of this image, which stands at offset
-    // within the whole noise field (x must be 0).
-    void roughenBand(float featureSize, float featureScale, int32_t seed, juce::Point<float> offset);
+    // Drawing, bounds, quarter turns and roughening are in SxImageAlphaOps.h.
 
     // A grey copy of a framework image: the byte of a single-channel image, the
     // integer mean of blue, green and red otherwise (0 where ARGB alpha is 0).

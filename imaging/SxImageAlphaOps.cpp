@@ -1,5 +1,6 @@
 #include "imaging/PixelMemory.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageBridge.h"
 
 #include "imaging/CoherentNoise.h"
@@ -62,9 +63,9 @@ struct BorrowedRows
 };
 } // namespace
 
-void SxImageAlphaByte::drawLine(SxPoint p0, SxPoint p1, uint8_t value)
+void drawLine(SxImageAlphaByte& img, SxPoint p0, SxPoint p1, uint8_t value)
 {
-    if (pixels == nullptr)
+    if (img.pixels == nullptr)
         return;
     const int32_t x0 = truncCoord(p0.x);
     const int32_t y0 = truncCoord(p0.y);
@@ -72,8 +73,8 @@ void SxImageAlphaByte::drawLine(SxPoint p0, SxPoint p1, uint8_t value)
     const int32_t y1 = truncCoord(p1.y);
     if (x0 == x1 && y0 == y1)
     {
-        if (p0.x >= 0.0f && p0.y >= 0.0f && p0.x < float(width) && p0.y < float(height))
-            getRow(y0)[x0] = value;
+        if (p0.x >= 0.0f && p0.y >= 0.0f && p0.x < float(img.width) && p0.y < float(img.height))
+            img.getRow(y0)[x0] = value;
         return;
     }
     const int32_t minX = std::min(x0, x1);
@@ -86,42 +87,42 @@ void SxImageAlphaByte::drawLine(SxPoint p0, SxPoint p1, uint8_t value)
     // loops run over that part alone.
     if (std::llabs(dx) < std::llabs(dy))
     {
-        for (int32_t y = std::max(minY, 0); y <= std::min(maxY, height - 1); ++y)
+        for (int32_t y = std::max(minY, 0); y <= std::min(maxY, img.height - 1); ++y)
         {
             const int64_t x = x0 + (int64_t(y) - y0) * dx / dy;
-            if (x >= minX && x <= maxX && x >= 0 && x < width)
-                getRow(y)[x] = value;
+            if (x >= minX && x <= maxX && x >= 0 && x < img.width)
+                img.getRow(y)[x] = value;
         }
     }
     else
     {
-        for (int32_t x = std::max(minX, 0); x <= std::min(maxX, width - 1); ++x)
+        for (int32_t x = std::max(minX, 0); x <= std::min(maxX, img.width - 1); ++x)
         {
             const int64_t y = y0 + (int64_t(x) - x0) * dy / dx;
-            if (y >= minY && y <= maxY && y >= 0 && y < height)
-                getRow(int32_t(y))[x] = value;
+            if (y >= minY && y <= maxY && y >= 0 && y < img.height)
+                img.getRow(int32_t(y))[x] = value;
         }
     }
 }
 
-void SxImageAlphaByte::plotIfCovered(uint8_t value, int32_t x, int32_t y, int32_t coverage)
+void plotIfCovered(SxImageAlphaByte& img, uint8_t value, int32_t x, int32_t y, int32_t coverage)
 {
-    if (coverage == 255 || !isInside(x, y) || pixels == nullptr)
+    if (coverage == 255 || !img.isInside(x, y) || img.pixels == nullptr)
         return;
-    getRow(y)[x] = value;
+    img.getRow(y)[x] = value;
 }
 
-void SxImageAlphaByte::drawThickLine(SxPoint p0, SxPoint p1, uint8_t value, float lineWidth)
+void drawThickLine(SxImageAlphaByte& img, SxPoint p0, SxPoint p1, uint8_t value, float lineWidth)
 {
     if (lineWidth == 1.0f)
     {
-        drawLine(p0, p1, value);
+        drawLine(img, p0, p1, value);
         return;
     }
     // Every pixel whose centre lies within half the width of the segment, and
     // not beyond its ends, is set solid. (The classic thick-line stepping paints its width on one side of
     // the line only; a line of width w belongs centred on its two points.)
-    if (pixels == nullptr || !(lineWidth > 0.0f))
+    if (img.pixels == nullptr || !(lineWidth > 0.0f))
         return;
     const float x0 = float(truncCoord(p0.x));
     const float y0 = float(truncCoord(p0.y));
@@ -129,16 +130,16 @@ void SxImageAlphaByte::drawThickLine(SxPoint p0, SxPoint p1, uint8_t value, floa
     const float y1 = float(truncCoord(p1.y));
     const float reach = std::max(0.0f, (lineWidth - 1.0f) / 2.0f);
     const int32_t left = std::max(0, int32_t(std::floor(std::min(x0, x1) - reach)));
-    const int32_t right = std::min(width - 1, int32_t(std::ceil(std::max(x0, x1) + reach)));
+    const int32_t right = std::min(img.width - 1, int32_t(std::ceil(std::max(x0, x1) + reach)));
     const int32_t top = std::max(0, int32_t(std::floor(std::min(y0, y1) - reach)));
-    const int32_t bottom = std::min(height - 1, int32_t(std::ceil(std::max(y0, y1) + reach)));
+    const int32_t bottom = std::min(img.height - 1, int32_t(std::ceil(std::max(y0, y1) + reach)));
     const float dx = x1 - x0;
     const float dy = y1 - y0;
     const float lengthSquared = dx * dx + dy * dy;
     const float limit = reach * reach + 1.0e-3f;
     for (int32_t y = top; y <= bottom; ++y)
     {
-        uint8_t* row = getRow(y);
+        uint8_t* row = img.getRow(y);
         for (int32_t x = left; x <= right; ++x)
         {
             const float t = lengthSquared > 0.0f ? ((float(x) - x0) * dx + (float(y) - y0) * dy) / lengthSquared : 0.0f;
@@ -152,56 +153,56 @@ void SxImageAlphaByte::drawThickLine(SxPoint p0, SxPoint p1, uint8_t value, floa
     }
 }
 
-void SxImageAlphaByte::fillRect(const PixelBox& box, uint8_t value)
+void fillRect(SxImageAlphaByte& img, const PixelBox& box, uint8_t value)
 {
-    if (pixels == nullptr)
+    if (img.pixels == nullptr)
         return;
     // Callers keep the box inside the image; clipping keeps a stray box from
     // writing outside the buffer.
     const int32_t left = std::max(truncCoord(box.left), 0);
-    const int32_t right = std::min(truncCoord(box.right), width - 1);
+    const int32_t right = std::min(truncCoord(box.right), img.width - 1);
     const int32_t top = std::max(truncCoord(box.top), 0);
-    const int32_t bottom = std::min(truncCoord(box.bottom), height - 1);
+    const int32_t bottom = std::min(truncCoord(box.bottom), img.height - 1);
     if (right < left)
         return;
     for (int32_t y = top; y <= bottom; ++y)
-        std::memset(getRow(y) + left, value, size_t(right - left + 1));
+        std::memset(img.getRow(y) + left, value, size_t(right - left + 1));
 }
 
-PixelBox SxImageAlphaByte::getBoundsAbove(uint8_t threshold) const
+PixelBox getBoundsAbove(const SxImageAlphaByte& img, uint8_t threshold)
 {
-    return boundsOfFirstByteAbove<1>(*this, threshold);
+    return boundsOfFirstByteAbove<1>(img, threshold);
 }
 
-bool SxImageAlphaByte::rotate90InPlace()
+bool rotate90InPlace(SxImageAlphaByte& img)
 {
     // (x, y) goes to (height - 1 - y, x) of a height × width image.
-    return turnInPlace(*this, true,
-                       [this](int32_t x, int32_t y) { return size_t(x) * size_t(height) + size_t(height - 1 - y); });
+    return turnInPlace(img, true,
+                       [&img](int32_t x, int32_t y) { return size_t(x) * size_t(img.height) + size_t(img.height - 1 - y); });
 }
 
-bool SxImageAlphaByte::rotate180InPlace()
+bool rotate180InPlace(SxImageAlphaByte& img)
 {
-    return turnInPlace(*this, false,
-                       [this](int32_t x, int32_t y)
-                       { return size_t(height - 1 - y) * size_t(width) + size_t(width - 1 - x); });
+    return turnInPlace(img, false,
+                       [&img](int32_t x, int32_t y)
+                       { return size_t(img.height - 1 - y) * size_t(img.width) + size_t(img.width - 1 - x); });
 }
 
-bool SxImageAlphaByte::rotate270InPlace()
+bool rotate270InPlace(SxImageAlphaByte& img)
 {
     // (x, y) goes to (y, width - 1 - x) of a height × width image.
-    return turnInPlace(*this, true,
-                       [this](int32_t x, int32_t y) { return size_t(width - 1 - x) * size_t(height) + size_t(y); });
+    return turnInPlace(img, true,
+                       [&img](int32_t x, int32_t y) { return size_t(img.width - 1 - x) * size_t(img.height) + size_t(y); });
 }
 
-void SxImageAlphaByte::drawRectangle(const PixelBox& box, uint8_t fillValue, uint8_t outlineValue, float cornerSize,
+void drawRectangle(SxImageAlphaByte& img, const PixelBox& box, uint8_t fillValue, uint8_t outlineValue, float cornerSize,
                                      float thickness)
 {
-    if (pixels == nullptr)
+    if (img.pixels == nullptr)
         return;
     // The bytes as an opaque grey framework image, drawn on and read back
     // through its red component.
-    juce::Image canvas = toJuceImage(*this);
+    juce::Image canvas = toJuceImage(img);
     if (!canvas.isValid())
         return;
     {
@@ -230,21 +231,21 @@ void SxImageAlphaByte::drawRectangle(const PixelBox& box, uint8_t fillValue, uin
         }
     }
     const juce::Image::BitmapData data(canvas, juce::Image::BitmapData::readOnly);
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < img.height; ++y)
     {
-        uint8_t* row = getRow(y);
-        for (int32_t x = 0; x < width; ++x)
+        uint8_t* row = img.getRow(y);
+        for (int32_t x = 0; x < img.width; ++x)
             row[x] = data.getPixelColour(x, y).getRed();
     }
 }
 
-void SxImageAlphaByte::roughen(float featureSize, float featureScale, int32_t seed)
+void roughen(SxImageAlphaByte& img, float featureSize, float featureScale, int32_t seed)
 {
-    if (pixels == nullptr)
+    if (img.pixels == nullptr)
         return;
-    const int32_t topRows = height / 2;
-    BorrowedRows top(*this, 0, topRows);
-    BorrowedRows bottom(*this, topRows, height - topRows);
+    const int32_t topRows = img.height / 2;
+    BorrowedRows top(img, 0, topRows);
+    BorrowedRows bottom(img, topRows, img.height - topRows);
 
     // An image of one row has nothing for a worker to do.
     std::unique_ptr<GenerateRoughenImageThread> worker;
@@ -259,11 +260,11 @@ void SxImageAlphaByte::roughen(float featureSize, float featureScale, int32_t se
         if (!worker->startThread())
         {
             worker.reset();
-            top.view.roughenBand(featureSize, featureScale, seed, SxPoint(0.0f, 0.0f));
+            roughenBand(top.view, featureSize, featureScale, seed, SxPoint(0.0f, 0.0f));
         }
     }
 
-    bottom.view.roughenBand(featureSize, featureScale, seed, SxPoint(0.0f, float(topRows)));
+    roughenBand(bottom.view, featureSize, featureScale, seed, SxPoint(0.0f, float(topRows)));
 
     if (worker != nullptr && !worker->waitForThreadToExit(500000))
     {
@@ -275,7 +276,7 @@ void SxImageAlphaByte::roughen(float featureSize, float featureScale, int32_t se
     }
 }
 
-void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_t seed, SxPoint offset)
+void roughenBand(SxImageAlphaByte& img, float featureSize, float featureScale, int32_t seed, SxPoint offset)
 {
     CoherentNoise noise;
     noise.init(seed);
@@ -283,7 +284,7 @@ void SxImageAlphaByte::roughenBand(float featureSize, float featureScale, int32_
     noise.setPeriod(20.0f);
     noise.setOctaves(4);
     noise.setPersistence(0.75f);
-    fillValueNoiseRows(*this, noise, double(featureSize / 15.0f * featureScale), offset);
+    fillValueNoiseRows(img, noise, double(featureSize / 15.0f * featureScale), offset);
 }
 
 void fillValueNoiseRows(SxImageAlphaByte& band, const CoherentNoise& noise, double g, SxPoint offset)

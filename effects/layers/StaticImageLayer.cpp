@@ -1,4 +1,5 @@
 #include "effects/layers/StaticImageLayer.h"
+#include "imaging/SxImageAlphaOps.h"
 
 std::unique_ptr<Layer> StaticImageLayer::createInstance() const
 {
@@ -18,7 +19,7 @@ SxImageRgbaBytes* StaticImageLayer::getRenderedImage(LayerRenderRequest& request
         changeMask = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(sourceImage->width, sourceImage->height));
 
     request.dirtyRegion.clipTo(PixelBox(0.0f, 0.0f, float(sourceImage->width - 1), float(sourceImage->height - 1)));
-    changeMask->fillRect(request.dirtyRegion, 0);
+    fillRect(*changeMask, request.dirtyRegion, 0);
     request.changeMask = changeMask.get();
     return sourceImage;
 }

@@ -9,6 +9,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GpuOverlay.h"
 #include "imaging/ContentPack.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageSampling.h"
 #include "imaging/SxRandom.h"
@@ -145,7 +146,7 @@ void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, 
             return;
         const PixelBox whole(0.0f, 0.0f, float(stripWidth - 1), float(stripHeight - 1));
         SxImageAlphaByte strip(stripWidth, stripHeight);
-        strip.fillRect(whole, 255);
+        fillRect(strip, whole, 255);
         fillColourThroughMaskAt(image, word, strip, x, y, whole);
     };
     if (innerRight < b || innerBottom < b)

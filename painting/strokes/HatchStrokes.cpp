@@ -7,6 +7,7 @@
 #include "imaging/BrightnessContrastAlpha.h"
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -145,7 +146,7 @@ void extractHatchSegments(const SxImageAlphaByte& mask, std::vector<SxSegment>& 
             if (found)
             {
                 segments.emplace_back(seed, end);
-                drawn.drawLine(seed, end, 255);
+                drawLine(drawn, seed, end, 255);
             }
         }
 }

@@ -1,4 +1,5 @@
 #include "LayerTestSupport.h"
+#include "imaging/SxImageAlphaOps.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(StaticImageLayer, HandsOnThePhotoItselfAndKeepsItsMaskWhileTheSizeStays)
     SxImageAlphaByte* mask = first.changeMask;
     EXPECT_EQ(first.dirtyRegion, PixelBox(0, 0, 4, 3)); // empty region: the whole photo
 
-    mask->fillRect(PixelBox(0, 0, 4, 3), 9);
+    fillRect(*mask, PixelBox(0, 0, 4, 3), 9);
     LayerRenderRequest second;
     second.dirtyRegion = PixelBox(-3, 1, 2, 40); // clipped to the photo
     EXPECT_EQ(layer.getRenderedImage(second), photo.get());

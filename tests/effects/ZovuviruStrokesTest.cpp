@@ -3,6 +3,7 @@
 #include "effects/layers/TensorBridge.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -126,7 +127,7 @@ TEST(ZovuviruStrokes, DetailListFollowsTheMask)
     std::vector<Sprite> none = f.build(StrokeListKind::detail);
     EXPECT_TRUE(none.empty());
 
-    f.mask.fillRect(PixelBox(0.0f, 0.0f, 199.0f, 159.0f), 255);
+    fillRect(f.mask, PixelBox(0.0f, 0.0f, 199.0f, 159.0f), 255);
     std::vector<Sprite> all = f.build(StrokeListKind::detail);
     // Every grid point inside the output beats its draw under a full mask.
     const StrokeGrid grid = makeStrokeGrid(200, 160, f.input.extent, 1.0f);
@@ -223,7 +224,7 @@ TEST(ZovuviruRenderSteps, PaintedEdgeEqualsTheColourThroughAFrameMask)
         SxRef<SxImageRgbaBytes> expected = image.clone();
         const int32_t b = int32_t(c.edge * 35.0f);
         SxImageAlphaByte mask(c.w, c.h);
-        mask.fillRect(PixelBox(float(b), float(b), float(c.w - b - 1), float(c.h - b - 1)), 255);
+        fillRect(mask, PixelBox(float(b), float(b), float(c.w - b - 1), float(c.h - b - 1)), 255);
         mask.invert();
         fillColourThroughMask(*expected, colour.toWord(), mask);
 
@@ -253,7 +254,7 @@ TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)
 
 TEST(ZovuviruRenderSteps, DetailMaskScreensEllipses)
 {
-    EXPECT_EQ(renderDetailMask(40, 30, {})->getBoundsAbove(0).left, 40.0f); // all 0
+    EXPECT_EQ(getBoundsAbove(*renderDetailMask(40, 30, {}), 0).left, 40.0f); // all 0
 
     DetailEllipse a;
     a.centerX = 10.0f;

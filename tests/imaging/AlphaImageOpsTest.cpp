@@ -1,4 +1,5 @@
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxPoint.h"
 
 #include <gtest/gtest.h>
@@ -58,12 +59,12 @@ TEST(AlphaImageOps, DrawLineCases)
     {
         SCOPED_TRACE(c.name);
         SxImageAlphaByte image(5, 5);
-        image.drawLine(c.p0, c.p1, 255);
+        drawLine(image, c.p0, c.p1, 255);
         EXPECT_EQ(picture(image), c.expected);
 
         // Width 1 is the thin line itself.
         SxImageAlphaByte thick(5, 5);
-        thick.drawThickLine(c.p0, c.p1, 255, 1.0f);
+        drawThickLine(thick, c.p0, c.p1, 255, 1.0f);
         EXPECT_TRUE(samePixels(image, thick));
     }
 }
@@ -71,7 +72,7 @@ TEST(AlphaImageOps, DrawLineCases)
 TEST(AlphaImageOps, ThickLineIsSolidAroundTheThinLine)
 {
     SxImageAlphaByte image(12, 11);
-    image.drawThickLine({1.0f, 5.0f}, {10.0f, 5.0f}, 200, 5.0f);
+    drawThickLine(image, {1.0f, 5.0f}, {10.0f, 5.0f}, 200, 5.0f);
     const auto rows = picture(image, 200);
     EXPECT_EQ(rows[5], ".##########.");
     // Solid rows beside the thin line, nothing beyond the width.
@@ -98,7 +99,7 @@ TEST(AlphaImageOps, ThickLineIsSolidAroundTheThinLine)
 
     // A diagonal stays connected and clipped at the border without harm.
     SxImageAlphaByte diagonal(10, 10);
-    diagonal.drawThickLine({-3.0f, -3.0f}, {12.0f, 12.0f}, 255, 4.0f);
+    drawThickLine(diagonal, {-3.0f, -3.0f}, {12.0f, 12.0f}, 255, 4.0f);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(diagonal.getRow(i)[i], 255) << i;
     EXPECT_EQ(diagonal.getRow(9)[0], 0);
@@ -107,31 +108,31 @@ TEST(AlphaImageOps, ThickLineIsSolidAroundTheThinLine)
 TEST(AlphaImageOps, PlotIfCoveredSkipsUncoveredAndOutsidePixels)
 {
     SxImageAlphaByte image(3, 3);
-    image.plotIfCovered(9, 1, 1, 255);
-    image.plotIfCovered(9, 3, 1, 0);
-    image.plotIfCovered(9, -1, 1, 0);
+    plotIfCovered(image, 9, 1, 1, 255);
+    plotIfCovered(image, 9, 3, 1, 0);
+    plotIfCovered(image, 9, -1, 1, 0);
     EXPECT_EQ(picture(image, 9), (std::vector<std::string>{"...", "...", "..."}));
-    image.plotIfCovered(9, 1, 1, 254);
-    image.plotIfCovered(9, 2, 0, 400);
+    plotIfCovered(image, 9, 1, 1, 254);
+    plotIfCovered(image, 9, 2, 0, 400);
     EXPECT_EQ(picture(image, 9), (std::vector<std::string>{"..#", ".#.", "..."}));
 }
 
 TEST(AlphaImageOps, FillRectAndBounds)
 {
     SxImageAlphaByte image(6, 4);
-    image.fillRect(PixelBox(1.0f, 1.0f, 3.9f, 2.0f), 255);
+    fillRect(image, PixelBox(1.0f, 1.0f, 3.9f, 2.0f), 255);
     EXPECT_EQ(picture(image), (std::vector<std::string>{"......", ".###..", ".###..", "......"}));
-    EXPECT_EQ(image.getBoundsAbove(0), PixelBox(1.0f, 1.0f, 3.0f, 2.0f));
-    EXPECT_EQ(image.getBoundsAbove(254), PixelBox(1.0f, 1.0f, 3.0f, 2.0f));
-    EXPECT_EQ(image.getBoundsAbove(255), PixelBox(6.0f, 4.0f, 0.0f, 0.0f));
+    EXPECT_EQ(getBoundsAbove(image, 0), PixelBox(1.0f, 1.0f, 3.0f, 2.0f));
+    EXPECT_EQ(getBoundsAbove(image, 254), PixelBox(1.0f, 1.0f, 3.0f, 2.0f));
+    EXPECT_EQ(getBoundsAbove(image, 255), PixelBox(6.0f, 4.0f, 0.0f, 0.0f));
 
-    image.fillRect(PixelBox(4.0f, 3.0f, 2.0f, 3.0f), 255);  // right < left: nothing
-    image.fillRect(PixelBox(-5.0f, 3.0f, 100.0f, 9.0f), 7); // kept inside the image
+    fillRect(image, PixelBox(4.0f, 3.0f, 2.0f, 3.0f), 255);  // right < left: nothing
+    fillRect(image, PixelBox(-5.0f, 3.0f, 100.0f, 9.0f), 7); // kept inside the image
     EXPECT_EQ(picture(image, 7), (std::vector<std::string>{"......", "......", "......", "######"}));
 
     SxImageAlphaByte single(10, 10);
     single.getRow(7)[4] = 1;
-    EXPECT_EQ(single.getBoundsAbove(0), PixelBox(4.0f, 7.0f, 4.0f, 7.0f));
+    EXPECT_EQ(getBoundsAbove(single, 0), PixelBox(4.0f, 7.0f, 4.0f, 7.0f));
 }
 
 TEST(AlphaImageOps, QuarterTurns)
@@ -139,7 +140,7 @@ TEST(AlphaImageOps, QuarterTurns)
     SxImageAlphaByte row(4, 1);
     for (int x = 0; x < 4; ++x)
         row.pixels[x] = uint8_t(10 + x);
-    ASSERT_TRUE(row.rotate90InPlace());
+    ASSERT_TRUE(rotate90InPlace(row));
     ASSERT_EQ(row.width, 1);
     ASSERT_EQ(row.height, 4);
     for (int y = 0; y < 4; ++y)
@@ -156,20 +157,20 @@ TEST(AlphaImageOps, QuarterTurns)
     struct Case
     {
         const char* name;
-        bool (SxImageAlphaByte::*turn)();
+        bool (*turn)(SxImageAlphaByte&);
         int width;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"90", &SxImageAlphaByte::rotate90InPlace, 2, {4, 1, 5, 2, 6, 3}},
-        {"180", &SxImageAlphaByte::rotate180InPlace, 3, {6, 5, 4, 3, 2, 1}},
-        {"270", &SxImageAlphaByte::rotate270InPlace, 2, {3, 6, 2, 5, 1, 4}},
+        {"90", &rotate90InPlace, 2, {4, 1, 5, 2, 6, 3}},
+        {"180", &rotate180InPlace, 3, {6, 5, 4, 3, 2, 1}},
+        {"270", &rotate270InPlace, 2, {3, 6, 2, 5, 1, 4}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         SxImageAlphaByte image = source();
-        ASSERT_TRUE((image.*c.turn)());
+        ASSERT_TRUE(c.turn(image));
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + 6), c.bytes);
     }
@@ -177,20 +178,20 @@ TEST(AlphaImageOps, QuarterTurns)
     SxImageAlphaByte image = source();
     const SxImageAlphaByte original = source();
     for (int i = 0; i < 4; ++i)
-        image.rotate90InPlace();
+        rotate90InPlace(image);
     EXPECT_TRUE(samePixels(image, original));
-    image.rotate90InPlace();
-    image.rotate270InPlace();
+    rotate90InPlace(image);
+    rotate270InPlace(image);
     EXPECT_TRUE(samePixels(image, original));
 
     SxImageAlphaByte empty;
-    EXPECT_FALSE(empty.rotate90InPlace());
+    EXPECT_FALSE(rotate90InPlace(empty));
 }
 
 TEST(AlphaImageOps, DrawRectangleThroughTheFramework)
 {
     SxImageAlphaByte image = filled(12, 12, 7);
-    image.drawRectangle(PixelBox(2.0f, 2.0f, 8.0f, 8.0f), 100, 200, 0.0f, 1.0f);
+    drawRectangle(image, PixelBox(2.0f, 2.0f, 8.0f, 8.0f), 100, 200, 0.0f, 1.0f);
     // Outline inside the 7 × 7 box, fill within, the rest untouched.
     EXPECT_EQ(image.getRow(2)[2], 200);
     EXPECT_EQ(image.getRow(8)[8], 200);
@@ -202,7 +203,7 @@ TEST(AlphaImageOps, DrawRectangleThroughTheFramework)
     EXPECT_EQ(image.getRow(5)[9], 7);
 
     SxImageAlphaByte rounded = filled(20, 20, 0);
-    rounded.drawRectangle(PixelBox(0.0f, 0.0f, 19.0f, 19.0f), 90, 250, 6.0f, 2.0f);
+    drawRectangle(rounded, PixelBox(0.0f, 0.0f, 19.0f, 19.0f), 90, 250, 6.0f, 2.0f);
     EXPECT_EQ(rounded.getRow(10)[10], 90);
     EXPECT_EQ(rounded.getRow(0)[0], 0); // the rounded corner leaves the corner pixel
     EXPECT_GT(rounded.getRow(10)[1], 200);
@@ -214,8 +215,8 @@ TEST(AlphaImageOps, RougheningIsDeterministicAndIgnoresOldContent)
     SxImageAlphaByte b = filled(64, 48, 255);
     for (size_t i = 0; i < b.byteCount(); i += 7)
         b.pixels[i] = uint8_t(i);
-    a.roughen(40.0f, 1.0f, 1234);
-    b.roughen(40.0f, 1.0f, 1234);
+    roughen(a, 40.0f, 1.0f, 1234);
+    roughen(b, 40.0f, 1.0f, 1234);
     EXPECT_TRUE(samePixels(a, b));
 
     // Real noise: many levels, smooth between neighbours.
@@ -231,7 +232,7 @@ TEST(AlphaImageOps, RougheningIsDeterministicAndIgnoresOldContent)
     EXPECT_LT(jumps, 20);
 
     SxImageAlphaByte other = filled(64, 48, 0);
-    other.roughen(40.0f, 1.0f, 1235);
+    roughen(other, 40.0f, 1.0f, 1235);
     EXPECT_FALSE(samePixels(a, other));
 }
 
@@ -243,15 +244,15 @@ TEST(AlphaImageOps, RougheningSplitsAnyHeightWithoutASeam)
     {
         SCOPED_TRACE(height);
         SxImageAlphaByte split = filled(37, height, 99);
-        split.roughen(12.0f, 2.0f, 77);
+        roughen(split, 12.0f, 2.0f, 77);
         SxImageAlphaByte whole = filled(37, height, 3);
-        whole.roughenBand(12.0f, 2.0f, 77, SxPoint(0.0f, 0.0f));
+        roughenBand(whole, 12.0f, 2.0f, 77, SxPoint(0.0f, 0.0f));
         EXPECT_TRUE(samePixels(split, whole));
     }
 
     SxImageAlphaByte empty(0, 0);
-    empty.roughen(12.0f, 2.0f, 77);
+    roughen(empty, 12.0f, 2.0f, 77);
     SxImageAlphaByte flat = filled(8, 8, 50);
-    flat.roughen(0.0f, 1.0f, 77); // no feature size: nothing to sample
-    EXPECT_EQ(flat.getBoundsAbove(0), PixelBox(8.0f, 8.0f, 0.0f, 0.0f));
+    roughen(flat, 0.0f, 1.0f, 77); // no feature size: nothing to sample
+    EXPECT_EQ(getBoundsAbove(flat, 0), PixelBox(8.0f, 8.0f, 0.0f, 0.0f));
 }

@@ -1,5 +1,6 @@
 #include "imaging/DetailEllipse.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
@@ -238,7 +239,7 @@ TEST(DetailEllipse, OutlineLiesOnTheRim)
     EXPECT_EQ(image.getRow(int(tip.y))[int(tip.x)], 255);
 
     e.drawOutline(image, true);
-    EXPECT_EQ(image.getBoundsAbove(0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
+    EXPECT_EQ(getBoundsAbove(image, 0), PixelBox(41.0f, 41.0f, 0.0f, 0.0f));
 }
 
 TEST(DetailEllipse, SharedListIsReadUnderItsLock)

@@ -1,5 +1,6 @@
 #include "imaging/Geometry.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST(Geometry, FillPolygonCases)
     SxImageAlphaByte image(6, 6);
     std::vector<SxPoint> far = pointsOf({{0, 1.0e8f}, {5, 1.0e8f}, {5, 2.0e8f}});
     fillPolygon(far, image, 255);
-    EXPECT_EQ(image.getBoundsAbove(0), PixelBox(6.0f, 6.0f, 0.0f, 0.0f));
+    EXPECT_EQ(getBoundsAbove(image, 0), PixelBox(6.0f, 6.0f, 0.0f, 0.0f));
 }
 
 TEST(Geometry, DrawPointListAlphaDrawsEveryLeg)

@@ -8,6 +8,7 @@
 #include "gpu/SxLight.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
@@ -224,7 +225,7 @@ TEST_F(GpuExtrasContactSheet, ShadowsRegionsAndRenderersOnThePortrait)
         auto sheet = brushSheet();
         const std::vector<Sprite> list = strokesOver(*sheet, *photo);
         SxImageAlphaByte canvas(128, 128);
-        canvas.roughen(5.0f, 1.0f, 6);
+        roughen(canvas, 5.0f, 1.0f, 6);
         auto paper = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
         fill(*paper, ColourWord::make(255, 240, 234, 222));
         const uint32_t light = ColourWord::make(255, 255, 248, 235);

@@ -6,6 +6,7 @@
 #include "painting/lighting/PaperTextures.h"
 #include "painting/lighting/SxShading.h"
 #include "platform/ProblemLog.h"
+#include "imaging/SxImageAlphaOps.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
 SxImageAlphaByte squareMask(int w, int h)
 {
     SxImageAlphaByte mask(w, h);
-    mask.fillRect(PixelBox(float(w / 4), float(h / 4), float(3 * w / 4), float(3 * h / 4)), 255);
+    fillRect(mask, PixelBox(float(w / 4), float(h / 4), float(3 * w / 4), float(3 * h / 4)), 255);
     return mask;
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "imaging/ContentPack.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PixelBlend.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
@@ -46,7 +47,7 @@ SxRef<SxImageRgbaBytes> bevelled(const SxImageRgbaBytes& photo, int style, float
 {
     auto out = solidImage(kTileW, kTileH, table);
     SxImageAlphaByte mask(kTileW, kTileH);
-    mask.drawRectangle(PixelBox(30.0f, 30.0f, float(kTileW - 31), float(kTileH - 31)), 255, 255, 24.0f, 1.0f);
+    drawRectangle(mask, PixelBox(30.0f, 30.0f, float(kTileW - 31), float(kTileH - 31)), 255, 255, 24.0f, 1.0f);
     TestHeightMap heights(kTileW, kTileH);
     SxImageAlphaByte border(kTileW, kTileH);
     renderBevel(*out, photo, mask, heights.image, &border, size, 0.6f, band, 17, style, 1.5f, 1.0f, true, shading);
@@ -62,7 +63,7 @@ SxRef<SxImageRgbaBytes> creasedSheet()
     auto sheet = solidImage(W, H, paper);
     TestHeightMap heights(W, H);
     SxImageAlphaByte grain(W, H);
-    grain.roughen(3.0f, 1.0f, 5);
+    roughen(grain, 3.0f, 1.0f, 5);
 
     std::vector<SxSegment> lines{
         SxSegment({0.0f, 150.0f}, {383.0f, 110.0f}), SxSegment({120.0f, 0.0f}, {150.0f, 449.0f}),

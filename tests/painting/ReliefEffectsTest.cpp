@@ -1,4 +1,5 @@
 #include "LightingTestSupport.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageSampling.h"
 #include "painting/lighting/DropShadows.h"
 #include "painting/lighting/ReliefWarp.h"
@@ -184,7 +185,7 @@ TEST(Emboss, FlatTextureFromOverheadKeepsTheColours)
 TEST(DropShadows, HardShadowAtTheOffsetAndNothingWithoutAlpha)
 {
     SxImageAlphaByte mask(30, 30);
-    mask.fillRect(PixelBox(5.0f, 5.0f, 9.0f, 9.0f), 255);
+    fillRect(mask, PixelBox(5.0f, 5.0f, 9.0f, 9.0f), 255);
     const uint32_t white = ColourWord::make(255, 255, 255, 255);
     auto image = solidImage(30, 30, white);
     dropShadowFromMask(*image, mask, SxArgbColor(255, 0, 0, 0), 0.0f, 12.0f, 3.0f, nullptr);
@@ -234,7 +235,7 @@ TEST(DropShadows, BehindAnOpaqueImageNothingShows)
 TEST(DropShadows, AtPointReadsTheMaskAroundThePoint)
 {
     SxImageAlphaByte mask(10, 10);
-    mask.fillRect(PixelBox(0.0f, 0.0f, 9.0f, 9.0f), 255);
+    fillRect(mask, PixelBox(0.0f, 0.0f, 9.0f, 9.0f), 255);
     const SxImageAlphaByte maskBefore(mask);
     const uint32_t white = ColourWord::make(255, 255, 255, 255);
     auto image = solidImage(40, 40, white);

@@ -6,6 +6,7 @@
 #include "SpriteTestSupport.h"
 #include "algorithms/LightnessOverlays.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageAlphaOps.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
@@ -119,7 +120,7 @@ TEST_F(StrokeContactSheet, EveryPainterOnThePortrait)
         SxBrush brush(7.0f, 0.6f, 1.0f);
         // A paper grain of 120..247: the strokes keep 30 % to 96 % of their alpha.
         SxImageAlphaByte grain(64, 64);
-        grain.roughen(6.0f, 0.5f, 3);
+        roughen(grain, 6.0f, 0.5f, 3);
         for (size_t i = 0; i < grain.byteCount(); ++i)
             grain.pixels[i] = uint8_t(120 + grain.pixels[i] / 2);
         paintStrokesWithBrush(*brushCanvas, strokes, brush, 1.0f, &grain, 1.0f, true);

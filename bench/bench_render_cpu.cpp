@@ -35,50 +35,6 @@ struct Row
     double seconds;
 };
 
-// The three stroke lists as the render builds them, with its tuning values
-// (stroke boxes, grid factors, grain) written out here.
-std::vector<std::vector<Sprite>> buildAllStrokeLists(const ZovuviruSettings& settings, const BrushStyle& style,
-                                                     const SpriteSheet& sheet, const SxImageRgbaBytes& sampling,
-                                                     const SxImageAlphaByte& mask, const TensorField& tensors,
-                                                     int32_t width, int32_t height, float s)
-{
-    const float grain = (settings.bristleStrength * 0.75f + 0.25f) * style.textureFactor;
-    StrokeListInput list;
-    list.variation = settings.mVariation;
-    list.outputWidth = width;
-    list.outputHeight = height;
-    list.sheet = &sheet;
-    list.samplingCopy = &sampling;
-    list.samplingScale = float(sampling.width) / float(width);
-    list.tensors = &tensors;
-    list.textureFactor = grain;
-    struct Plan
-    {
-        StrokeListKind kind;
-        float size;
-        float grid;
-        const SxImageAlphaByte* mask;
-    };
-    const Plan plans[] = {
-        {StrokeListKind::base, 150.0f * s * style.sizeFactor, 1.06f * style.density, nullptr},
-        {StrokeListKind::medium, (settings.mBrushSize * 25.0f + 15.0f) * s * style.sizeFactor,
-         (grain * 0.25f + 1.2f) * style.density, nullptr},
-        {StrokeListKind::detail, (settings.detailBrushSize * 15.0f + 8.0f) * s, style.density, &mask},
-    };
-    setRandomSeed(0);
-    std::vector<std::vector<Sprite>> lists;
-    for (const Plan& plan : plans)
-    {
-        list.kind = plan.kind;
-        list.strokeSize = plan.size;
-        list.extent = sheet.smallestFittedExtent({plan.size, plan.size});
-        list.gridFactor = plan.grid;
-        list.detailMask = plan.mask;
-        lists.push_back(buildStrokeList(list));
-    }
-    return lists;
-}
-
 bool benchPhoto(const juce::File& file)
 {
     juce::String reason;
@@ -152,17 +108,16 @@ bool benchPhoto(const juce::File& file)
         std::fprintf(stderr, "bench_render_cpu: the brush sheet could not be loaded\n");
         return false;
     }
-    std::vector<std::vector<Sprite>> lists;
+    ZovuviruStrokeLists lists;
     rows.push_back({"stroke lists", bestSeconds(rounds, [&] {
-                        lists = buildAllStrokeLists(settings, style, *sheet, *sampling, *mask, tensors, width, height,
-                                                    s);
+                        lists = buildZovuviruStrokeLists(settings, style, *sheet, *sampling,
+                                                         float(sampling->width) / float(width), *mask, tensors,
+                                                         width, height, s);
                     })});
-    size_t strokes = 0;
-    for (const auto& list : lists)
-        strokes += list.size();
+    const size_t strokes = lists.base.size() + lists.medium.size() + lists.detail.size();
     rows.push_back({"shuffle the lists", bestSeconds(rounds, [&] {
-                        for (auto& list : lists)
-                            shuffleSpriteList(list);
+                        for (std::vector<Sprite>* list : {&lists.base, &lists.medium, &lists.detail})
+                            shuffleSpriteList(*list);
                     })});
 
     // Last, because picking the landscape palette leaves the palette

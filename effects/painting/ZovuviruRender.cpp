@@ -52,12 +52,6 @@ constexpr float kCanvasTextureScale = 0.25f;
 constexpr float kCanvasDepthPerUnit = 1.25f;
 constexpr float kCanvasDepthAtZero = 0.25f;
 
-struct StrokeLists
-{
-    std::vector<Sprite> base;
-    std::vector<Sprite> medium;
-    std::vector<Sprite> detail;
-};
 } // namespace
 
 namespace
@@ -188,6 +182,54 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
     return copy;
 }
 
+ZovuviruStrokeLists buildZovuviruStrokeLists(const ZovuviruSettings& settings, const BrushStyle& style,
+                                             const SpriteSheet& sheet, const SxImageRgbaBytes& sampling,
+                                             float samplingScale, const SxImageAlphaByte& detailMask,
+                                             const TensorField& tensors, int32_t width, int32_t height, float s)
+{
+    const float grain =
+        (settings.bristleStrength * kGrainPerBristleStrength + kGrainAtNoBristleStrength) * style.textureFactor;
+    setRandomSeed(0);
+    StrokeListInput list;
+    list.variation = settings.mVariation;
+    list.outputWidth = width;
+    list.outputHeight = height;
+    list.sheet = &sheet;
+    list.samplingCopy = &sampling;
+    list.samplingScale = samplingScale;
+    list.tensors = &tensors;
+    list.textureFactor = grain;
+
+    struct ListPlan
+    {
+        StrokeListKind kind;
+        float strokeSize;
+        float gridFactor;
+        const SxImageAlphaByte* detailMask;
+        std::vector<Sprite>* target;
+    };
+    ZovuviruStrokeLists strokes;
+    const ListPlan plans[] = {
+        {StrokeListKind::base, kBaseStrokeSize * s * style.sizeFactor, kBaseGridFactor * style.density, nullptr,
+         &strokes.base},
+        {StrokeListKind::medium,
+         (settings.mBrushSize * kMediumStrokeSizePerUnit + kMediumStrokeSizeAtZero) * s * style.sizeFactor,
+         (grain * kMediumGridPerGrain + kMediumGridAtNoGrain) * style.density, nullptr, &strokes.medium},
+        {StrokeListKind::detail, (settings.detailBrushSize * kDetailStrokeSizePerUnit + kDetailStrokeSizeAtZero) * s,
+         style.density, &detailMask, &strokes.detail},
+    };
+    for (const ListPlan& plan : plans)
+    {
+        list.kind = plan.kind;
+        list.strokeSize = plan.strokeSize;
+        list.extent = sheet.smallestFittedExtent({plan.strokeSize, plan.strokeSize});
+        list.gridFactor = plan.gridFactor;
+        list.detailMask = plan.detailMask;
+        *plan.target = buildStrokeList(list);
+    }
+    return strokes;
+}
+
 SxRef<SxImageAlphaByte> renderDetailMask(int32_t width, int32_t height, std::vector<DetailEllipse> ellipses)
 {
     auto mask = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(width, height));
@@ -291,52 +333,11 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
         forceReleaseSharedGLContext();
         return report;
     }
-    const float grain =
-        (settings.bristleStrength * kGrainPerBristleStrength + kGrainAtNoBristleStrength) * style.textureFactor;
 
     SxRef<SxImageAlphaByte> detailMask = renderDetailMask(width, height, job.ellipses);
 
-    setRandomSeed(0);
-    StrokeListInput list;
-    list.variation = settings.mVariation;
-    list.outputWidth = width;
-    list.outputHeight = height;
-    list.sheet = sheet.get();
-    list.samplingCopy = sampling.get();
-    list.samplingScale = c;
-    list.tensors = &tensors;
-    list.textureFactor = grain;
-
-    // The three lists in the order they are built (the random draws follow
-    // it): the base under everything, the medium strokes, and the detail
-    // strokes inside the detail mask.
-    struct ListPlan
-    {
-        StrokeListKind kind;
-        float strokeSize;
-        float gridFactor;
-        const SxImageAlphaByte* detailMask;
-        std::vector<Sprite>* target;
-    };
-    StrokeLists strokes;
-    const ListPlan plans[] = {
-        {StrokeListKind::base, kBaseStrokeSize * s * style.sizeFactor, kBaseGridFactor * style.density, nullptr,
-         &strokes.base},
-        {StrokeListKind::medium,
-         (settings.mBrushSize * kMediumStrokeSizePerUnit + kMediumStrokeSizeAtZero) * s * style.sizeFactor,
-         (grain * kMediumGridPerGrain + kMediumGridAtNoGrain) * style.density, nullptr, &strokes.medium},
-        {StrokeListKind::detail, (settings.detailBrushSize * kDetailStrokeSizePerUnit + kDetailStrokeSizeAtZero) * s,
-         style.density, detailMask.get(), &strokes.detail},
-    };
-    for (const ListPlan& plan : plans)
-    {
-        list.kind = plan.kind;
-        list.strokeSize = plan.strokeSize;
-        list.extent = sheet->smallestFittedExtent({plan.strokeSize, plan.strokeSize});
-        list.gridFactor = plan.gridFactor;
-        list.detailMask = plan.detailMask;
-        *plan.target = buildStrokeList(list);
-    }
+    ZovuviruStrokeLists strokes =
+        buildZovuviruStrokeLists(settings, style, *sheet, *sampling, c, *detailMask, tensors, width, height, s);
 
     detailMask.reset();
     sampling.reset();

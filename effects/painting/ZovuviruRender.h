@@ -8,6 +8,7 @@
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
+#include "painting/sprites/Sprite.h"
 
 #include <juce_core/juce_core.h>
 
@@ -52,6 +53,21 @@ bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName
 // The copy stroke colours are sampled from: the image fitted into the working
 // box (enlarged or reduced, area average), never larger than the box.
 SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const PixelBox& workingBox);
+
+// The three stroke lists of a painting of width x height at preview scale s,
+// built from random seed 0 in the order the draws follow: the base under
+// everything, the medium strokes, and the detail strokes inside detailMask.
+// sampling is the sampling copy, samplingScale its size over the painting's.
+struct ZovuviruStrokeLists
+{
+    std::vector<Sprite> base;
+    std::vector<Sprite> medium;
+    std::vector<Sprite> detail;
+};
+ZovuviruStrokeLists buildZovuviruStrokeLists(const ZovuviruSettings& settings, const BrushStyle& style,
+                                             const SpriteSheet& sheet, const SxImageRgbaBytes& sampling,
+                                             float samplingScale, const SxImageAlphaByte& detailMask,
+                                             const TensorField& tensors, int32_t width, int32_t height, float s);
 
 // The detail mask of an output size: high inside the ellipses, several
 // ellipses screened together; all 0 without ellipses.

@@ -14,6 +14,7 @@
 //
 //   bench_files [photo.jpg ...]     (default: the large sample photo)
 
+#include "bench/BenchTiming.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/RAWJuceImageFormat.h"
@@ -219,11 +220,8 @@ bool benchPhoto(const juce::File& photoFile, const juce::File& folder)
 
 int main(int argc, char** argv)
 {
-    juce::Array<juce::File> photos;
-    for (int i = 1; i < argc; ++i)
-        photos.add(juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]));
-    if (photos.isEmpty())
-        photos.add(juce::File(ZOV_SOURCE_DIR).getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    const juce::Array<juce::File> photos = photoArguments(argc, argv, juce::File(ZOV_SOURCE_DIR).getChildFile("samples"),
+                                                          {"seeding_by_Clements_Engelhardt.jpg"});
     const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                                   .getChildFile("bench_files-" + juce::String(int(getpid())));
     folder.createDirectory();

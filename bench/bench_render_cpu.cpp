@@ -153,16 +153,9 @@ bool benchPhoto(const juce::File& file)
 
 int main(int argc, char** argv)
 {
-    juce::Array<juce::File> photos;
-    for (int i = 1; i < argc; ++i)
-        photos.add(juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]));
-    if (photos.isEmpty())
-    {
-        const juce::File samples = juce::File(ZOV_SOURCE_DIR).getChildFile("samples");
-        photos.add(samples.getChildFile("Storm.jpg"));
-        photos.add(samples.getChildFile("sunset_by_Aitzol_Berasategi.jpg"));
-        photos.add(samples.getChildFile("Kleiber_by_Lukas_Baubkus.jpg"));
-    }
+    const juce::Array<juce::File> photos = photoArguments(
+        argc, argv, juce::File(ZOV_SOURCE_DIR).getChildFile("samples"),
+        {"Storm.jpg", "sunset_by_Aitzol_Berasategi.jpg", "Kleiber_by_Lukas_Baubkus.jpg"});
     std::printf("CPU stages of a full-resolution painting; reference: memcpy of the photo's bytes\n");
     bool ok = true;
     for (const juce::File& photo : photos)

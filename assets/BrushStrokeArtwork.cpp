@@ -156,6 +156,16 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float tooth =
                 0.5f + 0.5f * periodicGradientNoise(float(x) * 0.3f, float(y) * 0.12f, 4096, 4096, s.seed + 51u);
             c *= 1.0f - 0.5f * (1.0f - c) * tooth;
+            // The outer third of each side is a thinner glaze, about half
+            // as opaque as the body. Each stroke takes one colour, so with
+            // solid sides a busy texture (grass, a rail of light and dark
+            // bands) became a confetti of single-colour dabs with hard
+            // outlines; through the glaze the colours of overlapping
+            // neighbours mix into one another, as wet paint does. The body
+            // between the glazes stays solid: the glaze starts well outside
+            // the stroke's middle, where the neighbours on the grid overlap.
+            const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
+            c *= mixf(1.0f, 0.5f, smoothStep(0.60f, 0.70f, side));
             c = clamp01(c);
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;
@@ -172,7 +182,6 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float grooves =
                 0.5f + 0.5f * periodicGradientNoise(u * 3.5f + 20.0f, t * 0.7f, 4096, 4096, s.seed + 43u);
             out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief * (0.6f + 0.4f * grooves);
-            const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
             // Flat over most of the width and landing late: the depth dabs
             // must cover the height map between them, or its empty ground
             // shows as pits that the strong bristle lighting turns into dark

@@ -189,12 +189,12 @@ void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes&
                    [&](int32_t first, int32_t end)
                    {
                        ColourCache cache;
-                       auto convert = [&tables, w](uint8_t red, uint8_t green, uint8_t blue)
+                       auto convert = [&tables, w](uint32_t word)
                        {
-                           const uint8_t in[4] = {0, red, green, blue};
                            uint8_t converted[4];
-                           adjustPixel(tables, w, in, converted);
-                           return uint32_t(converted[1]) << 16 | uint32_t(converted[2]) << 8 | uint32_t(converted[3]);
+                           ColourWord::store(converted, word);
+                           adjustPixel(tables, w, converted, converted);
+                           return ColourWord::load(converted);
                        };
                        for (int32_t y = first; y < end; ++y)
                        {
@@ -202,11 +202,8 @@ void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes&
                            uint8_t* out = destination.getRow(y);
                            for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
                            {
-                               const uint32_t colour = cache.get(in[1], in[2], in[3], convert);
-                               out[0] = in[0];
-                               out[1] = uint8_t(colour >> 16);
-                               out[2] = uint8_t(colour >> 8);
-                               out[3] = uint8_t(colour);
+                               const uint32_t word = ColourWord::load(in);
+                               ColourWord::store(out, (word & 0xFFu) | cache.colourOf(word, convert));
                            }
                        }
                    });

@@ -11,24 +11,30 @@
 class ColourCache
 {
 public:
-    ColourCache() : keys(size_t(1) << bits, 0xFFFFFFFFu), colours(size_t(1) << bits, 0) {}
+    ColourCache() : entries(size_t(1) << bits, ~uint64_t(0)) {}
 
-    // The converted colour as 0x00RRGGBB; convert(red, green, blue) gives it
-    // in that form when this colour is not kept.
-    template <typename Convert> uint32_t get(uint8_t red, uint8_t green, uint8_t blue, Convert convert)
+    // The converted colour of a colour word (see ColourWord) as a colour word
+    // with alpha 0: convert(word) gives it, in any alpha, when this colour is
+    // not kept. The pixel before is checked first: neighbours repeat most.
+    template <typename Convert> uint32_t colourOf(uint32_t word, Convert convert)
     {
-        const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-        const uint32_t slot = (key * 2654435761u) >> (32 - bits);
-        if (keys[slot] != key)
+        const uint32_t key = word >> 8; // red, green, blue
+        if (key != lastKey)
         {
-            colours[slot] = convert(red, green, blue);
-            keys[slot] = key;
+            uint64_t& entry = entries[(key * 2654435761u) >> (32 - bits)];
+            if (uint32_t(entry >> 32) != key)
+                entry = uint64_t(key) << 32 | (convert(word) & 0xFFFFFF00u);
+            lastKey = key;
+            lastColour = uint32_t(entry);
         }
-        return colours[slot];
+        return lastColour;
     }
 
 private:
-    static constexpr int bits = 15; // 256 KB: within a core's own cache
-    std::vector<uint32_t> keys;     // 0xFFFFFFFF: empty (no colour has it)
-    std::vector<uint32_t> colours;
+    static constexpr int bits = 17;
+    // Key (red, green, blue) in the high half, the converted colour word in
+    // the low half; all ones when empty (no key has the high byte set).
+    std::vector<uint64_t> entries;
+    uint32_t lastKey = 0xFFFFFFFFu;
+    uint32_t lastColour = 0;
 };

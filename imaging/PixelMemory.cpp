@@ -1,7 +1,10 @@
 #include "imaging/PixelMemory.h"
 
+#include "imaging/RowBands.h"
+
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -87,7 +90,16 @@ uint8_t* allocatePixelMemory(size_t byteCount)
     size_t mappedBytes = 0;
     if (void* base = takeKeptBuffer(total, mappedBytes))
     {
-        std::memset(static_cast<uint8_t*>(base) + headerBytes, 0, byteCount);
+        // Zeroed in bands on all cores: on one, clearing an image of a large
+        // photo costs more than the pass that fills it.
+        uint8_t* pixels = static_cast<uint8_t*>(base) + headerBytes;
+        const int32_t chunks = int32_t((byteCount + largeBytes - 1) / largeBytes);
+        forEachRowBand(chunks, int64_t(largeBytes) / 16,
+                       [pixels, byteCount](int32_t first, int32_t end)
+                       {
+                           const size_t from = size_t(first) * largeBytes;
+                           std::memset(pixels + from, 0, std::min(size_t(end) * largeBytes, byteCount) - from);
+                       });
         return pixelsOf(base, mappedBytes);
     }
     mappedBytes = (total + hugePageBytes - 1) / hugePageBytes * hugePageBytes;

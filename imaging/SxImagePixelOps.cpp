@@ -3,6 +3,7 @@
 
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/PixelBlend.h"
+#include "imaging/RowBands.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -321,9 +322,36 @@ void multiplyAlphaBy(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, cons
     clipped.clipTo(wholeBox(img.width, img.height));
     const Area a = areaOf(clipped, img.width, img.height);
     jassert(areaInside(a, source.width, source.height));
-    forEachInArea(img, a, &source, nullptr,
-                  [](uint8_t* d, const uint8_t* s, uint8_t)
-                  { d[0] = static_cast<uint8_t>(trunc32(float(s[0]) / 255.0f * float(d[0]))); });
+    if (a.firstRow > a.lastRow || a.firstCol > a.lastCol)
+        return;
+    // trunc(s / 255 × d) in floats is the premultiply table's [s][d]; an
+    // opaque source (s = 255) leaves the byte as it is, so the pixels of an
+    // opaque photo are only read. Rows are independent: bands on all cores.
+    const PremultiplyTable& scaled = premultiplyTable();
+    const int32_t columns = a.lastCol - a.firstCol + 1;
+    forEachRowBand(a.lastRow - a.firstRow + 1, columns,
+                   [&](int32_t first, int32_t end)
+                   {
+                       for (int32_t y = a.firstRow + first; y < a.firstRow + end; ++y)
+                       {
+                           uint8_t* d = img.getRow(y) + size_t(a.firstCol) * 4;
+                           const uint8_t* s = source.getRow(y) + size_t(a.firstCol) * 4;
+                           int32_t x = 0;
+                           // Four pixels at a time while all four sources are opaque.
+                           constexpr uint64_t alphas = 0x000000FF000000FFull;
+                           for (; x + 4 <= columns; x += 4)
+                           {
+                               uint64_t pairs[2];
+                               std::memcpy(pairs, s + size_t(x) * 4, 16);
+                               if ((pairs[0] & pairs[1] & alphas) == alphas)
+                                   continue;
+                               for (int32_t k = x; k < x + 4; ++k)
+                                   d[size_t(k) * 4] = scaled[s[size_t(k) * 4]][d[size_t(k) * 4]];
+                           }
+                           for (; x < columns; ++x)
+                               d[size_t(x) * 4] = scaled[s[size_t(x) * 4]][d[size_t(x) * 4]];
+                       }
+                   });
 }
 
 void multiplyAlphaByMask(SxImageRgbaBytes& img, const SxImageAlphaByte& mask)

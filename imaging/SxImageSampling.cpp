@@ -4,6 +4,7 @@
 #include "imaging/SxImageSampling.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/Resampling.h"
+#include "imaging/RowBands.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageRgbaFloat.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -134,6 +136,110 @@ inline void averageFootprint(const SxImageRgbaBytes& source, int32_t firstRow, i
     }
     for (int b = 0; b < 4; ++b)
         out[b] = static_cast<uint8_t>(sum[b] / count);
+}
+
+// floor(sum / count) as (sum × reciprocal) >> 40 with reciprocal =
+// ceil(2^40 / count): writing reciprocal × count = 2^40 + e (0 ≤ e < count)
+// and sum = q × count + r, the product over 2^40 is q + r / count +
+// sum × e / (count × 2^40), below q + 1 whenever sum × count ≤ 2^40. Sums of
+// a footprint are at most 255 × count, so counts up to 65535 qualify.
+constexpr int32_t kLargestReciprocalCount = 65535;
+inline uint64_t countReciprocal(uint32_t count)
+{
+    return ((uint64_t(1) << 40) + count - 1) / count;
+}
+
+// The area average of the colour image over footprints of at most
+// kLargestReciprocalCount pixels, on all cores: each band of destination rows
+// sums the source rows of one destination row column by column, then the
+// columns of each footprint, and divides through reciprocals of the few
+// footprint sizes. Integer sums in any order are the same sums, so the bytes
+// are those of averageFootprint. False (nothing written) for footprints too
+// large or too varied for this.
+template <typename RowSpan>
+bool averageColumnSpans(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const std::vector<Span>& colSpans,
+                        int32_t firstCol, int32_t firstRow, int32_t rowTotal, int64_t sourceValuesPerRow,
+                        RowSpan rowSpan)
+{
+    // The distinct footprint widths (a scale gives two or three), and which
+    // one each destination column has.
+    std::vector<int32_t> widths;
+    std::vector<uint8_t> widthIndex(colSpans.size());
+    int32_t lo = std::numeric_limits<int32_t>::max();
+    int32_t hi = 0;
+    for (size_t c = 0; c < colSpans.size(); ++c)
+    {
+        const int32_t w = std::max(colSpans[c].end - colSpans[c].first, 0);
+        auto found = std::find(widths.begin(), widths.end(), w);
+        if (found == widths.end())
+        {
+            if (widths.size() == 16)
+                return false;
+            widths.push_back(w);
+            found = widths.end() - 1;
+        }
+        widthIndex[c] = uint8_t(found - widths.begin());
+        if (colSpans[c].end > std::max(colSpans[c].first, 0))
+        {
+            lo = std::min(lo, std::max(colSpans[c].first, 0));
+            hi = std::max(hi, colSpans[c].end);
+        }
+    }
+    const int32_t widest = *std::max_element(widths.begin(), widths.end());
+    for (int32_t i = 0; i < rowTotal; ++i)
+        if (int64_t(std::max(rowSpan(firstRow + i).end - rowSpan(firstRow + i).first, 0)) * widest >
+            kLargestReciprocalCount)
+            return false;
+
+    forEachRowBand(rowTotal, sourceValuesPerRow,
+                   [&](int32_t firstBandRow, int32_t endBandRow)
+                   {
+                       std::vector<uint32_t> columnSums(size_t(std::max(hi, 0)) * 4, 0);
+                       uint64_t reciprocals[16] = {};
+                       int32_t reciprocalsRowCount = -1;
+                       for (int32_t i = firstRow + firstBandRow; i < firstRow + endBandRow; ++i)
+                       {
+                           const Span rs = rowSpan(i);
+                           const int32_t rowCount = std::max(rs.end - rs.first, 0);
+                           uint8_t* out = img.getRow(i) + size_t(firstCol) * 4;
+                           if (rowCount != reciprocalsRowCount)
+                           {
+                               for (size_t k = 0; k < widths.size(); ++k)
+                                   reciprocals[k] =
+                                       widths[k] * rowCount > 0 ? countReciprocal(uint32_t(widths[k] * rowCount)) : 0;
+                               reciprocalsRowCount = rowCount;
+                           }
+                           if (lo < hi)
+                           {
+                               uint32_t* sums = columnSums.data() + size_t(lo) * 4;
+                               const size_t values = size_t(hi - lo) * 4;
+                               std::fill(sums, sums + values, 0u);
+                               for (int32_t k = std::max(rs.first, 0); k < rs.end; ++k)
+                               {
+                                   const uint8_t* in = source.getRow(k) + size_t(lo) * 4;
+                                   for (size_t v = 0; v < values; ++v)
+                                       sums[v] += in[v];
+                               }
+                           }
+                           for (size_t c = 0; c < colSpans.size(); ++c, out += 4)
+                           {
+                               const uint64_t reciprocal = reciprocals[widthIndex[c]];
+                               if (reciprocal == 0)
+                               {
+                                   ColourWord::store(out, 0);
+                                   continue;
+                               }
+                               uint32_t sum[4] = {0, 0, 0, 0};
+                               const uint32_t* column = columnSums.data() + size_t(std::max(colSpans[c].first, 0)) * 4;
+                               for (int32_t l = std::max(colSpans[c].first, 0); l < colSpans[c].end; ++l, column += 4)
+                                   for (int b = 0; b < 4; ++b)
+                                       sum[b] += column[b];
+                               for (int b = 0; b < 4; ++b)
+                                   out[b] = static_cast<uint8_t>((sum[b] * reciprocal) >> 40);
+                           }
+                       }
+                   });
+    return true;
 }
 
 // A wrapped tile position in 0..size − 1 as a float; the double remainder can
@@ -584,28 +690,39 @@ void resampleFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const P
     for (int32_t j = cols.first; j <= cols.last; ++j)
         colSpans[size_t(j - cols.first)] =
             areaSpan((float(j) - d.left) * rx + s.left, (float(j + 1) - d.left) * rx + s.left, source.width);
-    for (int32_t i = rows.first; i <= rows.last; ++i)
-    {
-        const Span rs = areaSpan((float(i) - d.top) * ry + s.top, (float(i + 1) - d.top) * ry + s.top, source.height);
-        const int32_t rowCount = std::max(rs.end - rs.first, 0);
-        const int32_t firstRow = std::max(rs.first, 0);
-        uint8_t* out = img.getRow(i) + size_t(cols.first) * 4;
-        for (size_t c = 0; c < colCount; ++c, out += 4)
-        {
-            const Span cs = colSpans[c];
-            const uint64_t count = uint64_t(rowCount) * uint64_t(std::max(cs.end - cs.first, 0));
-            if (count == 0)
-            {
-                ColourWord::store(out, 0);
-                continue;
-            }
-            const int32_t firstCol = std::max(cs.first, 0);
-            if (count <= 0xFFFFFFFFu / 255u)
-                averageFootprint<uint32_t>(source, firstRow, rs.end, firstCol, cs.end, uint32_t(count), out);
-            else
-                averageFootprint<uint64_t>(source, firstRow, rs.end, firstCol, cs.end, count, out);
-        }
-    }
+    auto rowSpan = [&](int32_t i)
+    { return areaSpan((float(i) - d.top) * ry + s.top, (float(i + 1) - d.top) * ry + s.top, source.height); };
+    const int32_t rowTotal = rows.last - rows.first + 1;
+    const int64_t sourceValuesPerRow = int64_t(source.width) * std::max(1, int32_t(ry));
+    if (averageColumnSpans(img, source, colSpans, cols.first, rows.first, rowTotal, sourceValuesPerRow, rowSpan))
+        return;
+    forEachRowBand(rowTotal, sourceValuesPerRow,
+                   [&](int32_t firstBandRow, int32_t endBandRow)
+                   {
+                       for (int32_t i = rows.first + firstBandRow; i < rows.first + endBandRow; ++i)
+                       {
+                           const Span rs = rowSpan(i);
+                           const int32_t rowCount = std::max(rs.end - rs.first, 0);
+                           const int32_t firstRow = std::max(rs.first, 0);
+                           uint8_t* out = img.getRow(i) + size_t(cols.first) * 4;
+                           for (size_t c = 0; c < colCount; ++c, out += 4)
+                           {
+                               const Span cs = colSpans[c];
+                               const uint64_t count = uint64_t(rowCount) * uint64_t(std::max(cs.end - cs.first, 0));
+                               if (count == 0)
+                               {
+                                   ColourWord::store(out, 0);
+                                   continue;
+                               }
+                               const int32_t firstCol = std::max(cs.first, 0);
+                               if (count <= 0xFFFFFFFFu / 255u)
+                                   averageFootprint<uint32_t>(source, firstRow, rs.end, firstCol, cs.end,
+                                                              uint32_t(count), out);
+                               else
+                                   averageFootprint<uint64_t>(source, firstRow, rs.end, firstCol, cs.end, count, out);
+                           }
+                       }
+                   });
 }
 
 void blitFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& sourceBox,

@@ -1,6 +1,7 @@
 #include "effects/painting/PaletteHueSnap.h"
 
 #include "algorithms/HsvHsl.h"
+#include "imaging/PixelBlend.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
@@ -135,5 +136,40 @@ TEST(PaletteHueSnap, BandsOfRowsGiveTheSameBytesAsEachRowAlone)
         std::copy(image.getRow(y), image.getRow(y) + size_t(width) * 4, row.pixels);
         snapToPaletteHues(row, palette, 0.7f);
         ASSERT_TRUE(std::equal(row.pixels, row.pixels + row.byteCount(), whole.getRow(y))) << "row " << y;
+    }
+}
+
+// A partial strength moves each byte of the pixel, alpha too, towards the
+// pixel snapped at full strength, as blendPixelBytes does: for every alpha,
+// and strengths whose float blends lose a unit.
+TEST(PaletteHueSnap, PartialStrengthBlendsEachByteTowardsTheFullSnap)
+{
+    const int32_t width = 640;
+    const int32_t height = 512;
+    SxImageRgbaBytes image(width, height);
+    uint32_t state = 777;
+    for (size_t i = 0; i < image.byteCount(); i += 4)
+    {
+        state = state * 1664525u + 1013904223u;
+        image.pixels[i] = uint8_t(i / 4);
+        image.pixels[i + 1] = uint8_t(state >> 8);
+        image.pixels[i + 2] = uint8_t(state >> 16);
+        image.pixels[i + 3] = uint8_t((i / 4) % 7 == 0 ? state >> 8 : state >> 24); // some greys
+    }
+    const std::vector<SxArgbColor> palette = {SxArgbColor(255, 200, 20, 20), SxArgbColor(255, 40, 60, 220)};
+    SxImageRgbaBytes full(image);
+    snapToPaletteHues(full, palette, 1.0f);
+    for (const float strength : {0.1f, 0.35f, 0.55f, 0.7f}) // the first two lose a unit of some alphas
+    {
+        SxImageRgbaBytes partial(image);
+        snapToPaletteHues(partial, palette, strength);
+        for (size_t i = 0; i < image.byteCount(); i += 4)
+        {
+            uint8_t expected[4];
+            std::copy(image.pixels + i, image.pixels + i + 4, expected);
+            blendPixelBytes(expected, ColourWord::load(full.pixels + i), strength);
+            ASSERT_TRUE(std::equal(expected, expected + 4, partial.pixels + i))
+                << "strength " << strength << " pixel " << i / 4;
+        }
     }
 }

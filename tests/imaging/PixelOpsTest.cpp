@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 using namespace ImageTestHelpers;
 
@@ -237,6 +238,45 @@ TEST(Flatten, OntoABackground)
     EXPECT_EQ(image->getPixel(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(image->getPixel(1, 0), argb(255, 1, 2, 3));
     EXPECT_EQ(image->getPixel(2, 0), argb(255, 127, 127, 127));
+}
+
+// Every pair of alpha bytes, in a picture large enough to be scaled in bands
+// on several cores, with opaque runs of the source between the others: each
+// alpha becomes trunc(source / 255 × alpha) in floats, the colours stay.
+TEST(AlphaScaling, MultiplyCoversEveryPairOfAlphasOnAllCores)
+{
+    const int32_t width = 1031; // odd: the last pixels of a row come one at a time
+    const int32_t height = 1024;
+    auto image = makeRandom(width, height, 8);
+    auto source = makeRandom(width, height, 9);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            image->getRow(y)[x * 4] = uint8_t(x);
+            source->getRow(y)[x * 4] = (y % 3 == 0 && x % 97 != 5) ? 255 : uint8_t(y);
+        }
+    const auto before = bytesOf(*image);
+    multiplyAlphaBy(*image, *source);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const size_t i = (size_t(y) * width + x) * 4;
+            const int expected = int(float(source->pixels[i]) / 255.0f * float(before[i]));
+            ASSERT_EQ(image->pixels[i], expected) << x << "," << y;
+            ASSERT_EQ(std::memcmp(image->pixels + i + 1, before.data() + i + 1, 3), 0) << x << "," << y;
+        }
+
+    // Within a box only, several cores or not.
+    auto boxed = makeRandom(width, height, 10);
+    const auto boxedBefore = bytesOf(*boxed);
+    multiplyAlphaBy(*boxed, *makeFilled(width, height, 0), PixelBox(3, 700, 1000, 1023));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const size_t i = (size_t(y) * width + x) * 4;
+            const bool inside = x >= 3 && x <= 1000 && y >= 700;
+            ASSERT_EQ(boxed->pixels[i], inside ? 0 : boxedBefore[i]) << x << "," << y;
+        }
 }
 
 TEST(AlphaScaling, MultiplyFadeAndMix)

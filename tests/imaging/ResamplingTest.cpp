@@ -220,6 +220,38 @@ TEST(ColourResample, AreaAverageMatchesThePlainDefinition)
     }
 }
 
+// Large pictures are averaged in bands of rows on all cores, dividing by
+// reciprocals of the footprint sizes: the bytes stay the plain means, up to
+// footprints of 65535 pixels whose sums are all 255s, and past that size.
+TEST(ColourResample, AreaAverageOfLargePicturesMatchesThePlainDefinition)
+{
+    auto random = makeRandom(2100, 1700, 23);
+    auto white = makeFilled(256, 257, 0xFFFFFFFFu);
+    auto noise = makeRandom(256, 257, 29);
+    struct Case
+    {
+        const char* name;
+        const SxImageRgbaBytes* source;
+        PixelBox s, d;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"non-integer ratios", random.get(), PixelBox(0, 0, 2099, 1699), PixelBox(0, 0, 736, 598), 737, 599},
+        {"box before the source", random.get(), PixelBox(-40, -30, 2050, 1650), PixelBox(0, 0, 1000, 700), 1001, 701},
+        {"wide footprints", random.get(), PixelBox(0, 0, 2099, 1699), PixelBox(0, 0, 4, 1100), 5, 1101},
+        {"65535 white pixels", white.get(), PixelBox(0, 0, 254, 256), PixelBox(0, 0, 0, 0), 1, 1},
+        {"65535 pixels", noise.get(), PixelBox(0, 0, 254, 256), PixelBox(0, 0, 0, 0), 1, 1},
+        {"65536 white pixels", white.get(), PixelBox(0, 0, 255, 255), PixelBox(0, 0, 0, 0), 1, 1},
+        {"131584 pixels", noise.get(), PixelBox(0, 0, 255, 256), PixelBox(0, 0, 1, 0), 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        auto target = makeFilled(c.w, c.h, argb(5, 5, 5, 5));
+        resampleFrom(*target, *c.source, c.s, c.d, ResampleMode::areaAverage);
+        EXPECT_EQ(bytesOf(*target), bytesOf(*plainAreaAverage(*c.source, c.s, c.d, c.w, c.h))) << c.name;
+    }
+}
+
 TEST(ColourResample, DestinationIsClippedWhileTheScaleComesFromTheWholeBox)
 {
     auto source = makeRandom(4, 4, 5);

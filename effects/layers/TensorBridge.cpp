@@ -4,6 +4,7 @@
 #include "generators/LocalContrast.h"
 #include "generators/Photocopy.h"
 #include "imaging/PixelBox.h"
+#include "imaging/PixelMemory.h"
 #include "imaging/RowBands.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -12,7 +13,13 @@
 
 #include <CImg.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <new>
+#include <thread>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -107,48 +114,143 @@ void sampleChannelsToCImgBytes(const Image& source, int32_t newWidth, int32_t ne
     }
 }
 
-// CImg's Gaussian blur (Van Vliet's recursive filter, boundary values
-// repeated) along x and then y, with the lines spread over all cores. Each
-// row and each column is filtered on its own, from its own values only, so
-// the result is CImg's value for value, whatever the split.
+// CImg's Van Vliet recursive Gaussian (order 0, boundary values repeated,
+// Triggs' conditions at the far end), with its coefficients and its double
+// arithmetic operation for operation, so every value is CImg's bit for bit.
+// Each output waits on the three before it, so one line at a time leaves the
+// processor idle between steps; lanes of independent lines are stepped
+// together instead.
+struct RecursiveGaussian
+{
+    double filter[4] = {};
+    double sum = 0.0;
+    double m[9] = {};
+    double edgeDivisor = 0.0; // 1 - a1 - a2 - a3
+
+    explicit RecursiveGaussian(float sigma)
+    {
+        const double nsigma = sigma, nnsigma = nsigma < 0.5f ? 0.5f : nsigma;
+        const double m0 = 1.16680, m1 = 1.10783, m2 = 1.40586, m1sq = m1 * m1, m2sq = m2 * m2,
+                     q = (nnsigma < 3.556 ? -0.2568 + 0.5784 * nnsigma + 0.0561 * nnsigma * nnsigma
+                                          : 2.5091 + 0.9804 * (nnsigma - 3.556)),
+                     qsq = q * q, scale = (m0 + q) * (m1sq + m2sq + 2 * m1 * q + qsq),
+                     b1 = -q * (2 * m0 * m1 + m1sq + m2sq + (2 * m0 + 4 * m1) * q + 3 * qsq) / scale,
+                     b2 = qsq * (m0 + 2 * m1 + 3 * q) / scale, b3 = -qsq * q / scale,
+                     B = (m0 * (m1sq + m2sq)) / scale;
+        filter[0] = B;
+        filter[1] = -b1;
+        filter[2] = -b2;
+        filter[3] = -b3;
+        const double sumsq = filter[0], a1 = filter[1], a2 = filter[2], a3 = filter[3],
+                     scaleM = 1. / ((1. + a1 - a2 + a3) * (1. - a1 - a2 - a3) * (1. + a2 + (a1 - a3) * a3));
+        sum = sumsq * sumsq;
+        m[0] = scaleM * (-a3 * a1 + 1. - a3 * a3 - a2);
+        m[1] = scaleM * (a3 + a1) * (a2 + a3 * a1);
+        m[2] = scaleM * a3 * (a1 + a3 * a2);
+        m[3] = scaleM * (a1 + a3 * a2);
+        m[4] = -scaleM * (a2 - 1.) * (a2 + a3 * a1);
+        m[5] = -scaleM * a3 * (a3 * a1 + a3 * a3 + a2 - 1.);
+        m[6] = scaleM * (a3 * a1 + a2 + a1 * a1 - a2 * a2);
+        m[7] = scaleM * (a1 * a2 + a3 * a2 * a2 - a1 * a3 * a3 - a3 * a3 * a3 - a3 * a2 + a3);
+        m[8] = scaleM * a3 * (a1 + a3 * a2);
+        edgeDivisor = 1. - a1 - a2 - a3;
+    }
+
+    // Filters `Lanes` lines of n values in place; line l starts at
+    // first + l * laneStep and its values lie `step` apart.
+    template <int Lanes> void apply(float* first, ptrdiff_t laneStep, int32_t n, ptrdiff_t step) const
+    {
+        const double f1 = filter[1], f2 = filter[2], f3 = filter[3];
+        double v0[Lanes], v1[Lanes], v2[Lanes], v3[Lanes], edge[Lanes];
+        float* p = first;
+        for (int l = 0; l < Lanes; ++l)
+        {
+            edge[l] = first[l * laneStep + (n - 1) * step];
+            v1[l] = v2[l] = v3[l] = first[l * laneStep] / filter[0];
+        }
+        for (int32_t i = 0; i < n; ++i, p += step)
+            for (int l = 0; l < Lanes; ++l)
+            {
+                double v = p[l * laneStep];
+                v += v1[l] * f1;
+                v += v2[l] * f2;
+                v += v3[l] * f3;
+                p[l * laneStep] = float(v);
+                v3[l] = v2[l];
+                v2[l] = v1[l];
+                v1[l] = v;
+            }
+        p -= step;
+        for (int l = 0; l < Lanes; ++l)
+        {
+            const double uplus = edge[l] / edgeDivisor, vplus = uplus / edgeDivisor, unp = v1[l] - uplus,
+                         unp1 = v2[l] - uplus, unp2 = v3[l] - uplus;
+            v0[l] = (m[0] * unp + m[1] * unp1 + m[2] * unp2 + vplus) * sum;
+            const double next1 = (m[3] * unp + m[4] * unp1 + m[5] * unp2 + vplus) * sum;
+            const double next2 = (m[6] * unp + m[7] * unp1 + m[8] * unp2 + vplus) * sum;
+            p[l * laneStep] = float(v0[l]);
+            v3[l] = next2;
+            v2[l] = next1;
+            v1[l] = v0[l];
+        }
+        p -= step;
+        for (int32_t i = 1; i < n; ++i, p -= step)
+            for (int l = 0; l < Lanes; ++l)
+            {
+                double v = p[l * laneStep];
+                v *= sum;
+                v += v1[l] * f1;
+                v += v2[l] * f2;
+                v += v3[l] * f3;
+                p[l * laneStep] = float(v);
+                v3[l] = v2[l];
+                v2[l] = v1[l];
+                v1[l] = v;
+            }
+    }
+
+    // Lines [firstLine, endLine) of the image, each starting at
+    // data + line * lineStep.
+    void applyToLines(float* data, ptrdiff_t lineStep, int32_t firstLine, int32_t endLine, int32_t n,
+                      ptrdiff_t step) const
+    {
+        constexpr int lanes = 8;
+        int32_t line = firstLine;
+        for (; line + lanes <= endLine; line += lanes)
+            apply<lanes>(data + line * lineStep, lineStep, n, step);
+        for (; line < endLine; ++line)
+            apply<1>(data + line * lineStep, lineStep, n, step);
+    }
+};
+
+// CImg's Gaussian blur along x and then y, with the lines spread over all
+// cores. Each row and each column is filtered on its own, from its own values
+// only, so the result is CImg's value for value, whatever the split.
 void gaussianBlurOnAllCores(CImg<float>& image, float sigma)
 {
-    if (image.is_empty() || image.depth() != 1)
+    if (image.is_empty() || image.depth() != 1 || !(sigma >= 0.5f))
     {
         image.blur(sigma, repeatEdges, true);
         return;
     }
+    const RecursiveGaussian gaussian(sigma);
     const int32_t width = int32_t(image.width());
     const int32_t height = int32_t(image.height());
     const int32_t channels = int32_t(image.spectrum());
+    float* data = image.data();
+    // The rows of every channel lie one after the other.
     if (width > 1)
-    {
-        // The rows of every channel lie one after the other: bands of them are
-        // images of their own, sharing the memory.
-        forEachRowBand(height * channels, width,
-                       [&image, width, sigma](int32_t first, int32_t end)
-                       {
-                           CImg<float> band(image.data() + size_t(first) * size_t(width), unsigned(width),
-                                            unsigned(end - first), 1, 1, true);
-                           band.vanvliet(sigma, 0, 'x', repeatEdges);
-                       });
-    }
+        forEachRowBand(height * channels, width, [&](int32_t first, int32_t end)
+                       { gaussian.applyToLines(data, width, first, end, width, 1); });
+    // Neighbouring columns lie side by side: lanes of them step down together.
     if (height > 1)
-    {
-        // Columns are not contiguous: each band of columns is filtered in a
-        // copy and written back.
         forEachRowBand(width, int64_t(height) * channels,
-                       [&image, height, channels, sigma](int32_t first, int32_t end)
+                       [&](int32_t first, int32_t end)
                        {
-                           CImg<float> band = image.get_columns(first, end - 1);
-                           band.vanvliet(sigma, 0, 'y', repeatEdges);
-                           const int32_t bandWidth = end - first;
                            for (int32_t c = 0; c < channels; ++c)
-                               for (int32_t y = 0; y < height; ++y)
-                                   std::copy_n(band.data(0, unsigned(y), 0, unsigned(c)), bandWidth,
-                                               image.data(unsigned(first), unsigned(y), 0, unsigned(c)));
+                               gaussian.applyToLines(data + size_t(c) * size_t(width) * size_t(height), 1, first, end,
+                                                     height, width);
                        });
-    }
 }
 
 // CImg's diffusion_tensors (sharpness, anisotropy, alpha, sigma, no square
@@ -203,7 +305,6 @@ void diffusionTensorsOnAllCores(CImg<float>& image, float sharpness, float aniso
     forEachRowBand(height, int64_t(width) * 3,
                    [&](int32_t first, int32_t end)
                    {
-                       CImg<float> tensor(2, 2), val(2), vec(2, 2);
                        for (int32_t y = first; y < end; ++y)
                        {
                            float* ptrd0 = tensors.data(0, unsigned(y), 0, 0);
@@ -211,14 +312,23 @@ void diffusionTensorsOnAllCores(CImg<float>& image, float sharpness, float aniso
                            float* ptrd2 = tensors.data(0, unsigned(y), 0, 2);
                            for (int32_t x = 0; x < width; ++x)
                            {
-                               tensor[0] = ptrd0[x];
-                               tensor[1] = tensor[2] = ptrd1[x];
-                               tensor[3] = ptrd2[x];
-                               tensor.symmetric_eigen(val, vec);
-                               const float _l1 = val[1], _l2 = val[0], l1 = _l1 > 0 ? _l1 : 0,
-                                           l2 = _l2 > 0 ? _l2 : 0, ux = vec(1, 0), uy = vec(1, 1), vx = vec(0, 0),
-                                           vy = vec(0, 1), n1 = (float)std::pow(1 + l1 + l2, -power1),
-                                           n2 = (float)std::pow(1 + l1 + l2, -power2);
+                               // CImg's closed form for a symmetric 2 x 2
+                               // matrix, in its double arithmetic: l2 >= l1,
+                               // (vx, vy) the eigenvector of l2.
+                               const double a = ptrd0[x], b = ptrd1[x], c = ptrd1[x], d = ptrd2[x], e = a + d,
+                                            f = std::sqrt(std::max(e * e - 4 * (a * d - b * c), 0.0)),
+                                            el1 = 0.5 * (e - f), el2 = 0.5 * (e + f),
+                                            n = std::sqrt((el2 - a) * (el2 - a) + b * b);
+                               float vx = 1.0f, vy = 0.0f;
+                               if (n > 0)
+                               {
+                                   vx = float(b / n);
+                                   vy = float((el2 - a) / n);
+                               }
+                               const float _l1 = float(el1), _l2 = float(el2), l1 = _l1 > 0 ? _l1 : 0,
+                                           l2 = _l2 > 0 ? _l2 : 0, ux = -vy, uy = vx, trace = 1 + l1 + l2,
+                                           n1 = diffusionTensorWeight(trace, power1),
+                                           n2 = diffusionTensorWeight(trace, power2);
                                ptrd0[x] = n1 * ux * ux + n2 * vx * vx;
                                ptrd1[x] = n1 * ux * uy + n2 * vx * vy;
                                ptrd2[x] = n1 * uy * uy + n2 * vy * vy;
@@ -255,6 +365,241 @@ CImg<float> tensorsOfImage(const Image& image, float a, float b, bool resizeBack
     return tensorsFromColourChannels(channels, image.width, image.height, a, b, resizeBack);
 }
 
+// Float planes of scratch memory from the pixel allocator: large ones are
+// mapped with huge pages and kept for the next render, where fresh pages
+// would cost more than the work done on them.
+class ScratchFloats
+{
+public:
+    explicit ScratchFloats(size_t count)
+        : bytes(allocatePixelMemory(count * sizeof(float))), values(reinterpret_cast<float*>(bytes))
+    {
+        if (bytes == nullptr)
+            throw std::bad_alloc();
+    }
+    ~ScratchFloats() { releasePixelMemory(bytes); }
+    ScratchFloats(const ScratchFloats&) = delete;
+    ScratchFloats& operator=(const ScratchFloats&) = delete;
+    float* data() const { return values; }
+
+private:
+    uint8_t* bytes;
+    float* values;
+};
+
+// The values of a new field, their pages allowed to be huge ones: a fresh
+// field of the working size is about 8 MB, some 2000 small pages to fault in.
+void prepareFieldValues(std::vector<float>& values, size_t count)
+{
+    values.clear();
+    values.reserve(count);
+    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(values.data()) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(values.data() + count) & ~(hugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    values.resize(count);
+}
+
+// The effects' field (CImg's get_diffusion_tensors with sharpness 0 and
+// anisotropy 1, times the image's scale) in four passes over bands on all
+// cores, with CImg's arithmetic throughout, so the field is CImg's bit for
+// bit:
+//   1. rows: sample the colour bytes at the field's size, blur along x;
+//   2. columns: blur along y, and find the least and greatest value;
+//   3. rows: normalise to 0..255;
+//   4. rows: central differences into structure tensors, blur along x;
+//   5. columns: blur along y, then per pixel CImg's 2 x 2 eigen
+//      decomposition and weighting, scaled.
+// Only the blurs' sigmas of 0.5 and more (CImg's Gaussian) take this way.
+template <typename Image>
+void diffusionTensorField(const Image& source, int32_t width, int32_t height, float a, float b, float scale,
+                          TensorField& field)
+{
+    constexpr size_t bytesPerPixel = std::is_same_v<Image, SxImageRgbaBytes> ? 4 : 1;
+    constexpr size_t firstChannel = bytesPerPixel == 4 ? 1 : 0;
+    constexpr size_t channelStep = bytesPerPixel == 4 ? 1 : 0;
+    const size_t plane = size_t(width) * size_t(height);
+    const ScratchFloats image(plane * 3);
+    float* const data = image.data();
+    const RecursiveGaussian preBlur(b);
+    const RecursiveGaussian tensorBlur(a + 1.0f);
+
+    // 1. Each value picked as CImg's nearest-neighbour resize picks it.
+    std::vector<size_t> columnOffsets(size_t(width), 0);
+    for (int32_t x = 0; x < width; ++x)
+        columnOffsets[size_t(x)] =
+            size_t(uint64_t(x) * uint64_t(source.width) / uint64_t(width)) * bytesPerPixel + firstChannel;
+    forEachRowBand(height, int64_t(width) * 3,
+                   [&](int32_t first, int32_t end)
+                   {
+                       for (int32_t y = first; y < end; ++y)
+                       {
+                           const uint8_t* row =
+                               source.getRow(int32_t(uint64_t(y) * uint64_t(source.height) / uint64_t(height)));
+                           float* out = data + size_t(y) * size_t(width);
+                           for (int32_t x = 0; x < width; ++x)
+                           {
+                               const uint8_t* p = row + columnOffsets[size_t(x)];
+                               out[x] = p[0];
+                               out[plane + size_t(x)] = p[channelStep];
+                               out[2 * plane + size_t(x)] = p[2 * channelStep];
+                           }
+                       }
+                       if (width > 1)
+                           for (size_t c = 0; c < 3; ++c)
+                               preBlur.applyToLines(data + c * plane, width, first, end, width, 1);
+                   });
+
+    // 2.
+    const int32_t bands = std::max(1, int32_t(std::thread::hardware_concurrency()));
+    std::vector<float> least(size_t(bands), std::numeric_limits<float>::max());
+    std::vector<float> greatest(size_t(bands), std::numeric_limits<float>::lowest());
+    std::atomic<int32_t> nextBand{0};
+    forEachRowBand(
+        width, int64_t(height) * 3,
+        [&](int32_t first, int32_t end)
+        {
+            if (height > 1)
+                for (size_t c = 0; c < 3; ++c)
+                    preBlur.applyToLines(data + c * plane, 1, first, end, height, width);
+            float m = std::numeric_limits<float>::max(), M = std::numeric_limits<float>::lowest();
+            for (size_t c = 0; c < 3; ++c)
+                for (int32_t y = 0; y < height; ++y)
+                {
+                    const float* v = data + c * plane + size_t(y) * size_t(width);
+                    for (int32_t x = first; x < end; ++x)
+                    {
+                        m = std::min(m, v[x]);
+                        M = std::max(M, v[x]);
+                    }
+                }
+            const int32_t slot = nextBand.fetch_add(1);
+            least[size_t(slot)] = m;
+            greatest[size_t(slot)] = M;
+        },
+        bands);
+    const float m = *std::min_element(least.begin(), least.end());
+    const float M = *std::max_element(greatest.begin(), greatest.end());
+
+    // 3. CImg's normalize(0, 255), in its float arithmetic.
+    const float lowest = 0.0f, highest = 255.0f;
+    if (m == M)
+        std::fill_n(data, plane * 3, lowest);
+    else if (m != lowest || M != highest)
+        forEachRowBand(height, int64_t(width) * 3,
+                       [&](int32_t first, int32_t end)
+                       {
+                           for (size_t c = 0; c < 3; ++c)
+                           {
+                               float* v = data + c * plane + size_t(first) * size_t(width);
+                               const size_t count = size_t(end - first) * size_t(width);
+                               for (size_t i = 0; i < count; ++i)
+                                   v[i] = (float)((v[i] - m) / (M - m) * (highest - lowest) + lowest);
+                           }
+                       });
+
+    // 4. The differences with the neighbours repeated at the borders, summed
+    // over the channels in their order, as CImg's get_structure_tensors.
+    const ScratchFloats tensorPlanes(plane * 3);
+    float* const tensors = tensorPlanes.data();
+    forEachRowBand(height, int64_t(width) * 6,
+                   [&](int32_t first, int32_t end)
+                   {
+                       for (int32_t y = first; y < end; ++y)
+                       {
+                           const size_t row = size_t(y) * size_t(width);
+                           const size_t up = size_t(std::max(y - 1, 0)) * size_t(width);
+                           const size_t down = size_t(std::min(y + 1, height - 1)) * size_t(width);
+                           float* txx = tensors + row;
+                           float* txy = txx + plane;
+                           float* tyy = txy + plane;
+                           std::fill_n(txx, width, 0.0f);
+                           std::fill_n(txy, width, 0.0f);
+                           std::fill_n(tyy, width, 0.0f);
+                           for (size_t c = 0; c < 3; ++c)
+                           {
+                               const float* channel = data + c * plane;
+                               for (int32_t x = 0; x < width; ++x)
+                               {
+                                   const int32_t left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
+                                   const float ix = (channel[row + size_t(right)] - channel[row + size_t(left)]) / 2,
+                                               iy = (channel[down + size_t(x)] - channel[up + size_t(x)]) / 2;
+                                   txx[x] += ix * ix;
+                                   txy[x] += ix * iy;
+                                   tyy[x] += iy * iy;
+                               }
+                           }
+                       }
+                       if (width > 1)
+                           for (size_t c = 0; c < 3; ++c)
+                               tensorBlur.applyToLines(tensors + c * plane, width, first, end, width, 1);
+                   });
+
+    // 5.
+    const float power1 = 1e-5f;
+    const float power2 = power1 / (1e-7f + 1 - 1.0f);
+    field.width = width;
+    field.height = height;
+    prepareFieldValues(field.values, plane * 3);
+    float* const out = field.values.data();
+    forEachRowBand(
+        width, int64_t(height) * 6,
+        [&](int32_t first, int32_t end)
+        {
+            if (height > 1)
+                for (size_t c = 0; c < 3; ++c)
+                    tensorBlur.applyToLines(tensors + c * plane, 1, first, end, height, width);
+            for (int32_t y = 0; y < height; ++y)
+            {
+                const size_t row = size_t(y) * size_t(width);
+                for (int32_t x = first; x < end; ++x)
+                {
+                    const size_t i = row + size_t(x);
+                    // CImg's closed form for a symmetric 2 x 2 matrix, in its
+                    // double arithmetic: l2 >= l1, (vx, vy) the eigenvector of l2.
+                    const double ta = tensors[i], tb = tensors[plane + i], tc = tensors[plane + i],
+                                 td = tensors[2 * plane + i], e = ta + td,
+                                 f = std::sqrt(std::max(e * e - 4 * (ta * td - tb * tc), 0.0)), el1 = 0.5 * (e - f),
+                                 el2 = 0.5 * (e + f), n = std::sqrt((el2 - ta) * (el2 - ta) + tb * tb);
+                    float vx = 1.0f, vy = 0.0f;
+                    if (n > 0)
+                    {
+                        vx = float(tb / n);
+                        vy = float((el2 - ta) / n);
+                    }
+                    const float _l1 = float(el1), _l2 = float(el2), l1 = _l1 > 0 ? _l1 : 0, l2 = _l2 > 0 ? _l2 : 0,
+                                ux = -vy, uy = vx, trace = 1 + l1 + l2, n1 = diffusionTensorWeight(trace, power1),
+                                n2 = diffusionTensorWeight(trace, power2);
+                    const float t0 = n1 * ux * ux + n2 * vx * vx;
+                    const float t1 = n1 * ux * uy + n2 * vx * vy;
+                    const float t2 = n1 * uy * uy + n2 * vy * vy;
+                    out[i] = t0 * scale;
+                    out[plane + i] = t1 * scale;
+                    out[2 * plane + i] = t2 * scale;
+                }
+            }
+        },
+        bands);
+}
+
+// The field of an image (or mask) as computeDiffusionTensorsRgba describes it.
+template <typename Image>
+TensorField tensorFieldOfImage(const Image& image, float a, float b, bool resizeBack, bool fullSize)
+{
+    int32_t workingWidth = image.width;
+    int32_t workingHeight = image.height;
+    if (!fullSize)
+        tensorWorkingSize(image.width, image.height, workingWidth, workingHeight);
+    const bool resized = workingWidth != image.width || workingHeight != image.height;
+    TensorField field;
+    if (b >= 0.5f && a + 1.0f >= 0.5f && !(resizeBack && resized))
+        diffusionTensorField(image, workingWidth, workingHeight, a, b, tensorScaleOf(image.width, image.height), field);
+    else
+        field = tensorFieldFromCImg(tensorsOfImage(image, a, b, resizeBack, fullSize));
+    return field;
+}
+
 // Tensors of a one-channel image at the working size, scaled and resized back
 // when the working size is smaller; at full size and unscaled otherwise.
 CImg<float> structureTensorsOfMask(const CImg<unsigned char>& image, float a)
@@ -282,6 +627,15 @@ void blurAndSharpen(CImg<unsigned char>& image, float s)
     image.sharpen(4000.0f, false, 1.0f, 0.0f, 0.0f);
 }
 } // namespace
+
+float diffusionTensorWeight(float trace, float power)
+{
+    // (1 + l1 + l2)^-power underflows to 0 (below half the least float) for
+    // traces of 4 and more once the power is 80 or more: 4^-80 = 2^-160.
+    if (trace >= 4.0f && power >= 80.0f)
+        return 0.0f;
+    return (float)std::pow(trace, -power);
+}
 
 // ---- Copies ----------------------------------------------------------------------------
 
@@ -440,7 +794,7 @@ TensorField computeDiffusionTensorsRgba(const SxImageRgbaBytes& image, float a, 
     TensorField result;
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return result;
-    runGuarded([&] { result = tensorFieldFromCImg(tensorsOfImage(image, a, b, resizeBack, fullSize)); });
+    runGuarded([&] { result = tensorFieldOfImage(image, a, b, resizeBack, fullSize); });
     return result;
 }
 
@@ -449,7 +803,7 @@ TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, f
     TensorField result;
     if (mask.pixels == nullptr || mask.width <= 0 || mask.height <= 0)
         return result;
-    runGuarded([&] { result = tensorFieldFromCImg(tensorsOfImage(mask, a, b, resizeBack, fullSize)); });
+    runGuarded([&] { result = tensorFieldOfImage(mask, a, b, resizeBack, fullSize); });
     return result;
 }
 

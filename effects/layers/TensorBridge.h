@@ -64,6 +64,11 @@ TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, f
 // over that working width and resized back to the mask's size.
 TensorField computeMaskDiffusionTensors(const SxImageAlphaByte& mask);
 
+// The weight of an eigenvector in a diffusion tensor, (1 + l1 + l2)^-power
+// for trace = 1 + l1 + l2, as CImg's diffusion_tensors computes it, without
+// calling pow where the result is known to underflow to 0.
+float diffusionTensorWeight(float trace, float power);
+
 // ---- Anisotropic smoothing (in place) --------------------------------------------------
 // Smooths along the picture's own structure; at least one pass. Colour
 // images keep their alpha. Nothing changes when the work cannot be done.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using cimg_library::CImg;
@@ -104,6 +105,11 @@ TEST(TensorBridge, WorkingSizeFieldEqualsTheFieldOfTheResizedWholeImage)
         CImg<float> expectedMask(maskWhole.get_resize(ww, wh, -100, -100, 1));
         expectedMask.diffusion_tensors(0.0f, 1.0f, 1.0f, 2.75f, false);
         expectedMask *= scale;
+        const TensorField workingMaskField = computeDiffusionTensorsMask(mask, 1.75f, 1.0f, false, false);
+        ASSERT_EQ(workingMaskField.values.size(), expectedMask.size());
+        EXPECT_EQ(std::memcmp(workingMaskField.values.data(), expectedMask.data(), expectedMask.size() * sizeof(float)),
+                  0)
+            << "mask at the working size " << w << " x " << h;
         expectedMask.resize(w, h, -100, -100, 1);
         const TensorField maskField = computeDiffusionTensorsMask(mask, 1.75f, 1.0f, true, false);
         ASSERT_EQ(maskField.values.size(), expectedMask.size());
@@ -124,7 +130,8 @@ TEST(TensorBridge, FullSizeFieldIsCImgsValueForValueWhateverTheBandsOfRowsAndCol
         float a, b;
     };
     for (const Case& c : {Case{1500, 900, 1.75f, 1.0f}, Case{4000, 70, 1.75f, 1.0f}, Case{70, 4000, 0.2f, 2.5f},
-                          Case{1, 9, 1.75f, 1.0f}, Case{9, 1, 1.75f, 0.3f}, Case{1203, 611, 0.5f, 0.3f}})
+                          Case{1, 9, 1.75f, 1.0f}, Case{9, 1, 1.75f, 0.3f}, Case{1203, 611, 0.5f, 0.3f},
+                          Case{2, 3, 1.75f, 1.0f}, Case{517, 9, 3.5f, 4.0f}})
     {
         SxImageRgbaBytes image(c.w, c.h);
         uint32_t state = uint32_t(c.w * 17 + c.h);
@@ -142,6 +149,39 @@ TEST(TensorBridge, FullSizeFieldIsCImgsValueForValueWhateverTheBandsOfRowsAndCol
         ASSERT_EQ(field.values.size(), expected.size()) << c.w << " x " << c.h;
         EXPECT_EQ(std::memcmp(field.values.data(), expected.data(), expected.size() * sizeof(float)), 0)
             << c.w << " x " << c.h << ", a " << c.a << ", b " << c.b;
+    }
+}
+
+TEST(TensorBridge, EigenvectorWeightsArePowsValueWhereverTheyAreNotComputed)
+{
+    // The weights skip pow where it underflows to 0. Every trace that can
+    // occur near that edge, and a sparse walk over all larger ones, must give
+    // pow's own float, for the powers the effects' anisotropy gives (83.886)
+    // and the least the shortcut takes, and for the sharpness power, which
+    // always goes through pow.
+    const float anisotropicPower = 1e-5f / (1e-7f + 1 - 1.0f);
+    for (float power : {anisotropicPower, 80.0f, 1e-5f, 0.5f})
+    {
+        size_t differing = 0;
+        auto check = [&](float trace)
+        {
+            const float expected = (float)std::pow(trace, -power);
+            const float weight = diffusionTensorWeight(trace, power);
+            if (std::memcmp(&expected, &weight, sizeof(float)) != 0)
+                ++differing;
+        };
+        for (float trace = 1.0f; trace < 16.0f; trace = std::nextafter(trace, 16.0f))
+            check(trace);
+        uint32_t bits = 0;
+        const float sixteen = 16.0f;
+        std::memcpy(&bits, &sixteen, sizeof(float));
+        for (; bits < 0x7f800000u; bits += 997)
+        {
+            float trace = 0.0f;
+            std::memcpy(&trace, &bits, sizeof(float));
+            check(trace);
+        }
+        EXPECT_EQ(differing, 0u) << "power " << power;
     }
 }
 

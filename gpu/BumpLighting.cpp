@@ -102,21 +102,33 @@ GLuint uploadNearestTexture(GLenum unit, int width, int height, const uint8_t* p
     return texture;
 }
 
-// Opaque grey pixels of the height bytes in the rectangle, as the shader reads them.
-std::vector<uint8_t> greyPixels(const SxImageAlphaByte& heightMap, int left, int top, int width, int height)
+// A texture on the unit with nearest, clamped sampling holding the height
+// bytes of the rectangle as luminance: the shader reads the height from .g
+// after its swizzle, and a luminance texel has the byte there (as the opaque
+// grey texel it stands for does) at a quarter of the upload. 0 when GL
+// cannot make one.
+GLuint uploadHeightTexture(GLenum unit, const SxImageAlphaByte& heightMap, int left, int top, int width, int height)
 {
-    std::vector<uint8_t> grey(size_t(width) * size_t(height) * 4);
-    uint8_t* out = grey.data();
-    for (int y = 0; y < height; ++y)
+    const bool wholeRows = left == 0 && width == heightMap.width;
+    std::vector<uint8_t> rows;
+    if (!wholeRows)
     {
-        const uint8_t* in = heightMap.getRow(top + y) + left;
-        for (int x = 0; x < width; ++x, out += 4)
-        {
-            out[0] = 255;
-            out[1] = out[2] = out[3] = in[x];
-        }
+        rows.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rows.data() + size_t(y) * size_t(width), heightMap.getRow(top + y) + left, size_t(width));
     }
-    return grey;
+    glActiveTexture(unit);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setClampedTextureSampling(GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                 wholeRows ? heightMap.getRow(top) : rows.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return texture;
 }
 
 bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLightingPlan::Tile& tile,
@@ -138,9 +150,6 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
             std::memcpy(colourBytes.data() + size_t(y) * size_t(width) * 4, colour.getRow(top + y) + size_t(left) * 4,
                         size_t(width) * 4);
     }
-    const std::vector<uint8_t> heightBytes = plan.scaledText
-                                                 ? greyPixels(heightMap, 0, 0, heightMap.width, heightMap.height)
-                                                 : greyPixels(heightMap, left, top, width, height);
 
     TileObjects objects;
     glGenFramebuffers(1, &objects.framebuffer);
@@ -159,8 +168,9 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
     program.use();
     objects.colourTexture =
         uploadNearestTexture(GL_TEXTURE1, width, height, wholeImage ? colour.pixels : colourBytes.data());
-    objects.heightTexture =
-        uploadNearestTexture(GL_TEXTURE2, tile.heightSize.widthInt(), tile.heightSize.heightInt(), heightBytes.data());
+    objects.heightTexture = plan.scaledText
+                                ? uploadHeightTexture(GL_TEXTURE2, heightMap, 0, 0, heightMap.width, heightMap.height)
+                                : uploadHeightTexture(GL_TEXTURE2, heightMap, left, top, width, height);
     if (!checkGLError("bump lighting upload") || objects.colourTexture == 0 || objects.heightTexture == 0)
     {
         logGPUFailure("bump lighting: the tile or the height map cannot be uploaded (height map " +
@@ -171,8 +181,13 @@ bool lightTile(GLProgram& program, const BumpLightingPlan& plan, const BumpLight
 
     glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
     glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The quad writes every pixel of the target; only blending would mix in
+    // what the target held before.
+    if (glIsEnabled(GL_BLEND))
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, objects.colourTexture);

@@ -70,10 +70,21 @@ const TextureCatalogueEntry* findPack(const juce::String& pack)
     return nullptr;
 }
 
+// Guards the catalogue and the pack version: the brushes and canvases are
+// read on a start-up thread while the window's own lookups go on.
+std::mutex& catalogueLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void loadCatalogueLocked();
+
+// Call with catalogueLock held.
 void loadCatalogueWhenEmpty()
 {
     if (textureCatalogue.empty())
-        loadTextureCatalogue();
+        loadCatalogueLocked();
 }
 
 // The two process-wide caches of the cached loaders. They live until the
@@ -137,6 +148,7 @@ juce::File getContentPackFile()
 
 void resetTextureCatalogue()
 {
+    const std::lock_guard<std::mutex> guard(catalogueLock());
     textureCatalogue.clear();
     contentPackVersion = 0;
 }
@@ -154,6 +166,14 @@ juce::String reduceContentPackEntryName(const juce::String& storedName)
 }
 
 void loadTextureCatalogue()
+{
+    const std::lock_guard<std::mutex> guard(catalogueLock());
+    loadCatalogueLocked();
+}
+
+namespace
+{
+void loadCatalogueLocked()
 {
     const juce::File file = getContentPackFile();
     juce::FileInputStream in(file);
@@ -216,48 +236,60 @@ void loadTextureCatalogue()
     if (textureCatalogue.empty())
         reportProblem(file, "broken: its index is empty");
 }
+} // namespace
 
 bool findContentPackEntry(juce::String pack, juce::String name, std::unique_ptr<uint8_t[]>& data, int32_t& size)
 {
-    loadCatalogueWhenEmpty();
-    for (const auto& entry : textureCatalogue)
+    // The entry's place is looked up under the lock; the file is read outside it.
+    int32_t location = 0, length = 0, version = 0;
+    bool found = false;
     {
-        if (entry.packName != pack)
-            continue;
-        for (size_t j = 0; j < entry.imageNames.size(); ++j)
+        const std::lock_guard<std::mutex> guard(catalogueLock());
+        loadCatalogueWhenEmpty();
+        version = contentPackVersion;
+        for (const auto& entry : textureCatalogue)
         {
-            if (!nameMatches(entry.imageNames[j], name))
+            if (entry.packName != pack)
                 continue;
-            const juce::File file = getContentPackFile();
-            juce::FileInputStream in(file);
-            const int32_t location = entry.imageLocations[j];
-            const int32_t length = entry.imageSizes[j];
-            // An entry that does not lie wholly inside the file is not found:
-            // reading past the end would hand garbage to the decoders.
-            if (!in.openedOk() || location < 0 || length < 0 ||
-                int64_t(location) + int64_t(length) > in.getTotalLength() || !in.setPosition(location))
-            {
-                reportProblem(file, "broken: entry " + name + " of " + pack + " lies outside the file");
-                return false;
-            }
-            auto bytes = std::make_unique<uint8_t[]>(size_t(length) + 1);
-            if (in.read(bytes.get(), length) != length)
-            {
-                reportProblem(file, "broken: entry " + name + " of " + pack + " cannot be read");
-                return false;
-            }
-            if (contentPackVersion > 0)
-                xorBytes(contentPackScrambleByte(), bytes.get(), size_t(length));
-            data = std::move(bytes);
-            size = length;
-            return true;
+            for (size_t j = 0; j < entry.imageNames.size() && !found; ++j)
+                if (nameMatches(entry.imageNames[j], name))
+                {
+                    location = entry.imageLocations[j];
+                    length = entry.imageSizes[j];
+                    found = true;
+                }
+            if (found)
+                break;
         }
     }
-    return false;
+    if (!found)
+        return false;
+    const juce::File file = getContentPackFile();
+    juce::FileInputStream in(file);
+    // An entry that does not lie wholly inside the file is not found:
+    // reading past the end would hand garbage to the decoders.
+    if (!in.openedOk() || location < 0 || length < 0 || int64_t(location) + int64_t(length) > in.getTotalLength() ||
+        !in.setPosition(location))
+    {
+        reportProblem(file, "broken: entry " + name + " of " + pack + " lies outside the file");
+        return false;
+    }
+    auto bytes = std::make_unique<uint8_t[]>(size_t(length) + 1);
+    if (in.read(bytes.get(), length) != length)
+    {
+        reportProblem(file, "broken: entry " + name + " of " + pack + " cannot be read");
+        return false;
+    }
+    if (version > 0)
+        xorBytes(contentPackScrambleByte(), bytes.get(), size_t(length));
+    data = std::move(bytes);
+    size = length;
+    return true;
 }
 
 int32_t getContentPackImageCount(juce::String pack)
 {
+    const std::lock_guard<std::mutex> guard(catalogueLock());
     loadCatalogueWhenEmpty();
     const auto* entry = findPack(pack);
     return entry != nullptr ? entry->imageCount : 0;
@@ -265,6 +297,7 @@ int32_t getContentPackImageCount(juce::String pack)
 
 juce::StringArray getContentPackImageNames(juce::String pack, bool asStored)
 {
+    const std::lock_guard<std::mutex> guard(catalogueLock());
     loadCatalogueWhenEmpty();
     juce::StringArray names;
     if (const auto* entry = findPack(pack))
@@ -323,6 +356,7 @@ void loadContentPackData(juce::String pack, juce::String name, juce::MemoryBlock
 
 juce::String getContentPackOptionData(juce::String pack, juce::String key)
 {
+    const std::lock_guard<std::mutex> guard(catalogueLock());
     loadCatalogueWhenEmpty();
     const juce::String optionPack = pack + "_optionData";
     for (const auto& entry : textureCatalogue)

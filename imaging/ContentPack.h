@@ -44,8 +44,10 @@ struct TextureCatalogueEntry
     juce::String optionText;             // the raw value when it is not a property list
 };
 
-// Process-wide state, written only by loadTextureCatalogue. The first lookup,
-// which loads it, must be over before lookups arrive from two threads.
+// Process-wide state, written only by loadTextureCatalogue and
+// resetTextureCatalogue. The lookups below take a lock around it, so threads
+// may look up at once, also before the first load; reading these two directly
+// is for a single thread (tests).
 extern std::vector<TextureCatalogueEntry> textureCatalogue;
 extern int32_t contentPackVersion;
 

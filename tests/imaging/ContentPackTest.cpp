@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -322,6 +324,50 @@ TEST_F(ContentPackTest, BrokenPackIsReportedAndLoadsNothing)
         EXPECT_EQ(getContentPackImageCount("Canvas"), 0);
         EXPECT_EQ(log.lines.size(), 1);
     }
+}
+
+// Brushes and canvases are read on a start-up thread while the window looks
+// up its own entries: lookups from several threads, some of them into a
+// catalogue that another thread keeps forgetting, all find what one thread
+// alone finds.
+TEST_F(ContentPackTest, LookupsFromSeveralThreadsAtOnceAllSucceed)
+{
+    writeSamplePack(1);
+    std::atomic<int> failures{0};
+    std::atomic<bool> go{false};
+    auto lookUp = [&]
+    {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int round = 0; round < 40; ++round)
+        {
+            juce::MemoryBlock block;
+            loadContentPackData("Brushes_02", "Brushes_05_Atlas", block);
+            const auto image = loadContentPackColourImage("Canvas", "Canvas_Large_t");
+            const bool ok = block.toString() == "<plist/>" && getContentPackImageCount("Brushes_02") == 3 &&
+                            getContentPackImageNames("Brushes_02", false)[2] == "README" &&
+                            getContentPackOptionData("Canvas", "name") == "\"two words\"" && image &&
+                            image->width == 4 && image->getPixel(1, 1) == ColourWord::make(255, 60, 100, 200);
+            if (!ok)
+                ++failures;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 6; ++i)
+        threads.emplace_back(lookUp);
+    threads.emplace_back(
+        [&]
+        {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int round = 0; round < 200; ++round)
+                resetTextureCatalogue();
+        });
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(contentPackVersion, 1);
 }
 
 TEST(ContentPackFile, IsNamedAfterTheDataFolderBesideTheExecutable)

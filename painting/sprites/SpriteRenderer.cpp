@@ -3,6 +3,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageTiling.h"
 #include "gpu/Mat4.h"
+#include "gpu/ProgramCache.h"
 #include "gpu/SharedTextureCache.h"
 #include "gpu/SpriteShaderTexts.h"
 #include "imaging/SxImageAlphaByte.h"
@@ -25,9 +26,10 @@ SpriteRenderer::~SpriteRenderer()
         program.reset();
         releaseSharedGLContext();
     }
-    else
+    else if (program != nullptr)
     {
-        (void)program.release(); // no context: GL cannot be asked to delete anything
+        // No context: GL cannot be asked to delete anything.
+        (void)new std::shared_ptr<GLProgram>(std::move(program));
     }
 }
 
@@ -65,13 +67,27 @@ void SpriteRenderer::spriteRange(size_t n, float startFraction, float endFractio
     first = std::min(first, last);
 }
 
-void SpriteRenderer::buildProgram(const juce::StringArray& attributes)
+void SpriteRenderer::buildProgram(const juce::StringArray& attributes, bool keepForProcess)
 {
-    program = std::make_unique<GLProgram>(vertexShaderSource(), fragmentShaderSource());
+    const juce::String vertex = vertexShaderSource();
+    const juce::String fragment = fragmentShaderSource();
+    // The key is everything the linked program depends on.
+    const juce::String key = keepForProcess
+                                 ? "SpriteRenderer:" + attributes.joinIntoString(",") + "\n" + vertex + "\n" + fragment
+                                 : juce::String();
+    if (keepForProcess)
+        if (auto kept = ProgramCache::shared().programForKey(key))
+        {
+            program = std::move(kept);
+            return;
+        }
+    program = std::make_shared<GLProgram>(vertex, fragment);
     for (const auto& name : attributes)
         program->addAttribute(name);
     if (!program->link())
         logGPUFailure("sprite renderer program did not link: " + program->programLog());
+    else if (keepForProcess)
+        ProgramCache::shared().addProgram(program, key, fragment);
 }
 
 void SpriteRenderer::uploadSheetTexture(bool alphaOnly)

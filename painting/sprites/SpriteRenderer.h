@@ -97,8 +97,13 @@ public:
 
 protected:
     // Builds and links the program from the two texts with the attributes in
-    // order; a program that fails to link is logged and kept.
-    void buildProgram(const juce::StringArray& attributes);
+    // order; a program that fails to link is logged and kept. With
+    // keepForProcess a linked program is kept by the process-wide program
+    // cache under its texts and attributes, and later renderers of the same
+    // texts take it from there: the software renderer's compiled draw code
+    // belongs to the program and survives with it. Only for programs whose
+    // every uniform is set on each render.
+    void buildProgram(const juce::StringArray& attributes, bool keepForProcess = false);
     // Makes the sheet texture on unit 4 from the sheet image (R, G, B, A bytes),
     // or from its alpha bytes alone for a program that reads nothing else.
     void uploadSheetTexture(bool alphaOnly = false);
@@ -109,7 +114,7 @@ protected:
     bool drawSpritesIntoPart(SxImageRgbaBytes& part, GLuint texture, const std::vector<const Sprite*>& sprites,
                              const SxImageRgbaBytes& target, bool greyScale, float left, float top, bool create);
 
-    std::unique_ptr<GLProgram> program;
+    std::shared_ptr<GLProgram> program;
     SpriteSheet* sheet = nullptr;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;

@@ -260,8 +260,9 @@ void SpriteRendererVBOTextured::prepareDrawing(const SxImageRgbaBytes& target, c
     // In grey-scale mode the two programs of this class read only the brush's
     // alpha; a subclass's program may read more, and gets the whole sheet.
     const juce::String fragmentText = fragmentShaderSource();
-    const bool alphaOnly = options.greyScale && (fragmentText == kSpriteRendererVBOTexturedFragmentShaderString ||
-                                                 fragmentText == kSpriteRendererVBOTexturedCanvasFragmentShaderString);
+    const bool ownTexts = fragmentText == kSpriteRendererVBOTexturedFragmentShaderString ||
+                          fragmentText == kSpriteRendererVBOTexturedCanvasFragmentShaderString;
+    const bool alphaOnly = options.greyScale && ownTexts;
     if (options.create || (sheetTextureAlphaOnly && !alphaOnly))
         uploadSheetTexture(alphaOnly);
     if (sheet != nullptr)
@@ -273,7 +274,9 @@ void SpriteRendererVBOTextured::prepareDrawing(const SxImageRgbaBytes& target, c
                                      "a_texcoord", "a_color", "a_opacity",     "a_options"};
         if (canvasImage != nullptr)
             attributes.add("a_TextureStrength");
-        buildProgram(attributes);
+        // The class's own two programs set all their uniforms below and in
+        // prepareTextures on every call, so one program serves every render.
+        buildProgram(attributes, ownTexts);
     }
     program->use();
     glUniform1i(program->uniformIndex("u_do_use_grey_scale"), options.greyScale ? 1 : 0);

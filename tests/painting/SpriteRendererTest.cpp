@@ -2,6 +2,7 @@
 
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/Mat4.h"
+#include "gpu/ProgramCache.h"
 #include "gpu/SharedTextureCache.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -577,4 +579,45 @@ TEST_F(SpriteRendererGpu, AlphaSheetAndLuminanceCanvasDrawTheSameBytesAsRgbaText
         EXPECT_EQ(spriteMaxByteDifference(*ours, *expected), 0);
         EXPECT_GT(differingPixels(*ours, *initial, 0), w * h / 2); // the strokes were drawn
     }
+}
+
+// The class's own programs are kept for the process, so that the software
+// renderer's compiled draw code outlives each renderer; a program of other
+// texts stays the renderer's own. Every renderer draws the same bytes.
+TEST_F(SpriteRendererGpu, OwnProgramsOutliveTheRenderer)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(4, 4));
+    auto* words = reinterpret_cast<uint32_t*>(image->pixels);
+    std::fill(words, words + 16, ColourWord::make(200, 100, 7, 9));
+    SpriteSheet sheet;
+    sheet.loadDescription(image, frameDescription({{0, 0, 4, 4}}), 1.0f);
+    Sprite s;
+    s.setFrame(sheet, 0);
+    s.setSize(20, 20);
+    s.setTranslation(12, 9);
+    s.setColour(ColourWord::make(255, 30, 200, 90));
+
+    const GLProgram* kept = nullptr;
+    SxRef<SxImageRgbaBytes> first;
+    for (int round = 0; round < 2; ++round)
+    {
+        SpriteRendererVBOTextured renderer(&sheet, nullptr, 1.0f);
+        auto target = renderBatched(renderer, {s}, 40, 30, true);
+        if (round == 0)
+        {
+            kept = renderer.getProgram();
+            first = target;
+            EXPECT_TRUE(ProgramCache::shared().holds(kept));
+        }
+        else
+        {
+            EXPECT_EQ(renderer.getProgram(), kept);
+            EXPECT_EQ(std::memcmp(target->pixels, first->pixels, first->byteCount()), 0);
+        }
+    }
+    WholeSheetRenderer other(&sheet, nullptr, 1.0f);
+    auto target = renderBatched(other, {s}, 40, 30, true);
+    EXPECT_NE(other.getProgram(), kept);
+    EXPECT_FALSE(ProgramCache::shared().holds(other.getProgram()));
+    EXPECT_EQ(std::memcmp(target->pixels, first->pixels, first->byteCount()), 0);
 }

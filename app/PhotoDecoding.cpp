@@ -3,6 +3,7 @@
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageGeometry.h"
 
@@ -142,23 +143,49 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         photo.failureReason = "The file could not be opened.";
         return photo;
     }
-    juce::BufferedInputStream buffered(fileStream, 8192);
-    const juce::Image decoded = loadImageWithDefaultFormats(buffered);
-    if (!decoded.isValid())
+    const char* const notAPhoto = "The file is not a photo that can be opened, or it is damaged.";
+    if (content == Content::jpeg)
     {
-        photo.failureReason = "The file is not a photo that can be opened, or it is damaged.";
-        return photo;
+        // Straight into our image with the same checked decoder: no framework
+        // image and no copy of a photo's worth of pixels on the way.
+        juce::MemoryBlock bytes;
+        fileStream.readIntoMemoryBlock(bytes);
+        ImageDecodeReport report;
+        photo.image = decodeJpegToImage(bytes.getData(), bytes.getSize(), report, &photo.metadata);
+        if (!photo.image)
+        {
+            photo.failureReason = report.failure.containsIgnoreCase("memory")
+                                      ? "There is not enough memory to open the photo."
+                                      : notAPhoto;
+            return photo;
+        }
+        if (!isSaneImageSize(photo.image->width, photo.image->height))
+        {
+            photo.image.reset();
+            photo.failureReason = "The photo is too large to open.";
+            return photo;
+        }
     }
-    if (!isSaneImageSize(decoded.getWidth(), decoded.getHeight()))
+    else
     {
-        photo.failureReason = "The photo is too large to open.";
-        return photo;
+        juce::BufferedInputStream buffered(fileStream, 8192);
+        const juce::Image decoded = loadImageWithDefaultFormats(buffered);
+        if (!decoded.isValid())
+        {
+            photo.failureReason = notAPhoto;
+            return photo;
+        }
+        if (!isSaneImageSize(decoded.getWidth(), decoded.getHeight()))
+        {
+            photo.failureReason = "The photo is too large to open.";
+            return photo;
+        }
+        if (const juce::NamedValueSet* properties = decoded.getProperties())
+            photo.metadata = *properties;
+        photo.image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(decoded));
     }
-    if (const juce::NamedValueSet* properties = decoded.getProperties())
-        photo.metadata = *properties;
     photo.resolutionX = float(double(photo.metadata.getWithDefault("resX", 72.0)));
     photo.resolutionY = float(double(photo.metadata.getWithDefault("resY", 72.0)));
-    photo.image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(decoded));
     if (photo.image->pixels == nullptr)
     {
         photo.image.reset();

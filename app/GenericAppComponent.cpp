@@ -208,6 +208,7 @@ void GenericAppComponent::initialisationComplete()
         runRestartJob();
         return;
     }
+    startRenderWarmUp();
     // A host's plug-in started the program: its image arrives shortly.
     if (isHostKind(1))
     {

@@ -90,6 +90,9 @@ public:
     virtual void buildInterface();
     virtual void interfaceBuilt() {}
     virtual void initialisationComplete();
+    // Starts preparing the first render on a thread (see PaintingWarmUp.h);
+    // nothing here. Called once the window is up, unless a "-r" job runs.
+    virtual void startRenderWarmUp() {}
     virtual void applicationNotified() {}
     virtual void applicationResumed() {}
 

@@ -2,6 +2,7 @@
 
 #include "effects/layers/EffectRegistry.h"
 #include "effects/painting/GardenZovuviruEffect.h"
+#include "effects/painting/PaintingWarmUp.h"
 #include "effects/painting/ZovuviruEffect.h"
 
 void ZovuviruAppComponent::createEffects()
@@ -12,6 +13,24 @@ void ZovuviruAppComponent::createEffects()
     auto landscape = std::make_unique<GardenZovuviruEffect>();
     registerEffectClass(landscape.get());
     registerEffect(std::move(landscape));
+}
+
+ZovuviruAppComponent::~ZovuviruAppComponent()
+{
+    // The warm-up thread uses GL, which must be over before the program ends.
+    waitForPaintingWarmUp();
+}
+
+void ZovuviruAppComponent::startRenderWarmUp()
+{
+    for (const EffectCategory& category : getEffectCategories())
+        for (Layer* effect : category.effects)
+            if (auto* portrait = dynamic_cast<ZovuviruEffect*>(effect);
+                portrait != nullptr && dynamic_cast<GardenZovuviruEffect*>(effect) == nullptr)
+            {
+                startPaintingWarmUp(portrait->settings);
+                return;
+            }
 }
 
 juce::String ZovuviruAppComponent::getInfoPageUrl() const

@@ -9,6 +9,10 @@ class ZovuviruAppComponent : public GenericAppComponent
 public:
     // Effect 0 is the portrait effect, effect 1 the landscape effect.
     void createEffects() override;
+    ~ZovuviruAppComponent() override;
+    // Decodes the portrait effect's brushes and canvas and renders a small
+    // painting with its settings, on a thread.
+    void startRenderWarmUp() override;
 
     juce::String getApplicationName() const override { return "Zovuviru"; }
     juce::String getDataFolderName() const override { return "PennaroZovuviru"; }

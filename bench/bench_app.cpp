@@ -6,8 +6,18 @@
 // image on the message thread in the same run: the ratio is what the thread,
 // the messages and the hand-over add.
 //
+// The first picture after opening a photo is timed as a painter meets it: the
+// program starts as the application does (GPU set-up on a thread, the window
+// built meanwhile, then the render warm-up on a thread), and the photo is
+// opened once that warm-up has ended, as it would be after a file dialog.
+// "--at-once" opens the photo the moment the window is up instead (a photo
+// given on the command line), so the warm-up overlaps the load; "--no-warm-up"
+// leaves the warm-up out, the reference for both. The start-up figures (window
+// up, warm-up done) are printed too, so no start-up work goes unseen.
+//
 // The main component lives in a window, so without a display the program runs
-// itself again under xvfb-run.
+// itself again under xvfb-run. Like the application, it runs with OpenMP's
+// passive wait policy (see ZovuviruMain.cpp).
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
@@ -16,6 +26,8 @@
 #include "assets/InterfaceImages.h"
 #include "assets/PresetThumbnails.h"
 #include "effects/layers/LayerManager.h"
+#include "effects/painting/PaintingWarmUp.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 
 #include "bench/BenchTiming.h"
 
@@ -25,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -61,8 +74,16 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-int runBenchmark(const juce::File& photo)
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int runBenchmark(const juce::File& photo, bool warmUp, bool atOnce, std::chrono::steady_clock::time_point processStart)
+{
+    // The application's start-up order: GPU set-up on a thread while the
+    // window is built, then the GL queries that wait for it.
+    GPUImageOpenGLESContext::sharedInstance().startSetupOnThread();
     juce::DocumentWindow window("bench_app", juce::Colours::black, 0);
     auto* app = new ZovuviruAppComponent();
     app->initialiseComponent();
@@ -71,6 +92,17 @@ int runBenchmark(const juce::File& photo)
     window.setUsingNativeTitleBar(false);
     window.setContentOwned(app, true);
     window.setVisible(true);
+    maxTextureSize = queryMaxTextureSize();
+    const double windowUp = secondsSince(processStart);
+    const auto warmUpStart = std::chrono::steady_clock::now();
+    if (warmUp)
+        app->startRenderWarmUp();
+    double warmUpDone = 0.0;
+    if (!atOnce)
+    {
+        waitForPaintingWarmUp();
+        warmUpDone = secondsSince(warmUpStart);
+    }
 
     // Loading includes the first render: the figure the painter waits for
     // after opening a photo.
@@ -119,26 +151,57 @@ int runBenchmark(const juce::File& photo)
                 working->width, working->height, rounds);
     std::printf("  stack render on the message thread (reference)  %8.3f s   1.00\n", reference);
     std::printf("  setting change to picture in the view          %8.3f s   %.2f\n", preview, preview / reference);
-    std::printf("  photo opened to first picture                  %8.3f s   %.2f\n", firstPicture,
-                firstPicture / reference);
+    std::printf("  photo opened to first picture                  %8.3f s   %.2f   (%s)\n", firstPicture,
+                firstPicture / reference,
+                !warmUp  ? "no warm-up"
+                : atOnce ? "opened at once, warm-up overlapping"
+                         : "opened after the warm-up");
+    std::printf("  start-up: process start to window up           %8.3f s\n", windowUp);
+    if (warmUp && !atOnce)
+        std::printf("  start-up: warm-up on its thread after that     %8.3f s\n", warmUpDone);
     return 0;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const auto processStart = std::chrono::steady_clock::now();
     const juce::File source(ZOV_SOURCE_DIR);
-    const juce::File photo = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
-                                      : source.getChildFile("samples/seeding_by_Clements_Engelhardt.jpg");
-    if (std::getenv("DISPLAY") == nullptr)
+    bool warmUp = true, atOnce = false;
+    std::vector<std::string> passOn;
+    juce::File photo = source.getChildFile("samples/seeding_by_Clements_Engelhardt.jpg");
+    for (int i = 1; i < argc; ++i)
     {
-        // A window needs a display: the same program again under a virtual one.
-        std::vector<char*> command{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), argv[0]};
-        const std::string photoPath = photo.getFullPathName().toStdString();
-        command.push_back(const_cast<char*>(photoPath.c_str()));
+        const std::string arg = argv[i];
+        if (arg == "--no-warm-up")
+            warmUp = false;
+        else if (arg == "--at-once")
+            atOnce = true;
+        else
+        {
+            photo = juce::File::getCurrentWorkingDirectory().getChildFile(argv[i]);
+            continue;
+        }
+        passOn.push_back(arg);
+    }
+    passOn.push_back(photo.getFullPathName().toStdString());
+
+    const bool needsDisplay = std::getenv("DISPLAY") == nullptr;
+    const bool needsPolicy = std::getenv("OMP_WAIT_POLICY") == nullptr;
+    if (needsDisplay || needsPolicy)
+    {
+        // A window needs a display: the same program again under a virtual
+        // one; and the wait policy is read as OpenMP loads, before main.
+        setenv("OMP_WAIT_POLICY", "passive", 0);
+        std::vector<char*> command;
+        if (needsDisplay)
+            command = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+        command.push_back(argv[0]);
+        for (auto& arg : passOn)
+            command.push_back(arg.data());
         command.push_back(nullptr);
         execvp(command[0], command.data());
-        std::perror("bench_app: xvfb-run");
+        std::perror("bench_app: restart");
         return 1;
     }
 
@@ -155,7 +218,7 @@ int main(int argc, char** argv)
         installInterfaceImages();
         installBuiltInPresetTables();
         installPresetThumbnails();
-        result = runBenchmark(photo);
+        result = runBenchmark(photo, warmUp, atOnce, processStart);
     }
     home.deleteRecursively();
     return result;

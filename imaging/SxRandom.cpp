@@ -44,6 +44,16 @@ void seedSystemRandom(juce::int64 seed)
     systemRandom().setSeed(seed);
 }
 
+ScopedSharedRandomState::ScopedSharedRandomState() : seed(sharedRandom.getSeed()), seeded(sharedRandomSeeded)
+{
+}
+
+ScopedSharedRandomState::~ScopedSharedRandomState()
+{
+    sharedRandom.setSeed(seed);
+    sharedRandomSeeded = seeded;
+}
+
 namespace
 {
 // The framework generator's step: seed' = (seed * 0x5DEECE66D + 11) mod 2^48.

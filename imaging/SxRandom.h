@@ -37,6 +37,22 @@ float systemRandomFloat();
 // system generator refuses a new seed, which is why this one is ours.
 void seedSystemRandom(juce::int64 seed);
 
+// Puts sharedRandom back as it was when it was made (its seed, and whether
+// anything had seeded it): for render work done ahead of time, under the
+// render lock, that must leave the program's draws as it found them.
+class ScopedSharedRandomState
+{
+public:
+    ScopedSharedRandomState();
+    ~ScopedSharedRandomState();
+    ScopedSharedRandomState(const ScopedSharedRandomState&) = delete;
+    ScopedSharedRandomState& operator=(const ScopedSharedRandomState&) = delete;
+
+private:
+    juce::int64 seed;
+    bool seeded;
+};
+
 // Jumping ahead in the framework generator's sequence, so that work split
 // over several threads can draw exactly the numbers one thread drawing in
 // order would. randomSeedAfter is the seed a generator holding `seed` has

@@ -83,7 +83,8 @@ void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool f
 
     if (fullResolution || !cachedMap)
     {
-        std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet("Brushes_02", "Brushes_Depth", "Brushes_Depth_Atlas");
+        std::unique_ptr<SpriteSheet> sheet =
+            loadPackSpriteSheet("Brushes_02", kDepthBrushImage, kDepthBrushDescription);
         if (sheet == nullptr)
         {
             if (report != nullptr)

@@ -16,6 +16,10 @@ struct ZovuviruRenderReport;
 // catch the light. Previews draw the map once and keep it; a full-resolution
 // render draws its own and leaves the kept one alone.
 
+// The depth sheet's image and frame description in the pack "Brushes_02".
+constexpr const char* kDepthBrushImage = "Brushes_Depth";
+constexpr const char* kDepthBrushDescription = "Brushes_Depth_Atlas";
+
 // The depth dabs of an output: a grid of strokes of size 45 x previewScale
 // fitted from the depth sheet, jittered, turned along the field, opacity 0.4;
 // only dabs whose centre lies inside the output are made.

@@ -88,6 +88,11 @@ bool getBrushStyle(int32_t style, BrushStyle& result)
     return true;
 }
 
+juce::String canvasImageName(int32_t canvasStyle)
+{
+    return canvasStyle == 0 ? "Canvas_Large_t" : "Canvas_Medium_t";
+}
+
 std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const juce::String& imageName,
                                                  const juce::String& descriptionName)
 {
@@ -343,7 +348,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     sampling.reset();
     stage("stroke lists");
 
-    const juce::String canvasName = settings.canvasStyle == 0 ? "Canvas_Large_t" : "Canvas_Medium_t";
+    const juce::String canvasName = canvasImageName(settings.canvasStyle);
     // The canvases never change: each is decoded once per process and shared
     // (its texture is kept between renders under the same name).
     caches.canvasImage = loadCachedContentPackAlphaImage("Canvas", canvasName);

@@ -35,6 +35,9 @@ struct BrushStyle
 // The style of "brushStyle" 0..2; false for any other number.
 bool getBrushStyle(int32_t style, BrushStyle& result);
 
+// The "Canvas" pack image of "canvasStyle": 0 canvas, anything else linen.
+juce::String canvasImageName(int32_t canvasStyle);
+
 // A sprite sheet made from an image and its frame description in a content
 // pack, at factor 1. Null, logged, when the image or the description is
 // missing or the description names no frame.

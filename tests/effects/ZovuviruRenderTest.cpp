@@ -2,12 +2,14 @@
 
 #include "algorithms/PaintingMeasures.h"
 #include "effects/painting/BristleDepth.h"
+#include "effects/painting/PaintingWarmUp.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ContentPack.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageSampling.h"
+#include "imaging/SxRandom.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
 #include "support/TestEnvironment.h"
@@ -388,4 +390,50 @@ TEST(ZovuviruRender, StrokesLeaveNoBareCanvasInAStormSky)
         }
     EXPECT_LT(double(white) / double(inside), 5e-5) << white << " white pixels of " << inside;
     EXPECT_LT(double(bareGround) / double(inside), 0.0009) << bareGround << " bare depth pixels of " << inside;
+}
+
+// The start-up warm-up renders a small painting ahead of time. The painting
+// after it has the bytes of the one before it, from the same seeds; the
+// shared generator is put back and the system generator is not drawn from;
+// the context is left detached. Started on its thread while a render runs
+// here, both finish and the render is the same again.
+TEST(PaintingWarmUp, LeavesTheNextPaintingAndTheGeneratorsAsTheyWere)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(300, 200, "grace_hopper.jpg");
+    ASSERT_TRUE(photo);
+    ZovuviruSettings settings;
+    settings.setDefaults();
+    auto paintFresh = [&]
+    {
+        seedSystemRandom(11);
+        setRandomSeed(5);
+        TensorField tensors;
+        ZovuviruRenderCaches caches;
+        return paint(*photo, settings, tensors, caches);
+    };
+    const Painting before = paintFresh();
+    ASSERT_TRUE(before.report.isComplete()) << before.report.problems.joinIntoString("; ");
+
+    for (int canvasStyle : {1, 0})
+    {
+        SCOPED_TRACE(canvasStyle);
+        ZovuviruSettings other = settings;
+        other.canvasStyle = canvasStyle;
+        other.overlayStrength = 0.0f;
+        setRandomSeed(5);
+        seedSystemRandom(11);
+        (void)seededRandomFloat();
+        const juce::int64 shared = sharedRandom.getSeed(), system = systemRandom().getSeed();
+        warmUpPainting(other);
+        EXPECT_EQ(sharedRandom.getSeed(), shared);
+        EXPECT_EQ(systemRandom().getSeed(), system);
+        EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
+        EXPECT_FALSE(GPUImageOpenGLESContext::sharedInstance().isCurrentOnThisThread());
+        EXPECT_TRUE(sameBytes(*before.output, *paintFresh().output));
+    }
+
+    startPaintingWarmUp(settings);
+    const Painting during = paintFresh();
+    waitForPaintingWarmUp();
+    EXPECT_TRUE(sameBytes(*before.output, *during.output));
 }

@@ -1,0 +1,94 @@
+#include "effects/painting/PaintingWarmUp.h"
+
+#include "effects/painting/BristleDepth.h"
+#include "effects/painting/ZovuviruRender.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/ContentPack.h"
+#include "imaging/SxArgbColor.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxRandom.h"
+
+#include <mutex>
+#include <thread>
+
+namespace
+{
+constexpr const char* kBrushPack = "Brushes_02";
+// The small painting: sides that are no power of two, as a photo's working
+// image almost never is one (the software renderer compiles other code for
+// textures of such sides).
+constexpr int32_t kWarmUpWidth = 120;
+constexpr int32_t kWarmUpHeight = 90;
+
+struct WarmUpThread
+{
+    std::mutex lock;
+    std::thread thread;
+    bool started = false;
+};
+
+// Never destroyed: the thread is joined by waitForPaintingWarmUp.
+WarmUpThread& warmUpThread()
+{
+    static auto* state = new WarmUpThread();
+    return *state;
+}
+
+// An opaque photo with colour changes in both directions, so that every
+// stroke list has strokes and the stroke directions vary.
+SxRef<SxImageRgbaBytes> makeWarmUpPhoto()
+{
+    auto photo = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kWarmUpWidth, kWarmUpHeight));
+    for (int32_t y = 0; y < kWarmUpHeight; ++y)
+        for (int32_t x = 0; x < kWarmUpWidth; ++x)
+            photo->setPixel(SxArgbColor(255, uint8_t(x * 2), uint8_t((x * y) & 255), uint8_t(255 - y * 2)).toWord(), x,
+                            y);
+    return photo;
+}
+} // namespace
+
+void warmUpPainting(const ZovuviruSettings& settings)
+{
+    BrushStyle style;
+    if (!getBrushStyle(settings.brushStyle, style))
+        return;
+    // The images first, outside the render lock: a render that starts
+    // meanwhile does its CPU stages and waits only for an image it needs.
+    loadCachedContentPackColourImage(kBrushPack, style.sheetImage);
+    loadCachedContentPackColourImage(kBrushPack, kDepthBrushImage);
+    loadCachedContentPackAlphaImage("Canvas", canvasImageName(settings.canvasStyle));
+
+    // Under the render lock, so that no other render's draws come between
+    // the generator's keeping and its putting back. The small painting has
+    // no detail ellipses, so it draws nothing from the system generator.
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    const ScopedSharedRandomState keepDraws;
+    ZovuviruSettings small = settings;
+    // The finish has a program of its own; it is drawn when the settings name one.
+    if (small.overlayTextureFileName.isNotEmpty() && small.overlayStrength == 0.0f)
+        small.overlayStrength = 0.5f;
+    SxRef<SxImageRgbaBytes> photo = makeWarmUpPhoto();
+    SxImageRgbaBytes painting(kWarmUpWidth, kWarmUpHeight);
+    ZovuviruRenderJob job;
+    job.input = photo.get();
+    job.output = &painting;
+    renderZovuviruPainting(small, job);
+}
+
+void startPaintingWarmUp(const ZovuviruSettings& settings)
+{
+    auto& state = warmUpThread();
+    const std::lock_guard<std::mutex> guard(state.lock);
+    if (state.started)
+        return;
+    state.started = true;
+    state.thread = std::thread([settings] { warmUpPainting(settings); });
+}
+
+void waitForPaintingWarmUp()
+{
+    auto& state = warmUpThread();
+    const std::lock_guard<std::mutex> guard(state.lock);
+    if (state.thread.joinable() && state.thread.get_id() != std::this_thread::get_id())
+        state.thread.join();
+}

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <cmath>
 #include <type_traits>
@@ -401,31 +403,35 @@ void prepareFieldValues(std::vector<float>& values, size_t count)
     values.resize(count);
 }
 
-// The effects' field (CImg's get_diffusion_tensors with sharpness 0 and
-// anisotropy 1, times the image's scale) in four passes over bands on all
-// cores, with CImg's arithmetic throughout, so the field is CImg's bit for
-// bit:
-//   1. rows: sample the colour bytes at the field's size, blur along x;
-//   2. columns: blur along y, and find the least and greatest value;
-//   3. rows: normalise to 0..255;
-//   4. rows: central differences into structure tensors, blur along x;
-//   5. columns: blur along y, then per pixel CImg's 2 x 2 eigen
-//      decomposition and weighting, scaled.
-// Only the blurs' sigmas of 0.5 and more (CImg's Gaussian) take this way.
-template <typename Image>
-void diffusionTensorField(const Image& source, int32_t width, int32_t height, float a, float b, float scale,
-                          TensorField& field)
+// The colours a field is computed from, picked at its size into scratch
+// planes, and the field's parameters.
+struct TensorSamples
+{
+    TensorSamples(int32_t w, int32_t h, float a, float b, float s)
+        : width(w), height(h), tensorSigma(a + 1.0f), blurSigma(b), scale(s), planes(size_t(w) * size_t(h) * 3)
+    {
+    }
+    int32_t width, height;
+    float tensorSigma, blurSigma, scale;
+    ScratchFloats planes;
+};
+
+// Whether diffusionTensorField takes the field's parameters: CImg's blurs are
+// its Gaussian ones only for sigmas of 0.5 and more.
+bool bandedFieldTakes(float a, float b)
+{
+    return b >= 0.5f && a + 1.0f >= 0.5f;
+}
+
+// Each value picked as CImg's nearest-neighbour resize picks it, as float.
+template <typename Image> void sampleForTensors(const Image& source, TensorSamples& samples)
 {
     constexpr size_t bytesPerPixel = std::is_same_v<Image, SxImageRgbaBytes> ? 4 : 1;
     constexpr size_t firstChannel = bytesPerPixel == 4 ? 1 : 0;
     constexpr size_t channelStep = bytesPerPixel == 4 ? 1 : 0;
+    const int32_t width = samples.width, height = samples.height;
     const size_t plane = size_t(width) * size_t(height);
-    const ScratchFloats image(plane * 3);
-    float* const data = image.data();
-    const RecursiveGaussian preBlur(b);
-    const RecursiveGaussian tensorBlur(a + 1.0f);
-
-    // 1. Each value picked as CImg's nearest-neighbour resize picks it.
+    float* const data = samples.planes.data();
     std::vector<size_t> columnOffsets(size_t(width), 0);
     for (int32_t x = 0; x < width; ++x)
         columnOffsets[size_t(x)] =
@@ -446,10 +452,37 @@ void diffusionTensorField(const Image& source, int32_t width, int32_t height, fl
                                out[2 * plane + size_t(x)] = p[2 * channelStep];
                            }
                        }
-                       if (width > 1)
+                   });
+}
+
+// The effects' field (CImg's get_diffusion_tensors with sharpness 0 and
+// anisotropy 1, times the image's scale) from the picked colours, in passes
+// over bands on all cores, with CImg's arithmetic throughout, so the field is
+// CImg's bit for bit:
+//   1. rows: blur along x;
+//   2. columns: blur along y, and find the least and greatest value;
+//   3. rows: normalise to 0..255;
+//   4. rows: central differences into structure tensors, blur along x;
+//   5. columns: blur along y, then per pixel CImg's 2 x 2 eigen
+//      decomposition and weighting, scaled.
+// Only for parameters that bandedFieldTakes.
+void diffusionTensorField(TensorSamples& samples, TensorField& field)
+{
+    const int32_t width = samples.width, height = samples.height;
+    const float scale = samples.scale;
+    const size_t plane = size_t(width) * size_t(height);
+    float* const data = samples.planes.data();
+    const RecursiveGaussian preBlur(samples.blurSigma);
+    const RecursiveGaussian tensorBlur(samples.tensorSigma);
+
+    // 1.
+    if (width > 1)
+        forEachRowBand(height, int64_t(width) * 3,
+                       [&](int32_t first, int32_t end)
+                       {
                            for (size_t c = 0; c < 3; ++c)
                                preBlur.applyToLines(data + c * plane, width, first, end, width, 1);
-                   });
+                       });
 
     // 2.
     const int32_t bands = std::max(1, int32_t(std::thread::hardware_concurrency()));
@@ -593,8 +626,12 @@ TensorField tensorFieldOfImage(const Image& image, float a, float b, bool resize
         tensorWorkingSize(image.width, image.height, workingWidth, workingHeight);
     const bool resized = workingWidth != image.width || workingHeight != image.height;
     TensorField field;
-    if (b >= 0.5f && a + 1.0f >= 0.5f && !(resizeBack && resized))
-        diffusionTensorField(image, workingWidth, workingHeight, a, b, tensorScaleOf(image.width, image.height), field);
+    if (bandedFieldTakes(a, b) && !(resizeBack && resized))
+    {
+        TensorSamples samples(workingWidth, workingHeight, a, b, tensorScaleOf(image.width, image.height));
+        sampleForTensors(image, samples);
+        diffusionTensorField(samples, field);
+    }
     else
         field = tensorFieldFromCImg(tensorsOfImage(image, a, b, resizeBack, fullSize));
     return field;
@@ -805,6 +842,62 @@ TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, f
         return result;
     runGuarded([&] { result = tensorFieldOfImage(mask, a, b, resizeBack, fullSize); });
     return result;
+}
+
+struct DiffusionTensorTask::Work
+{
+    std::unique_ptr<TensorSamples> samples;
+    TensorField field;
+};
+
+DiffusionTensorTask::DiffusionTensorTask(const SxImageRgbaBytes& image, float a, float b) : work(std::make_unique<Work>())
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
+        return;
+    if (!bandedFieldTakes(a, b))
+    {
+        work->field = computeDiffusionTensorsRgba(image, a, b, false, false);
+        return;
+    }
+    runGuarded(
+        [&]
+        {
+            int32_t workingWidth = 0;
+            int32_t workingHeight = 0;
+            tensorWorkingSize(image.width, image.height, workingWidth, workingHeight);
+            work->samples = std::make_unique<TensorSamples>(workingWidth, workingHeight, a, b,
+                                                            tensorScaleOf(image.width, image.height));
+            sampleForTensors(image, *work->samples);
+        });
+    if (work->samples == nullptr)
+        return;
+    Work* const w = work.get();
+    auto compute = [w]
+    {
+        runGuarded([w] { diffusionTensorField(*w->samples, w->field); });
+        w->samples.reset();
+    };
+    try
+    {
+        worker = std::thread(compute);
+    }
+    catch (const std::system_error&)
+    {
+        compute();
+    }
+}
+
+DiffusionTensorTask::~DiffusionTensorTask()
+{
+    if (worker.joinable())
+        worker.join();
+}
+
+TensorField DiffusionTensorTask::take()
+{
+    if (worker.joinable())
+        worker.join();
+    return std::move(work->field);
 }
 
 TensorField computeMaskDiffusionTensors(const SxImageAlphaByte& mask)

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 class SxImageAlphaByte;
@@ -57,6 +59,24 @@ void enhanceLocalContrastDefault(SxImageAlphaByte& mask);
 // effects pass (1.75, 1.0, false, false). An empty field on failure.
 TensorField computeDiffusionTensorsRgba(const SxImageRgbaBytes& image, float a, float b, bool resizeBack,
                                         bool fullSize);
+// computeDiffusionTensorsRgba (image, a, b, false, false) on a thread of its
+// own: the colours are picked from the image before the constructor returns,
+// so the image may change afterwards. take waits for the field (empty on
+// failure); the destructor waits too.
+class DiffusionTensorTask
+{
+public:
+    DiffusionTensorTask(const SxImageRgbaBytes& image, float a, float b);
+    ~DiffusionTensorTask();
+    DiffusionTensorTask(const DiffusionTensorTask&) = delete;
+    DiffusionTensorTask& operator=(const DiffusionTensorTask&) = delete;
+    TensorField take();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work;
+    std::thread worker;
+};
 // The same from a mask, its byte standing for all three colours.
 TensorField computeDiffusionTensorsMask(const SxImageAlphaByte& mask, float a, float b, bool resizeBack, bool fullSize);
 // The field the mask diffusion follows: the mask's tensors at about 700

@@ -41,6 +41,8 @@ public:
     // The landscape finish: palette-coloured strokes overlaid on the working
     // copy, along the directions of the tensor cache. Runs inside the render.
     void applyArtisticFinish(SxImageRgbaBytes& workingImage, LayerRenderRequest& request) override;
+    // The palette strokes of the finish follow the stroke directions.
+    bool stepsReadStrokeDirections() const override { return true; }
 
     // A new palette from the full-size photo the application holds; without a
     // photo the palette stays as it is.

@@ -60,6 +60,9 @@ public:
     virtual bool reservedEffectHook() { return false; }
     // The landscape effect moves the working image towards its palette.
     virtual void applyPalette(SxImageRgbaBytes& workingImage, LayerRenderRequest& request);
+    // Whether the palette, finish or edge step reads the stroke directions
+    // (the tensor cache): the render then has them ready before those steps.
+    virtual bool stepsReadStrokeDirections() const { return false; }
 
     // The painting: working copy, stroke lists, strokes, bristle relief and
     // canvas lighting (ZovuviruEffectRender.cpp). What the render could not

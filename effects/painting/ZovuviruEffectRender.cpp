@@ -37,6 +37,7 @@ void ZovuviruEffect::render(LayerRenderRequest& request)
     job.applyArtisticFinish = [this, &request](SxImageRgbaBytes& working) { applyArtisticFinish(working, request); };
     job.applyPaintedEdge = [this, &request](SxImageRgbaBytes& image) { applyPaintedEdge(image, request); };
     job.renderBristleDepth = [this, &request](SxImageRgbaBytes& output) { renderBristleDepth(output, request); };
+    job.stepsReadDirections = stepsReadStrokeDirections();
 
     const ZovuviruRenderReport report = renderZovuviruPainting(settings, job);
     canvasImage = std::move(caches.canvasImage);

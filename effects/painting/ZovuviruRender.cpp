@@ -1,6 +1,7 @@
 #include "effects/painting/ZovuviruRender.h"
 
 #include "algorithms/HueSaturation.h"
+#include "effects/layers/TensorBridge.h"
 #include "effects/painting/BristleDepth.h"
 #include "effects/painting/SpriteListShuffle.h"
 #include "effects/painting/ZovuviruStrokes.h"
@@ -300,13 +301,25 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     fill(output, 0xFFFFFFFFu);
     stage("working copy");
 
+    // The stroke directions are worked out on a thread from the colours as
+    // they are now, while the steps up to the stroke lists run (on the first
+    // render after a photo loads, the brush sheet's decoding among them);
+    // they are waited for before anything reads them.
+    std::unique_ptr<DiffusionTensorTask> directions;
     if (tensors.isEmpty())
+        directions = std::make_unique<DiffusionTensorTask>(*working, kDirectionTensorScale, kDirectionTensorBlur);
+    auto directionsReady = [&]
     {
-        tensors = computeDiffusionTensorsRgba(*working, kDirectionTensorScale, kDirectionTensorBlur, false, false);
+        if (directions == nullptr)
+            return;
+        tensors = directions->take();
+        directions.reset();
         if (tensors.isEmpty())
             report.add("the stroke directions could not be computed; strokes stand upright");
         stage("stroke directions");
-    }
+    };
+    if (job.stepsReadDirections)
+        directionsReady();
 
     if (job.applyPalette)
         job.applyPalette(*working);
@@ -327,6 +340,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     BrushStyle style;
     if (!getBrushStyle(settings.brushStyle, style))
     {
+        directionsReady();
         report.add("there is no brush set " + juce::String(settings.brushStyle));
         forceReleaseSharedGLContext();
         return report;
@@ -334,12 +348,14 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     std::unique_ptr<SpriteSheet> sheet = loadPackSpriteSheet(kBrushPack, style.sheetImage, style.description);
     if (sheet == nullptr)
     {
+        directionsReady();
         report.add("the brush set \"" + juce::String(style.sheetImage) + "\" could not be loaded");
         forceReleaseSharedGLContext();
         return report;
     }
 
     SxRef<SxImageAlphaByte> detailMask = renderDetailMask(width, height, job.ellipses);
+    directionsReady();
 
     ZovuviruStrokeLists strokes =
         buildZovuviruStrokeLists(settings, style, *sheet, *sampling, c, *detailMask, tensors, width, height, s);

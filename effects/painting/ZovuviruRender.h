@@ -113,6 +113,10 @@ struct ZovuviruRenderJob
     std::function<void(SxImageRgbaBytes& working)> applyArtisticFinish;
     std::function<void(SxImageRgbaBytes& working)> applyPaintedEdge;
     std::function<void(SxImageRgbaBytes& output)> renderBristleDepth;
+    // Whether the replaceable steps read the tensor cache: the stroke
+    // directions are then ready before the palette step, else only before
+    // the stroke lists.
+    bool stepsReadDirections = true;
     // Told after each stage with its name, for measurements.
     std::function<void(const char* stage)> stageDone;
 };

@@ -152,6 +152,32 @@ TEST(TensorBridge, FullSizeFieldIsCImgsValueForValueWhateverTheBandsOfRowsAndCol
     }
 }
 
+TEST(TensorBridge, FieldOnAThreadIsTheFieldOfTheImageAsItWasWhenStarted)
+{
+    // The render changes its working copy while the field is computed on a
+    // thread: the field must be that of the colours at the start, for the
+    // banded route and for a pre-blur below CImg's Gaussian (one route).
+    for (float b : {1.0f, 0.3f})
+    {
+        SxImageRgbaBytes image(1713, 1201);
+        uint32_t state = 99;
+        for (size_t i = 0; i < image.byteCount(); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            image.pixels[i] = uint8_t(((state >> 26) + (i / 4 % 1713) / 7) & 255);
+        }
+        const TensorField expected = computeDiffusionTensorsRgba(image, 1.75f, b, false, false);
+        DiffusionTensorTask task(image, 1.75f, b);
+        fillColour(image, 255, 10, 200, 30);
+        const TensorField field = task.take();
+        ASSERT_EQ(field.width, expected.width);
+        ASSERT_EQ(field.height, expected.height);
+        ASSERT_EQ(field.values.size(), expected.values.size());
+        EXPECT_EQ(std::memcmp(field.values.data(), expected.values.data(), expected.values.size() * sizeof(float)), 0)
+            << "b " << b;
+    }
+}
+
 TEST(TensorBridge, EigenvectorWeightsArePowsValueWhereverTheyAreNotComputed)
 {
     // The weights skip pow where it underflows to 0. Every trace that can

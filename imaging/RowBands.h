@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <thread>
-#include <vector>
 
-// Runs work(firstRow, endRow) over bands of rows [0, rows) on all cores, the
-// first band on the calling thread, and returns when all are done. For work
-// whose rows do not depend on each other: the result is the same as one call
-// over all rows. Work of fewer than about a quarter of a million values per
-// band stays on the calling thread; `bands` (when above 0) fixes the count.
+// Runs band(index) for every index 0 ≤ index < bands, on the process's band
+// workers and on the calling thread, and returns when all have run. The
+// workers start on first use and wait between calls: starting threads for
+// every pass cost as much as a pass over a small picture. Called from a
+// band (on a worker), it runs every band on that thread.
+void runRowBands(int32_t bands, const std::function<void(int32_t)>& band);
+
+// Runs work(firstRow, endRow) over bands of rows [0, rows) on all cores and
+// returns when all are done. For work whose rows do not depend on each other:
+// the result is the same as one call over all rows. Work of fewer than about
+// a quarter of a million values per band stays on the calling thread; `bands`
+// (when above 0) fixes the count.
 template <typename Work> void forEachRowBand(int32_t rows, int64_t valuesPerRow, Work work, int32_t bands = 0)
 {
     if (rows <= 0)
@@ -26,11 +33,6 @@ template <typename Work> void forEachRowBand(int32_t rows, int64_t valuesPerRow,
         work(int32_t(0), rows);
         return;
     }
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(bands - 1));
-    for (int32_t band = 1; band < bands; ++band)
-        helpers.emplace_back(work, int32_t(int64_t(rows) * band / bands), int32_t(int64_t(rows) * (band + 1) / bands));
-    work(int32_t(0), int32_t(rows / bands));
-    for (std::thread& helper : helpers)
-        helper.join();
+    runRowBands(bands, [&work, rows, bands](int32_t band)
+                { work(int32_t(int64_t(rows) * band / bands), int32_t(int64_t(rows) * (band + 1) / bands)); });
 }

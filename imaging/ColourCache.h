@@ -21,7 +21,7 @@ public:
         const uint32_t key = word >> 8; // red, green, blue
         if (key != lastKey)
         {
-            uint64_t& entry = entries[(key * 2654435761u) >> (32 - bits)];
+            uint64_t& entry = entries[slotOf(key)];
             if (uint32_t(entry >> 32) != key)
                 entry = uint64_t(key) << 32 | (convert(word) & 0xFFFFFF00u);
             lastKey = key;
@@ -30,7 +30,13 @@ public:
         return lastColour;
     }
 
+    // Asks for the entry of a colour word that colourOf will want soon: a
+    // table lookup waits for memory far more often than it converts.
+    void prefetch(uint32_t word) const { __builtin_prefetch(&entries[slotOf(word >> 8)]); }
+
 private:
+    static uint32_t slotOf(uint32_t key) { return (key * 2654435761u) >> (32 - bits); }
+
     static constexpr int bits = 17;
     // Key (red, green, blue) in the high half, the converted colour word in
     // the low half; all ones when empty (no key has the high byte set).

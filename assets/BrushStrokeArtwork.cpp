@@ -156,16 +156,17 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float tooth =
                 0.5f + 0.5f * periodicGradientNoise(float(x) * 0.3f, float(y) * 0.12f, 4096, 4096, s.seed + 51u);
             c *= 1.0f - 0.5f * (1.0f - c) * tooth;
-            // The outer third of each side is a thinner glaze, about half
-            // as opaque as the body. Each stroke takes one colour, so with
-            // solid sides a busy texture (grass, a rail of light and dark
-            // bands) became a confetti of single-colour dabs with hard
+            // The outer half of each side is a thinner glaze, about half as
+            // opaque as the body. Each stroke takes one colour, so with solid
+            // sides a busy texture (grass, a rail of light and dark bands, a
+            // seed head) became a confetti of single-colour dabs with hard
             // outlines; through the glaze the colours of overlapping
-            // neighbours mix into one another, as wet paint does. The body
-            // between the glazes stays solid: the glaze starts well outside
-            // the stroke's middle, where the neighbours on the grid overlap.
+            // neighbours mix into one another, as wet paint does. The step
+            // from body to glaze is short, so the body between stays solid.
+            // Bare white flecks are no more frequent for it: they open where
+            // no stroke reaches at all, in either layer.
             const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
-            c *= mixf(1.0f, 0.5f, smoothStep(0.60f, 0.70f, side));
+            c *= mixf(1.0f, 0.5f, smoothStep(0.45f, 0.52f, side));
             c = clamp01(c);
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace
 {
 // 800 x 600: blue with a white band across the middle.
@@ -98,8 +100,12 @@ TEST(Wizard, HalfSizePictureInTheMiddleWithAGreyFrameHoldsTheWindowUntilAClick)
     EXPECT_TRUE(main.app->isCurrentlyBlockedByAnotherModalComponent());
     ASSERT_TRUE(clickAway(main, overlay));
     // A preview render that started meanwhile holds the window with its own
-    // overlay until it completes; the wizard must hold nothing after it.
-    ASSERT_TRUE(AppTest::pumpUntil([&] { return AppTest::idle(*main.app); }, 120000));
-    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    // overlay until it completes, and a busy machine may start another one
+    // behind it; the wizard must hold nothing once they are done, so a wizard
+    // that kept the window would hold it until the wait runs out.
+    const bool released = AppTest::pumpUntil(
+        [&] { return AppTest::idle(*main.app) && juce::Component::getCurrentlyModalComponent() == nullptr; }, 120000);
+    const juce::Component* holder = juce::Component::getCurrentlyModalComponent();
+    ASSERT_TRUE(released) << "still held by " << (holder != nullptr ? typeid(*holder).name() : "nothing");
     EXPECT_FALSE(main.app->isCurrentlyBlockedByAnotherModalComponent());
 }

@@ -217,7 +217,18 @@ bool averageColumnSpans(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, c
                                for (int32_t k = std::max(rs.first, 0); k < rs.end; ++k)
                                {
                                    const uint8_t* in = source.getRow(k) + size_t(lo) * 4;
-                                   for (size_t v = 0; v < values; ++v)
+                                   // Sixteen values at a time in a loop of fixed
+                                   // length, which the compiler turns into vector adds.
+                                   size_t v = 0;
+                                   for (; v + 16 <= values; v += 16)
+                                   {
+                                       uint8_t bytes[16];
+                                       std::memcpy(bytes, in + v, 16);
+                                       uint32_t* sum = sums + v;
+                                       for (size_t b = 0; b < 16; ++b)
+                                           sum[b] += bytes[b];
+                                   }
+                                   for (; v < values; ++v)
                                        sums[v] += in[v];
                                }
                            }

@@ -24,7 +24,9 @@
 #include "painting/sprites/SpriteSheet.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -120,8 +122,8 @@ bool benchPhoto(const juce::File& file)
                             shuffleSpriteList(*list);
                     })});
 
-    // Last, because picking the landscape palette leaves the palette
-    // library's worker threads spinning for a while.
+    // Last, because picking the landscape palette wakes the palette
+    // library's worker threads.
     BenchPaintStack landscapeStack;
     setup.effectName = "GardenZovuviruEffect";
     if (!landscapeStack.prepare(setup, reason))
@@ -153,6 +155,11 @@ bool benchPhoto(const juce::File& file)
 
 int main(int argc, char** argv)
 {
+    // As the program does: the palette search's OpenMP workers otherwise spin
+    // for a while after it, on the cores the hue snap measured next wants.
+    // libgomp reads the policy as it loads, so the bench starts itself again.
+    if (std::getenv("OMP_WAIT_POLICY") == nullptr && setenv("OMP_WAIT_POLICY", "passive", 1) == 0)
+        execv("/proc/self/exe", argv);
     const juce::Array<juce::File> photos = photoArguments(
         argc, argv, juce::File(ZOV_SOURCE_DIR).getChildFile("samples"),
         {"Storm.jpg", "sunset_by_Aitzol_Berasategi.jpg", "Kleiber_by_Lukas_Baubkus.jpg"});

@@ -243,7 +243,7 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
         rows, columns,
         [&](int32_t first, int32_t end)
         {
-            juce::Random random(randomSeedAfter(start, uint64_t(first) * uint64_t(columns)));
+            InlineRandom random(randomSeedAfter(start, uint64_t(first) * uint64_t(columns)));
             const int32_t endColumn = firstColumn + columns;
             auto put = [&random, invert](uint8_t* pixel, float s)
             {
@@ -290,8 +290,7 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
                 auto edgeColumns = [&](int32_t from, int32_t to)
                 {
                     for (int32_t c = from; c < to; ++c)
-                        put(row + c,
-                            smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h)));
+                        put(row + c, smoothstep(edgeFraction(normalisedDistance(SxPoint(float(c), float(r))), h)));
                 };
                 for (int32_t c = firstColumn; c < edgeFrom; ++c)
                     put(row + c, 1.0f);

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <limits>
 
 // The program's random sources. sharedRandom is reseeded by every effect
 // render so that its draws repeat for the same photo and settings; the system
@@ -60,6 +61,32 @@ private:
 // generator on by that many draws at once.
 juce::int64 randomSeedAfter(juce::int64 seed, uint64_t draws);
 void skipRandomDraws(juce::Random& random, uint64_t draws);
+
+// The framework generator's draws written out inline, for loops that draw
+// once per pixel: from the same seed it gives the numbers juce::Random gives,
+// without a call into the framework for each.
+class InlineRandom
+{
+public:
+    explicit InlineRandom(juce::int64 seed) : state(uint64_t(seed)) {}
+
+    int nextInt()
+    {
+        state = (state * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+        return int(int32_t(uint32_t(state >> 16)));
+    }
+    // A float in [0, 1): the draw over 2^32, with 1 (from the largest draws)
+    // moved just below.
+    float nextFloat()
+    {
+        const float result = float(uint32_t(nextInt())) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+    juce::int64 getSeed() const { return juce::int64(state); }
+
+private:
+    uint64_t state;
+};
 
 // A float in [0, 1) that depends only on (a, b). It reseeds sharedRandom, so
 // later seededRandomFloat draws continue from the hashed seed.

@@ -321,6 +321,33 @@ TEST(RandomJump, SkippingDrawsMatchesDrawingThemOneByOne)
     }
 }
 
+// The inline generator draws the framework generator's numbers: from small,
+// negative and wider-than-48-bit seeds, and where the largest draws round to
+// 1 as floats and are moved just below it.
+TEST(InlineRandom, DrawsTheFrameworkGeneratorsNumbers)
+{
+    // The seed whose next state has every high bit set: the step inverted.
+    uint64_t inverse = 0x5deece66dULL;
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - 0x5deece66dULL * inverse;
+    const uint64_t largest = 0xFFFFFFFF1234ULL;
+    const juce::int64 beforeLargest = juce::int64(((largest - 11) * inverse) & 0xffffffffffffULL);
+    for (const juce::int64 seed : {juce::int64(0), juce::int64(1), juce::int64(-5), juce::int64(20261214),
+                                   juce::int64(0x7edcba9876543210LL), beforeLargest})
+    {
+        juce::Random framework(seed);
+        InlineRandom inlined(seed);
+        for (int i = 0; i < 100000; ++i)
+        {
+            ASSERT_EQ(inlined.nextFloat(), framework.nextFloat()) << seed << " draw " << i;
+            ASSERT_EQ(inlined.nextInt(), framework.nextInt()) << seed << " draw " << i;
+        }
+        EXPECT_EQ(inlined.getSeed(), framework.getSeed());
+    }
+    InlineRandom atTheTop(beforeLargest);
+    EXPECT_EQ(atTheTop.nextFloat(), 1.0f - std::numeric_limits<float>::epsilon());
+}
+
 // The benchmarks and the preset thumbnails seed the variety generator so that
 // their pictures repeat; the framework's own system generator ignores a seed.
 TEST(SystemRandom, ASeedMakesTheDrawsRepeat)

@@ -367,6 +367,9 @@ TEST_F(ContentPackTest, LookupsFromSeveralThreadsAtOnceAllSucceed)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
+    // The forgetting thread may have ended last and left the catalogue
+    // empty: the next lookup reads it again, version and all.
+    EXPECT_EQ(getContentPackImageCount("Brushes_02"), 3);
     EXPECT_EQ(contentPackVersion, 1);
 }
 

@@ -91,7 +91,8 @@ public:
     virtual void interfaceBuilt() {}
     virtual void initialisationComplete();
     // Starts preparing the first render on a thread (see PaintingWarmUp.h);
-    // nothing here. Called once the window is up, unless a "-r" job runs.
+    // nothing here. Called once the window is up, and by a "-r" job before it
+    // loads its photo, so that the decoding and the draw code overlap the load.
     virtual void startRenderWarmUp() {}
     virtual void applicationNotified() {}
     virtual void applicationResumed() {}

@@ -24,6 +24,10 @@ void GenericAppComponent::runRestartJob()
     if (const juce::String reason = checkRestartDestination(restartDestinationPath); reason.isNotEmpty())
         return fail(restartDestinationPath, reason);
 
+    // The warm-up paints with the effect's start-up settings, not the style
+    // drawn below: the draw code and the depth sheet it prepares serve every
+    // style, its brush sheet and canvas the styles that use them.
+    startRenderWarmUp();
     // loadImageFile reports a photo it cannot decode itself.
     const juce::File source = juce::File::getCurrentWorkingDirectory().getChildFile(restartSourcePath);
     if (!loadImageFile(source, true))

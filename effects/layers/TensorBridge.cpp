@@ -255,6 +255,31 @@ void gaussianBlurOnAllCores(CImg<float>& image, float sigma)
                        });
 }
 
+// One pixel of a diffusion tensor field from its structure tensor
+// [xx xy; xy yy]: CImg's closed-form eigen decomposition of a symmetric 2 x 2
+// matrix, in its double arithmetic (l2 >= l1, (vx, vy) the eigenvector of
+// l2), then its weighting of the two eigenvectors.
+struct WeightedTensor
+{
+    float xx, xy, yy;
+};
+
+WeightedTensor weightedTensor(float xx, float xy, float yy, float power1, float power2)
+{
+    const double a = xx, b = xy, c = xy, d = yy, e = a + d, f = std::sqrt(std::max(e * e - 4 * (a * d - b * c), 0.0)),
+                 el1 = 0.5 * (e - f), el2 = 0.5 * (e + f), n = std::sqrt((el2 - a) * (el2 - a) + b * b);
+    float vx = 1.0f, vy = 0.0f;
+    if (n > 0)
+    {
+        vx = float(b / n);
+        vy = float((el2 - a) / n);
+    }
+    const float _l1 = float(el1), _l2 = float(el2), l1 = _l1 > 0 ? _l1 : 0, l2 = _l2 > 0 ? _l2 : 0, ux = -vy, uy = vx,
+                trace = 1 + l1 + l2, n1 = diffusionTensorWeight(trace, power1),
+                n2 = diffusionTensorWeight(trace, power2);
+    return {n1 * ux * ux + n2 * vx * vx, n1 * ux * uy + n2 * vx * vy, n1 * uy * uy + n2 * vy * vy};
+}
+
 // CImg's diffusion_tensors (sharpness, anisotropy, alpha, sigma, no square
 // root) on a 2D image, the blurs, the structure tensors and the eigen
 // decompositions spread over all cores. The arithmetic is CImg's, step for
@@ -314,26 +339,10 @@ void diffusionTensorsOnAllCores(CImg<float>& image, float sharpness, float aniso
                            float* ptrd2 = tensors.data(0, unsigned(y), 0, 2);
                            for (int32_t x = 0; x < width; ++x)
                            {
-                               // CImg's closed form for a symmetric 2 x 2
-                               // matrix, in its double arithmetic: l2 >= l1,
-                               // (vx, vy) the eigenvector of l2.
-                               const double a = ptrd0[x], b = ptrd1[x], c = ptrd1[x], d = ptrd2[x], e = a + d,
-                                            f = std::sqrt(std::max(e * e - 4 * (a * d - b * c), 0.0)),
-                                            el1 = 0.5 * (e - f), el2 = 0.5 * (e + f),
-                                            n = std::sqrt((el2 - a) * (el2 - a) + b * b);
-                               float vx = 1.0f, vy = 0.0f;
-                               if (n > 0)
-                               {
-                                   vx = float(b / n);
-                                   vy = float((el2 - a) / n);
-                               }
-                               const float _l1 = float(el1), _l2 = float(el2), l1 = _l1 > 0 ? _l1 : 0,
-                                           l2 = _l2 > 0 ? _l2 : 0, ux = -vy, uy = vx, trace = 1 + l1 + l2,
-                                           n1 = diffusionTensorWeight(trace, power1),
-                                           n2 = diffusionTensorWeight(trace, power2);
-                               ptrd0[x] = n1 * ux * ux + n2 * vx * vx;
-                               ptrd1[x] = n1 * ux * uy + n2 * vx * vy;
-                               ptrd2[x] = n1 * uy * uy + n2 * vy * vy;
+                               const WeightedTensor t = weightedTensor(ptrd0[x], ptrd1[x], ptrd2[x], power1, power2);
+                               ptrd0[x] = t.xx;
+                               ptrd1[x] = t.xy;
+                               ptrd2[x] = t.yy;
                            }
                        }
                    });
@@ -589,27 +598,11 @@ void diffusionTensorField(TensorSamples& samples, TensorField& field)
                 for (int32_t x = first; x < end; ++x)
                 {
                     const size_t i = row + size_t(x);
-                    // CImg's closed form for a symmetric 2 x 2 matrix, in its
-                    // double arithmetic: l2 >= l1, (vx, vy) the eigenvector of l2.
-                    const double ta = tensors[i], tb = tensors[plane + i], tc = tensors[plane + i],
-                                 td = tensors[2 * plane + i], e = ta + td,
-                                 f = std::sqrt(std::max(e * e - 4 * (ta * td - tb * tc), 0.0)), el1 = 0.5 * (e - f),
-                                 el2 = 0.5 * (e + f), n = std::sqrt((el2 - ta) * (el2 - ta) + tb * tb);
-                    float vx = 1.0f, vy = 0.0f;
-                    if (n > 0)
-                    {
-                        vx = float(tb / n);
-                        vy = float((el2 - ta) / n);
-                    }
-                    const float _l1 = float(el1), _l2 = float(el2), l1 = _l1 > 0 ? _l1 : 0, l2 = _l2 > 0 ? _l2 : 0,
-                                ux = -vy, uy = vx, trace = 1 + l1 + l2, n1 = diffusionTensorWeight(trace, power1),
-                                n2 = diffusionTensorWeight(trace, power2);
-                    const float t0 = n1 * ux * ux + n2 * vx * vx;
-                    const float t1 = n1 * ux * uy + n2 * vx * vy;
-                    const float t2 = n1 * uy * uy + n2 * vy * vy;
-                    out[i] = t0 * scale;
-                    out[plane + i] = t1 * scale;
-                    out[2 * plane + i] = t2 * scale;
+                    const WeightedTensor t =
+                        weightedTensor(tensors[i], tensors[plane + i], tensors[2 * plane + i], power1, power2);
+                    out[i] = t.xx * scale;
+                    out[plane + i] = t.xy * scale;
+                    out[2 * plane + i] = t.yy * scale;
                 }
             }
         },

@@ -10,6 +10,8 @@
 #include "platform/ApplicationIdentity.h"
 #include "support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 struct AddonMainWindow
 {
     // The program's own names while the window exists, so that its preset
@@ -43,6 +45,15 @@ struct AddonMainWindow
         AppTest::pumpUntil([this] { return AppTest::idle(*app); });
         AppTest::AppWindow<ZovuviruAppComponent>::closeAlerts();
         window.clearContentComponent();
+        // A dialog left up would hold the next test's window: fail the test
+        // that left it, and close it.
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            {
+                ADD_FAILURE() << "the dialog \"" << dialog->getName() << "\" was left up";
+                dialog->exitModalState(0);
+            }
+        AppTest::pump(50);
         LayerHost::install(nullptr);
         WidgetHost::install(nullptr);
     }

@@ -41,6 +41,14 @@ struct FreshPresets
 
 struct DriverFixture
 {
+    // A test that stopped early leaves no answer to the next one's dialogs.
+    // Cleared last, after the window is gone: the window waits for a save
+    // that a late render started, and that save's dialog must still be
+    // answered, or it stays up, modal, into the next test.
+    struct AnswerCleared
+    {
+        ~AnswerCleared() { SxFileChooser::clearTestAnswer(); }
+    } answerCleared;
     FreshPresets presets;
     AddonMainWindow main;
     RecordingDriver driver;
@@ -56,8 +64,6 @@ struct DriverFixture
                            { return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating(); });
         AppTest::pump(300);
     }
-    // A test that stopped early leaves no answer to the next one's dialogs.
-    ~DriverFixture() { SxFileChooser::clearTestAnswer(); }
 
     // One tick, then the time a patient owner gives the application: the
     // clicks are delivered and any render or save has finished.

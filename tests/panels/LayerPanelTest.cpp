@@ -806,7 +806,10 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     settle();
 
     // Rename the selected (top) row: one click on its name, type, Return.
+    // The panel may build its rows afresh while the window works (a layer's
+    // controls shown again do that): only the layers are held across it.
     LayerItem& top = *panel->getRows().back();
+    Layer* const topLayer = top.layer;
     SxLabel& name = *top.centerItem->nameLabel;
     ASSERT_TRUE(clickAt(onScreen(name, name.getLocalBounds().getCentre())));
     pump(100);
@@ -814,13 +817,14 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     ASSERT_TRUE(xdo("key --clearmodifiers ctrl+a type --delay 20 Evening"));
     ASSERT_TRUE(xdo("key Return"));
     pump(100);
-    EXPECT_EQ(top.layer->getLayerName(), "Evening");
+    EXPECT_EQ(topLayer->getLayerName(), "Evening");
 
     // Hide the second from the top.
     LayerItem& second = *panel->getRows()[2];
+    Layer* const secondLayer = second.layer;
     ASSERT_TRUE(clickAt(onScreen(*second.visibleCheckbox, second.visibleCheckbox->getLocalBounds().getCentre())));
     settle();
-    EXPECT_FALSE(second.layer->isVisible());
+    EXPECT_FALSE(secondLayer->isVisible());
     EXPECT_EQ(shownShade(), 120);
     WindowTest::saveScreenshot(screen(), "layers-e2e-before-drag");
 

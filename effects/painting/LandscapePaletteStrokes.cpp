@@ -5,6 +5,7 @@
 #include "effects/painting/ZovuviruStrokes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GpuOverlay.h"
+#include "imaging/ContentPack.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 #include "painting/sprites/Sprite.h"
@@ -115,4 +116,9 @@ bool applyPaletteStrokes(SxImageRgbaBytes& working, const PaletteStrokeSettings&
     if (ok && settings.effectStyle == 0)
         ok = applyGpuOverlay(working, layer, settings.strength * 0.25f);
     return ok;
+}
+
+void preloadPaletteStrokeSheet()
+{
+    loadCachedContentPackColourImage(kBrushPack, kSheetImage);
 }

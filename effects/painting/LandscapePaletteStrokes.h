@@ -38,3 +38,7 @@ std::vector<Sprite> buildPaletteStrokeList(const SpriteSheet& sheet, const std::
 // brush set is missing or the GPU work failed; the working copy is then left
 // as it was (or with the first overlay only, if the second one failed).
 bool applyPaletteStrokes(SxImageRgbaBytes& working, const PaletteStrokeSettings& settings, const TensorField* tensors);
+
+// Decodes the brush sheet the palette strokes draw from into the process-wide
+// image cache, without the render lock.
+void preloadPaletteStrokeSheet();

@@ -1,6 +1,7 @@
 #include "effects/painting/PaintingWarmUp.h"
 
 #include "effects/painting/BristleDepth.h"
+#include "effects/painting/LandscapePaletteStrokes.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ContentPack.h"
@@ -57,6 +58,7 @@ void warmUpPainting(const ZovuviruSettings& settings)
     loadCachedContentPackColourImage(kBrushPack, style.sheetImage);
     loadCachedContentPackColourImage(kBrushPack, kDepthBrushImage);
     loadCachedContentPackAlphaImage("Canvas", canvasImageName(settings.canvasStyle));
+    preloadPaletteStrokeSheet();
 
     // Under the render lock, so that no other render's draws come between
     // the generator's keeping and its putting back. The small painting has
@@ -73,6 +75,14 @@ void warmUpPainting(const ZovuviruSettings& settings)
     job.input = photo.get();
     job.output = &painting;
     renderZovuviruPainting(small, job);
+
+    // The landscape effect's finish: its palette strokes are drawn from their
+    // own sheet, as an alpha-only texture, and overlaid by a program of its
+    // own, so a landscape first painting finds those made too.
+    PaletteStrokeSettings finish;
+    finish.palette = {SxArgbColor(255, 200, 120, 40), SxArgbColor(255, 40, 90, 160)};
+    finish.effectStyle = 0;
+    applyPaletteStrokes(painting, finish, nullptr);
 }
 
 void startPaintingWarmUp(const ZovuviruSettings& settings)

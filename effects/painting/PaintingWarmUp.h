@@ -4,9 +4,10 @@
 
 // Work the first painting of a session would otherwise do on the way, done
 // ahead on a thread of its own while the painter opens a photo: the brush
-// sheets and the canvas of the settings are decoded into the process-wide
-// image caches, then a small painting is rendered, which uploads the sheets
-// and the canvas into the kept textures and links the kept programs. On the
+// sheets and the canvas of the settings, and the landscape finish's sheet, are
+// decoded into the process-wide image caches, then a small painting is
+// rendered and given the landscape finish, which uploads the sheets and the
+// canvas into the kept textures and links the kept programs. On the
 // software renderer each program compiles its draw code at its first draws in
 // a given GL state (blending, texture and framebuffer formats); the small
 // painting draws in exactly the state of a real one, so the first real render

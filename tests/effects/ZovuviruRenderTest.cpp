@@ -2,6 +2,7 @@
 
 #include "algorithms/PaintingMeasures.h"
 #include "effects/painting/BristleDepth.h"
+#include "effects/painting/LandscapePaletteStrokes.h"
 #include "effects/painting/PaintingWarmUp.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -411,8 +412,19 @@ TEST(PaintingWarmUp, LeavesTheNextPaintingAndTheGeneratorsAsTheyWere)
         ZovuviruRenderCaches caches;
         return paint(*photo, settings, tensors, caches);
     };
+    // The landscape finish, which the warm-up draws too.
+    auto finishFresh = [&]
+    {
+        SxRef<SxImageRgbaBytes> working = photo->clone();
+        PaletteStrokeSettings finish;
+        finish.palette = {SxArgbColor(255, 30, 160, 90), SxArgbColor(255, 220, 60, 60)};
+        finish.previewScale = 0.5f;
+        EXPECT_TRUE(applyPaletteStrokes(*working, finish, nullptr));
+        return working;
+    };
     const Painting before = paintFresh();
     ASSERT_TRUE(before.report.isComplete()) << before.report.problems.joinIntoString("; ");
+    const SxRef<SxImageRgbaBytes> finishedBefore = finishFresh();
 
     for (int canvasStyle : {1, 0})
     {
@@ -430,6 +442,7 @@ TEST(PaintingWarmUp, LeavesTheNextPaintingAndTheGeneratorsAsTheyWere)
         EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance().getUseCount(), 0);
         EXPECT_FALSE(GPUImageOpenGLESContext::sharedInstance().isCurrentOnThisThread());
         EXPECT_TRUE(sameBytes(*before.output, *paintFresh().output));
+        EXPECT_TRUE(sameBytes(*finishedBefore, *finishFresh()));
     }
 
     startPaintingWarmUp(settings);

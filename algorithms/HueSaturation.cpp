@@ -11,9 +11,6 @@
 
 namespace
 {
-// Pixels ahead whose cache entry is asked for.
-constexpr int32_t kPrefetchDistance = 16;
-
 constexpr int sectorThresholds[7] = {21, 64, 106, 149, 192, 234, 255};
 
 uint8_t clampByte(int v)
@@ -205,8 +202,7 @@ void applyHueSaturation(HueSaturationSettings& settings, const SxImageRgbaBytes&
                            uint8_t* out = destination.getRow(y);
                            for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
                            {
-                               if (x + kPrefetchDistance < width)
-                                   cache.prefetch(ColourWord::load(in + 4 * kPrefetchDistance));
+                               cache.prefetchAhead(in, x, width);
                                const uint32_t word = ColourWord::load(in);
                                ColourWord::store(out, (word & 0xFFu) | cache.colourOf(word, convert));
                            }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxImageRgbaBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,6 +35,18 @@ public:
     // Asks for the entry of a colour word that colourOf will want soon: a
     // table lookup waits for memory far more often than it converts.
     void prefetch(uint32_t word) const { __builtin_prefetch(&entries[slotOf(word >> 8)]); }
+
+    // Pixels ahead that a row walk asks for: far enough for the entry to
+    // arrive, near enough for it to stay.
+    static constexpr int32_t prefetchDistance = 16;
+
+    // Asks for the entry of the pixel prefetchDistance ahead of pixel x (4
+    // bytes at pixel) in a row of width pixels, when the row has one there.
+    void prefetchAhead(const uint8_t* pixel, int32_t x, int32_t width) const
+    {
+        if (x + prefetchDistance < width)
+            prefetch(ColourWord::load(pixel + 4 * prefetchDistance));
+    }
 
 private:
     static uint32_t slotOf(uint32_t key) { return (key * 2654435761u) >> (32 - bits); }

@@ -10,12 +10,6 @@
 #include <algorithm>
 #include <array>
 
-namespace
-{
-// Pixels ahead whose cache entry is asked for.
-constexpr int32_t kPrefetchDistance = 16;
-} // namespace
-
 void snapToPaletteHues(SxImageRgbaBytes& image, const std::vector<SxArgbColor>& palette, float strength)
 {
     if (palette.empty() || image.pixels == nullptr)
@@ -64,8 +58,7 @@ void snapToPaletteHues(SxImageRgbaBytes& image, const std::vector<SxArgbColor>& 
             uint8_t* px = image.getRow(y);
             for (int32_t x = 0; x < image.width; ++x, px += 4)
             {
-                if (x + kPrefetchDistance < image.width)
-                    cache.prefetch(ColourWord::load(px + 4 * kPrefetchDistance));
+                cache.prefetchAhead(px, x, image.width);
                 const uint32_t word = ColourWord::load(px);
                 ColourWord::store(px, blendedAlpha[word & 0xFFu] | cache.colourOf(word, snapAndBlend));
             }

@@ -403,30 +403,46 @@ TEST_F(ImageListWindow, colourPickerListReportsEveryClosing)
     }
 }
 
+// Embedded pictures for the lists that read only the embedded arrays.
+struct EmbeddedPictures
+{
+    explicit EmbeddedPictures(int count) : blocks(size_t(count))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            juce::Image picture(juce::Image::RGB, 40, 40, true);
+            picture.clear(picture.getBounds(), juce::Colour::fromHSV(float(i) / float(count), 0.7f, 0.9f, 1.0f));
+            juce::MemoryOutputStream out(blocks[size_t(i)], false);
+            juce::PNGImageFormat().writeImageToStream(picture, out);
+        }
+        for (auto& block : blocks)
+        {
+            data.push_back(block.getData());
+            sizes.push_back(int(block.getSize()));
+            names.add("Picture" + juce::String(int(data.size())));
+        }
+    }
+    // The framework's image cache knows in-memory pictures by their address:
+    // the cached pictures go with the blocks, or a later test's block at the
+    // same address would be shown this test's picture.
+    ~EmbeddedPictures() { juce::ImageCache::releaseUnusedImages(); }
+
+    std::vector<juce::MemoryBlock> blocks;
+    std::vector<const void*> data;
+    std::vector<int> sizes;
+    juce::StringArray names;
+};
+
 TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
 {
     if (!havePack())
         GTEST_SKIP() << "no content pack beside the test executable";
     // Embedded items: three small pictures of their own.
-    std::vector<juce::MemoryBlock> blocks(3);
-    std::vector<const void*> data;
-    std::vector<int> sizes;
-    for (size_t i = 0; i < blocks.size(); ++i)
-    {
-        juce::Image picture(juce::Image::RGB, 32, 32, true);
-        picture.clear(picture.getBounds(), juce::Colour::fromHSV(float(i) / 3.0f, 0.8f, 0.9f, 1.0f));
-        juce::MemoryOutputStream out(blocks[i], false);
-        juce::PNGImageFormat().writeImageToStream(picture, out);
-    }
-    for (auto& block : blocks)
-    {
-        data.push_back(block.getData());
-        sizes.push_back(int(block.getSize()));
-    }
+    EmbeddedPictures pictures(3);
     SxArgbColor colour(255, 10, 20, 30);
     SxLabelImageListSliderWithColorPickerInImageList slider(
-        "paperTexture", nullptr, "Paper", "Paper Color", &colour, 3, data.data(), {"Red", "Green", "Blue"},
-        sizes.data(), "Papers", false, false, "0, 0, left + parent.width, top + parent.height");
+        "paperTexture", nullptr, "Paper", "Paper Color", &colour, 3, pictures.data.data(), {"Red", "Green", "Blue"},
+        pictures.sizes.data(), "Papers", false, false, "0, 0, left + parent.width, top + parent.height");
     juce::Component panelArea;
     controls.addAndMakeVisible(panelArea);
     panelArea.setBounds(0, 100, 256, 80);
@@ -457,8 +473,9 @@ TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
     EXPECT_EQ(picker->getPicker()->getColor(), colour);
     panelArea.removeAllChildren();
 
-    SxLabelImageListSliderWithColorPickerInImageList bare("b", nullptr, {}, "Paper Color", &colour, 3, data.data(),
-                                                          {"Red", "Green", "Blue"}, sizes.data(), "Papers", false,
+    SxLabelImageListSliderWithColorPickerInImageList bare("b", nullptr, {}, "Paper Color", &colour, 3,
+                                                          pictures.data.data(), {"Red", "Green", "Blue"},
+                                                          pictures.sizes.data(), "Papers", false,
                                                           false, {});
     EXPECT_EQ(bare.getList(), nullptr);
     EXPECT_EQ(bare.getNumChildComponents(), 1);
@@ -466,31 +483,6 @@ TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
     bare.update();
     bare.addLayerListener(nullptr);
 }
-
-// Embedded pictures for the lists that read only the embedded arrays.
-struct EmbeddedPictures
-{
-    explicit EmbeddedPictures(int count) : blocks(size_t(count))
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            juce::Image picture(juce::Image::RGB, 40, 40, true);
-            picture.clear(picture.getBounds(), juce::Colour::fromHSV(float(i) / float(count), 0.7f, 0.9f, 1.0f));
-            juce::MemoryOutputStream out(blocks[size_t(i)], false);
-            juce::PNGImageFormat().writeImageToStream(picture, out);
-        }
-        for (auto& block : blocks)
-        {
-            data.push_back(block.getData());
-            sizes.push_back(int(block.getSize()));
-            names.add("Picture" + juce::String(int(data.size())));
-        }
-    }
-    std::vector<juce::MemoryBlock> blocks;
-    std::vector<const void*> data;
-    std::vector<int> sizes;
-    juce::StringArray names;
-};
 
 TEST_F(ImageListWindow, multiSelectionRowBuildsTheVariant)
 {

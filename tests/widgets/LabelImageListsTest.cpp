@@ -15,6 +15,9 @@ struct EmbeddedItems
 {
     EmbeddedItems()
     {
+        // Pictures cached under addresses that blocks of earlier tests had
+        // are let go, or these blocks could be shown one of them.
+        juce::ImageCache::releaseUnusedImages();
         const juce::Colour colours[] = {juce::Colours::red, juce::Colours::green, juce::Colours::blue};
         for (int i = 0; i < 3; ++i)
         {

@@ -47,13 +47,16 @@ struct AddonMainWindow
         window.clearContentComponent();
         // A dialog left up would hold the next test's window: fail the test
         // that left it, and close it.
+        bool closed = false;
         for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
             if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
             {
                 ADD_FAILURE() << "the dialog \"" << dialog->getName() << "\" was left up";
                 dialog->exitModalState(0);
+                closed = true;
             }
-        AppTest::pump(50);
+        if (closed)
+            AppTest::pump(50);
         LayerHost::install(nullptr);
         WidgetHost::install(nullptr);
     }

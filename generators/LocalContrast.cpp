@@ -113,7 +113,105 @@ double roundThroughFloat(double value)
 
 int32_t* workPlane(LocalContrastPlanes& planes)
 {
-    return reinterpret_cast<int32_t*>(planes.work.data.get());
+    return planes.workElementSize == 4 ? reinterpret_cast<int32_t*>(planes.work.data.get()) : nullptr;
+}
+
+const int32_t* workPlane(const LocalContrastPlanes& planes)
+{
+    return planes.workElementSize == 4 ? reinterpret_cast<const int32_t*>(planes.work.data.get()) : nullptr;
+}
+
+int16_t* shortWorkPlane(LocalContrastPlanes& planes)
+{
+    return planes.workElementSize == 2 ? reinterpret_cast<int16_t*>(planes.work.data.get()) : nullptr;
+}
+
+const int16_t* shortWorkPlane(const LocalContrastPlanes& planes)
+{
+    return planes.workElementSize == 2 ? reinterpret_cast<const int16_t*>(planes.work.data.get()) : nullptr;
+}
+
+// An optional byte plane, when it holds a whole image.
+const uint8_t* bytePlane(const LocalContrastPlanes& planes, const LocalContrastBuffer& plane)
+{
+    const size_t count = size_t(planes.width) * size_t(planes.height);
+    return plane.data != nullptr && plane.capacity >= count ? plane.data.get() : nullptr;
+}
+
+const uint8_t* lowBytePlane(const LocalContrastPlanes& planes)
+{
+    const uint8_t* low = bytePlane(planes, planes.lowByte);
+    return low != nullptr ? low : planes.grey.data.get();
+}
+
+bool isRawField(const LocalContrastOptions& o)
+{
+    return o.diagnosticField == 1 || o.diagnosticField == 3;
+}
+
+// Fields and multipliers are tabulated per grey level; with two-byte samples
+// the level's table entries are combined with the low byte's by the
+// angle-addition formula.
+void buildFieldTables(const LocalContrastOptions& o, LocalContrastPass& pass, double scale)
+{
+    for (int v = 0; v < 256; ++v)
+    {
+        const double angle = pass.omega * (v - double(o.inputOffset));
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        if (o.twoBytePrecision)
+        {
+            pass.highCos[size_t(v)] = scale * (pass.cosinePass ? c : s);
+            pass.highSin[size_t(v)] = scale * (pass.cosinePass ? -s : c);
+            pass.lowCos[size_t(v)] = std::cos(pass.omega * v / 256.0);
+            pass.lowSin[size_t(v)] = std::sin(pass.omega * v / 256.0);
+        }
+        else
+            pass.fieldTable[size_t(v)] = int32_t(std::trunc((pass.cosinePass ? c : s) * scale + 0.5));
+    }
+}
+
+// The scaled field of every pixel, image row r into plane row r + firstRow.
+template <typename T>
+void mapField(const LocalContrastOptions& o, const LocalContrastPass& pass, const LocalContrastPlanes& planes, T* plane,
+              int32_t firstRow)
+{
+    const size_t count = size_t(planes.width) * size_t(planes.height);
+    const uint8_t* grey = planes.grey.data.get();
+    T* out = plane + size_t(firstRow) * size_t(planes.width);
+    if (!o.twoBytePrecision)
+    {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = T(pass.fieldTable[grey[i]]);
+        return;
+    }
+    const uint8_t* low = lowBytePlane(planes);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = T(std::trunc(pass.highCos[grey[i]] * pass.lowCos[low[i]] +
+                              pass.highSin[grey[i]] * pass.lowSin[low[i]] + 0.5));
+}
+
+// Cosine pass: trunc(sin(angle) mC + 0.5); sine pass: trunc(0.5 - (mC
+// cos(angle) - mB)). With two-byte samples the high tables take mC sin and
+// mC cos (cosine pass) or -mC cos and mC sin (sine pass) of the level.
+void buildMultiplierTables(const LocalContrastOptions& o, LocalContrastPass& pass)
+{
+    const double mantissa = double(pass.coefficientMantissa);
+    const double addback = double(pass.addbackMantissa);
+    for (int v = 0; v < 256; ++v)
+    {
+        const double angle = pass.omega * (v - double(o.inputOffset));
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        if (o.twoBytePrecision)
+        {
+            pass.highCos[size_t(v)] = pass.cosinePass ? mantissa * s : -mantissa * c;
+            pass.highSin[size_t(v)] = pass.cosinePass ? mantissa * c : mantissa * s;
+        }
+        else
+            pass.multiplierTable[size_t(v)] =
+                int32_t(pass.cosinePass ? std::trunc(s * mantissa + 0.5) : std::trunc(0.5 - (mantissa * c - addback)));
+    }
 }
 
 int16_t* accumulatorPlane(LocalContrastPlanes& planes)
@@ -156,6 +254,8 @@ int32_t largestHalfHeight(int32_t height)
 void validateWindows(LocalContrastProcess& process)
 {
     LocalContrastOptions& o = process.options;
+    if (o.filterKind == 1)
+        return; // there the sizes count sweeps, not pixels
     const int32_t width = process.planes.width;
     const int32_t height = process.planes.height;
     for (int32_t k = o.firstTerm; k <= o.termCount; ++k)
@@ -224,10 +324,16 @@ void initialiseAccumulator(LocalContrastProcess& process)
     const int16_t c0 =
         wrap16(int64_t(64.0f * (-(255.0f - 2.0f * o.inputOffset) * o.addbackFactor - 255.0f * o.passThrough)));
     const uint8_t* grey = planes.grey.data.get();
+    const uint8_t* low = lowBytePlane(planes);
     int16_t* acc = accumulatorPlane(planes);
+    if (acc == nullptr)
+        return;
     const size_t count = size_t(planes.width) * size_t(planes.height);
     for (size_t i = 0; i < count; ++i)
-        acc[i] = wrap16(int64_t(float(int32_t(grey[i]) << 8) * (o.passThrough / 2.0f) + float(c0) + float(acc[i])));
+    {
+        const int32_t sample = o.twoBytePrecision ? (int32_t(grey[i]) << 8 | low[i]) : int32_t(grey[i]) << 8;
+        acc[i] = wrap16(int64_t(float(sample) * (o.passThrough / 2.0f) + float(c0) + float(acc[i])));
+    }
 }
 } // namespace
 
@@ -254,14 +360,20 @@ std::unique_ptr<LocalContrastProcess> createLocalContrastProcess(SxImageRgbaByte
     process->images.source = &source;
     process->images.destination = &destination;
     LocalContrastOptions& o = process->options;
+    o.diagnosticField = 0;
     o.termCount = 10;
     o.hammingWindow = 1;
     o.gaussianSmoother = 1;
     o.windowAddback = 1;
+    o.twoBytePrecision = 0;
+    o.twoByteGreyOutput = 0;
+    o.outputKind = 2;
     o.coefficientSource = 2;
+    o.filterKind = 0;
     o.windowWidth = 25;
     o.windowHeight = 25;
     o.addbackFactor = 0.0f;
+    o.dimensionSource = 2;
     o.prescaleGiven = 2;
     o.passThroughGiven = 2;
     o.addbackMode = 0;
@@ -272,6 +384,7 @@ std::unique_ptr<LocalContrastProcess> createLocalContrastProcess(SxImageRgbaByte
     o.gaussianWidth = 0.0f;
     o.tolerance = 0.0f;
     o.colourMode = 0;
+    o.referenceImage = 0;
     o.verbose = 0;
     return process;
 }
@@ -297,6 +410,14 @@ bool loadLocalContrastSource(LocalContrastProcess& process)
         for (int32_t x = 0; x < planes.width; ++x, p += 4)
             *grey++ = uint8_t(0.212671 * p[1] + 0.71516 * p[2] + 0.072169 * p[3]);
     }
+    // Every sample plane is the grey plane; nothing here gives biases.
+    planes.lowByte = {};
+    planes.biasHorizontal = {};
+    planes.biasVertical = {};
+    LocalContrastOptions& o = process.options;
+    o.outputKind = 0;
+    o.filterKind = 0;
+    o.twoBytePrecision = 0;
     return true;
 }
 
@@ -329,7 +450,8 @@ void computeLocalContrastCoefficients(LocalContrastOptions& o)
         o.windowFactors[k] = 1.0;
     if (o.coefficientSource != 2)
         o.heFactor = 0.0f;
-    o.firstTerm = 1;
+    // A diagnostic field shows the last term alone.
+    o.firstTerm = o.diagnosticField != 0 ? std::max(n, 1) : 1;
     if (o.prescaleGiven == 0)
         o.prescale = o.coefficientSource == 0 ? 1.7f : 1.0f;
     if (o.passThroughGiven == 0)
@@ -338,17 +460,19 @@ void computeLocalContrastCoefficients(LocalContrastOptions& o)
         o.addbackMode = 0;
         o.addbackFactor = 0.0f;
     }
-    for (int32_t k = 1; k <= n; ++k)
+    // Diffusion counts sweeps: the whole window size.
+    const int32_t divisor = o.filterKind == 1 ? 1 : 2;
+    for (int32_t k = 1; k <= n && o.dimensionSource == 2; ++k)
     {
-        o.cosineWidth[k] = o.sineWidth[k] = o.windowWidth / 2;
-        o.cosineHeight[k] = o.sineHeight[k] = o.windowHeight / 2;
+        o.cosineWidth[k] = o.sineWidth[k] = o.windowWidth / divisor;
+        o.cosineHeight[k] = o.sineHeight[k] = o.windowHeight / divisor;
     }
 
     for (int32_t k = 1; k <= n; ++k)
     {
         if (o.coefficientSource == 0)
             o.coefficients[k] = 1.2732395 / (2.0 * k - 1.0);
-        else
+        else if (o.coefficientSource == 2)
             o.coefficients[k] = heCoefficient(k, double(o.heFactor));
         o.coefficients[k] -= double(o.passThrough) * lineCoefficient(k);
     }
@@ -364,7 +488,7 @@ void computeLocalContrastCoefficients(LocalContrastOptions& o)
             o.windowFactors[k] *= std::exp((2.0 * k - 1.0) * (2.0 * k - 1.0) * q);
     }
     if (o.tolerance == 0.0f)
-        o.tolerance = 0.0025f;
+        o.tolerance = o.twoBytePrecision ? 1e-5f : 0.0025f;
 }
 
 void computeLocalContrastAddback(LocalContrastOptions& o)
@@ -384,6 +508,8 @@ void computeLocalContrastAddback(LocalContrastOptions& o)
 void finishLocalContrastSeries(LocalContrastOptions& o)
 {
     const int32_t n = o.termCount;
+    if (o.outputKind == 0 && o.diagnosticField != 0)
+        o.outputKind = 1; // a field has no colour
     for (int32_t k = 1; k <= n; ++k)
     {
         if (o.windowAddback)
@@ -415,13 +541,25 @@ std::string localContrastReport(const LocalContrastOptions& o)
     std::string text;
     if (o.coefficientSource == 2)
         text += format("HE factor: %f.\n", double(o.heFactor));
-    // This enhancer always reads and writes colour with single-byte samples.
-    text += "Colour input; colour output.\n";
-    text += "Standard precision process.\n";
+    if (o.outputKind != 2)
+        text += "Colour input; ";
+    else
+        text += o.twoBytePrecision ? "Two-byte gray input; " : "Gray input; ";
+    if (o.twoByteGreyOutput)
+        text += "two-byte gray output.\n";
+    else
+        text += o.outputKind != 0 ? "gray output.\n" : "colour output.\n";
+    text += o.twoBytePrecision ? "Two-byte precision process.\n" : "Standard precision process.\n";
     if (o.gaussianSmoother)
         text += format("Gaussian smoother width: %f.\n", double(o.gaussianWidth));
     if (o.hammingWindow)
         text += "Hamming windowing of HE series.\n";
+    if (o.referenceImage)
+        text += "Using separate histogram reference image.\n";
+    if (o.dimensionSource == 1)
+        text += "Filter dimensions from listfile.\n";
+    if (o.coefficientSource == 1)
+        text += "HE series coefficients from listfile.\n";
     text += format("Prescale: %f\tInput offset: %f.\n", double(o.prescale), double(o.inputOffset));
     if (o.passThrough > 0.0f)
         text += format("Pass-thru, factor %f.\n", double(o.passThrough));
@@ -432,8 +570,27 @@ std::string localContrastReport(const LocalContrastOptions& o)
     if (o.addbackMode != 0)
         text += o.windowAddback ? "coefficients windowed/blurred.\n" : "coefficients NOT windowed/blurred.\n";
     text += format("Coefficient tolerance %f; active terms %d.\n", double(o.tolerance), o.activeTerms);
-    text += "Window filtering.\nTerm:  cos-w cos-h sin-w sin-h; series; addback.\n";
+    static const char* const fields[] = {
+        "", "DIAGNOSTIC OUTPUT: Raw cosine field.\n", "DIAGNOSTIC OUTPUT: Filtered cosine field.\n",
+        "DIAGNOSTIC OUTPUT: Raw sine field.\n", "DIAGNOSTIC OUTPUT: Filtered sine field.\n"};
+    if (o.diagnosticField >= 1 && o.diagnosticField <= 4)
+        text += fields[o.diagnosticField];
+    if (o.filterKind == 1)
+        text += "Biased diffusion filtering.\nTerm:  cos-d sin-d; series; addback.\n";
+    else
+        text += "Window filtering.\nTerm:  cos-w cos-h sin-w sin-h; series; addback.\n";
     return text;
+}
+
+std::string localContrastTermLine(const LocalContrastOptions& o, int32_t k)
+{
+    if (k < 1 || k > o.termCount || o.coefficients == nullptr)
+        return {};
+    if (o.filterKind == 1)
+        return format("%5u: %5d %5d  %12.6g %12.6g", unsigned(k), o.cosineWidth[k], o.sineWidth[k], o.coefficients[k],
+                      o.addbackCoefficients[k]);
+    return format("%5u: %5d %5d %5d %5d  %12.6g %12.6g", unsigned(k), o.cosineWidth[k], o.cosineHeight[k],
+                  o.sineWidth[k], o.sineHeight[k], o.coefficients[k], o.addbackCoefficients[k]);
 }
 
 double evaluateSeries(const LocalContrastOptions& o, double x)
@@ -465,10 +622,26 @@ void runLocalContrast(LocalContrastProcess& process)
     LocalContrastPlanes& planes = process.planes;
     const size_t w = size_t(planes.width);
     const size_t h = size_t(planes.height);
-    resizeLocalContrastBuffer(planes.work, (w + 1) * (h + 1), sizeof(int32_t), 0.9);
-    resizeLocalContrastBuffer(planes.accumulator, w * h, sizeof(int16_t), 0.9);
-    if (planes.accumulator.data != nullptr)
-        std::memset(planes.accumulator.data.get(), 0, planes.accumulator.capacity);
+    if (isRawField(o) || o.filterKind == 1)
+    {
+        planes.workElementSize = 2;
+        resizeLocalContrastBuffer(planes.work, w * (h + 1), sizeof(int16_t), 0.45);
+    }
+    else
+    {
+        planes.workElementSize = 4;
+        resizeLocalContrastBuffer(planes.work, (w + 1) * (h + 1), sizeof(int32_t), 0.9);
+    }
+    if (planes.work.data != nullptr)
+        std::memset(planes.work.data.get(), 0, planes.work.capacity);
+    if (o.diagnosticField == 0)
+    {
+        resizeLocalContrastBuffer(planes.accumulator, w * h, sizeof(int16_t), 0.9);
+        if (planes.accumulator.data != nullptr)
+            std::memset(planes.accumulator.data.get(), 0, planes.accumulator.capacity);
+    }
+    else
+        planes.accumulator = {};
 
     process.images.term = 0;
     while (stepLocalContrast(process))
@@ -494,6 +667,9 @@ bool stepLocalContrast(LocalContrastProcess& process)
     }
     for (int32_t cosinePass : {1, 0})
     {
+        // A diagnostic field is the one pass that makes it.
+        if (o.diagnosticField != 0 && cosinePass != (o.diagnosticField <= 2 ? 1 : 0))
+            continue;
         process.pass.term = images.term;
         process.pass.cosinePass = cosinePass;
         prepareLocalContrastPass(o, process.pass);
@@ -508,17 +684,30 @@ void prepareLocalContrastPass(const LocalContrastOptions& o, LocalContrastPass& 
     const int32_t k = pass.term;
     const int32_t hw = pass.cosinePass ? o.cosineWidth[k] : o.sineWidth[k];
     const int32_t hh = pass.cosinePass ? o.cosineHeight[k] : o.sineHeight[k];
-    const double area = double(2 * hh + 1) * double(2 * hw + 1);
-    int exponentArea = 0;
-    const double mantissaArea = std::frexp(1.0 / area, &exponentArea);
-    pass.tableScale = float(mantissaArea * 255.0 * 8388608.0);
-    pass.tableShift = -exponentArea;
-
-    // The smallest float keeps a zero coefficient's exponent finite; such a
-    // term ends up shifted out of reach and adds nothing.
-    auto split = [](double value, int& exponent)
+    // Window sums of full scale 255 * 2^23, or single field values of 255 *
+    // 2^7 (diffusion, raw fields).
+    const bool windowSums = o.filterKind != 1 && !isRawField(o);
+    if (windowSums)
     {
-        const float scaled = float(value * 255.0 / (255.0 * 8388608.0) / (255.0 * 64.0)) + FLT_MIN;
+        const double area = double(2 * hh + 1) * double(2 * hw + 1);
+        int exponentArea = 0;
+        const double mantissaArea = std::frexp(1.0 / area, &exponentArea);
+        pass.tableScale = float(mantissaArea * 255.0 * 8388608.0);
+        pass.tableShift = -exponentArea;
+    }
+    else
+    {
+        pass.tableScale = 32640.0f;
+        pass.tableShift = 0;
+    }
+
+    // For window sums the smallest float keeps a zero coefficient's exponent
+    // finite; such a term ends up shifted out of reach and adds nothing.
+    const double fullScale = windowSums ? 255.0 * 8388608.0 : 255.0 * 128.0;
+    const float smallest = windowSums ? FLT_MIN : 0.0f;
+    auto split = [&](double value, int& exponent)
+    {
+        const float scaled = float(value * 255.0 / fullScale / (255.0 * 64.0)) + smallest;
         return float(std::frexp(double(scaled), &exponent));
     };
     int exponentC = 0;
@@ -540,33 +729,36 @@ void prepareLocalContrastPass(const LocalContrastOptions& o, LocalContrastPass& 
         }
     }
     pass.coefficientExponent = h;
-    pass.productShift = -22 - h;
+    pass.productShift = (windowSums ? -22 : -6) - h;
     pass.omega = double(float((2.0 * k - 1.0) * pi / 255.0 * double(o.prescale) * 0.5));
 }
 
 void processLocalContrastPass(const LocalContrastOptions& o, LocalContrastPass& pass, LocalContrastPlanes& planes)
 {
-    if (pass.productShift >= 32 || pass.term > o.activeTerms)
+    // A diagnostic field is shown whatever its term's coefficient.
+    if (o.diagnosticField == 0 && (pass.productShift >= 32 || pass.term > o.activeTerms))
         return;
     const int32_t k = pass.term;
-    if (pass.cosinePass)
-        filterWindowed(pass, planes, o.cosineWidth[k], o.cosineHeight[k], o.inputOffset);
-    else
-        filterWindowed(pass, planes, o.sineWidth[k], o.sineHeight[k], o.inputOffset);
-
-    for (int v = 0; v < 256; ++v)
+    const int32_t hw = pass.cosinePass ? o.cosineWidth[k] : o.sineWidth[k];
+    const int32_t hh = pass.cosinePass ? o.cosineHeight[k] : o.sineHeight[k];
+    if (isRawField(o))
     {
-        const double angle = pass.omega * (v - double(o.inputOffset));
-        const double m =
-            pass.cosinePass
-                ? std::trunc(std::sin(angle) * double(pass.coefficientMantissa) + 0.5)
-                : std::trunc(0.5 - (double(pass.coefficientMantissa) * std::cos(angle) - double(pass.addbackMantissa)));
-        pass.multiplierTable[size_t(v)] = int32_t(m);
+        int16_t* plane = shortWorkPlane(planes);
+        if (plane == nullptr)
+            return;
+        buildFieldTables(o, pass, double(pass.tableScale));
+        mapField(o, pass, planes, plane, 0);
     }
-    accumulateTerm(pass, planes);
+    else if (o.filterKind == 1)
+        filterByDiffusion(o, pass, planes, hw);
+    else
+        filterWindowed(o, pass, planes, hw, hh);
+    if (o.diagnosticField == 0)
+        accumulateTerm(o, pass, planes);
 }
 
-void filterWindowed(LocalContrastPass& pass, LocalContrastPlanes& planes, int32_t hw, int32_t hh, float inputOffset)
+void filterWindowed(const LocalContrastOptions& o, LocalContrastPass& pass, LocalContrastPlanes& planes, int32_t hw,
+                    int32_t hh)
 {
     const int32_t width = planes.width;
     const int32_t height = planes.height;
@@ -587,25 +779,16 @@ void filterWindowed(LocalContrastPass& pass, LocalContrastPlanes& planes, int32_
     const double mantissaArea = std::frexp(1.0 / (double(down) * double(across)), &exponentArea);
     int g = 0;
     std::frexp(double(across) * mantissaArea, &g);
-    const double toTable = double(pass.tableScale) * std::ldexp(1.0, -g);
-    for (int v = 0; v < 256; ++v)
-    {
-        const double angle = pass.omega * (v - double(inputOffset));
-        const double f = pass.cosinePass ? std::cos(angle) : std::sin(angle);
-        pass.fieldTable[size_t(v)] = int32_t(std::trunc(f * toTable + 0.5));
-    }
+    buildFieldTables(o, pass, double(pass.tableScale) * std::ldexp(1.0, -g));
     const int32_t rowShift = pass.tableShift - g;
 
     // Image row r lives in plane row r + 1; plane row 0 is scratch.
     const size_t stride = size_t(width);
-    const uint8_t* grey = planes.grey.data.get();
+    mapField(o, pass, planes, work, 1);
     int32_t* scratch = work;
     for (int32_t r = 0; r < height; ++r)
     {
-        const uint8_t* in = grey + size_t(r) * stride;
         int32_t* row = work + size_t(r + 1) * stride;
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = pass.fieldTable[in[x]];
 
         // Row sums of `across` values, windows clamped inside the row.
         int64_t sum = 0;
@@ -656,21 +839,95 @@ void filterWindowed(LocalContrastPass& pass, LocalContrastPlanes& planes, int32_
         flush(q);
 }
 
-void accumulateTerm(const LocalContrastPass& pass, LocalContrastPlanes& planes)
+void filterByDiffusion(const LocalContrastOptions& o, LocalContrastPass& pass, LocalContrastPlanes& planes,
+                       int32_t sweeps)
 {
-    const int32_t* work = workPlane(planes);
-    int16_t* acc = accumulatorPlane(planes);
-    if (work == nullptr || acc == nullptr)
+    const int32_t width = planes.width;
+    const int32_t height = planes.height;
+    int16_t* plane = shortWorkPlane(planes);
+    if (plane == nullptr || width <= 0 || height <= 0)
         return;
+    buildFieldTables(o, pass, double(pass.tableScale));
+    mapField(o, pass, planes, plane, 0);
+
+    const size_t stride = size_t(width);
+    const uint8_t* biasH = bytePlane(planes, planes.biasHorizontal);
+    const uint8_t* biasV = bytePlane(planes, planes.biasVertical);
+    auto rowAt = [&](int32_t position) { return plane + size_t(position) * stride; };
+    // Image row r, centred at plane row `from`, diffused into plane row `to`
+    // (one row away): the row there is needed by no later step of the sweep.
+    auto diffuseRow = [&](int32_t r, int32_t from, int32_t to)
+    {
+        const int16_t* up = rowAt(from - 1);
+        const int16_t* centre = rowAt(from);
+        const int16_t* down = rowAt(from + 1);
+        int16_t* out = rowAt(to);
+        const uint8_t* h = biasH != nullptr ? biasH + size_t(r) * stride : nullptr;
+        const uint8_t* u = biasV != nullptr ? biasV + size_t(r) * stride : nullptr;
+        for (int32_t x = 1; x + 1 < width; ++x)
+        {
+            // Without biases every neighbour weighs 256 of 2048.
+            const int32_t left = h != nullptr ? 511 - 2 * h[x] : 256;
+            const int32_t right = h != nullptr ? 2 * h[x] + 1 : 256;
+            const int32_t below = u != nullptr ? 2 * u[x] + 1 : 256;
+            const int32_t above = u != nullptr ? 511 - 2 * u[x] : 256;
+            // `out` may be `down` or `up`: its element x is read before it is written.
+            out[x] = int16_t(
+                (1024 * centre[x] + left * centre[x - 1] + right * centre[x + 1] + below * down[x] + above * up[x]) >>
+                11);
+        }
+        out[0] = centre[0];
+        out[width - 1] = centre[width - 1];
+    };
+    const size_t rowBytes = stride * sizeof(int16_t);
+    for (int32_t sweep = 0; sweep < sweeps; ++sweep)
+    {
+        if (sweep % 2 == 0)
+        {
+            // Bottom up, image rows from plane rows 0..height - 1 into 1..height.
+            std::memcpy(rowAt(height), rowAt(height - 1), rowBytes);
+            for (int32_t r = height - 2; r >= 1; --r)
+                diffuseRow(r, r, r + 1);
+            if (height > 1)
+                std::memcpy(rowAt(1), rowAt(0), rowBytes);
+        }
+        else
+        {
+            // Top down, back from plane rows 1..height into 0..height - 1.
+            std::memcpy(rowAt(0), rowAt(1), rowBytes);
+            for (int32_t r = 1; r + 1 < height; ++r)
+                diffuseRow(r, r + 1, r);
+            if (height > 1)
+                std::memcpy(rowAt(height - 1), rowAt(height), rowBytes);
+        }
+    }
+    if (sweeps > 0 && sweeps % 2 == 1)
+        std::memmove(rowAt(0), rowAt(1), size_t(height) * rowBytes);
+}
+
+void accumulateTerm(const LocalContrastOptions& o, LocalContrastPass& pass, LocalContrastPlanes& planes)
+{
+    const int32_t* sums = workPlane(planes);
+    const int16_t* field = shortWorkPlane(planes);
+    int16_t* acc = accumulatorPlane(planes);
+    if ((sums == nullptr && field == nullptr) || acc == nullptr)
+        return;
+    buildMultiplierTables(o, pass);
     const uint8_t* grey = planes.grey.data.get();
+    const uint8_t* low = lowBytePlane(planes);
+    const double addback = pass.cosinePass ? 0.0 : double(pass.addbackMantissa);
     const int32_t shift = pass.productShift;
     const int64_t half = shift >= 1 ? int64_t(1) << (shift - 1) : 0;
     const size_t count = size_t(planes.width) * size_t(planes.height);
     for (size_t i = 0; i < count; ++i)
     {
-        const int64_t high = work[i] >> 16; // arithmetic: the sum's high 16 bits
-        const int64_t product = half + high * pass.multiplierTable[grey[i]];
-        acc[i] = wrap16(int64_t(acc[i]) + shiftRight(product, shift));
+        // Window sums give their high 16 bits (arithmetic), diffusion its value.
+        const int64_t value = sums != nullptr ? int64_t(sums[i] >> 16) : int64_t(field[i]);
+        const int64_t multiplier =
+            o.twoBytePrecision ? int64_t(std::trunc(pass.highCos[grey[i]] * pass.lowCos[low[i]] +
+                                                    pass.highSin[grey[i]] * pass.lowSin[low[i]] + addback + 0.5))
+                               : int64_t(pass.multiplierTable[grey[i]]);
+        acc[i] = wrap16(int64_t(acc[i]) + shiftRight(half + value * multiplier, shift));
     }
 }
 
@@ -811,13 +1068,59 @@ void rebuildColour(uint8_t* out, int32_t r, int32_t g0, int32_t b, int32_t e, in
     out[2] = toByte(channels[1]);
     out[3] = toByte(channels[2]);
 }
+// The value to show, 16320 standing for 1.0: the accumulator, or a
+// diagnostic field from the work plane (window sums of full scale 255 *
+// 2^23, single values of 255 * 2^7).
+int32_t outputValue(const LocalContrastOptions& o, const LocalContrastPlanes& planes, size_t i)
+{
+    if (o.diagnosticField == 0)
+    {
+        const int16_t* acc = accumulatorPlane(planes);
+        return acc != nullptr ? acc[i] : 0;
+    }
+    if (const int32_t* sums = workPlane(planes))
+        return sums[i] >> 17;
+    if (const int16_t* field = shortWorkPlane(planes))
+        return field[i] >> 1;
+    return 0;
+}
+
+void writeGreyResult(SxImageRgbaBytes& destination, const LocalContrastOptions& o, const LocalContrastPlanes& planes)
+{
+    for (int32_t y = 0; y < planes.height; ++y)
+    {
+        uint8_t* out = destination.getRow(y);
+        for (int32_t x = 0; x < planes.width; ++x, out += 4)
+        {
+            const int32_t value = outputValue(o, planes, size_t(y) * size_t(planes.width) + size_t(x));
+            if (o.twoByteGreyOutput)
+            {
+                const int32_t wide = std::clamp(value * 2 + 32640, 0, 65535);
+                out[1] = out[2] = uint8_t(wide >> 8);
+                out[3] = uint8_t(wide & 0xff);
+            }
+            else
+            {
+                const int32_t grey = value >= 16448 ? 255 : value < -unit ? 0 : (value + unit) >> 7;
+                out[1] = out[2] = out[3] = uint8_t(grey);
+            }
+        }
+    }
+}
 } // namespace
 
 void writeLocalContrastResult(const LocalContrastImages& images, const LocalContrastOptions& o,
                               const LocalContrastPlanes& planes)
 {
+    if (images.source == nullptr || images.destination == nullptr)
+        return;
+    if (o.outputKind != 0)
+    {
+        writeGreyResult(*images.destination, o, planes);
+        return;
+    }
     const int16_t* acc = accumulatorPlane(planes);
-    if (acc == nullptr || images.source == nullptr || images.destination == nullptr)
+    if (acc == nullptr)
         return;
     for (int32_t y = 0; y < planes.height; ++y)
     {

@@ -701,13 +701,15 @@ void prepareLocalContrastPass(const LocalContrastOptions& o, LocalContrastPass& 
         pass.tableShift = 0;
     }
 
-    // For window sums the smallest float keeps a zero coefficient's exponent
-    // finite; such a term ends up shifted out of reach and adds nothing.
+    // The smallest float keeps a zero coefficient's exponent far below any
+    // other: such a term ends up shifted out of reach and adds nothing, and a
+    // zero addback never takes the sine pass's shared exponent (a zero split
+    // to exponent 0 would scale the coefficient there to nothing). Diffusion
+    // needs it as much as window sums do.
     const double fullScale = windowSums ? 255.0 * 8388608.0 : 255.0 * 128.0;
-    const float smallest = windowSums ? FLT_MIN : 0.0f;
     auto split = [&](double value, int& exponent)
     {
-        const float scaled = float(value * 255.0 / fullScale / (255.0 * 64.0)) + smallest;
+        const float scaled = float(value * 255.0 / fullScale / (255.0 * 64.0)) + FLT_MIN;
         return float(std::frexp(double(scaled), &exponent));
     };
     int exponentC = 0;

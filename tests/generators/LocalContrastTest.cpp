@@ -411,3 +411,184 @@ TEST(LocalContrast, BuffersKeepTheirMemoryWhileEnoughOfItIsUsed)
     EXPECT_EQ(buffer.capacity, 0u);
     EXPECT_EQ(buffer.data, nullptr);
 }
+
+// ---- Options no product of ours turns on: diffusion, grey output, two-byte samples, diagnostics ----
+
+namespace
+{
+constexpr double singlePi = 3.1415927410125732;
+
+double termOmega(int32_t k)
+{
+    return double(float((2.0 * k - 1.0) * singlePi / 255.0 * 0.5));
+}
+
+// A field value as tabulated for diffusion and raw fields (32640 is 1.0).
+int32_t field32640(double sample, double omega, bool cosine)
+{
+    const double angle = omega * (sample - 127.5);
+    return int32_t(std::trunc((cosine ? std::cos(angle) : std::sin(angle)) * 32640.0 + 0.5));
+}
+
+// Plain diffusion steps into a second buffer, border pixels kept: what the
+// in-place sweeps must give.
+std::vector<int32_t> diffuseByHand(std::vector<int32_t> plane, int32_t w, int32_t h, int32_t sweeps,
+                                   const std::vector<uint8_t>& biasH, const std::vector<uint8_t>& biasV)
+{
+    for (int32_t s = 0; s < sweeps; ++s)
+    {
+        std::vector<int32_t> next = plane;
+        for (int32_t y = 1; y + 1 < h; ++y)
+            for (int32_t x = 1; x + 1 < w; ++x)
+            {
+                const size_t i = size_t(y * w + x);
+                const int32_t bh = biasH.empty() ? -1 : biasH[i];
+                const int32_t bv = biasV.empty() ? -1 : biasV[i];
+                const int32_t left = bh < 0 ? 256 : 511 - 2 * bh, right = bh < 0 ? 256 : 2 * bh + 1;
+                const int32_t below = bv < 0 ? 256 : 2 * bv + 1, above = bv < 0 ? 256 : 511 - 2 * bv;
+                next[i] = (1024 * plane[i] + left * plane[i - 1] + right * plane[i + 1] + below * plane[i + size_t(w)] +
+                           above * plane[i - size_t(w)]) >>
+                          11;
+            }
+        plane = next;
+    }
+    return plane;
+}
+
+// Runs the enhancer with `configure` applied after loading (where the
+// options a colour image needs have been set).
+template <typename Configure>
+std::unique_ptr<LocalContrastProcess> runWith(SxImageRgbaBytes& out, const SxImageRgbaBytes& source, float amount,
+                                              float strength, float terms, float smoothing, float keep,
+                                              Configure configure)
+{
+    auto process = createLocalContrastProcess(out, source);
+    applyLocalContrastControls(*process, amount, strength, terms, smoothing, keep);
+    EXPECT_TRUE(loadLocalContrastSource(*process));
+    configure(*process);
+    runLocalContrast(*process);
+    return process;
+}
+
+std::vector<uint8_t> greyPlaneOf(const LocalContrastProcess& process)
+{
+    const uint8_t* grey = process.planes.grey.data.get();
+    return {grey, grey + size_t(process.planes.width) * size_t(process.planes.height)};
+}
+} // namespace
+
+TEST(LocalContrastDiffusion, InPlaceSweepsEqualPlainSteps)
+{
+    // Odd and even sweep counts (an odd count ends one row down and moves
+    // back), biases that lean hard one way, rows and columns too few to have
+    // inner pixels.
+    struct Case
+    {
+        int32_t w, h, sweeps;
+        bool cosine, biased;
+    };
+    for (const Case c : {Case{9, 7, 1, true, false}, Case{9, 7, 4, false, false}, Case{11, 8, 5, true, true},
+                         Case{10, 9, 6, false, true}, Case{6, 2, 3, true, false}, Case{1, 5, 3, true, false},
+                         Case{12, 1, 2, false, true}, Case{8, 6, 0, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << c.sweeps << " sweeps"
+                                        << (c.biased ? ", biased" : ""));
+        SxImageRgbaBytes image(c.w, c.h);
+        fillTexture(image, 10, 245);
+        auto process = createLocalContrastProcess(image, image);
+        ASSERT_TRUE(loadLocalContrastSource(*process));
+        LocalContrastPlanes& planes = process->planes;
+        const size_t count = size_t(c.w) * size_t(c.h);
+        std::vector<uint8_t> biasH, biasV;
+        if (c.biased)
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                biasH.push_back(uint8_t(i * 37 % 256)); // 0 pulls all from the left, 255 from the right
+                biasV.push_back(uint8_t(255 - i * 11 % 256));
+            }
+            resizeLocalContrastBuffer(planes.biasHorizontal, count, 1, 1.0);
+            resizeLocalContrastBuffer(planes.biasVertical, count, 1, 1.0);
+            std::copy(biasH.begin(), biasH.end(), planes.biasHorizontal.data.get());
+            std::copy(biasV.begin(), biasV.end(), planes.biasVertical.data.get());
+        }
+        planes.workElementSize = 2;
+        resizeLocalContrastBuffer(planes.work, size_t(c.w) * size_t(c.h + 1), 2, 0.45);
+
+        LocalContrastPass pass;
+        pass.term = 3;
+        pass.cosinePass = c.cosine ? 1 : 0;
+        pass.omega = termOmega(3);
+        pass.tableScale = 32640.0f;
+        filterByDiffusion(process->options, pass, planes, c.sweeps);
+
+        const std::vector<uint8_t> grey = greyPlaneOf(*process);
+        std::vector<int32_t> start;
+        for (uint8_t v : grey)
+            start.push_back(field32640(v, pass.omega, c.cosine));
+        const std::vector<int32_t> expected = diffuseByHand(start, c.w, c.h, c.sweeps, biasH, biasV);
+        const auto* plane = reinterpret_cast<const int16_t*>(planes.work.data.get());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(plane[i], expected[i]) << "pixel " << i % size_t(c.w) << ", " << i / size_t(c.w);
+    }
+}
+
+TEST(LocalContrastDiffusion, RunMatchesTheSeriesWorkedOutByHand)
+{
+    // The whole run with diffusion in place of the windows: y(p) from the
+    // finished series and the hand-diffused fields. The sizes count sweeps,
+    // so a size far beyond the image is neither refused nor shrunk.
+    for (auto [w, h, sweeps] : {std::tuple{40, 30, 5}, std::tuple{17, 23, 8}, std::tuple{12, 9, 70}})
+    {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << ", " << sweeps << " sweeps");
+        SxImageRgbaBytes image(w, h);
+        fillTexture(image, 40, 200);
+        SxImageRgbaBytes out(w, h);
+        testing::internal::CaptureStderr();
+        auto process = runWith(out, image, 0.5f, 0.8f, 2.0f, 0.1f, 0.6f,
+                               [&](LocalContrastProcess& p)
+                               {
+                                   p.options.filterKind = 1;
+                                   p.options.windowWidth = p.options.windowHeight = sweeps;
+                                   p.options.verbose = 1;
+                               });
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.find("too large"), std::string::npos) << report;
+        EXPECT_NE(report.find("Biased diffusion filtering.\nTerm:  cos-d sin-d; series; addback.\n"),
+                  std::string::npos);
+        const LocalContrastOptions& o = process->options;
+        EXPECT_EQ(o.cosineWidth[1], sweeps);
+        EXPECT_EQ(process->planes.work.capacity, size_t(w) * size_t(h + 1) * 2);
+
+        const std::vector<uint8_t> v = greyPlaneOf(*process);
+        std::vector<double> y(v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            y[i] = o.passThrough * 2.0 * (v[i] - 127.5) / 255.0;
+        for (int32_t k = 1; k <= o.activeTerms; ++k)
+        {
+            const double omega = termOmega(k);
+            std::vector<int32_t> cosField, sinField;
+            for (uint8_t level : v)
+            {
+                cosField.push_back(field32640(level, omega, true));
+                sinField.push_back(field32640(level, omega, false));
+            }
+            cosField = diffuseByHand(cosField, w, h, o.cosineWidth[k], {}, {});
+            sinField = diffuseByHand(sinField, w, h, o.sineWidth[k], {}, {});
+            for (size_t i = 0; i < v.size(); ++i)
+            {
+                const double phase = omega * (v[i] - 127.5);
+                y[i] += (o.coefficients[k] * std::sin(phase) * cosField[i] -
+                         o.coefficients[k] * std::cos(phase) * sinField[i]) /
+                        32640.0;
+            }
+        }
+        int worst = 0;
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            const int expected = std::clamp(int(std::floor((y[i] * 16320 + 16320) / 128)), 0, 255);
+            worst = std::max(worst, std::abs(expected - out.pixels[i * 4 + 1]));
+        }
+        EXPECT_LE(worst, 1);
+    }
+}

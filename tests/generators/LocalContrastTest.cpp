@@ -592,3 +592,193 @@ TEST(LocalContrastDiffusion, RunMatchesTheSeriesWorkedOutByHand)
         EXPECT_LE(worst, 1);
     }
 }
+
+TEST(LocalContrastGreyOutput, AccumulatorToEightAndSixteenBits)
+{
+    // Every pixel a different accumulator value; bytes 1..3 written, alpha
+    // kept, and the colour of the source does not matter.
+    struct Case
+    {
+        int16_t acc;
+        uint8_t grey;
+        uint16_t wide;
+    };
+    const std::vector<Case> cases = {
+        {-32768, 0, 0},      {-16321, 0, 0},      {-16320, 0, 0},      {-16193, 0, 254},
+        {-16192, 1, 256},    {0, 127, 32640},     {1, 127, 32642},     {16319, 254, 65278},
+        {16320, 255, 65280}, {16447, 255, 65534}, {16448, 255, 65535}, {32767, 255, 65535},
+    };
+    SxImageRgbaBytes source(int32_t(cases.size()), 1);
+    SxImageRgbaBytes out(int32_t(cases.size()), 1);
+    for (size_t i = 0; i < cases.size(); ++i)
+        source.setPixel(ColourWord::make(255, uint8_t(200 - i * 10), uint8_t(i * 20), 90), int32_t(i), 0);
+    for (int32_t kind : {1, 2})
+        for (bool wide : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "output kind " << kind << (wide ? ", 16 bits" : ", 8 bits"));
+            fill(out, ColourWord::make(77, 1, 2, 3));
+            auto process = createLocalContrastProcess(out, source);
+            ASSERT_TRUE(loadLocalContrastSource(*process));
+            process->options.outputKind = kind;
+            process->options.twoByteGreyOutput = wide ? 1 : 0;
+            resizeLocalContrastBuffer(process->planes.accumulator, cases.size(), 2, 0.9);
+            auto* acc = reinterpret_cast<int16_t*>(process->planes.accumulator.data.get());
+            for (size_t i = 0; i < cases.size(); ++i)
+                acc[i] = cases[i].acc;
+            writeLocalContrastResult(process->images, process->options, process->planes);
+            for (size_t i = 0; i < cases.size(); ++i)
+            {
+                const Case& c = cases[i];
+                const uint32_t expected =
+                    wide ? ColourWord::make(77, uint8_t(c.wide >> 8), uint8_t(c.wide >> 8), uint8_t(c.wide & 0xff))
+                         : ColourWord::make(77, c.grey, c.grey, c.grey);
+                EXPECT_EQ(out.getPixel(int32_t(i), 0), expected) << "accumulator " << c.acc;
+            }
+        }
+}
+
+TEST(LocalContrastGreyOutput, ARunWritesTheBrightnessOfEveryPixel)
+{
+    // A coloured picture: grey output is the new brightness the colour
+    // output is rebuilt around (equal where the source is grey), and the
+    // 16-bit output's high byte is that brightness with a low byte below it.
+    SxImageRgbaBytes source(64, 48);
+    fillTexture(source, 30, 220);
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 32; x < 64; ++x) // the right half tinted
+        {
+            uint8_t* p = source.getRow(y) + x * 4;
+            p[1] = uint8_t(std::min(255, p[1] + 30));
+            p[3] = uint8_t(p[3] / 2);
+        }
+    SxImageRgbaBytes colour(64, 48), grey(64, 48), wide(64, 48);
+    enhanceLocalContrast(colour, source, 0.3f, 1.0f, 2.0f, 0.0f, 0.45f);
+    runWith(grey, source, 0.3f, 1.0f, 2.0f, 0.0f, 0.45f, [](LocalContrastProcess& p) { p.options.outputKind = 1; });
+    runWith(wide, source, 0.3f, 1.0f, 2.0f, 0.0f, 0.45f,
+            [](LocalContrastProcess& p)
+            {
+                p.options.outputKind = 1;
+                p.options.twoByteGreyOutput = 1;
+            });
+    std::vector<int> lowBytes(256, 0);
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+        {
+            const uint8_t* g = grey.getRow(y) + x * 4;
+            const uint8_t* c = colour.getRow(y) + x * 4;
+            const uint8_t* w = wide.getRow(y) + x * 4;
+            ASSERT_EQ(g[1], g[2]);
+            ASSERT_EQ(g[1], g[3]);
+            if (x < 32)
+            {
+                ASSERT_EQ(c[1], g[1]) << x << ", " << y;
+            }
+            ASSERT_EQ(w[1], g[1]) << x << ", " << y;
+            ASSERT_EQ(w[2], g[1]);
+            ++lowBytes[w[3]];
+        }
+    EXPECT_GT(std::count_if(lowBytes.begin(), lowBytes.end(), [](int n) { return n > 0; }), 100);
+}
+
+TEST(LocalContrastTwoByte, LowBytesCarryThrough)
+{
+    // Pass-through alone with two-byte samples and 16-bit output gives the
+    // sample back: 256 hi + lo, within the accumulator's half step.
+    SxImageRgbaBytes image(16, 16);
+    fillTexture(image, 20, 230);
+    SxImageRgbaBytes out(16, 16);
+    std::vector<uint8_t> low(256);
+    for (size_t i = 0; i < low.size(); ++i)
+        low[i] = uint8_t(i * 97 % 256);
+    auto process = runWith(out, image, 0.5f, 0.0f, 0.05f, 0.0f, 0.0f,
+                           [&](LocalContrastProcess& p)
+                           {
+                               p.options.twoBytePrecision = 1;
+                               p.options.twoByteGreyOutput = 1;
+                               p.options.outputKind = 1;
+                               resizeLocalContrastBuffer(p.planes.lowByte, low.size(), 1, 1.0);
+                               std::copy(low.begin(), low.end(), p.planes.lowByte.data.get());
+                           });
+    EXPECT_EQ(process->options.termCount, 0);
+    const std::vector<uint8_t> grey = greyPlaneOf(*process);
+    for (size_t i = 0; i < 256; ++i)
+    {
+        const int wide = out.pixels[i * 4 + 2] << 8 | out.pixels[i * 4 + 3];
+        ASSERT_NEAR(wide, grey[i] * 256 + low[i], 1) << i;
+    }
+}
+
+TEST(LocalContrastTwoByte, RunMatchesTheSeriesOfTheFineSamples)
+{
+    // Window filtering of samples hi + lo / 256 against y(p) worked out by
+    // hand from those samples, read at 16 bits. The same run that ignores
+    // the low bytes is measurably further off: the fine tables are used.
+    const int32_t w = 36, h = 28;
+    SxImageRgbaBytes image(w, h);
+    fillTexture(image, 60, 190);
+    std::vector<uint8_t> low(size_t(w * h));
+    for (size_t i = 0; i < low.size(); ++i)
+        low[i] = uint8_t((i * 53 + i / 7 * 91) % 256);
+    auto errors = [&](bool useLow)
+    {
+        SxImageRgbaBytes out(w, h);
+        auto process = runWith(out, image, 0.0f, 0.7f, 2.0f, 0.0f, 0.5f,
+                               [&](LocalContrastProcess& p)
+                               {
+                                   p.options.windowWidth = 9;
+                                   p.options.windowHeight = 7;
+                                   p.options.twoBytePrecision = 1;
+                                   p.options.tolerance = 0.0025f; // the same terms either way
+                                   p.options.outputKind = 1;
+                                   p.options.twoByteGreyOutput = 1;
+                                   if (useLow)
+                                   {
+                                       resizeLocalContrastBuffer(p.planes.lowByte, low.size(), 1, 1.0);
+                                       std::copy(low.begin(), low.end(), p.planes.lowByte.data.get());
+                                   }
+                               });
+        const LocalContrastOptions& o = process->options;
+        const std::vector<uint8_t> grey = greyPlaneOf(*process);
+        std::vector<double> sample(grey.size());
+        for (size_t i = 0; i < grey.size(); ++i)
+            sample[i] = grey[i] + low[i] / 256.0;
+        double worst = 0.0, total = 0.0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const double s = sample[size_t(y * w + x)];
+                double value = o.passThrough * 2.0 * (s - 127.5) / 255.0;
+                for (int32_t k = 1; k <= o.activeTerms; ++k)
+                {
+                    const double omega = termOmega(k);
+                    const int32_t hw = o.cosineWidth[k], hh = o.cosineHeight[k];
+                    const int32_t x0 = std::clamp(x - hw, 0, w - 2 * hw - 1);
+                    const int32_t y0 = std::clamp(y - hh, 0, h - 2 * hh - 1);
+                    double meanCos = 0.0, meanSin = 0.0;
+                    for (int32_t yy = y0; yy <= y0 + 2 * hh; ++yy)
+                        for (int32_t xx = x0; xx <= x0 + 2 * hw; ++xx)
+                        {
+                            meanCos += std::cos(omega * (sample[size_t(yy * w + xx)] - 127.5));
+                            meanSin += std::sin(omega * (sample[size_t(yy * w + xx)] - 127.5));
+                        }
+                    const double area = double(2 * hw + 1) * double(2 * hh + 1);
+                    const double phase = omega * (s - 127.5);
+                    value += o.coefficients[k] * (std::sin(phase) * meanCos - std::cos(phase) * meanSin) / area;
+                }
+                const double expected = std::clamp(value * 32640.0 + 32640.0, 0.0, 65535.0);
+                const uint8_t* p = out.getRow(y) + x * 4;
+                const double error = std::fabs(expected - (p[2] << 8 | p[3]));
+                worst = std::max(worst, error);
+                total += error;
+            }
+        return std::pair{worst, total / double(w * h)};
+    };
+    const auto [worst, mean] = errors(true);
+    const auto [worstCoarse, meanCoarse] = errors(false);
+    EXPECT_LT(worst, 32.0);
+    EXPECT_LT(mean, 6.0);
+    EXPECT_GT(meanCoarse, 4.0 * mean);
+    std::printf("two-byte run against the fine series: worst %.1f, mean %.2f; ignoring low bytes: worst %.1f, mean "
+                "%.2f (16-bit units)\n",
+                worst, mean, worstCoarse, meanCoarse);
+}

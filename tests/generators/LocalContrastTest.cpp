@@ -782,3 +782,184 @@ TEST(LocalContrastTwoByte, RunMatchesTheSeriesOfTheFineSamples)
                 "%.2f (16-bit units)\n",
                 worst, mean, worstCoarse, meanCoarse);
 }
+
+TEST(LocalContrastReport, LinesFollowTheOptions)
+{
+    struct Case
+    {
+        const char* name;
+        bool load; // a colour image loaded: colour input and output
+        void (*configure)(LocalContrastOptions&);
+        const char* head; // the report up to the tolerance line
+        const char* tail; // and after it
+    };
+    const Case cases[] = {
+        {"a new process: grey in and out", false, [](LocalContrastOptions&) {},
+         "HE factor: 0.000000.\nGray input; gray output.\nStandard precision process.\n"
+         "Gaussian smoother width: 0.000000.\nHamming windowing of HE series.\n"
+         "Prescale: 1.000000\tInput offset: 127.500000.\nPass-thru, factor 1.000000.\n",
+         "Window filtering.\nTerm:  cos-w cos-h sin-w sin-h; series; addback.\n"},
+        {"two-byte grey, diffusion, zero-input addback", false,
+         [](LocalContrastOptions& o)
+         {
+             o.twoBytePrecision = 1;
+             o.twoByteGreyOutput = 1;
+             o.filterKind = 1;
+             o.coefficientSource = 0;
+             o.hammingWindow = 0;
+             o.gaussianSmoother = 0;
+             o.passThrough = 0.0f;
+             o.addbackMode = 1;
+             o.addbackFactor = 0.5f;
+             o.windowAddback = 0;
+         },
+         "Two-byte gray input; two-byte gray output.\nTwo-byte precision process.\n"
+         "Prescale: 1.000000\tInput offset: 127.500000.\n"
+         "Addback: zero-input, factor 0.500000, coefficients NOT windowed/blurred.\n",
+         "Biased diffusion filtering.\nTerm:  cos-d sin-d; series; addback.\n"},
+        {"colour input, a raw sine field, lists and a reference", true,
+         [](LocalContrastOptions& o)
+         {
+             o.diagnosticField = 3;
+             o.referenceImage = 1;
+             o.dimensionSource = 1;
+             o.coefficientSource = 1;
+             o.gaussianWidth = 12.5f;
+             o.addbackMode = 2;
+             o.addbackFactor = 0.25f;
+         },
+         "Colour input; gray output.\nStandard precision process.\nGaussian smoother width: 12.500000.\n"
+         "Hamming windowing of HE series.\nUsing separate histogram reference image.\n"
+         "Filter dimensions from listfile.\nHE series coefficients from listfile.\n"
+         "Prescale: 1.000000\tInput offset: 127.500000.\nPass-thru, factor 1.000000.\n"
+         "Addback: local-mean, factor 0.250000, coefficients windowed/blurred.\n",
+         "DIAGNOSTIC OUTPUT: Raw sine field.\nWindow filtering.\nTerm:  cos-w cos-h sin-w sin-h; series; addback.\n"},
+        {"grey in and out with two-byte samples", true,
+         [](LocalContrastOptions& o)
+         {
+             o.twoBytePrecision = 1;
+             o.diagnosticField = 2;
+             o.outputKind = 2; // a field's grey, whatever the input
+         },
+         "HE factor: 0.000000.\nTwo-byte gray input; gray output.\nTwo-byte precision process.\n"
+         "Gaussian smoother width: 0.000000.\nHamming windowing of HE series.\n"
+         "Prescale: 1.000000\tInput offset: 127.500000.\nPass-thru, factor 1.000000.\n",
+         "DIAGNOSTIC OUTPUT: Filtered cosine field.\nWindow filtering.\n"
+         "Term:  cos-w cos-h sin-w sin-h; series; addback.\n"},
+    };
+    SxImageRgbaBytes image(8, 8);
+    fillTexture(image, 20, 230);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto process = createLocalContrastProcess(image, image);
+        if (c.load)
+        {
+            ASSERT_TRUE(loadLocalContrastSource(*process));
+        }
+        LocalContrastOptions& o = process->options;
+        c.configure(o);
+        sizeLocalContrastSeries(o);
+        computeLocalContrastCoefficients(o);
+        computeLocalContrastAddback(o);
+        finishLocalContrastSeries(o);
+        char tolerance[80];
+        std::snprintf(tolerance, sizeof tolerance, "Coefficient tolerance %f; active terms %d.\n", double(o.tolerance),
+                      o.activeTerms);
+        EXPECT_EQ(localContrastReport(o), std::string(c.head) + tolerance + c.tail);
+    }
+
+    // The other diagnostic fields, and the colour run's own first lines.
+    auto process = createLocalContrastProcess(image, image);
+    ASSERT_TRUE(loadLocalContrastSource(*process));
+    LocalContrastOptions& o = process->options;
+    EXPECT_EQ(localContrastReport(o).find("HE factor: 0.000000.\nColour input; colour output.\n"), 0u);
+    o.twoBytePrecision = 1;
+    EXPECT_NE(localContrastReport(o).find("Colour input; colour output.\nTwo-byte precision process.\n"),
+              std::string::npos);
+    for (auto [field, line] : {std::pair{1, "Raw cosine field"}, std::pair{4, "Filtered sine field"}})
+    {
+        o.diagnosticField = field;
+        EXPECT_NE(localContrastReport(o).find(std::string("DIAGNOSTIC OUTPUT: ") + line + ".\n"), std::string::npos);
+    }
+}
+
+TEST(LocalContrastReport, TermLinesOfBothFilters)
+{
+    SxImageRgbaBytes image(8, 8);
+    auto process = createLocalContrastProcess(image, image);
+    LocalContrastOptions& o = process->options;
+    o.coefficientSource = 0; // 4 / pi over the odd numbers
+    o.passThrough = 0.0f;
+    o.hammingWindow = 0;
+    sizeLocalContrastSeries(o);
+    computeLocalContrastCoefficients(o);
+    computeLocalContrastAddback(o);
+    finishLocalContrastSeries(o);
+    EXPECT_EQ(localContrastTermLine(o, 1), "    1:    12    12    12    12       1.27324            0");
+    EXPECT_EQ(localContrastTermLine(o, 10), "   10:    12    12    12    12     0.0670126            0");
+    EXPECT_EQ(localContrastTermLine(o, 0), "");
+    EXPECT_EQ(localContrastTermLine(o, 11), "");
+    o.filterKind = 1;
+    computeLocalContrastCoefficients(o); // diffusion counts whole sizes as sweeps
+    computeLocalContrastAddback(o);
+    finishLocalContrastSeries(o);
+    EXPECT_EQ(localContrastTermLine(o, 1), "    1:    25    25       1.27324            0");
+}
+
+TEST(LocalContrastDiagnostics, FieldsOfTheLastTermAsGrey)
+{
+    // Two flat halves: a raw field is the level's own value everywhere; a
+    // filtered one agrees with it beyond the filter's reach of the seam and
+    // lies between the two at the seam (diffusion keeps its border rows).
+    // Written as grey with 16320 standing for 1.0.
+    const int32_t w = 24, h = 12;
+    SxImageRgbaBytes image(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            image.setPixel(ColourWord::make(200, x < w / 2 ? 40 : 210, x < w / 2 ? 40 : 210, x < w / 2 ? 40 : 210), x,
+                           y);
+    struct Case
+    {
+        int32_t field, filterKind;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 0}, Case{1, 1}, Case{2, 1}, Case{4, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << ", filter kind " << c.filterKind);
+        SxImageRgbaBytes out(w, h);
+        fill(out, ColourWord::make(9, 0, 0, 0));
+        auto process = runWith(out, image, 0.5f, 1.0f, 1.0f, 0.0f, 0.45f,
+                               [&](LocalContrastProcess& p)
+                               {
+                                   p.options.diagnosticField = c.field;
+                                   p.options.filterKind = c.filterKind;
+                                   p.options.windowWidth = p.options.windowHeight = 5;
+                               });
+        EXPECT_EQ(process->options.firstTerm, 15);
+        const bool cosine = c.field <= 2;
+        const bool raw = c.field == 1 || c.field == 3;
+        const double omega = termOmega(15);
+        const int darkLevel = ((field32640(40, omega, cosine) >> 1) + 16320) >> 7;
+        const int brightLevel = ((field32640(210, omega, cosine) >> 1) + 16320) >> 7;
+        ASSERT_GT(std::abs(darkLevel - brightLevel), 20);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const uint8_t* p = out.getRow(y) + x * 4;
+                ASSERT_EQ(p[0], 9);
+                ASSERT_EQ(p[1], p[2]);
+                ASSERT_EQ(p[1], p[3]);
+                const int expected = x < w / 2 ? darkLevel : brightLevel;
+                const bool diffusedRow = c.filterKind == 0 || (y > 0 && y < h - 1);
+                if (raw || x < w / 2 - 5 || x >= w / 2 + 5) // 5 sweeps, or a window of 5
+                {
+                    ASSERT_NEAR(p[1], expected, 1) << x << ", " << y;
+                }
+                else if (diffusedRow && (x == w / 2 - 1 || x == w / 2))
+                {
+                    ASSERT_GT(p[1], std::min(darkLevel, brightLevel) + 2) << x << ", " << y;
+                    ASSERT_LT(p[1], std::max(darkLevel, brightLevel) - 2) << x << ", " << y;
+                }
+            }
+    }
+}

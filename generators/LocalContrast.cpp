@@ -171,24 +171,32 @@ void buildFieldTables(const LocalContrastOptions& o, LocalContrastPass& pass, do
     }
 }
 
-// The scaled field of every pixel, image row r into plane row r + firstRow.
+// The scaled field of image row r into `out`.
 template <typename T>
-void mapField(const LocalContrastOptions& o, const LocalContrastPass& pass, const LocalContrastPlanes& planes, T* plane,
-              int32_t firstRow)
+void mapFieldRow(const LocalContrastOptions& o, const LocalContrastPass& pass, const LocalContrastPlanes& planes,
+                 int32_t r, T* out)
 {
-    const size_t count = size_t(planes.width) * size_t(planes.height);
-    const uint8_t* grey = planes.grey.data.get();
-    T* out = plane + size_t(firstRow) * size_t(planes.width);
+    const size_t start = size_t(r) * size_t(planes.width);
+    const uint8_t* grey = planes.grey.data.get() + start;
+    const int32_t width = planes.width;
     if (!o.twoBytePrecision)
     {
-        for (size_t i = 0; i < count; ++i)
-            out[i] = T(pass.fieldTable[grey[i]]);
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = T(pass.fieldTable[grey[x]]);
         return;
     }
-    const uint8_t* low = lowBytePlane(planes);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = T(std::trunc(pass.highCos[grey[i]] * pass.lowCos[low[i]] +
-                              pass.highSin[grey[i]] * pass.lowSin[low[i]] + 0.5));
+    const uint8_t* low = lowBytePlane(planes) + start;
+    for (int32_t x = 0; x < width; ++x)
+        out[x] = T(std::trunc(pass.highCos[grey[x]] * pass.lowCos[low[x]] +
+                              pass.highSin[grey[x]] * pass.lowSin[low[x]] + 0.5));
+}
+
+// The whole field, image row r into plane row r.
+void mapField(const LocalContrastOptions& o, const LocalContrastPass& pass, const LocalContrastPlanes& planes,
+              int16_t* plane)
+{
+    for (int32_t r = 0; r < planes.height; ++r)
+        mapFieldRow(o, pass, planes, r, plane + size_t(r) * size_t(planes.width));
 }
 
 // Cosine pass: trunc(sin(angle) mC + 0.5); sine pass: trunc(0.5 - (mC
@@ -749,7 +757,7 @@ void processLocalContrastPass(const LocalContrastOptions& o, LocalContrastPass& 
         if (plane == nullptr)
             return;
         buildFieldTables(o, pass, double(pass.tableScale));
-        mapField(o, pass, planes, plane, 0);
+        mapField(o, pass, planes, plane);
     }
     else if (o.filterKind == 1)
         filterByDiffusion(o, pass, planes, hw);
@@ -786,11 +794,11 @@ void filterWindowed(const LocalContrastOptions& o, LocalContrastPass& pass, Loca
 
     // Image row r lives in plane row r + 1; plane row 0 is scratch.
     const size_t stride = size_t(width);
-    mapField(o, pass, planes, work, 1);
     int32_t* scratch = work;
     for (int32_t r = 0; r < height; ++r)
     {
         int32_t* row = work + size_t(r + 1) * stride;
+        mapFieldRow(o, pass, planes, r, row);
 
         // Row sums of `across` values, windows clamped inside the row.
         int64_t sum = 0;
@@ -850,7 +858,7 @@ void filterByDiffusion(const LocalContrastOptions& o, LocalContrastPass& pass, L
     if (plane == nullptr || width <= 0 || height <= 0)
         return;
     buildFieldTables(o, pass, double(pass.tableScale));
-    mapField(o, pass, planes, plane, 0);
+    mapField(o, pass, planes, plane);
 
     const size_t stride = size_t(width);
     const uint8_t* biasH = bytePlane(planes, planes.biasHorizontal);
@@ -907,14 +915,23 @@ void filterByDiffusion(const LocalContrastOptions& o, LocalContrastPass& pass, L
         std::memmove(rowAt(0), rowAt(1), size_t(height) * rowBytes);
 }
 
-void accumulateTerm(const LocalContrastOptions& o, LocalContrastPass& pass, LocalContrastPlanes& planes)
+namespace
 {
-    const int32_t* sums = workPlane(planes);
-    const int16_t* field = shortWorkPlane(planes);
-    int16_t* acc = accumulatorPlane(planes);
-    if ((sums == nullptr && field == nullptr) || acc == nullptr)
-        return;
-    buildMultiplierTables(o, pass);
+// Window sums give their high 16 bits (arithmetic), diffusion its value.
+inline int64_t filteredValue(const int32_t* sums, size_t i)
+{
+    return sums[i] >> 16;
+}
+
+inline int64_t filteredValue(const int16_t* field, size_t i)
+{
+    return field[i];
+}
+
+// One loop per plane type and sample precision: no branch per pixel.
+template <bool twoByte, typename Plane>
+void accumulateFrom(const Plane* plane, const LocalContrastPass& pass, const LocalContrastPlanes& planes, int16_t* acc)
+{
     const uint8_t* grey = planes.grey.data.get();
     const uint8_t* low = lowBytePlane(planes);
     const double addback = pass.cosinePass ? 0.0 : double(pass.addbackMantissa);
@@ -923,14 +940,39 @@ void accumulateTerm(const LocalContrastOptions& o, LocalContrastPass& pass, Loca
     const size_t count = size_t(planes.width) * size_t(planes.height);
     for (size_t i = 0; i < count; ++i)
     {
-        // Window sums give their high 16 bits (arithmetic), diffusion its value.
-        const int64_t value = sums != nullptr ? int64_t(sums[i] >> 16) : int64_t(field[i]);
-        const int64_t multiplier =
-            o.twoBytePrecision ? int64_t(std::trunc(pass.highCos[grey[i]] * pass.lowCos[low[i]] +
-                                                    pass.highSin[grey[i]] * pass.lowSin[low[i]] + addback + 0.5))
-                               : int64_t(pass.multiplierTable[grey[i]]);
-        acc[i] = wrap16(int64_t(acc[i]) + shiftRight(half + value * multiplier, shift));
+        int64_t multiplier = 0;
+        if constexpr (twoByte)
+            multiplier = int64_t(std::trunc(pass.highCos[grey[i]] * pass.lowCos[low[i]] +
+                                            pass.highSin[grey[i]] * pass.lowSin[low[i]] + addback + 0.5));
+        else
+            multiplier = pass.multiplierTable[grey[i]];
+        acc[i] = wrap16(int64_t(acc[i]) + shiftRight(half + filteredValue(plane, i) * multiplier, shift));
     }
+}
+
+template <typename Plane>
+void accumulateFrom(const Plane* plane, const LocalContrastOptions& o, const LocalContrastPass& pass,
+                    const LocalContrastPlanes& planes, int16_t* acc)
+{
+    if (o.twoBytePrecision)
+        accumulateFrom<true>(plane, pass, planes, acc);
+    else
+        accumulateFrom<false>(plane, pass, planes, acc);
+}
+} // namespace
+
+void accumulateTerm(const LocalContrastOptions& o, LocalContrastPass& pass, LocalContrastPlanes& planes)
+{
+    const int32_t* sums = workPlane(planes);
+    const int16_t* field = shortWorkPlane(planes);
+    int16_t* acc = accumulatorPlane(planes);
+    if ((sums == nullptr && field == nullptr) || acc == nullptr)
+        return;
+    buildMultiplierTables(o, pass);
+    if (sums != nullptr)
+        accumulateFrom(sums, o, pass, planes, acc);
+    else
+        accumulateFrom(field, o, pass, planes, acc);
 }
 
 // ---- Output -------------------------------------------------------------------------------------------

@@ -1112,6 +1112,7 @@ void rebuildColour(uint8_t* out, int32_t r, int32_t g0, int32_t b, int32_t e, in
     out[2] = toByte(channels[1]);
     out[3] = toByte(channels[2]);
 }
+
 // The value to show, 16320 standing for 1.0: the accumulator, or a
 // diagnostic field from the work plane (window sums of full scale 255 *
 // 2^23, single values of 255 * 2^7).

@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test bench paint fuzz clean
+.PHONY: all deps configure build test bench paint thumbnails fuzz clean
 
 all: build
 
@@ -36,6 +36,15 @@ paint: build
 	@if [ -n "$$DISPLAY" ]; then $(BUILD_DIR)/app/Zovuviru -r samples/grace_hopper.jpg,painting.jpg; \
 	else xvfb-run -a $(BUILD_DIR)/app/Zovuviru -r samples/grace_hopper.jpg,painting.jpg; fi
 	@echo "painting.jpg" 
+
+# Paints the forty built-in preset thumbnails again from the preset settings,
+# the effects and the content pack's artwork, and rebuilds the preset contact
+# sheet. A build does this by itself whenever one of those changed; this
+# target also forces it when nothing did.
+thumbnails: configure
+	@rm -f $(BUILD_DIR)/assets/generated/BuiltInPresetTables.cpp
+	@cmake --build $(BUILD_DIR) --target zov_builtin_presets -j $(JOBS)
+	@echo "$(BUILD_DIR)/assets/builtin-presets/ $(BUILD_DIR)/assets/presets-contact-sheet.png"
 
 # Builds the fuzz targets with clang, ASan and UBSan (reusing the normal
 # build's generated data rather than running the generators instrumented) and

@@ -139,8 +139,12 @@ TEST(BuiltInPresetTables, EachPresetIsItsThumbnailThenItsSettingsFileInNameOrder
     }
 }
 
-// Two presets of one effect whose thumbnails look alike are one preset under
-// two names. Two renders of the same settings differ by less than 1 here.
+// Two presets of one effect with different settings whose thumbnails look
+// alike are one preset under two names. Two renders of the same settings
+// differ by less than 1 here. The landscape effect carries two pairs of
+// presets that hold the same settings under two names ("Midnight Blue" and
+// "Midnight Magic", "Morning Glory" and "Warm Berry Pie"): each pair's
+// thumbnails must instead look the same.
 TEST(BuiltInPresetTables, ThumbnailsOfAnEffectLookDifferentFromOneAnother)
 {
     for (const EffectCase& effect : effectCases())
@@ -155,8 +159,13 @@ TEST(BuiltInPresetTables, ThumbnailsOfAnEffectLookDifferentFromOneAnother)
         }
         for (size_t a = 0; a < pictures.size(); ++a)
             for (size_t b = a + 1; b < pictures.size(); ++b)
-                EXPECT_GT(meanDifference(pictures[a], pictures[b]), 2.0)
-                    << table.names[2 * a] << " and " << table.names[2 * b];
+            {
+                const double difference = meanDifference(pictures[a], pictures[b]);
+                if (effect.presetTexts[a] == effect.presetTexts[b])
+                    EXPECT_LT(difference, 1.0) << table.names[2 * a] << " and " << table.names[2 * b];
+                else
+                    EXPECT_GT(difference, 2.0) << table.names[2 * a] << " and " << table.names[2 * b];
+            }
     }
 }
 

@@ -6,8 +6,10 @@ CMAKE_FLAGS ?=
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+SAN_DIR ?= build-san
 
-.PHONY: all deps configure build test bench paint thumbnails fuzz clean
+.PHONY: all deps configure build test test-sanitize bench paint thumbnails fuzz clean
 
 all: build
 
@@ -46,14 +48,27 @@ thumbnails: configure
 	@cmake --build $(BUILD_DIR) --target zov_builtin_presets -j $(JOBS)
 	@echo "$(BUILD_DIR)/assets/builtin-presets/ $(BUILD_DIR)/assets/presets-contact-sheet.png"
 
+# Every test built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# SAN_DIR (reusing the normal build's generated data). Any report fails its
+# test: UBSan stops at its first finding, and leaks fail at exit except those
+# inside Mesa's driver, which tests/sanitizer/lsan.supp names.
+test-sanitize: export ASAN_OPTIONS = detect_leaks=1
+test-sanitize: export LSAN_OPTIONS = suppressions=$(abspath tests/sanitizer/lsan.supp):print_suppressions=0
+test-sanitize: export UBSAN_OPTIONS = halt_on_error=1:print_stacktrace=1
+test-sanitize: build
+	@cmake -S . -B $(SAN_DIR) -G Ninja -DZOV_SANITIZE=ON -DZOV_ASSETS_FROM=$(abspath $(BUILD_DIR)) >/dev/null
+	@cmake --build $(SAN_DIR) -j $(JOBS)
+	@cd $(SAN_DIR) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
+
 # Builds the fuzz targets with clang, ASan and UBSan (reusing the normal
 # build's generated data rather than running the generators instrumented) and
-# runs each for FUZZ_SECONDS from the seeds in tests/fuzz/corpus/.
+# runs each for FUZZ_SECONDS from the seeds in tests/fuzz/corpus/ (all of
+# them, or those named in FUZZ_TARGETS).
 fuzz: build
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DZOV_FUZZ=ON \
 		-DZOV_ASSETS_FROM=$(abspath $(BUILD_DIR)) >/dev/null
 	@cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
-	@sh scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@sh scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -3,6 +3,7 @@
 #include "imaging/ImageLimits.h"
 #include "imaging/PixelBlend.h"
 #include "imaging/SxImagePixelOps.h"
+#include "imaging/Utf8Text.h"
 
 #include <algorithm>
 
@@ -101,10 +102,14 @@ bool readExchangeString(ExchangeFile& file, juce::String& text)
     int32_t n = 0;
     if (!readExchangeInt(file, n) || n < 0 || n > maxStringBytes || n > file.remaining())
         return false;
-    std::vector<char> bytes(size_t(n) + 1, 0);
+    std::vector<char> bytes(size_t(n), 0);
     if (n > 0 && std::fread(bytes.data(), 1, size_t(n), file.get()) != size_t(n))
         return false;
-    text = juce::String::fromUTF8(bytes.data()); // up to the first NUL
+    // Up to the first NUL, through the checked decoder: the host's bytes need
+    // not be valid UTF-8, and the framework's own decoder writes past its
+    // buffer on some malformed sequences.
+    const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+    text = Utf8Text::fromBytes(bytes.data(), size_t(end - bytes.begin()));
     return true;
 }
 

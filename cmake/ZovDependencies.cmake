@@ -7,10 +7,14 @@ find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
+# Crash reports go out over TLS only, through libcurl (the framework is built
+# without it); the tests' loopback server speaks TLS through GnuTLS.
+find_package(CURL REQUIRED)
 
 pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(GNUTLS REQUIRED IMPORTED_TARGET gnutls)
 
 find_path(POTRACE_INCLUDE_DIR potracelib.h REQUIRED)
 find_library(POTRACE_LIBRARY potrace REQUIRED)

@@ -82,6 +82,14 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
     // The framework's limit, not libpng's default of a million pixels a side.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_read_fn(png, &source, pngReadData);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A mutated chunk would almost never carry a matching CRC, and the fuzzer
+    // would never get past the header.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
     png_read_info(png, info);
     if (firstRow == nullptr)
     {

@@ -182,11 +182,14 @@ void gpuRenderBrushSprites(SxImageRgbaBytes& target, std::vector<Sprite>& sprite
     {
         for (Sprite& sprite : sprites)
             sprite.setTranslation(sprite.translation[0] - float(rect.left), sprite.translation[1] - float(rect.top));
-        static BrushRenderer renderer(&sheet);
-        // Another sheet drops the texture made from the previous one.
+        // The renderer outlives every call (its program is worth keeping) but
+        // must not keep the caller's sheet: the sheet may be gone by the next
+        // call, or by the time the renderer itself goes at exit.
+        static BrushRenderer renderer(nullptr);
         renderer.setSpriteSheet(&sheet);
         auto work = cutOut(target, rect);
         renderer.renderBrushSprites(*work, sprites, work.get(), true, true);
+        renderer.setSpriteSheet(nullptr);
         pasteBack(target, *work, rect);
     }
     sprites.clear();

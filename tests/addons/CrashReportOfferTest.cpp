@@ -1,6 +1,7 @@
-// The crash-report offer against a loopback HTTP server: which dumps count as
-// new, the question answered through real clicks on the message box, what the
-// server receives, and what happens when it fails. The last test crashes the
+// The crash-report offer against a loopback HTTPS server with a certificate
+// made here: which dumps count as new, the question answered through real
+// clicks on the message box, what the server receives, what happens when it
+// fails, and that nothing goes out in clear text or to an unverified server. The last test crashes the
 // real program three times and sends one of the dumps its crash layer left.
 #include "addons/crash/CrashReportOffer.h"
 #include "addons/crash/SxEmailCrashesThread.h"
@@ -8,11 +9,14 @@
 #include "support/TestEnvironment.h"
 #include "widgets/WindowTestSupport.h"
 
+#include <gnutls/gnutls.h>
+#include <gnutls/x509.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <atomic>
 #include <csignal>
@@ -35,13 +39,81 @@ struct FormPart
     std::string name, filename, contentType, content;
 };
 
-// A plain HTTP server on 127.0.0.1 (a free port) that keeps every request it
-// gets and answers each with the status it is given.
+// A self-signed certificate for 127.0.0.1, made once per run, and its PEM
+// file, which the upload is told to trust.
+struct TestCertificate
+{
+    std::string certificate, key;
+    juce::File file;
+};
+
+const TestCertificate& testCertificate()
+{
+    static const TestCertificate made = []
+    {
+        TestCertificate result;
+        gnutls_x509_privkey_t key = nullptr;
+        gnutls_x509_crt_t crt = nullptr;
+        bool ok = gnutls_x509_privkey_init(&key) == 0 &&
+                  gnutls_x509_privkey_generate(key, GNUTLS_PK_ECDSA, GNUTLS_CURVE_TO_BITS(GNUTLS_ECC_CURVE_SECP256R1),
+                                               0) == 0 &&
+                  gnutls_x509_crt_init(&crt) == 0;
+        const unsigned char serial[] = {0x01, 0x23};
+        const unsigned char loopback[] = {127, 0, 0, 1};
+        const time_t now = std::time(nullptr);
+        ok = ok && gnutls_x509_crt_set_version(crt, 3) == 0 &&
+             gnutls_x509_crt_set_serial(crt, serial, sizeof(serial)) == 0 &&
+             gnutls_x509_crt_set_activation_time(crt, now - 3600) == 0 &&
+             gnutls_x509_crt_set_expiration_time(crt, now + 86400) == 0 &&
+             gnutls_x509_crt_set_dn_by_oid(crt, GNUTLS_OID_X520_COMMON_NAME, 0, "127.0.0.1", 9) == 0 &&
+             gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_IPADDRESS, loopback, sizeof(loopback),
+                                                  GNUTLS_FSAN_SET) == 0 &&
+             gnutls_x509_crt_set_basic_constraints(crt, 1, -1) == 0 &&
+             gnutls_x509_crt_set_key_usage(crt, GNUTLS_KEY_DIGITAL_SIGNATURE | GNUTLS_KEY_KEY_CERT_SIGN) == 0 &&
+             gnutls_x509_crt_set_key(crt, key) == 0 && gnutls_x509_crt_sign2(crt, crt, key, GNUTLS_DIG_SHA256, 0) == 0;
+        gnutls_datum_t pem{};
+        if (ok && gnutls_x509_crt_export2(crt, GNUTLS_X509_FMT_PEM, &pem) == 0)
+        {
+            result.certificate.assign(reinterpret_cast<const char*>(pem.data), pem.size);
+            gnutls_free(pem.data);
+        }
+        if (ok && gnutls_x509_privkey_export2(key, GNUTLS_X509_FMT_PEM, &pem) == 0)
+        {
+            result.key.assign(reinterpret_cast<const char*>(pem.data), pem.size);
+            gnutls_free(pem.data);
+        }
+        gnutls_x509_crt_deinit(crt);
+        gnutls_x509_privkey_deinit(key);
+        result.file = TestEnvironment::makeTempFolder("crash-tls").getChildFile("loopback.pem");
+        result.file.replaceWithText(result.certificate);
+        return result;
+    }();
+    return made;
+}
+
+// A server on 127.0.0.1 (a free port) that keeps every request it gets and
+// answers each with the status it is given: HTTPS with the test certificate,
+// or plain HTTP to show that nothing reaches it.
 class LoopbackServer
 {
 public:
-    explicit LoopbackServer(int statusToAnswer = 200) : status(statusToAnswer)
+    explicit LoopbackServer(int statusToAnswer = 200, bool useTls = true) : status(statusToAnswer), tls(useTls)
     {
+        // A client that refuses the certificate hangs up at once; the answer
+        // written to it then must fail, not kill the test process.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (tls)
+        {
+            const TestCertificate& certificate = testCertificate();
+            const gnutls_datum_t cert{
+                reinterpret_cast<unsigned char*>(const_cast<char*>(certificate.certificate.data())),
+                unsigned(certificate.certificate.size())};
+            const gnutls_datum_t key{reinterpret_cast<unsigned char*>(const_cast<char*>(certificate.key.data())),
+                                     unsigned(certificate.key.size())};
+            if (gnutls_certificate_allocate_credentials(&credentials) != 0 ||
+                gnutls_certificate_set_x509_key_mem(credentials, &cert, &key, GNUTLS_X509_FMT_PEM) != 0)
+                ADD_FAILURE() << "no server certificate";
+        }
         listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -58,9 +130,12 @@ public:
         stopping = true;
         worker.join();
         close(listener);
+        if (credentials != nullptr)
+            gnutls_certificate_free_credentials(credentials);
     }
 
-    juce::String url() const { return "http://127.0.0.1:" + juce::String(port); }
+    juce::String url() const { return (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + juce::String(port); }
+    int connections() const { return accepted; }
 
     std::vector<std::string> requests()
     {
@@ -120,6 +195,33 @@ public:
     }
 
 private:
+    // One connection's reads and writes, in clear or through TLS.
+    struct Channel
+    {
+        int socket = -1;
+        gnutls_session_t session = nullptr;
+        ssize_t read(char* buffer, size_t size)
+        {
+            if (session == nullptr)
+            {
+                pollfd p{socket, POLLIN, 0};
+                return poll(&p, 1, 5000) > 0 ? ::read(socket, buffer, size) : -1;
+            }
+            ssize_t n;
+            do
+                n = gnutls_record_recv(session, buffer, size);
+            while (n == GNUTLS_E_INTERRUPTED);
+            return n;
+        }
+        void write(const std::string& text)
+        {
+            if (session == nullptr)
+                (void)!::write(socket, text.data(), text.size());
+            else
+                (void)gnutls_record_send(session, text.data(), text.size());
+        }
+    };
+
     void serve()
     {
         while (!stopping)
@@ -130,27 +232,58 @@ private:
             const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
                 continue;
-            std::string request = readRequest(connection);
-            const std::string reply = "HTTP/1.1 " + std::to_string(status) +
-                                      " Reply\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-            (void)!write(connection, reply.data(), reply.size());
+            ++accepted;
+            // A client that stops talking must not hold the server forever.
+            const timeval limit{5, 0};
+            setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            Channel channel{connection, nullptr};
+            bool open = true;
+            if (tls)
+            {
+                open = gnutls_init(&channel.session, GNUTLS_SERVER) == 0 &&
+                       gnutls_set_default_priority(channel.session) == 0 &&
+                       gnutls_credentials_set(channel.session, GNUTLS_CRD_CERTIFICATE, credentials) == 0;
+                if (open)
+                {
+                    gnutls_transport_set_int(channel.session, connection);
+                    gnutls_handshake_set_timeout(channel.session, 5000);
+                    int result;
+                    do
+                        result = gnutls_handshake(channel.session);
+                    while (result < 0 && gnutls_error_is_fatal(result) == 0);
+                    open = result == 0;
+                }
+            }
+            if (open)
+            {
+                // Kept before the answer goes, so a client that has its answer
+                // finds its request here. A client that gave up after the
+                // handshake (a certificate it does not trust) sent none.
+                std::string request = readRequest(channel);
+                if (!request.empty())
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    received.push_back(std::move(request));
+                }
+                channel.write("HTTP/1.1 " + std::to_string(status) +
+                              " Reply\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                if (channel.session != nullptr)
+                    gnutls_bye(channel.session, GNUTLS_SHUT_WR);
+            }
+            if (channel.session != nullptr)
+                gnutls_deinit(channel.session);
             close(connection);
-            std::lock_guard<std::mutex> lock(mutex);
-            received.push_back(std::move(request));
         }
     }
 
-    static std::string readRequest(int connection)
+    static std::string readRequest(Channel& channel)
     {
         std::string request;
         char buffer[4096];
         size_t expected = std::string::npos;
         while (expected == std::string::npos || request.size() < expected)
         {
-            pollfd p{connection, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0)
-                break;
-            const ssize_t n = read(connection, buffer, sizeof(buffer));
+            const ssize_t n = channel.read(buffer, sizeof(buffer));
             if (n <= 0)
                 break;
             request.append(buffer, size_t(n));
@@ -162,6 +295,9 @@ private:
     }
 
     int status;
+    bool tls;
+    gnutls_certificate_credentials_t credentials = nullptr;
+    std::atomic<int> accepted{0};
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
@@ -181,7 +317,11 @@ struct OfferFixture
 
     explicit OfferFixture(const juce::String& server)
     {
-        unsetenv("http_proxy");
+        // The loopback server is reached directly, whatever proxy the
+        // environment names.
+        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(proxy);
+        SxEmailCrashesThread::setTrustedCertificates(testCertificate().file);
         folder.deleteRecursively();
         folder.createDirectory();
         CrashReports::settingsFile().deleteFile();
@@ -433,6 +573,67 @@ TEST(CrashReportOffer, AFailedUploadIsReportedAndOfferedAgain)
         ASSERT_TRUE(OfferFixture::answer("Send Crash Report?", "Cancel")) << "offered again";
         EXPECT_EQ(OfferFixture::storedNames(), "crash-31-1.dump;crash-30-1.dump");
     }
+}
+
+TEST(CrashReportOffer, OnlyHttpsAddressesAreUsed)
+{
+    const struct
+    {
+        const char* address;
+        bool secure;
+    } cases[] = {{"https://crash.example.org", true},
+                 {"HTTPS://127.0.0.1:8443/", true},
+                 {"  https://example.org  ", true},
+                 {"http://crash.example.org", false},
+                 {"https://", false},
+                 {"https:///path", false},
+                 {"ftp://example.org", false},
+                 {"crash.example.org", false},
+                 {"https://exa mple.org", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SxEmailCrashesThread::isSecureAddress(c.address), c.secure) << c.address;
+}
+
+// A dump may hold paths and memory: with an http:// address nothing goes on
+// the wire at all, and the user is told why.
+TEST(CrashReportOffer, AnHttpAddressIsRefusedWithAMessage)
+{
+    LoopbackServer server(200, false);
+    OfferFixture fixture(server.url());
+    fixture.addDump("crash-40-1.dump");
+    offerCrashReportUpload();
+    ASSERT_TRUE(OfferFixture::answer("Send Crash Report?", "OK"));
+    juce::AlertWindow* message = OfferFixture::openAlert(20000);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getName(), "Crash Report Not Sent");
+    EXPECT_TRUE(message->getDescription().contains("https://")) << message->getDescription();
+    OfferFixture::answer(*message, "OK");
+    WindowTest::pump(200);
+    EXPECT_EQ(server.connections(), 0) << "not even a connection";
+    EXPECT_EQ(OfferFixture::storedNames(), "") << "offered again once the address is mended";
+}
+
+// The certificate is checked: the same server, not vouched for by the trusted
+// certificates, gets no request; trusted, it gets the report.
+TEST(CrashReportOffer, AServerWithAnUnverifiedCertificateGetsNothing)
+{
+    LoopbackServer server;
+    OfferFixture fixture(server.url());
+    // The system's store, which knows nothing of the certificate made here.
+    SxEmailCrashesThread::setTrustedCertificates(juce::File());
+    const juce::File dump = fixture.addDump("crash-41-1.dump");
+    const SxEmailCrashesThread::Result result = SxEmailCrashesThread::upload(server.url(), dump, "Zovuviru", 10000);
+    SxEmailCrashesThread::setTrustedCertificates(testCertificate().file);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.failure.contains("secure connection")) << result.failure;
+    EXPECT_TRUE(server.requests().empty());
+
+    // And the same upload with the certificate trusted goes through.
+    const SxEmailCrashesThread::Result trusted = SxEmailCrashesThread::upload(server.url(), dump, "Zovuviru", 10000);
+    EXPECT_TRUE(trusted.sent) << trusted.failure;
+    EXPECT_EQ(trusted.status, 200);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(CrashReportOffer, StoredNamesAreComparedWhole)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace
 {
@@ -31,9 +32,12 @@ struct PluginFile
             std::fputc(0x5a, out.get());
         writeHostImageRecord(out, record);
         writeExchangeInt(out, pixelCount != trueSize ? pixelCount : int32_t(pixels.size()));
-        std::fwrite(pixels.data(), 1, pixels.size(), out.get());
+        // An empty vector's data() may be null, which fwrite must not get.
+        if (!pixels.empty())
+            std::fwrite(pixels.data(), 1, pixels.size(), out.get());
         writeExchangeInt(out, maskCount != trueSize ? maskCount : int32_t(mask.size()));
-        std::fwrite(mask.data(), 1, mask.size(), out.get());
+        if (!mask.empty())
+            std::fwrite(mask.data(), 1, mask.size(), out.get());
         return file;
     }
 };
@@ -95,6 +99,53 @@ TEST_F(HostExchangeFiles, StringsEndAtTheFirstNulAndCountsAreCheckedAgainstTheFi
     EXPECT_EQ(text, "abcd");
     juce::MemoryBlock block;
     EXPECT_FALSE(readExchangeBytes(in, block)) << "a count past the end of the file is refused";
+}
+
+// The host's text need not be UTF-8: every malformed sequence reads as one
+// replacement character, the rest stays, and nothing is read or written past
+// the bytes of the string (the sanitizer build watches that).
+TEST_F(HostExchangeFiles, MalformedUtf8InAStringReadsAsReplacementCharacters)
+{
+    const juce::String bad = juce::String::charToString(juce::juce_wchar(0xfffd));
+    const struct
+    {
+        std::string bytes;
+        juce::String expected;
+    } cases[] = {
+        {std::string("ab\xff") + "cd", "ab" + bad + "cd"},      // a byte that never starts a sequence
+        {"\x80\x80", bad + bad},                                // continuation bytes alone
+        {"x\xc0\xaf", "x" + bad + bad},                         // an overlong slash
+        {"\xed\xa0\x80!", bad + bad + bad + "!"},               // a surrogate
+        {"caf\xc3\xa9", juce::CharPointer_UTF8("caf\xc3\xa9")}, // well-formed stays
+    };
+    for (const auto& c : cases)
+    {
+        {
+            ExchangeFile out(file.getFullPathName(), "w+b");
+            writeExchangeInt(out, int32_t(c.bytes.size()));
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), out.get());
+        }
+        ExchangeFile in(file.getFullPathName(), "r+b");
+        juce::String text;
+        ASSERT_TRUE(readExchangeString(in, text));
+        EXPECT_EQ(text, c.expected) << c.bytes;
+    }
+    // A sequence cut off by the string's end, at the very end of the file:
+    // the decoder must stop at the count, not look for the missing bytes.
+    for (const std::string cut : {"z\xe2\x82", "z\xf0\x9f\x98", "z\xc3"})
+    {
+        {
+            ExchangeFile out(file.getFullPathName(), "w+b");
+            writeExchangeInt(out, int32_t(cut.size()));
+            std::fwrite(cut.data(), 1, cut.size(), out.get());
+        }
+        ExchangeFile in(file.getFullPathName(), "r+b");
+        juce::String text;
+        ASSERT_TRUE(readExchangeString(in, text));
+        EXPECT_TRUE(text.startsWith("z")) << cut;
+        EXPECT_TRUE(text.containsChar(juce::juce_wchar(0xfffd))) << cut;
+        EXPECT_LE(text.length(), int(cut.size())) << cut;
+    }
 }
 
 // Each known layout read into the program's pixels and written back.

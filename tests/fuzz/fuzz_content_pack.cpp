@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loadContentPackImage("P", name);
     }
     getContentPackOptionData("P", "size");
-    return count < 0 ? 1 : 0;
+    if (count < 0)
+        std::abort();
+    return 0;
 }

@@ -1,4 +1,5 @@
 // The "IMAG" stream chunk reader, tagged and untagged.
+#include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <cstddef>

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     effect.loadSettings(set, LayerSettingsOptions());
     const auto ellipses = copyDetailEllipses();
     if (ellipses.size() > size_t(ZovuviruEffect::maximumEllipses))
-        return 1;
+        __builtin_trap();
     for (const DetailEllipse& e : ellipses)
         if (!(e.radiusX > 0.0f) || !(e.radiusY > 0.0f))
-            return 1;
+            __builtin_trap();
     SxPropertySet again;
     effect.saveSettings(again, LayerSettingsOptions());
     return 0;

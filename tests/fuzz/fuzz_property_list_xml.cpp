@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SxPropertySet set;
     restoreFromPlistXml(set, *root);
     // Whatever was read must write again.
-    const auto again = createPlistXml(set);
-    return again != nullptr ? 0 : 1;
+    if (createPlistXml(set) == nullptr)
+        std::abort();
+    return 0;
 }

@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     juce::MemoryInputStream in(data, size, false);
-    const auto set = SxPropertySet::loadFromFileStream(in);
-    return set != nullptr ? 0 : 1;
+    // A refusal is a fine answer; only a crash or a sanitizer report is a fault.
+    (void)SxPropertySet::loadFromFileStream(in);
+    return 0;
 }

@@ -34,5 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Sprite sprite;
         sprite.setFrame(sheet, i);
     }
-    return std::isfinite(sheet.smallestFittedExtent({40.0f, 40.0f})) ? 0 : 1;
+    if (!std::isfinite(sheet.smallestFittedExtent({40.0f, 40.0f})))
+        std::abort();
+    return 0;
 }

@@ -16,7 +16,8 @@ void pump(int milliseconds)
         if (juce::ComponentPeer::getNumPeers() > 0)
             wakeWindowConnection(reinterpret_cast<unsigned long>(juce::ComponentPeer::getPeer(0)->getNativeHandle()));
         const auto now = juce::Time::getMillisecondCounter();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(int(std::min<juce::uint32>(end - std::min(end, now), 10)));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(
+            int(std::min<juce::uint32>(end - std::min(end, now), 10)));
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
@@ -96,50 +97,77 @@ juce::Image Window::shownSnapshot()
     return picture;
 }
 
-void sendMouse(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods, juce::int64 time)
+namespace
 {
-    juce::ComponentPeer* peer = component.getPeer();
-    if (peer == nullptr)
+// Where the events of one gesture go: the window's peer and the point in it,
+// worked out while the component exists. A press may delete the component
+// (a button that closes its dialog) during the pump that follows it; the
+// release still reaches the peer, while that exists, so the framework sees
+// the button go up, and nothing touches the deleted component.
+struct Aim
+{
+    juce::ComponentPeer* peer = nullptr;
+    juce::Point<float> inPeer;
+    juce::Point<int> screen;
+};
+
+Aim aimAt(juce::Component& component, juce::Point<int> point)
+{
+    Aim aim;
+    aim.peer = component.getPeer();
+    if (aim.peer != nullptr)
+    {
+        aim.inPeer = aim.peer->getComponent().getLocalPoint(&component, point).toFloat();
+        aim.screen = component.localPointToGlobal(point);
+    }
+    return aim;
+}
+
+void deliver(const Aim& aim, juce::ModifierKeys mods, juce::int64 time = juce::Time::currentTimeMillis())
+{
+    if (aim.peer == nullptr || !juce::ComponentPeer::isValidPeer(aim.peer))
         return;
-    const auto inPeer = peer->getComponent().getLocalPoint(&component, point).toFloat();
     // The framework asks the X server where the pointer is: keep it where the
     // event happens.
-    const juce::Point<int> screen = component.localPointToGlobal(point);
-    moveRealPointer(screen.x, screen.y);
+    moveRealPointer(aim.screen.x, aim.screen.y);
     juce::ModifierKeys::currentModifiers = mods;
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    aim.peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, aim.inPeer, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               time);
     pump(5);
 }
 
-namespace
-{
-void send(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods)
-{
-    sendMouse(component, point, mods);
-}
+const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
 } // namespace
+
+void sendMouse(juce::Component& component, juce::Point<int> point, juce::ModifierKeys mods, juce::int64 time)
+{
+    deliver(aimAt(component, point), mods, time);
+}
 
 void mouseMove(juce::Component& component, juce::Point<int> point)
 {
-    send(component, point, {});
+    deliver(aimAt(component, point), {});
 }
 
 void mouseDown(juce::Component& component, juce::Point<int> point)
 {
-    send(component, point, {});
-    send(component, point, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    const Aim aim = aimAt(component, point);
+    deliver(aim, {});
+    deliver(aim, leftButton);
 }
 
 void mouseUp(juce::Component& component, juce::Point<int> point)
 {
-    send(component, point, {});
+    deliver(aimAt(component, point), {});
 }
 
 void click(juce::Component& component, juce::Point<int> point)
 {
-    mouseDown(component, point);
-    mouseUp(component, point);
+    const Aim aim = aimAt(component, point);
+    deliver(aim, {});
+    deliver(aim, leftButton);
+    deliver(aim, {});
 }
 
 void RecordingHost::enterModalComponent(juce::Component* component, bool beep)

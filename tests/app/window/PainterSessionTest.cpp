@@ -7,6 +7,8 @@
 #include "app/ZovuviruAppComponent.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/SxFileChooser.h"
+#include "panels/PresetManager.h"
+#include "widgets/core/SxColorComponent.h"
 
 #include <optional>
 
@@ -14,6 +16,19 @@ using namespace AppTest;
 
 namespace
 {
+// Kept for a look when ZOV_SCREENSHOT_DIR names a folder.
+void saveScreenshot(juce::Component& component, const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+    const juce::File file = juce::File(folder).getChildFile(name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
+}
+
 juce::File sample(const char* name)
 {
     return TestEnvironment::sourceDir().getChildFile("samples").getChildFile(name);
@@ -114,4 +129,98 @@ TEST_F(PainterSession, SavingLeavesTheDetailEllipsesWhereThePainterPutThem)
     app.redo();
     ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
     expectSameEllipses(placed, ellipses(), "after undo and redo", 0.01f);
+}
+
+namespace
+{
+// The main component built as the main window builds it: a photo given on
+// the command line is loaded before the start-up ends and the panels slide in.
+struct StartUp : ::testing::Test
+{
+    MainComponentWidgetHost host;
+    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
+    ShadeAppComponent* app = new ShadeAppComponent();
+    juce::File folder = TestEnvironment::makeTempFolder("startup");
+
+    StartUp()
+    {
+        WidgetHost::install(&host);
+        buildAsContent(window, *app);
+        app->setSize(1024, 672);
+        window.setVisible(true);
+        pump(50);
+    }
+    ~StartUp() override
+    {
+        pumpUntil([this] { return idle(*app); });
+        AppWindow<ShadeAppComponent>::closeAlerts();
+        window.clearContentComponent();
+        WidgetHost::install(nullptr);
+    }
+
+    void settle()
+    {
+        pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+        pumpUntil([this] { return idle(*app); });
+        pump(100);
+    }
+
+    // The picture's box in the view, and the part of the view that no panel covers.
+    juce::Rectangle<float> picture() const
+    {
+        const PixelBox box = app->imageView->getImageAreaInView();
+        return {box.left, box.top, box.right - box.left, box.bottom - box.top};
+    }
+    // The zoom that fits the working image into the view as it is now.
+    float fittingZoom() const
+    {
+        const float w = float(app->imageView->getWidth()), h = float(app->imageView->getHeight());
+        return std::min(w * 0.95f / float(app->workingImage->width), h * 0.95f / float(app->workingImage->height));
+    }
+    juce::Rectangle<float> uncovered() const
+    {
+        juce::Rectangle<int> free = app->imageView->getLocalBounds();
+        for (juce::Component* panel : {static_cast<juce::Component*>(app->presetPanel),
+                                       static_cast<juce::Component*>(app->effectControlComponent)})
+            if (panel != nullptr && panel->isVisible())
+            {
+                const juce::Rectangle<int> over = app->imageView->getLocalArea(app, panel->getBounds());
+                if (over.getY() > free.getY() && over.getY() < free.getBottom() && over.getX() <= free.getX() + 1)
+                    free.setBottom(over.getY());
+                else if (over.getX() > free.getX() && over.getX() < free.getRight())
+                    free.setRight(over.getX());
+            }
+        return free.toFloat();
+    }
+};
+} // namespace
+
+TEST_F(StartUp, ACommandLinePhotoIsFittedIntoTheViewThePanelsLeave)
+{
+    const juce::File file = writePhoto(*gradientPhoto(900, 1200), folder.getChildFile("tall.png"));
+    // Both panels open at the start, as on a first run.
+    app->getSettings()->setValue("PresetManagerOpened", true);
+    app->getSettings()->setValue("effectControlComponentOpened", true);
+    ASSERT_TRUE(app->loadImageFile(file, false));
+    app->initialisationComplete();
+    settle();
+    ASSERT_GT(app->presetPanel->getY(), 0);
+    EXPECT_TRUE(app->imageView->isFitFollowingLayout());
+    EXPECT_TRUE(uncovered().contains(picture())) << picture().toString() << " inside " << uncovered().toString();
+    // Fitted, not merely inside.
+    EXPECT_FLOAT_EQ(app->imageView->getZoom(), fittingZoom());
+    saveScreenshot(*app, "startup-fit");
+
+    // The window manager maximises a window saved maximised after the start.
+    window.setSize(1600, 1100);
+    settle();
+    EXPECT_TRUE(uncovered().contains(picture())) << "after the window grew";
+    EXPECT_FLOAT_EQ(app->imageView->getZoom(), fittingZoom()) << "after the window grew";
+
+    // Once the painter zooms, a resize keeps the picture where it is.
+    app->imageView->zoomIn();
+    const float zoom = app->imageView->getZoom();
+    window.setSize(1300, 900);
+    settle();
+    EXPECT_EQ(app->imageView->getZoom(), zoom);
 }

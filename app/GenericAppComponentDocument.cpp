@@ -158,7 +158,7 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
         displayedResult.reset();
         displayImage(workingImage.get());
         if (imageView != nullptr)
-            imageView->zoomToFit(false);
+            imageView->zoomToFitFollowingLayout();
         resetToFirstEffect();
         undoHistory.clear();
         pushUndoState();
@@ -194,7 +194,7 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
     displayedResult.reset();
     displayImage(workingImage.get());
     if (imageView != nullptr)
-        imageView->zoomToFit(false);
+        imageView->zoomToFitFollowingLayout();
     undoHistory.clear();
     pushUndoState();
     requestFullRender();

@@ -94,7 +94,7 @@ void GenericAppComponent::loadHostImage()
     if (usesExchangeFiles())
         readHostExchangeImage(imageExchangePath, false);
     if (actionDataSize == 0 && imageView != nullptr)
-        imageView->zoomToFit(false);
+        imageView->zoomToFitFollowingLayout();
 }
 
 void GenericAppComponent::restoreEffectFromSettings()

@@ -15,6 +15,14 @@ void GenericAppComponent::enterModalComponent(juce::Component* component, bool b
     if (component != nullptr)
         component->enterModalState(false, nullptr, false);
     disableControls();
+    // A modal component inside one of those controls (the preset strip in its
+    // panel) would be switched off with it and could take no click: the
+    // controls that hold it stay on; the modal state keeps the rest of them
+    // from input anyway.
+    for (juce::Component* holder = component != nullptr ? component->getParentComponent() : nullptr;
+         holder != nullptr && holder != this; holder = holder->getParentComponent())
+        if (!holder->isEnabled())
+            holder->setEnabled(true);
 }
 
 void GenericAppComponent::exitModalComponent(juce::Component* component)

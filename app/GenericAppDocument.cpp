@@ -265,6 +265,7 @@ float GenericAppDocument::zoomOutStep(float z)
 
 void GenericAppDocument::setZoomKeepingCentre(float newZoom)
 {
+    fitFollowsLayout = false;
     const float w = float(getWidth());
     const float h = float(getHeight());
     offsetX = (offsetX - w * 0.5f) / zoom * newZoom + w * 0.5f;
@@ -339,6 +340,7 @@ void GenericAppDocument::animateZoomTo(float factor, SxPoint viewPoint, bool ani
 
 void GenericAppDocument::zoomToFit(bool animate)
 {
+    fitFollowsLayout = false;
     if (image == nullptr)
         return;
     const float w = float(getWidth());
@@ -356,8 +358,15 @@ void GenericAppDocument::zoomToFit(bool animate)
     zoomChanged();
 }
 
+void GenericAppDocument::zoomToFitFollowingLayout()
+{
+    zoomToFit(false);
+    fitFollowsLayout = image != nullptr;
+}
+
 void GenericAppDocument::zoomToActualSize()
 {
+    fitFollowsLayout = false;
     if (image == nullptr)
         return;
     zoom = 1.0f;
@@ -369,6 +378,7 @@ void GenericAppDocument::zoomToActualSize()
 
 void GenericAppDocument::constrainPan(SxPoint& step)
 {
+    fitFollowsLayout = false;
     float& dx = step.x;
     float& dy = step.y;
     const juce::Point<float> size = getImageSize();
@@ -425,6 +435,7 @@ PixelBox GenericAppDocument::viewBoxToImage(const PixelBox& box) const
 
 void GenericAppDocument::startAnimation(float targetZoom, float targetOffsetX, float targetOffsetY)
 {
+    fitFollowsLayout = false;
     startZoom = zoom;
     startOffsetX = offsetX;
     startOffsetY = offsetY;
@@ -568,7 +579,9 @@ void GenericAppDocument::paint(juce::Graphics& g)
 void GenericAppDocument::resized()
 {
     const juce::Point<float> size{float(getWidth()), float(getHeight())};
-    if (previousSize != juce::Point<float>())
+    if (fitFollowsLayout && image != nullptr && !size.isOrigin())
+        zoomToFitFollowingLayout();
+    else if (previousSize != juce::Point<float>())
     {
         offsetX += (size.x - previousSize.x) * 0.5f;
         offsetY += (size.y - previousSize.y) * 0.5f;

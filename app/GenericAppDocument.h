@@ -57,6 +57,11 @@ public:
     // Animated: to exactly factor, moving the view point towards the centre.
     void animateZoomTo(float factor, SxPoint viewPoint, bool animate) override;
     void zoomToFit(bool animate) override;
+    // The fit of a newly installed photo: it is made again whenever the view
+    // changes size (the panels slide in, the window is maximised) until the
+    // painter zooms or pans; after that a resize keeps the picture's place.
+    void zoomToFitFollowingLayout();
+    bool isFitFollowingLayout() const { return fitFollowsLayout; }
     virtual void zoomToActualSize();
     // Applies a pan step, keeping at least 45 pixels of the picture in view
     // on each side; the step is changed in place when a limit stops it.
@@ -131,6 +136,7 @@ private:
     bool routesToTool();
 
     bool toolsSuppressed = false;
+    bool fitFollowsLayout = false;
     SxTool* activeTool = nullptr;
     float zoom = 1.0f;
     float offsetX = 0.0f;

@@ -102,8 +102,10 @@ void RenderHiResActivityThread::run()
 {
     auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
     owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
+    // The same pair of images as the scale before the render, in the same
+    // order: the layers map their data from the second size back to the first.
     if (base != nullptr)
-        ownerLayerManager.scaleAllBackFromImage(base->sourceImage, owner.workingImage.get());
+        ownerLayerManager.scaleAllBackFromImage(owner.workingImage.get(), base->sourceImage);
     if (reRenderPreview)
     {
         ownerLayerManager.fullResolution = false;

@@ -53,6 +53,11 @@ bool readEllipse(const SxPropertySet& set, int index, DetailEllipse& e)
            usableRadius(e.radiusX) && usableRadius(e.radiusY);
 }
 
+// The detail list as it was before a full-size render mapped it, and how
+// many effect layers have mapped it since (guarded by detailEllipsesLock).
+std::vector<DetailEllipse> unscaledEllipses;
+int ellipseScaleDepth = 0;
+
 SxSize sizeOf(const SxImageRgbaBytes* image)
 {
     return SxSize(float(image->width), float(image->height));
@@ -256,13 +261,30 @@ void ZovuviruEffect::releaseBuffers()
 void ZovuviruEffect::scaleToImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
 {
     Layer::scaleToImage(from, to);
-    if (from != nullptr && to != nullptr)
-        rescaleAll(sizeOf(to), sizeOf(from), true);
+    if (from == nullptr || to == nullptr)
+        return;
+    // The list is the process's one list: several effect layers map it once,
+    // and the unscaled list is kept so that the map back gives it exactly,
+    // without the rounding of two float maps that a save would otherwise
+    // leave behind, a little more at every save.
+    const juce::ScopedLock lock(detailEllipsesLock);
+    if (ellipseScaleDepth++ > 0)
+        return;
+    unscaledEllipses = detailEllipses;
+    rescaleAll(sizeOf(to), sizeOf(from), true);
 }
 
 void ZovuviruEffect::scaleBackFromImage(const SxImageRgbaBytes* from, const SxImageRgbaBytes* to)
 {
     Layer::scaleBackFromImage(from, to);
-    if (from != nullptr && to != nullptr)
+    if (from == nullptr || to == nullptr)
+        return;
+    const juce::ScopedLock lock(detailEllipsesLock);
+    if (ellipseScaleDepth == 0)
+    {
         rescaleAll(sizeOf(from), sizeOf(to), false);
+        return;
+    }
+    if (--ellipseScaleDepth == 0)
+        detailEllipses = std::move(unscaledEllipses);
 }

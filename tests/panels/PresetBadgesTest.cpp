@@ -209,3 +209,47 @@ TEST_F(PresetBadges, HoverShowsTheLargePreviewAndLeavingClosesIt)
     EXPECT_EQ(PresetImageListButton::getHoverPreviewBox(), nullptr);
     EXPECT_EQ(oil->hoverComponent, nullptr);
 }
+
+// As in the window: the strip is the main component's preset panel, so the
+// modal state of the badges switches the main controls off, and the painter
+// reaches the remove button and a badge with the pointer, passing over the
+// thumbnail on the way.
+TEST_F(PresetBadges, RemoveButtonThenCrossDeletesThePresetInTheMainWindow)
+{
+    openWith({"Acrylic", "Mine", "Oil"});
+    app->presetPanel = panel;
+    struct Unhook
+    {
+        PresetAppComponent* app;
+        ~Unhook() { app->presetPanel = nullptr; }
+    } unhook{app};
+    std::function<juce::Component*(juce::Component*)> named = [&](juce::Component* in) -> juce::Component*
+    {
+        for (juce::Component* child : in->getChildren())
+            if (child->getName() == "removePresetButton")
+                return child;
+            else if (juce::Component* deeper = named(child))
+                return deeper;
+        return nullptr;
+    };
+    juce::Component* remove = named(panel);
+    ASSERT_NE(remove, nullptr);
+    clickCentre(*remove);
+    ASSERT_TRUE(list().isShowingBadges());
+    pump(400);
+
+    PresetImageListButton* mine = thumbnail("Mine");
+    ASSERT_NE(mine, nullptr);
+    WindowTest::mouseMove(*mine, mine->getLocalBounds().getCentre());
+    juce::Component* cross = badgeOf(list().deleteBadges, "Mine");
+    ASSERT_NE(cross, nullptr);
+    EXPECT_TRUE(cross->isEnabled()) << "the badges of the modal strip take clicks";
+    clickCentre(*cross);
+
+    EXPECT_FALSE(portrait.getChildFile("Mine.pre").exists());
+    EXPECT_FALSE(portrait.getChildFile("Mine.jpg").exists());
+    EXPECT_EQ(shownNames(), juce::StringArray({"Acrylic", "Oil"}));
+    EXPECT_TRUE(list().isShowingBadges()) << "the next one can go at once";
+    EXPECT_TRUE(recorded.chosen.isEmpty()) << "the click chose no preset";
+    WindowTest::saveScreenshot(app->createComponentSnapshot(app->getLocalBounds()), "preset-deleted");
+}

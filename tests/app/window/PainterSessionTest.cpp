@@ -1,0 +1,226 @@
+// A painter's session in the product's own main component: a real photo, the
+// real portrait effect, saves, presets, the first fit and the keys after a
+// dialog.
+
+#include "AppTestSupport.h"
+
+#include "app/ZovuviruAppComponent.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/SxFileChooser.h"
+#include "panels/PresetManager.h"
+#include "widgets/core/SxColorComponent.h"
+
+#include <optional>
+
+using namespace AppTest;
+
+namespace
+{
+// Kept for a look when ZOV_SCREENSHOT_DIR names a folder.
+void saveScreenshot(juce::Component& component, const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+    const juce::File file = juce::File(folder).getChildFile(name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
+}
+
+juce::File sample(const char* name)
+{
+    return TestEnvironment::sourceDir().getChildFile("samples").getChildFile(name);
+}
+
+struct PainterSession : ::testing::Test
+{
+    AppWindow<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    juce::File folder = TestEnvironment::makeTempFolder("session");
+
+    ~PainterSession() override { SxFileChooser::clearTestAnswer(); }
+
+    ZovuviruEffect& portrait()
+    {
+        auto* effect = dynamic_cast<ZovuviruEffect*>(app.layerManager->getEffectLayer());
+        EXPECT_NE(effect, nullptr);
+        return *effect;
+    }
+
+    std::vector<DetailEllipse> ellipses()
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        return *portrait().getEllipses();
+    }
+
+    // Saves through the save dialog answered with the path ("" cancels).
+    std::optional<bool> saveAnswering(const juce::String& answer)
+    {
+        SxFileChooser::setTestAnswer(answer);
+        std::optional<bool> outcome;
+        app.savePhoto([&](bool written) { outcome = written; });
+        pumpUntil([&] { return outcome.has_value(); }, 120000);
+        pumpUntil([this] { return idle(app); }, 120000);
+        return outcome;
+    }
+};
+
+// Exactly the same list, or within the tolerance (undo states keep the list
+// in a 1000 x 1000 frame, which rounds).
+void expectSameEllipses(const std::vector<DetailEllipse>& expected, const std::vector<DetailEllipse>& actual,
+                        const char* when, float tolerance = 0.0f)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << when;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR(actual[i].centerX, expected[i].centerX, tolerance) << when;
+        EXPECT_NEAR(actual[i].centerY, expected[i].centerY, tolerance) << when;
+        EXPECT_NEAR(actual[i].radiusX, expected[i].radiusX, tolerance) << when;
+        EXPECT_NEAR(actual[i].radiusY, expected[i].radiusY, tolerance) << when;
+        EXPECT_NEAR(actual[i].orientation, expected[i].orientation, 1e-6) << when;
+    }
+}
+} // namespace
+
+// The portrait (512 x 600) works at 1280 x 1500, so the full-size render runs
+// at a smaller size than the working copy: an ellipse mapped the wrong way
+// after it shrinks towards the top-left corner at every save.
+TEST_F(PainterSession, SavingLeavesTheDetailEllipsesWhereThePainterPutThem)
+{
+    ASSERT_TRUE(app.loadImageFile(sample("grace_hopper.jpg"), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
+    portrait().resetDetailArea();
+    // A second ellipse off the centre, so that a map about the origin shows.
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        DetailEllipse moved = portrait().getEllipses()->front();
+        moved.centerX = 300.5f;
+        moved.centerY = 1100.25f;
+        moved.radiusX = 140.0f;
+        moved.radiusY = 90.0f;
+        portrait().getEllipses()->push_back(moved);
+    }
+    portrait().ellipsesChanged();
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
+    const std::vector<DetailEllipse> placed = ellipses();
+    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_GT(app.workingImage->width, 512) << "the working copy is larger than the photo";
+    const int undoTop = app.undoHistory.getTopIndex();
+
+    const juce::File saved = folder.getChildFile("portrait.png");
+    EXPECT_EQ(saveAnswering(saved.getFullPathName()), std::optional<bool>(true));
+    expectSameEllipses(placed, ellipses(), "after a save");
+    const juce::Image written = juce::ImageFileFormat::loadFrom(saved);
+    EXPECT_EQ(written.getWidth(), 512) << "the file is painted at the photo's own size";
+
+    EXPECT_EQ(saveAnswering({}), std::optional<bool>(false));
+    expectSameEllipses(placed, ellipses(), "after a cancelled save");
+    EXPECT_EQ(saveAnswering(folder.getChildFile("again.jpg").getFullPathName()), std::optional<bool>(true));
+    expectSameEllipses(placed, ellipses(), "after a second save");
+
+    // A save is no edit: the history is as it was, and its top state holds
+    // the ellipses as placed.
+    EXPECT_EQ(app.undoHistory.getTopIndex(), undoTop);
+    app.undo();
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
+    EXPECT_EQ(ellipses().size(), 1u) << "undo takes back the added ellipse, not a save";
+    app.redo();
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
+    expectSameEllipses(placed, ellipses(), "after undo and redo", 0.01f);
+}
+
+namespace
+{
+// The main component built as the main window builds it: a photo given on
+// the command line is loaded before the start-up ends and the panels slide in.
+struct StartUp : ::testing::Test
+{
+    MainComponentWidgetHost host;
+    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
+    ShadeAppComponent* app = new ShadeAppComponent();
+    juce::File folder = TestEnvironment::makeTempFolder("startup");
+
+    StartUp()
+    {
+        WidgetHost::install(&host);
+        buildAsContent(window, *app);
+        app->setSize(1024, 672);
+        window.setVisible(true);
+        pump(50);
+    }
+    ~StartUp() override
+    {
+        pumpUntil([this] { return idle(*app); });
+        AppWindow<ShadeAppComponent>::closeAlerts();
+        window.clearContentComponent();
+        WidgetHost::install(nullptr);
+    }
+
+    void settle()
+    {
+        pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+        pumpUntil([this] { return idle(*app); });
+        pump(100);
+    }
+
+    // The picture's box in the view, and the part of the view that no panel covers.
+    juce::Rectangle<float> picture() const
+    {
+        const PixelBox box = app->imageView->getImageAreaInView();
+        return {box.left, box.top, box.right - box.left, box.bottom - box.top};
+    }
+    // The zoom that fits the working image into the view as it is now.
+    float fittingZoom() const
+    {
+        const float w = float(app->imageView->getWidth()), h = float(app->imageView->getHeight());
+        return std::min(w * 0.95f / float(app->workingImage->width), h * 0.95f / float(app->workingImage->height));
+    }
+    juce::Rectangle<float> uncovered() const
+    {
+        juce::Rectangle<int> free = app->imageView->getLocalBounds();
+        for (juce::Component* panel : {static_cast<juce::Component*>(app->presetPanel),
+                                       static_cast<juce::Component*>(app->effectControlComponent)})
+            if (panel != nullptr && panel->isVisible())
+            {
+                const juce::Rectangle<int> over = app->imageView->getLocalArea(app, panel->getBounds());
+                if (over.getY() > free.getY() && over.getY() < free.getBottom() && over.getX() <= free.getX() + 1)
+                    free.setBottom(over.getY());
+                else if (over.getX() > free.getX() && over.getX() < free.getRight())
+                    free.setRight(over.getX());
+            }
+        return free.toFloat();
+    }
+};
+} // namespace
+
+TEST_F(StartUp, ACommandLinePhotoIsFittedIntoTheViewThePanelsLeave)
+{
+    const juce::File file = writePhoto(*gradientPhoto(900, 1200), folder.getChildFile("tall.png"));
+    // Both panels open at the start, as on a first run.
+    app->getSettings()->setValue("PresetManagerOpened", true);
+    app->getSettings()->setValue("effectControlComponentOpened", true);
+    ASSERT_TRUE(app->loadImageFile(file, false));
+    app->initialisationComplete();
+    settle();
+    ASSERT_GT(app->presetPanel->getY(), 0);
+    EXPECT_TRUE(app->imageView->isFitFollowingLayout());
+    EXPECT_TRUE(uncovered().contains(picture())) << picture().toString() << " inside " << uncovered().toString();
+    // Fitted, not merely inside.
+    EXPECT_FLOAT_EQ(app->imageView->getZoom(), fittingZoom());
+    saveScreenshot(*app, "startup-fit");
+
+    // The window manager maximises a window saved maximised after the start.
+    window.setSize(1600, 1100);
+    settle();
+    EXPECT_TRUE(uncovered().contains(picture())) << "after the window grew";
+    EXPECT_FLOAT_EQ(app->imageView->getZoom(), fittingZoom()) << "after the window grew";
+
+    // Once the painter zooms, a resize keeps the picture where it is.
+    app->imageView->zoomIn();
+    const float zoom = app->imageView->getZoom();
+    window.setSize(1300, 900);
+    settle();
+    EXPECT_EQ(app->imageView->getZoom(), zoom);
+}

@@ -4,6 +4,7 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/GenericAppDocument.h"
+#include "app/MainComponentPresetHost.h"
 #include "app/PhotoDecoding.h"
 #include "app/WorkingImageFit.h"
 #include "effects/layers/StaticImageLayer.h"
@@ -13,6 +14,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
+#include "panels/PresetManager.h"
 
 #include <cstdio>
 
@@ -128,6 +130,10 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
 {
     if (!fullSizeImage)
         return;
+    // Previews rendered from the previous photo would show it (the panel is
+    // found as the preview thread finds it to hand them over).
+    if (PresetManager* panel = findPresetManager())
+        panel->clearPresets();
     if (markFresh && settings != nullptr)
         settings->setValue("freshProject", true);
 

@@ -5,10 +5,10 @@
 #include "app/PresetFiles.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -17,13 +17,10 @@ constexpr int previewSide = 300;
 // The top-left previewSide x previewSide pixels of the image (less when it is smaller).
 SxRef<SxImageRgbaBytes> cutPreviewSource(const SxImageRgbaBytes& image)
 {
-    const int width = std::min(int(image.width), previewSide), height = std::min(int(image.height), previewSide);
-    auto cut = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(cut->getRow(y), image.getRow(y), size_t(width) * 4);
+    SxRef<SxImageRgbaBytes> cut = image.clone();
+    cropInPlace(*cut, PixelBox(0.0f, 0.0f, float(previewSide - 1), float(previewSide - 1)), ResampleMode::bilinear);
     return cut;
 }
-
 } // namespace
 
 RenderPresetImagePreviewsCallbackMessage::RenderPresetImagePreviewsCallbackMessage(
@@ -60,18 +57,18 @@ std::unique_ptr<RenderPresetImagePreviewsThread> RenderPresetImagePreviewsThread
         panel->getPresetImageList() == nullptr)
         return nullptr;
     PresetImageList& list = *panel->getPresetImageList();
-    return std::unique_ptr<RenderPresetImagePreviewsThread>(
-        new RenderPresetImagePreviewsThread(owner, cutPreviewSource(*owner.getWorkingImage()), effect->createInstance(),
-                                            list.collectPresetFiles(), list.getRenderedPreviewFiles()));
+    return std::unique_ptr<RenderPresetImagePreviewsThread>(new RenderPresetImagePreviewsThread(
+        owner, cutPreviewSource(*owner.getWorkingImage()), effect->createInstance(), list.collectPresetFiles(),
+        list.getRenderedPreviewFiles(), owner.isLayerMode()));
 }
 
 RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppComponent& mainComponent,
                                                                  SxRef<SxImageRgbaBytes> sourceImage,
                                                                  std::unique_ptr<Layer> effectPrototype,
                                                                  juce::Array<juce::File> presets,
-                                                                 std::vector<juce::File> alreadyShown)
+                                                                 std::vector<juce::File> alreadyShown, bool layers)
     : juce::Thread({}), owner(&mainComponent), source(std::move(sourceImage)), prototype(std::move(effectPrototype)),
-      presetPaths(std::move(presets)), shownPaths(std::move(alreadyShown))
+      presetPaths(std::move(presets)), shownPaths(std::move(alreadyShown)), layerMode(layers)
 {
 }
 
@@ -91,6 +88,40 @@ std::vector<std::pair<juce::File, SxRef<SxImageRgbaBytes>>> RenderPresetImagePre
     renderedPreviews.clear();
     renderedPaths.clear();
     return taken;
+}
+
+void RenderPresetImagePreviewsThread::loadEffectPreset(LayerManager& stack, PresetRenderingLayerCallback& frame,
+                                                       SxPropertySet& settings)
+{
+    std::unique_ptr<Layer> effect = prototype->createInstance();
+    Layer* layer = effect.get();
+    layer->owner = &stack;
+    layer->callback = &frame;
+    stack.setEffectLayer(std::move(effect), true);
+    stack.selectLayer(layer, true);
+    layer->setNeedsRender(true);
+    if (settings.getAllProperties().size() > 0)
+    {
+        layer->loadSettings(settings, LayerSettingsOptions());
+        layer->setNeedsRender(true);
+    }
+}
+
+void RenderPresetImagePreviewsThread::loadLayerPreset(LayerManager& stack, PresetRenderingLayerCallback& frame,
+                                                      SxPropertySet& settings)
+{
+    // A randomised layer of the current style stands in for a preset that
+    // holds no stack; one that does replaces it with its own layers.
+    std::unique_ptr<Layer> effect = prototype->createInstance();
+    Layer* layer = effect.get();
+    layer->owner = &stack;
+    layer->callback = &frame;
+    layer->randomize();
+    stack.appendLayer(std::move(effect));
+    stack.selectLayer(layer, true);
+    layer->setNeedsRender(true);
+    if (settings.getAllProperties().size() > 0)
+        stack.loadFromPropertySet(settings, &frame, LayerSettingsOptions());
 }
 
 void RenderPresetImagePreviewsThread::run()
@@ -116,19 +147,11 @@ void RenderPresetImagePreviewsThread::run()
             base->callback = &frame;
             stack.appendLayer(std::move(base));
         }
-        std::unique_ptr<Layer> effect = prototype->createInstance();
-        Layer* layer = effect.get();
-        layer->owner = &stack;
-        layer->callback = &frame;
-        stack.setEffectLayer(std::move(effect), true);
-        stack.selectLayer(layer, true);
-        layer->setNeedsRender(true);
         SxPropertySet settings = readPresetSettings(preset);
-        if (settings.getAllProperties().size() > 0)
-        {
-            layer->loadSettings(settings, LayerSettingsOptions());
-            layer->setNeedsRender(true);
-        }
+        if (layerMode)
+            loadLayerPreset(stack, frame, settings);
+        else
+            loadEffectPreset(stack, frame, settings);
 
         LayerRenderRequest request;
         request.previewScale = scale;

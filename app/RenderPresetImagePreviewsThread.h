@@ -47,7 +47,7 @@ public:
 
 // Renders a preview of every effect preset the strip shows from a 300 x 300
 // cut of the working image, through a private layer stack with a fresh
-// instance of the current effect, and posts the results to the message
+// instance of the current effect (in layer mode, the preset's stack), and posts the results to the message
 // thread as they come. Everything it reads of the main component (the photo,
 // the presets, the effect) is copied when it is made, on the message thread.
 class RenderPresetImagePreviewsThread : public juce::Thread
@@ -71,12 +71,17 @@ public:
 private:
     RenderPresetImagePreviewsThread(GenericAppComponent& owner, SxRef<SxImageRgbaBytes> source,
                                     std::unique_ptr<Layer> prototype, juce::Array<juce::File> presets,
-                                    std::vector<juce::File> alreadyShown);
+                                    std::vector<juce::File> alreadyShown, bool layers);
+    // The preset onto the private stack: one fresh instance of the effect with
+    // the preset's settings, or (layer mode) the preset's whole stack.
+    void loadEffectPreset(LayerManager& stack, PresetRenderingLayerCallback& frame, SxPropertySet& settings);
+    void loadLayerPreset(LayerManager& stack, PresetRenderingLayerCallback& frame, SxPropertySet& settings);
 
     SxRef<SxImageRgbaBytes> source;
     std::unique_ptr<Layer> prototype;
     juce::Array<juce::File> presetPaths;
     std::vector<juce::File> shownPaths;
+    bool layerMode = false;
     juce::CriticalSection resultLock;
     std::vector<SxRef<SxImageRgbaBytes>> renderedPreviews;
     std::vector<juce::File> renderedPaths;

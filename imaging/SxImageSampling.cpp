@@ -784,6 +784,26 @@ void resizeInPlace(SxImageRgbaBytes& img, int32_t newWidth, int32_t newHeight, R
     img.ownsPixels = true;
 }
 
+bool cropInPlace(SxImageRgbaBytes& img, const PixelBox& box, ResampleMode mode)
+{
+    if (img.width <= 0 || img.height <= 0 || (!box.isEmpty() && (box.right < box.left || box.bottom < box.top)))
+        return false;
+    PixelBox kept = box;
+    kept.clipTo(PixelBox(0.0f, 0.0f, float(img.width - 1), float(img.height - 1)));
+    const int32_t keptWidth = trunc32(kept.right - kept.left) + 1;
+    const int32_t keptHeight = trunc32(kept.bottom - kept.top) + 1;
+    if (keptWidth == img.width && keptHeight == img.height)
+        return true;
+    SxImageRgbaBytes fresh(keptWidth, keptHeight);
+    resampleFrom(fresh, img, kept, PixelBox(0.0f, 0.0f, float(keptWidth - 1), float(keptHeight - 1)), mode);
+    img.freePixels();
+    img.pixels = std::exchange(fresh.pixels, nullptr);
+    img.width = fresh.width;
+    img.height = fresh.height;
+    img.ownsPixels = true;
+    return true;
+}
+
 void scaleToCoverInPlace(SxImageRgbaBytes& img, const PixelBox& box, ResampleMode mode)
 {
     PixelBox fitted(0.0f, 0.0f, float(img.width - 1), float(img.height - 1));

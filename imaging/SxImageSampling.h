@@ -37,6 +37,11 @@ void copyRectFromAlpha(SxImageRgbaBytes& image, const SxImageAlphaByte& source, 
 // Replaces the pixels by the whole image resampled to the new size; mode 50
 // gives the new size with all pixels 0.
 void resizeInPlace(SxImageRgbaBytes& image, int32_t newWidth, int32_t newHeight, ResampleMode mode);
+// Keeps the part of the image inside the box (inclusive edges, clipped to the
+// image; an empty box keeps everything), resampled with the mode at its own
+// size. A box with its edges the wrong way round changes nothing and gives
+// false.
+bool cropInPlace(SxImageRgbaBytes& image, const PixelBox& box, ResampleMode mode);
 // Becomes the box's size, showing the image scaled to cover the box, centred.
 void scaleToCoverInPlace(SxImageRgbaBytes& image, const PixelBox& box, ResampleMode mode);
 // Shrinks (never enlarges) to the largest size of the image's aspect that

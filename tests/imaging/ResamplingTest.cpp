@@ -306,6 +306,53 @@ TEST(ColourResize, ModesOfResizing)
     EXPECT_EQ(wrapped.getPixel(1, 1), argb(200, 200, 200, 200));
 }
 
+// The preview renderer cuts its source with this: the kept part is clipped
+// to the image, keeps its pixels exactly, and a box that is the wrong way
+// round or an empty image leaves the image as it was.
+TEST(ColourCrop, KeepsTheClippedBoxPixelForPixel)
+{
+    struct Case
+    {
+        const char* name;
+        PixelBox box;
+        int x0, y0, w, h; // the part of the source that stays
+    } cases[] = {
+        {"inside", PixelBox(2, 1, 5, 3), 2, 1, 4, 3},
+        {"larger than the image", PixelBox(0, 0, 299, 299), 0, 0, 10, 6},
+        {"over the bottom-right corner", PixelBox(7, 4, 20, 20), 7, 4, 3, 2},
+        {"over the top-left corner", PixelBox(-5, -5, 1, 0), 0, 0, 2, 1},
+        {"empty box keeps everything", PixelBox(), 0, 0, 10, 6},
+    };
+    for (const Case& c : cases)
+    {
+        auto source = makeRandom(10, 6, 21);
+        auto image = makeRandom(10, 6, 21);
+        EXPECT_TRUE(cropInPlace(*image, c.box, ResampleMode::bilinear)) << c.name;
+        ASSERT_EQ(image->width, c.w) << c.name;
+        ASSERT_EQ(image->height, c.h) << c.name;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(image->getPixel(x, y), source->getPixel(x + c.x0, y + c.y0))
+                    << c.name << " " << x << "," << y;
+    }
+
+    auto image = makeRandom(10, 6, 22);
+    const std::vector<uint8_t> before = bytesOf(*image);
+    EXPECT_FALSE(cropInPlace(*image, PixelBox(5, 0, 2, 3), ResampleMode::bilinear));
+    EXPECT_EQ(bytesOf(*image), before);
+    SxImageRgbaBytes nothing;
+    EXPECT_FALSE(cropInPlace(nothing, PixelBox(0, 0, 3, 3), ResampleMode::bilinear));
+    EXPECT_EQ(nothing.width, 0);
+
+    // A borrowed buffer is replaced by an owned one, as resizing does.
+    std::vector<uint8_t> memory(4 * 4 * 4, 200);
+    SxImageRgbaBytes wrapped(4, 4, memory.data());
+    EXPECT_TRUE(cropInPlace(wrapped, PixelBox(1, 1, 2, 2), ResampleMode::bilinear));
+    EXPECT_TRUE(wrapped.ownsPixels);
+    EXPECT_NE(wrapped.pixels, memory.data());
+    EXPECT_EQ(wrapped.getPixel(1, 1), argb(200, 200, 200, 200));
+}
+
 TEST(ColourResize, ScaleToCoverShowsTheCentre)
 {
     // Each pixel's red byte is x / 4 and green y / 4 of an 800 × 600 image.

@@ -3,6 +3,7 @@
 #include "app/MainComponentPresetHost.h"
 #include "app/MainComponentWidgetHost.h"
 #include "app/window/AppTestSupport.h"
+#include "effects/layers/EffectRegistry.h"
 #include "imaging/ImageFileWriter.h"
 #include "panels/PresetManager.h"
 #include "platform/UserFolders.h"
@@ -34,14 +35,20 @@ public:
         registerEffect(std::make_unique<FolderEffect>("Riro Verir", "Portrait"));
         if (effectCount > 1)
             registerEffect(std::make_unique<FolderEffect>("Di Razov Eve", "Landscape"));
+        // A stack read from a preset makes its layers by class name.
+        if (layerMode)
+            for (Layer* effect : getCurrentCategory().effects)
+                registerEffectClass(effect);
     }
     bool rendersPresetPreviews() const override { return previews; }
+    bool isLayerMode() const override { return layerMode; }
     SxNamingDialog* showSavePresetDialog() override
     {
         ++saveDialogs;
         return nullptr;
     }
     static inline int effectCount = 2;
+    static inline bool layerMode = false;
     bool previews = false;
     int saveDialogs = 0;
 };

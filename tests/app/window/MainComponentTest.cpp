@@ -207,6 +207,24 @@ TEST(MainComponent, AboutBoxShowsTheProductAndClosesOnAClickOutside)
     clickAt(main, {5, 5});
     EXPECT_TRUE(watched == nullptr) << "the box deletes itself on a release outside it";
     EXPECT_TRUE(main.controlsEnabled);
+
+    // Escape closes it as well, through the window as the key arrives; other keys do not.
+    main.showAboutBox();
+    pump(50);
+    for (juce::Component* child : main.getChildren())
+        if (child->getName() == "aboutBox")
+            watched = child;
+    ASSERT_TRUE(watched != nullptr);
+    juce::ComponentPeer* peer = main.getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleKeyPress(juce::KeyPress('a'));
+    pump(20);
+    EXPECT_TRUE(watched != nullptr);
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    pump(20);
+    EXPECT_TRUE(watched == nullptr) << "Escape closes the about box";
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_TRUE(main.controlsEnabled);
 }
 
 TEST(MainComponent, OnlyWebAddressesAreOpened)

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/MainComponentWidgetHost.h"
+#include "app/QvelMainWindow.h"
 #include "app/ZovuviruAppComponent.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
@@ -13,7 +14,10 @@
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxLabel.h"
+#include "widgets/core/SxLayoutController.h"
 #include "widgets/core/SxMainMenuButton.h"
+#include "widgets/core/SxMainTabComponent.h"
+#include "widgets/core/SxScroller.h"
 #include "widgets/core/SxTextButtons.h"
 
 using namespace AppTest;
@@ -604,6 +608,110 @@ TEST(MainInterface, WhatClosesOverTheWindowIsRepaintedAway)
         ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(shown.window) == nullptr; })) << c.what;
         EXPECT_TRUE(pumpUntil([&] { return staleShare(app, area) < 0.02; }, 3000))
             << c.what << ": " << staleShare(app, area) << " of the area still shows what closed";
+    }
+}
+
+TEST(MainInterface, EveryAdjustControlCanBeScrolledIntoViewAtTheSmallestAndALargeSize)
+{
+    // The smallest content the program gives its window (any desktop up to
+    // 3413 pixels wide; the window's resize limit keeps it about as high)
+    // and the one on a 3840-pixel desktop.
+    for (const int desktopWidth : {1280, 3840})
+        for (const int effectIndex : {0, 1})
+        {
+            const juce::Point<int> size = QvelMainWindow::contentSizeForDesktopWidth(desktopWidth);
+            SCOPED_TRACE(juce::String(size.x) + " x " + juce::String(size.y) + ", effect " + juce::String(effectIndex));
+            Interface<ZovuviruAppComponent> shown;
+            ZovuviruAppComponent& app = *shown.app;
+            app.setSize(size.x, size.y);
+            app.initialisationComplete();
+            shown.waitForPanels();
+            shown.load(160, 120);
+            app.showEffect(effectIndex, true);
+            ASSERT_TRUE(pumpUntil([&] { return idle(app); }));
+            pump(300);
+
+            Layer* effect = app.layerManager->getEffectLayer();
+            ASSERT_NE(effect, nullptr);
+            SxMainTabComponent* page = effect->getTabComponents().front();
+            ASSERT_TRUE(page->isShowing());
+            // The last control: the lowest item of the page.
+            juce::Component* last = nullptr;
+            for (juce::Component* item : page->getController()->getItems())
+                if (item->isVisible() && (last == nullptr || item->getBottom() > last->getBottom()))
+                    last = item;
+            ASSERT_NE(last, nullptr);
+            // What of the page shows: inside the page, its panel and the window.
+            const juce::Rectangle<int> visible =
+                app.getLocalArea(page, page->getLocalBounds())
+                    .getIntersection(
+                        app.getLocalArea(app.effectControlComponent, app.effectControlComponent->getLocalBounds()))
+                    .getIntersection(app.getLocalBounds())
+                    .getIntersection({0, 0, app.getWidth(), app.presetPanel->getY()});
+            auto lastInView = [&] { return visible.contains(app.getLocalArea(last, last->getLocalBounds())); };
+            if (lastInView())
+                continue;
+
+            // Out of view: the page must scroll, with a scroll bar; the wheel
+            // turned over it, as a painter does, brings the end into view.
+            SxScroller* scroller = page->getScroller();
+            ASSERT_NE(scroller, nullptr);
+            juce::ScrollBar& bar = scroller->getVerticalScrollBar();
+            ASSERT_TRUE(bar.isShowing()) << "\"" << last->getName() << "\" is cut off and the page does not scroll";
+            juce::ComponentPeer* peer = bar.getPeer();
+            const juce::Point<float> onBar =
+                peer->getComponent().getLocalPoint(&bar, bar.getLocalBounds().getCentre()).toFloat();
+            juce::MouseWheelDetails down{};
+            down.deltaY = -1.0f;
+            for (int notch = 0; notch < 20; ++notch)
+                peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, onBar,
+                                       juce::Time::currentTimeMillis(), down);
+            pump(100);
+            EXPECT_TRUE(lastInView()) << "\"" << last->getName() << "\" at "
+                                      << app.getLocalArea(last, last->getLocalBounds()).toString()
+                                      << " after scrolling; the page shows " << visible.toString();
+        }
+}
+
+TEST(MainInterface, PresetBarToolButtonsDrawInsideTheirBar)
+{
+    Interface<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    shown.openPanels();
+    juce::Component* bar = nullptr;
+    std::vector<juce::Component*> buttons;
+    std::function<void(juce::Component&)> collect = [&](juce::Component& parent)
+    {
+        for (juce::Component* child : parent.getChildren())
+        {
+            if (child->getName() == "presetBarBackground")
+                bar = child;
+            for (const char* name : {"addPresetButton", "removePresetButton", "randomizeEffectButton"})
+                if (child->getName() == name && child->isVisible())
+                    buttons.push_back(child);
+            collect(*child);
+        }
+    };
+    collect(*app.presetPanel);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(buttons.size(), 3u);
+    const juce::Rectangle<int> barArea = app.getLocalArea(bar, bar->getLocalBounds());
+    for (juce::Component* button : buttons)
+    {
+        // The rows where the button draws anything, in the main component.
+        const juce::Image drawn = button->createComponentSnapshot(button->getLocalBounds(), false, 1.0f);
+        int top = drawn.getHeight(), bottom = -1;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                if (drawn.getPixelAt(x, y).getAlpha() > 16)
+                {
+                    top = juce::jmin(top, y);
+                    bottom = juce::jmax(bottom, y);
+                }
+        ASSERT_GE(bottom, top) << button->getName() << " draws nothing";
+        const int offset = app.getLocalPoint(button, juce::Point<int>()).y;
+        EXPECT_GE(top + offset, barArea.getY()) << button->getName() << " reaches above its bar";
+        EXPECT_LT(bottom + offset, barArea.getBottom()) << button->getName() << " reaches into the thumbnails";
     }
 }
 

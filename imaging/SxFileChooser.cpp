@@ -196,10 +196,12 @@ private:
     SxFileChooser::Setup setup;
     bool saving;
     bool warnAboutOverwriting;
+    // Before the browser, so that it outlives it: the browser's folder thread
+    // asks the filter about files until the browser is gone.
+    std::unique_ptr<juce::WildcardFileFilter> filter;
     juce::FileBrowserComponent browser;
     juce::ComboBox typeBox;
     juce::TextButton okButton, cancelButton;
-    std::unique_ptr<juce::WildcardFileFilter> filter;
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "app/RenderThread.h"
 #include "app/SxMainLookAndFeel.h"
 #include "app/ThreadedActivityWindow.h"
+#include "app/XEventQueueWatch.h"
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
 #include "platform/UserFolders.h"
@@ -101,6 +102,10 @@ juce::File GenericAppComponent::getSettingsFile() const
 
 void GenericAppComponent::initialiseComponent()
 {
+    // Without it, what closes over the window (menus, dialogs, tooltips) can
+    // stay on screen until the pointer moves.
+    XEventQueueWatch::start();
+
     // Host detection is switched off in every standalone product.
     if (isLaunchedByHost())
         detectHost();

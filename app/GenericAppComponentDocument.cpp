@@ -28,11 +28,27 @@ bool hasPhotoEnding(const juce::String& path, const juce::String& projectExtensi
             return true;
     return projectExtension.isNotEmpty() && path.endsWithIgnoreCase(projectExtension);
 }
+
+// Where the photo open dialog starts: the folder of the last photo (the
+// "ImagePath" setting), as a desktop's own dialog remembers it; the process's
+// working folder means nothing to a painter.
+juce::File photoDialogFolder(juce::PropertiesFile* settings)
+{
+    const juce::String imagePath = settings != nullptr ? settings->getValue("ImagePath") : juce::String();
+    if (imagePath.isNotEmpty() && juce::File::isAbsolutePath(imagePath))
+    {
+        const juce::File last(imagePath);
+        const juce::File folder = last.isDirectory() ? last : last.getParentDirectory();
+        if (folder.isDirectory())
+            return folder;
+    }
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
 } // namespace
 
 void GenericAppComponent::getPhoto()
 {
-    SxFileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    SxFileChooser chooser("Image Selection", photoDialogFolder(settings.get()), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
     chooser.launchAsync(SxFileChooser::Purpose::openFile, false,
                         [this](const juce::Array<juce::File>& files)
                         {

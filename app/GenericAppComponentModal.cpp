@@ -63,11 +63,30 @@ void GenericAppComponent::closeExclusivePanel()
         presetPanel->getPresetImageList()->setEnabled(true);
 }
 
+namespace
+{
+// The about box closes on Escape too, as it closes on a click outside it.
+// While it is modal, the keys of the window come to it first.
+class AboutBox : public SxInputCloseComponent
+{
+public:
+    AboutBox() : SxInputCloseComponent("aboutBox") {}
+
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (key != juce::KeyPress::escapeKey)
+            return false;
+        releaseAttemptWhenModal(); // deletes this
+        return true;
+    }
+};
+} // namespace
+
 void GenericAppComponent::showAboutBox()
 {
     // The box puts itself into the modal state (without beeping) and deletes
-    // itself when a click ends outside it.
-    auto* box = new SxInputCloseComponent("aboutBox");
+    // itself when a click ends outside it or Escape is pressed.
+    auto* box = new AboutBox();
     addAndMakeVisible(box);
     box->setBounds("((effectControlComponent.left) / 2) - 200, ((presetControlComponent.top) / 2) - 98, left + 400, "
                    "top + 266");

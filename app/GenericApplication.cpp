@@ -5,6 +5,7 @@
 #include "app/MainComponentLayerHost.h"
 #include "app/MainComponentWidgetHost.h"
 #include "app/QvelMainWindow.h"
+#include "app/SxDefaultLookAndFeel.h"
 #include "assets/BuiltInPresetTables.h"
 #include "assets/InterfaceImages.h"
 #include "assets/PresetThumbnails.h"
@@ -112,6 +113,7 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
         return;
     }
     createProgramGlobals();
+    SxDefaultLookAndFeel::install();
 
     // The EGL display and context take a good part of a second on the
     // software renderer: they are set up on a thread while the window is
@@ -163,6 +165,7 @@ void GenericApplication::shutdown()
     WidgetHost::install(nullptr);
     LayerHost::install(nullptr);
     ApplicationIdentity::install(nullptr);
+    SxDefaultLookAndFeel::uninstall();
 }
 
 void GenericApplication::anotherInstanceStarted(const juce::String& otherCommandLine)

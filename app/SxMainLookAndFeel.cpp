@@ -1,6 +1,7 @@
 #include "app/SxMainLookAndFeel.h"
 
 #include "app/GenericAppComponent.h"
+#include "platform/SystemBell.h"
 
 #include <atomic>
 
@@ -25,7 +26,8 @@ void SxMainLookAndFeel::playAlertSound()
     if (main == nullptr || !main->alertSoundEnabled)
         return;
     ++alertSounds;
-    LookAndFeel_V2::playAlertSound();
+    // Not the framework's sound: on Linux that is a BEL on standard output.
+    ringSystemBell();
 }
 
 int SxMainLookAndFeel::getAlertSoundCount()

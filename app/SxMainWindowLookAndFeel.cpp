@@ -1,4 +1,5 @@
 #include "app/SxMainWindowLookAndFeel.h"
+#include "platform/SystemBell.h"
 
 namespace
 {
@@ -73,4 +74,10 @@ void SxMainWindowLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int 
     }
     g.setFont(getMenuBarFont(menuBar, itemIndex, itemText));
     g.drawFittedText(itemText, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
+}
+
+// The desktop's bell: the framework's alert sound writes a BEL to standard output.
+void SxMainWindowLookAndFeel::playAlertSound()
+{
+    ringSystemBell();
 }

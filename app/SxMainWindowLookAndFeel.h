@@ -21,4 +21,5 @@ public:
                                juce::MenuBarComponent&) override;
     void drawMenuBarItem(juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    void playAlertSound() override;
 };

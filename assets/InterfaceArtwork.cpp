@@ -457,17 +457,23 @@ Draw icon(const juce::String& glyph, juce::Colour colour, float share = 0.62f)
     };
 }
 
-// A round-cornered button face under an icon (layer and preset tool buttons).
-Draw faceIcon(const juce::String& glyph, bool down, float share = 0.5f)
+// A round-cornered button face under an icon: the preset bar's tool buttons.
+// They are 44 x 44, placed 8 pixels above the 28-pixel bar they sit on, so
+// only rows 8 to 36 of the button show in the bar. The face fills those rows
+// less a 2-pixel margin; a face over the whole button would be cut by the
+// bar's top edge and reach into the thumbnails below.
+Draw faceIcon(const juce::String& glyph, bool down, float share = 0.75f)
 {
     return [glyph, down, share](juce::Graphics& g, int w, int h)
     {
-        const R face = R(0, 0, float(w), float(h)).reduced(float(w) * 0.1f);
+        const float fw = float(w), fh = float(h);
+        const R face(fw * 0.1f, fh * 10.0f / 44.0f, fw * 0.8f, fh * 24.0f / 44.0f);
         g.setColour(down ? kAccent.withAlpha(0.22f) : kRaised.withAlpha(0.9f));
-        g.fillRoundedRectangle(face, float(w) * 0.14f);
+        g.fillRoundedRectangle(face, fw * 0.14f);
         g.setColour(down ? kAccent.withAlpha(0.8f) : kLine);
-        g.drawRoundedRectangle(face.reduced(1.0f), float(w) * 0.14f, 2.0f);
-        icon(glyph, down ? kAccent : kGlyph, share)(g, w, h);
+        g.drawRoundedRectangle(face.reduced(1.0f), fw * 0.14f, 2.0f);
+        const float side = face.getHeight() * share;
+        drawGlyph(g, glyph, R(side, side).withCentre(face.getCentre()), down ? kAccent : kGlyph);
     };
 }
 

@@ -40,7 +40,7 @@ juce::StringArray splitPatterns(const juce::String& filterPattern)
 
 // The content of the dialog: the framework's file browser with the type box
 // under it and the two buttons.
-class ChooserContent : public juce::Component
+class ChooserContent : public juce::Component, private juce::FileBrowserListener
 {
 public:
     ChooserContent(const SxFileChooser::Setup& dialogSetup, const juce::File& start, int browserFlags, bool isSave,
@@ -49,11 +49,19 @@ public:
           browser(browserFlags, start, nullptr, nullptr), okButton(isSave ? "Save" : "Open"), cancelButton("Cancel")
     {
         addAndMakeVisible(browser);
+        // A double-click on a file, and Return in the name field (the browser
+        // reports it the same way), accept the dialog as its button does.
+        browser.addListener(this);
         if ((browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0)
         {
             for (size_t i = 0; i < setup.types.size(); ++i)
                 typeBox.addItem(setup.types[i].name, int(i) + 1);
-            typeBox.onChange = [this] { applyType(); };
+            typeBox.onChange = [this]
+            {
+                applyType();
+                if (saving)
+                    giveNameTheTypesExtension();
+            };
             typeBox.setSelectedId(setup.selectedType + 1, juce::dontSendNotification);
             addAndMakeVisible(typeBox);
             applyType();
@@ -64,6 +72,8 @@ public:
         cancelButton.onClick = [this] { finish(false); };
         setSize(640, 480);
     }
+
+    ~ChooserContent() override { browser.removeListener(this); }
 
     void resized() override
     {
@@ -91,14 +101,68 @@ private:
         browser.setFileFilter(filter.get());
     }
 
-    void finish(bool accepted)
+    void selectionChanged() override {}
+    void fileClicked(const juce::File&, const juce::MouseEvent&) override {}
+    void browserRootChanged(const juce::File&) override {}
+    void fileDoubleClicked(const juce::File& file) override
+    {
+        // Folders were opened by the browser itself; a file name typed into
+        // a save dialog need not exist yet.
+        if (!file.isDirectory())
+            finish(true, file);
+    }
+
+    // A save dialog's name follows the chosen type: "photo.jpg" becomes
+    // "photo.png" when PNG is picked. A name that already has one of the
+    // type's endings ("photo.tif" for TIFF) and an empty name stay.
+    void giveNameTheTypesExtension()
+    {
+        const int index = typeBox.getSelectedId() - 1;
+        if (index < 0 || index >= int(setup.types.size()))
+            return;
+        const juce::File current = browser.getSelectedFile(0);
+        const juce::String name = current == browser.getRoot() ? juce::String() : current.getFileName();
+        if (name.isEmpty())
+            return;
+        for (const juce::String& pattern : juce::StringArray::fromTokens(setup.types[size_t(index)].patterns, ";", {}))
+            if (name.matchesWildcard(pattern, true))
+                return;
+        const juce::String extension = selectedTypesExtension();
+        if (extension.isEmpty())
+            return;
+        const int dot = name.lastIndexOfChar('.');
+        browser.setFileName((dot > 0 ? name.substring(0, dot) : name) + "." + extension);
+    }
+
+    // The ending of the selected type's first pattern ("png" for PNG); empty
+    // for a type without a fixed one ("*.*").
+    juce::String selectedTypesExtension() const
+    {
+        const int index = typeBox.getSelectedId() - 1;
+        if (index < 0 || index >= int(setup.types.size()))
+            return {};
+        const juce::String first = setup.types[size_t(index)].patterns.upToFirstOccurrenceOf(";", false, false);
+        const juce::String extension = first.fromFirstOccurrenceOf(".", false, false);
+        return extension.containsAnyOf("*?") ? juce::String() : extension;
+    }
+
+    // `only`: the one file a double-click or Return named, else the selection.
+    void finish(bool accepted, const juce::File& only = {})
     {
         if (accepted)
         {
-            for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
-                chosen.add(browser.getSelectedFile(i));
+            chosen.clear();
+            if (only != juce::File())
+                chosen.add(only);
+            else
+                for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
+                    chosen.add(browser.getSelectedFile(i));
+            // A name typed without an ending gets the one of the type shown.
             if (saving && chosen.size() == 1 && chosen[0].getFileExtension().isEmpty())
-                chosen.set(0, chosen[0].withFileExtension(setup.defaultExtension));
+            {
+                const juce::String extension = selectedTypesExtension();
+                chosen.set(0, chosen[0].withFileExtension(extension.isNotEmpty() ? extension : setup.defaultExtension));
+            }
             if (saving && warnAboutOverwriting && chosen.size() == 1 && chosen[0].existsAsFile())
             {
                 // Asked without a nested loop; the dialog stays open on "Cancel".
@@ -132,10 +196,12 @@ private:
     SxFileChooser::Setup setup;
     bool saving;
     bool warnAboutOverwriting;
+    // Before the browser, so that it outlives it: the browser's folder thread
+    // asks the filter about files until the browser is gone.
+    std::unique_ptr<juce::WildcardFileFilter> filter;
     juce::FileBrowserComponent browser;
     juce::ComboBox typeBox;
     juce::TextButton okButton, cancelButton;
-    std::unique_ptr<juce::WildcardFileFilter> filter;
 };
 } // namespace
 

@@ -40,6 +40,9 @@ public:
     void resetDetailArea() override;
     void randomize() override;
     juce::String getDisplayName() const override { return "Riro Verir"; }
+    // The page is taller than the panel at the window's smallest sizes: it
+    // scrolls, so that its last controls can be reached.
+    bool wantsScrollingPanel() const override { return true; }
     juce::String getPresetFolderName() const override { return "Portrait"; }
     int getTabCount() const override { return 0; }
     // Writes the twenty built-in presets (thumbnail and settings file each)

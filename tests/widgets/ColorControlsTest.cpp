@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 using namespace WindowTest;
@@ -349,3 +352,62 @@ TEST(SxLabelSevenColorButton, tellsTheOwnerWhichButtonWasClicked)
     EXPECT_EQ(owner.sources[0]->getName(), "swatch3");
 }
 } // namespace
+
+namespace
+{
+// Relative luminance as contrast ratios use it.
+double luminance(juce::Colour c)
+{
+    auto linear = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+}
+} // namespace
+
+// The selector writes each channel's name ("Red:" ... "Alpha:") left of its
+// slider, over its own background inside the dark call-out: the text must
+// stand out from what is behind it (a contrast of at least 4.5 to 1).
+TEST(SxColorPicker, channelNamesAreReadableOnTheSelector)
+{
+    Window window(500, 500);
+    RecordingHost host;
+    host.mainComponent = &window.content();
+    SxColorPicker picker("chip", juce::Colours::white, juce::Colours::white, false);
+    window.content().addAndMakeVisible(picker);
+    picker.setBounds(200, 20, 23, 23);
+    click(picker, {10, 10});
+    ASSERT_TRUE(picker.isOpen());
+    picker.setShowAlpha(true);
+    pump(50);
+
+    SxColorSelector* selector = picker.getSelector();
+    SxCallOutBox* box = picker.getCallOutBox();
+    // The box as it shows over the dark window.
+    juce::Image shown(juce::Image::RGB, box->getWidth(), box->getHeight(), true);
+    {
+        juce::Graphics g(shown);
+        g.fillAll(juce::Colours::black);
+        g.drawImageAt(box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f), 0, 0);
+    }
+    saveScreenshot(shown, "colour-selector");
+    const juce::Array<juce::Slider*> sliders = selector->getChannelSliders();
+    ASSERT_EQ(sliders.size(), 4);
+    for (juce::Slider* slider : sliders)
+    {
+        const juce::Rectangle<int> name = box->getLocalArea(
+            selector, juce::Rectangle<int>(0, slider->getY(), slider->getX() - 8, slider->getHeight()));
+        double darkest = 1.0, brightest = 0.0;
+        for (int y = name.getY(); y < name.getBottom(); ++y)
+            for (int x = name.getX(); x < name.getRight(); ++x)
+            {
+                const double l = luminance(shown.getPixelAt(x, y));
+                darkest = std::min(darkest, l);
+                brightest = std::max(brightest, l);
+            }
+        EXPECT_GE((brightest + 0.05) / (darkest + 0.05), 4.5) << slider->getName().toStdString();
+    }
+    box->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+}

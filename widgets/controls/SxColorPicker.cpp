@@ -71,6 +71,10 @@ constexpr int selectorFlagsWithoutAlpha =
 SxColorSelector::SxColorSelector(int flags, int edgeGap, int gapAroundColourSpace)
     : juce::ColourSelector(flags, edgeGap, gapAroundColourSpace), selectorFlags(flags)
 {
+    // The channel names are written in the shared slider look's white: the
+    // framework's light grey behind them would leave them unreadable. The
+    // dark call-out (or panel) that holds the selector shows through instead.
+    setColour(juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
     const char* names[] = {"Red", "Green", "Blue", "Alpha"};
     const juce::Array<juce::Slider*> sliders = getChannelSliders();
     for (int i = 0; i < sliders.size() && i < 4; ++i)

@@ -1,4 +1,5 @@
 #include "widgets/controls/SxSliderLookAndFeel.h"
+#include "platform/SystemBell.h"
 
 #include "widgets/core/SxImages.h"
 
@@ -180,4 +181,10 @@ void SxHueSelectSliderLookAndFeel::drawLinearSliderThumb(juce::Graphics& g, int 
     g.fillPath(markers);
     g.setColour(juce::Colours::black.withAlpha(0.75f));
     g.strokePath(markers, juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+// The desktop's bell: the framework's alert sound writes a BEL to standard output.
+void SxSliderLookAndFeel::playAlertSound()
+{
+    ringSystemBell();
 }

@@ -20,6 +20,7 @@ public:
                                juce::Slider& slider) override;
     juce::Label* createSliderTextBox(juce::Slider& slider) override;
     int getSliderPopupPlacement(juce::Slider& slider) override;
+    void playAlertSound() override;
 };
 
 // A hue rainbow with two triangle markers; each hue slider owns its own.

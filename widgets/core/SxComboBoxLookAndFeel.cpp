@@ -1,4 +1,5 @@
 #include "widgets/core/SxComboBoxLookAndFeel.h"
+#include "platform/SystemBell.h"
 
 #include <algorithm>
 
@@ -166,4 +167,10 @@ void SxComboBoxLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, 
         font.setHeight(float(standardMenuItemHeight) / 1.3f);
     idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt(font.getHeight() * 1.3f);
     idealWidth = font.getStringWidth(text) + idealHeight * 2;
+}
+
+// The desktop's bell: the framework's alert sound writes a BEL to standard output.
+void SxComboBoxLookAndFeel::playAlertSound()
+{
+    ringSystemBell();
 }

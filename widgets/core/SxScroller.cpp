@@ -1,4 +1,5 @@
 #include "widgets/core/SxScroller.h"
+#include "platform/SystemBell.h"
 
 #include "widgets/core/EasingCurves.h"
 
@@ -236,4 +237,10 @@ void SxScroller::timerCallback(int timerId)
         if (animationElapsed < animationDuration)
             startTimer(scrollAnimationTimer, glideInterval);
     }
+}
+
+// The desktop's bell: the framework's alert sound writes a BEL to standard output.
+void SxScrollerLookAndFeel::playAlertSound()
+{
+    ringSystemBell();
 }

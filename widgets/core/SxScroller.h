@@ -18,6 +18,7 @@ public:
     int getMinimumScrollbarThumbSize(juce::ScrollBar&) override;
     int getDefaultScrollbarWidth() override;
     int getScrollbarButtonSize(juce::ScrollBar&) override;
+    void playAlertSound() override;
 };
 
 // The scrolling view of the widget library: dragging anywhere on the content

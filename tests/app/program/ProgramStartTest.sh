@@ -64,6 +64,33 @@ check "freshProject" grep -q 'name="freshProject" val="1"' "$settings"
 check "portrait presets" [ "$(ls "$presets"/Portrait/*.pre 2>/dev/null | wc -l)" -gt 0 ]
 check "landscape presets" [ "$(ls "$presets"/*/*.pre 2>/dev/null | grep -vc /Portrait/)" -gt 0 ]
 
+# The alert sound rings the display's bell and writes nothing to standard
+# output: a click on the window while the photo dialog (modal) is open, and
+# the shortcut of a command that is off before a photo (Ctrl+S). The keys go
+# where the pointer is: there is no window manager to give the focus.
+eval "$(x xdotool getwindowgeometry --shell "$window")"
+wx=$X; wy=$Y
+x xdotool mousemove $((wx + 750)) $((wy + 61)) click 1
+x xdotool key ctrl+o
+dialog=""
+for _ in $(seq 1 50); do
+    dialog=$(x xdotool search --name '^Image Selection$' 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+check "photo dialog opens" [ -n "$dialog" ]
+x xdotool mousemove $((wx + 20)) $((wy + 150)) click 1
+sleep 0.5
+if [ -n "$dialog" ]; then
+    # Its Cancel button, in the bottom-right corner.
+    eval "$(x xdotool getwindowgeometry --shell "$dialog")"
+    x xdotool mousemove $((X + WIDTH - 57)) $((Y + HEIGHT - 26)) click 1
+    sleep 0.5
+fi
+x xdotool mousemove $((wx + 750)) $((wy + 61)) click 1 key ctrl+s
+sleep 0.5
+check "no BEL on standard output" [ "$(tr -cd '\a' < "$work/out" | wc -c)" = 0 ]
+
 # A second start hands its command line over and ends at once with 0.
 began=$(date +%s%N)
 timeout 5 "$exe" "$work/some photo.jpg"

@@ -3,6 +3,7 @@
 #include "app/ThreadedActivityWindow.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
+#include "support/RealPointer.h"
 #include "widgets/core/SxActivityContainer.h"
 
 #include <optional>
@@ -311,4 +312,60 @@ TEST_F(Dialogs, TheShownSaveDialogIsAsynchronousAndCancels)
     ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
     EXPECT_TRUE(pumpUntil([] { return openDialog() == nullptr; })) << "the dialog deletes itself";
+}
+
+TEST_F(Dialogs, TheShownOpenDialogStartsAtTheLastPhotoAndOpensOnADoubleClick)
+{
+    const juce::File first = photo("first.png", 90, 60);
+    const juce::File second = photo("second.jpg", 70, 50);
+    ASSERT_NE(folder, juce::File::getCurrentWorkingDirectory());
+    ASSERT_TRUE(app.loadImageFile(first, false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+
+    SxFileChooser::clearTestAnswer();
+    app.getPhoto();
+    ASSERT_TRUE(pumpUntil([] { return openDialog() != nullptr && openDialog()->isShowing(); }));
+    juce::DialogWindow* dialog = openDialog();
+    EXPECT_EQ(dialog->getName(), "Image Selection");
+    auto* browser = [&]() -> juce::FileBrowserComponent*
+    {
+        juce::Array<juce::Component*> open{dialog};
+        while (!open.isEmpty())
+        {
+            juce::Component* next = open.removeAndReturn(0);
+            if (auto* found = dynamic_cast<juce::FileBrowserComponent*>(next))
+                return found;
+            open.addArray(next->getChildren());
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getRoot(), folder) << "the folder of \"ImagePath\", not the working folder";
+
+    // The rows are the two photos by name; a double-click on the second opens it.
+    auto* list = dynamic_cast<juce::FileListComponent*>(browser->getDisplayComponent());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(pumpUntil([list] { return list->getModel()->getNumRows() == 2; }));
+    const juce::Point<float> row = list->getRowPosition(1, true).getCentre().toFloat();
+    juce::ComponentPeer* peer = list->getPeer();
+    const juce::Point<float> at = peer->getComponent().getLocalPoint(list, row);
+    const juce::Point<int> screen = list->localPointToGlobal(row).roundToInt();
+    moveRealPointer(screen.x, screen.y);
+    // Press, release, press, release, 80 ms apart by their own time stamps: a
+    // double-click however slowly the machine delivers them.
+    const juce::int64 t = juce::Time::currentTimeMillis();
+    const juce::ModifierKeys down(juce::ModifierKeys::leftButtonModifier), up;
+    const std::pair<juce::int64, juce::ModifierKeys> events[] = {{t, down}, {t + 10, up}, {t + 80, down}, {t + 90, up}};
+    for (const auto& [time, mods] : events)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               time);
+        pump(5);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return app.currentImageFile == second; }));
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(app.getSettings()->getValue("ImagePath"), second.getFullPathName());
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
 }

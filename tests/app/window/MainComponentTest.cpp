@@ -1,10 +1,20 @@
 #include "app/MainComponentWidgetHost.h"
+#include "app/SxDefaultLookAndFeel.h"
 #include "app/SxMainLookAndFeel.h"
+#include "app/SxMainWindowLookAndFeel.h"
 #include "app/ZovuviruAppComponent.h"
 #include "effects/layers/Layer.h"
+#include "platform/SystemBell.h"
 #include "support/TestEnvironment.h"
+#include "widgets/controls/SxSliderLookAndFeel.h"
+#include "widgets/core/SxComboBoxLookAndFeel.h"
+#include "widgets/core/SxScroller.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -207,6 +217,24 @@ TEST(MainComponent, AboutBoxShowsTheProductAndClosesOnAClickOutside)
     clickAt(main, {5, 5});
     EXPECT_TRUE(watched == nullptr) << "the box deletes itself on a release outside it";
     EXPECT_TRUE(main.controlsEnabled);
+
+    // Escape closes it as well, through the window as the key arrives; other keys do not.
+    main.showAboutBox();
+    pump(50);
+    for (juce::Component* child : main.getChildren())
+        if (child->getName() == "aboutBox")
+            watched = child;
+    ASSERT_TRUE(watched != nullptr);
+    juce::ComponentPeer* peer = main.getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleKeyPress(juce::KeyPress('a'));
+    pump(20);
+    EXPECT_TRUE(watched != nullptr);
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    pump(20);
+    EXPECT_TRUE(watched == nullptr) << "Escape closes the about box";
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_TRUE(main.controlsEnabled);
 }
 
 TEST(MainComponent, OnlyWebAddressesAreOpened)
@@ -219,4 +247,45 @@ TEST(MainComponent, OnlyWebAddressesAreOpened)
     EXPECT_EQ(shown.main->getInfoPageUrl(), "") << "no address is configured by default";
     main.getSettings()->setValue("infoPageHost", "https://example.invalid/");
     EXPECT_EQ(shown.main->getInfoPageUrl(), "https://example.invalid/zovuviru/info-Desktop.html");
+}
+
+// Every look of the program sounds its alert on the display's bell and
+// writes nothing to standard output (the framework's own Linux alert prints
+// a BEL there, into whatever reads the program's output).
+TEST(MainComponent, EveryLookRingsTheBellAndPrintsNothing)
+{
+    ShownMainComponent shown; // the main look sounds only for a main component that allows it
+    ASSERT_TRUE(shown.main->alertSoundEnabled);
+    SxDefaultLookAndFeel defaultLook;
+    SxMainLookAndFeel mainLook;
+    SxMainWindowLookAndFeel windowLook;
+    SxScrollerLookAndFeel scrollerLook;
+    SxComboBoxLookAndFeel comboLook;
+    const std::pair<const char*, juce::LookAndFeel*> looks[] = {
+        {"default", &defaultLook},   {"main", &mainLook},       {"window", &windowLook},
+        {"scroller", &scrollerLook}, {"combo box", &comboLook}, {"slider", getSharedSliderLookAndFeel()}};
+
+    const juce::File captured = TestEnvironment::makeTempFolder("bell").getChildFile("stdout");
+    std::fflush(stdout);
+    std::cout.flush();
+    const int kept = dup(1);
+    FILE* sink = std::fopen(captured.getFullPathName().toRawUTF8(), "w");
+    ASSERT_NE(sink, nullptr);
+    dup2(fileno(sink), 1);
+    std::vector<int> rings;
+    for (const auto& [name, look] : looks)
+    {
+        const int before = getSystemBellCount();
+        look->playAlertSound();
+        rings.push_back(getSystemBellCount() - before);
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    dup2(kept, 1);
+    close(kept);
+    std::fclose(sink);
+
+    EXPECT_EQ(captured.getSize(), 0) << "standard output got: " << captured.loadFileAsString().quoted();
+    for (size_t i = 0; i < rings.size(); ++i)
+        EXPECT_EQ(rings[i], 1) << looks[i].first << " look";
 }

@@ -4,13 +4,20 @@
 #include "AppTestSupport.h"
 
 #include "app/MainComponentWidgetHost.h"
+#include "app/QvelMainWindow.h"
 #include "app/ZovuviruAppComponent.h"
+#include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
+#include "panels/PresetImageList.h"
 #include "panels/PresetManager.h"
+#include "support/ScreenPixels.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxLabel.h"
+#include "widgets/core/SxLayoutController.h"
 #include "widgets/core/SxMainMenuButton.h"
+#include "widgets/core/SxMainTabComponent.h"
+#include "widgets/core/SxScroller.h"
 #include "widgets/core/SxTextButtons.h"
 
 using namespace AppTest;
@@ -519,4 +526,262 @@ TEST(MainInterface, OneTabPressTogglesThePanelsOnce)
     app.perform(fromTab);
     app.handleKeyState(false, false);
     EXPECT_EQ(app.toggles, 4);
+}
+
+namespace
+{
+// The share of an area of the main component where the screen does not show
+// what the component draws there now: 0 once the area is repainted.
+double staleShare(juce::Component& content, juce::Rectangle<int> area)
+{
+    const juce::Image drawn = content.createComponentSnapshot(area, true, 1.0f);
+    const juce::Image shown = readScreen(content.localAreaToGlobal(area));
+    if (shown.isNull() || shown.getBounds() != drawn.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const juce::Colour a = drawn.getPixelAt(x, y), b = shown.getPixelAt(x, y);
+            const int most = juce::jmax(std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                        std::abs(a.getBlue() - b.getBlue()));
+            differing += most > 24 ? 1 : 0;
+        }
+    return double(differing) / double(area.getWidth() * area.getHeight());
+}
+
+// A window on the desktop besides the main one (menus are not top-level windows).
+juce::Component* windowOtherThan(juce::Component& window)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (juce::Component* other = desktop.getComponent(i); other != &window && other->isVisible())
+            return other;
+    return nullptr;
+}
+} // namespace
+
+TEST(MainInterface, WhatClosesOverTheWindowIsRepaintedAway)
+{
+    Interface<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    app.setSize(1024, 700);
+    shown.window.setTopLeftPosition(0, 0);
+    pump(300);
+    SxFileChooser::clearTestAnswer();
+
+    // A window of the program's opens over the main component and closes
+    // again; nothing moves the pointer afterwards.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open, close;
+    };
+    const Case cases[] = {
+        {"File menu",
+         [&]
+         {
+             app.getMenuForIndex(0, "File").showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(
+                 app.localAreaToGlobal(juce::Rectangle<int>(20, 40, 1, 1))));
+         },
+         [] { juce::PopupMenu::dismissAllActiveMenus(); }},
+        {"photo dialog", [&] { app.getPhoto(); },
+         [&]
+         {
+             if (auto* dialog = dynamic_cast<juce::DialogWindow*>(windowOtherThan(shown.window)))
+                 dialog->exitModalState(0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        c.open();
+        ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(shown.window) != nullptr; })) << c.what;
+        juce::Component* over = windowOtherThan(shown.window);
+        ASSERT_TRUE(pumpUntil([&] { return over->isShowing(); })) << c.what;
+        pump(300);
+        const juce::Rectangle<int> area =
+            app.getLocalArea(nullptr, over->getScreenBounds()).getIntersection(app.getLocalBounds());
+        ASSERT_FALSE(area.isEmpty()) << c.what;
+        EXPECT_GT(staleShare(app, area), 0.2) << c.what << ": the check sees the window over the area";
+
+        c.close();
+        ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(shown.window) == nullptr; })) << c.what;
+        EXPECT_TRUE(pumpUntil([&] { return staleShare(app, area) < 0.02; }, 3000))
+            << c.what << ": " << staleShare(app, area) << " of the area still shows what closed";
+    }
+}
+
+TEST(MainInterface, EveryAdjustControlCanBeScrolledIntoViewAtTheSmallestAndALargeSize)
+{
+    // The smallest content the program gives its window (any desktop up to
+    // 3413 pixels wide; the window's resize limit keeps it about as high)
+    // and the one on a 3840-pixel desktop.
+    for (const int desktopWidth : {1280, 3840})
+        for (const int effectIndex : {0, 1})
+        {
+            const juce::Point<int> size = QvelMainWindow::contentSizeForDesktopWidth(desktopWidth);
+            SCOPED_TRACE(juce::String(size.x) + " x " + juce::String(size.y) + ", effect " + juce::String(effectIndex));
+            Interface<ZovuviruAppComponent> shown;
+            ZovuviruAppComponent& app = *shown.app;
+            app.setSize(size.x, size.y);
+            app.initialisationComplete();
+            shown.waitForPanels();
+            shown.load(160, 120);
+            app.showEffect(effectIndex, true);
+            ASSERT_TRUE(pumpUntil([&] { return idle(app); }));
+            pump(300);
+
+            Layer* effect = app.layerManager->getEffectLayer();
+            ASSERT_NE(effect, nullptr);
+            SxMainTabComponent* page = effect->getTabComponents().front();
+            ASSERT_TRUE(page->isShowing());
+            // The last control: the lowest item of the page.
+            juce::Component* last = nullptr;
+            for (juce::Component* item : page->getController()->getItems())
+                if (item->isVisible() && (last == nullptr || item->getBottom() > last->getBottom()))
+                    last = item;
+            ASSERT_NE(last, nullptr);
+            // What of the page shows: inside the page, its panel and the window.
+            const juce::Rectangle<int> visible =
+                app.getLocalArea(page, page->getLocalBounds())
+                    .getIntersection(
+                        app.getLocalArea(app.effectControlComponent, app.effectControlComponent->getLocalBounds()))
+                    .getIntersection(app.getLocalBounds())
+                    .getIntersection({0, 0, app.getWidth(), app.presetPanel->getY()});
+            auto lastInView = [&] { return visible.contains(app.getLocalArea(last, last->getLocalBounds())); };
+            if (lastInView())
+                continue;
+
+            // Out of view: the page must scroll, with a scroll bar; the wheel
+            // turned over it, as a painter does, brings the end into view.
+            SxScroller* scroller = page->getScroller();
+            ASSERT_NE(scroller, nullptr);
+            juce::ScrollBar& bar = scroller->getVerticalScrollBar();
+            ASSERT_TRUE(bar.isShowing()) << "\"" << last->getName() << "\" is cut off and the page does not scroll";
+            juce::ComponentPeer* peer = bar.getPeer();
+            const juce::Point<float> onBar =
+                peer->getComponent().getLocalPoint(&bar, bar.getLocalBounds().getCentre()).toFloat();
+            juce::MouseWheelDetails down{};
+            down.deltaY = -1.0f;
+            for (int notch = 0; notch < 20; ++notch)
+                peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, onBar,
+                                       juce::Time::currentTimeMillis(), down);
+            pump(100);
+            EXPECT_TRUE(lastInView()) << "\"" << last->getName() << "\" at "
+                                      << app.getLocalArea(last, last->getLocalBounds()).toString()
+                                      << " after scrolling; the page shows " << visible.toString();
+        }
+}
+
+TEST(MainInterface, PresetBarToolButtonsDrawInsideTheirBar)
+{
+    Interface<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    shown.openPanels();
+    juce::Component* bar = nullptr;
+    std::vector<juce::Component*> buttons;
+    std::function<void(juce::Component&)> collect = [&](juce::Component& parent)
+    {
+        for (juce::Component* child : parent.getChildren())
+        {
+            if (child->getName() == "presetBarBackground")
+                bar = child;
+            for (const char* name : {"addPresetButton", "removePresetButton", "randomizeEffectButton"})
+                if (child->getName() == name && child->isVisible())
+                    buttons.push_back(child);
+            collect(*child);
+        }
+    };
+    collect(*app.presetPanel);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(buttons.size(), 3u);
+    const juce::Rectangle<int> barArea = app.getLocalArea(bar, bar->getLocalBounds());
+    for (juce::Component* button : buttons)
+    {
+        // The rows where the button draws anything, in the main component.
+        const juce::Image drawn = button->createComponentSnapshot(button->getLocalBounds(), false, 1.0f);
+        int top = drawn.getHeight(), bottom = -1;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                if (drawn.getPixelAt(x, y).getAlpha() > 16)
+                {
+                    top = juce::jmin(top, y);
+                    bottom = juce::jmax(bottom, y);
+                }
+        ASSERT_GE(bottom, top) << button->getName() << " draws nothing";
+        const int offset = app.getLocalPoint(button, juce::Point<int>()).y;
+        EXPECT_GE(top + offset, barArea.getY()) << button->getName() << " reaches above its bar";
+        EXPECT_LT(bottom + offset, barArea.getBottom()) << button->getName() << " reaches into the thumbnails";
+    }
+}
+
+namespace
+{
+// Moves the real pointer with real events, as a painter's hand does.
+void movePointerTo(juce::Point<int> screen)
+{
+    const juce::String command =
+        "timeout 20 xdotool mousemove --sync " + juce::String(screen.x) + " " + juce::String(screen.y);
+    ASSERT_EQ(std::system(command.toRawUTF8()), 0);
+}
+
+juce::TooltipWindow* shownTooltip()
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*>(desktop.getComponent(i)); tip != nullptr && tip->isVisible())
+            return tip;
+    return nullptr;
+}
+
+template <class Kind> Kind* findVisible(juce::Component& parent)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Kind*>(child); found != nullptr && found->isShowing())
+            return found;
+        if (Kind* deeper = findVisible<Kind>(*child))
+            return deeper;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The framework notices that the pointer left only from the X events that
+// say so. Its own requests (the tooltip's look at the pointer, several times
+// a second) can read those events off the connection before it looks for
+// them; the window must handle them all the same.
+TEST(MainInterface, PointerLeavingTakesTheTooltipAndTheHoverPreviewAway)
+{
+    Interface<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    shown.window.setTopLeftPosition(0, 0);
+    shown.openPanels();
+    shown.load(160, 120);
+    const juce::Point<int> away(1500, 1100); // the bare screen, outside the window
+    movePointerTo(away);
+    pump(200);
+
+    // A tooltip: the pointer rests on the save button, then leaves the window.
+    movePointerTo(app.savePhotoButton->getScreenBounds().getCentre());
+    ASSERT_TRUE(pumpUntil([] { return shownTooltip() != nullptr; }, 10000)) << "no tooltip to begin with";
+    movePointerTo(away);
+    (void)juce::Desktop::getMousePosition(); // a look at the pointer, as the tooltip makes
+    EXPECT_TRUE(pumpUntil([] { return shownTooltip() == nullptr; }, 10000)) << "the tooltip stays";
+
+    // A preset's preview: the pointer on a thumbnail, then off the strip. The
+    // preview's own 10-second limit is taken out, so only the leaving counts.
+    ASSERT_TRUE(app.writePresetFiles("Hover", false));
+    app.presetPanel->showEffectPresets(0);
+    PresetImageListButton* thumbnail = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (thumbnail = findVisible<PresetImageListButton>(*app.presetPanel)) != nullptr; }))
+        << "no preset thumbnail";
+    movePointerTo(thumbnail->getScreenBounds().getCentre());
+    ASSERT_TRUE(pumpUntil([] { return PresetImageListButton::getHoverPreviewButton() != nullptr; }, 10000));
+    PresetImageListButton::getHoverPreviewButton()->stopTimer(1);
+    movePointerTo(away);
+    (void)juce::Desktop::getMousePosition();
+    EXPECT_TRUE(pumpUntil([] { return PresetImageListButton::getHoverPreviewButton() == nullptr; }, 10000))
+        << "the preview stays after the pointer left";
 }

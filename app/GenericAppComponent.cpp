@@ -11,6 +11,7 @@
 #include "app/XEventQueueWatch.h"
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
+#include "imaging/SxFileChooser.h"
 #include "platform/UserFolders.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
@@ -43,10 +44,24 @@ GenericAppComponent::GenericAppComponent()
     mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
     setLookAndFeel(mainLookAndFeel.get());
     addMouseListener(this, true);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+    // A closed file dialog leaves the keys with this component, so that the
+    // shortcuts work at once.
+    SxFileChooser::setFocusReturn(
+        [self = juce::Component::SafePointer<GenericAppComponent>(this)]
+        {
+            if (self == nullptr || !self->isShowing())
+                return;
+            self->getTopLevelComponent()->toFront(true);
+            self->grabKeyboardFocus();
+        });
 }
 
 GenericAppComponent::~GenericAppComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    if (theMainComponent == this)
+        SxFileChooser::setFocusReturn(nullptr);
     stopPresetPreviewThread();
     waitForUneditedPhoto();
     // Background work first: it uses the stack and the images.
@@ -98,6 +113,15 @@ juce::File GenericAppComponent::getSettingsFile() const
     return UserFolders::applicationData()
         .getChildFile(getApplicationName())
         .getChildFile(getApplicationName() + ".plist");
+}
+
+void GenericAppComponent::globalFocusChanged(juce::Component* focusedComponent)
+{
+    juce::Component* window = getTopLevelComponent();
+    if (focusedComponent == nullptr || focusedComponent != window || window == this || !isShowing() ||
+        !getWantsKeyboardFocus() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    grabKeyboardFocus();
 }
 
 void GenericAppComponent::initialiseComponent()

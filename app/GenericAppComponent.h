@@ -74,6 +74,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public ColorHistoryAddon,
                             public LayerControllerDelegate,
                             public juce::ComponentListener,
+                            public juce::FocusChangeListener,
                             public SxAdvertisementCallback
 {
 public:
@@ -248,8 +249,8 @@ public:
     bool temporaryPan = false;
     SxRef<SxImageRgbaBytes> cropSourceImage; // while the panel is open
     std::future<void> uneditedPhotoWrite;
-    CropController* cropPanel = nullptr;     // the box's content
-    SxCallOutBox* cropCallOutBox = nullptr;  // a child while open
+    CropController* cropPanel = nullptr;    // the box's content
+    SxCallOutBox* cropCallOutBox = nullptr; // a child while open
     PixelBox lastCropRectangle{0.0f, 0.0f, 0.0f, 0.0f};
     int lastCropAspectMode = 0;
     // ---- canvas tools and crop ----------------------------------------------- end
@@ -593,6 +594,10 @@ private:
     void detectHost();
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    // The window frame itself takes the keyboard focus when it comes back to
+    // the front with nothing inside it focused (a closed dialog or alert held
+    // the focus): it has no use for keys, so they go on to this component.
+    void globalFocusChanged(juce::Component* focusedComponent) override;
     std::unique_ptr<SxMainLookAndFeel> mainLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericAppComponent)

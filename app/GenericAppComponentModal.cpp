@@ -37,6 +37,10 @@ void GenericAppComponent::exitModalComponent(juce::Component* component)
     }
     alertSoundEnabled = true;
     enableControls();
+    // The closed dialog or alert may have held the keyboard focus (its
+    // button): the window's shortcuts work again at once, without a click.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void GenericAppComponent::openExclusivePanel(juce::Component* panel)

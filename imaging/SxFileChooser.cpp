@@ -15,6 +15,12 @@ std::optional<juce::String>& testAnswer()
     return answer;
 }
 
+std::function<void()>& focusReturnHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 // The answer of a dialog that is not shown, when there is one.
 std::optional<juce::String> bypassAnswer()
 {
@@ -289,6 +295,39 @@ bool SxFileChooser::browseForDirectory()
     return show(false, true, false, false);
 }
 
+namespace
+{
+// The dialog is a window of its own: when it goes, the keyboard focus would
+// stay nowhere (and the window's shortcuts dead until a click), so it goes
+// back to the component that had it, or to the window that was active.
+struct FocusReturn
+{
+    juce::Component::SafePointer<juce::Component> component{juce::Component::getCurrentlyFocusedComponent()};
+    juce::Component::SafePointer<juce::Component> window{juce::TopLevelWindow::getActiveTopLevelWindow()};
+
+    void restore() const
+    {
+        if (focusReturnHandler())
+        {
+            focusReturnHandler()();
+            return;
+        }
+        juce::Component* target = component != nullptr && component->isShowing() ? component.getComponent()
+                                  : window != nullptr && window->isShowing()     ? window.getComponent()
+                                                                                 : nullptr;
+        if (target == nullptr)
+            return;
+        target->getTopLevelComponent()->toFront(true);
+        target->grabKeyboardFocus();
+    }
+};
+} // namespace
+
+void SxFileChooser::setFocusReturn(std::function<void()> handler)
+{
+    focusReturnHandler() = std::move(handler);
+}
+
 bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool warnAboutOverwriting)
 {
     results.clear();
@@ -307,7 +346,9 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
     options.content.setNonOwned(shown);
     options.useNativeTitleBar = false;
     options.resizable = true;
+    const FocusReturn focusReturn;
     const int code = options.runModal();
+    focusReturn.restore();
     if (code == 1)
         results = shown->chosen;
     return !results.isEmpty();
@@ -347,9 +388,14 @@ void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
     options.content.setOwned(content.release());
     options.useNativeTitleBar = false;
     options.resizable = true;
+    const FocusReturn focusReturn;
     // The window deletes itself (and the content) after the callbacks ran.
     juce::DialogWindow* dialog = options.launchAsync();
     juce::ModalComponentManager::getInstance()->attachCallback(
-        dialog, juce::ModalCallbackFunction::create([shown, done](int code)
-                                                    { done(code == 1 ? shown->chosen : juce::Array<juce::File>()); }));
+        dialog, juce::ModalCallbackFunction::create(
+                    [shown, done, focusReturn](int code)
+                    {
+                        focusReturn.restore();
+                        done(code == 1 ? shown->chosen : juce::Array<juce::File>());
+                    }));
 }

@@ -59,6 +59,11 @@ public:
     juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
     const juce::Array<juce::File>& getResults() const { return results; }
 
+    // Runs on the message thread whenever a shown dialog has closed, before
+    // its answer is handed on: the application gives the keyboard focus back
+    // to its main component there (empty: the focus goes back to where it was).
+    static void setFocusReturn(std::function<void()> handler);
+
     // Answers every following dialog with this path (empty: cancel) until
     // cleared with clearTestAnswer.
     static void setTestAnswer(const juce::String& path);

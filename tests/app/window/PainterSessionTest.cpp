@@ -8,6 +8,7 @@
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/SxFileChooser.h"
 #include "panels/PresetManager.h"
+#include "support/RealPointer.h"
 #include "widgets/core/SxColorComponent.h"
 
 #include <optional>
@@ -223,4 +224,117 @@ TEST_F(StartUp, ACommandLinePhotoIsFittedIntoTheViewThePanelsLeave)
     window.setSize(1300, 900);
     settle();
     EXPECT_EQ(app->imageView->getZoom(), zoom);
+}
+
+namespace
+{
+// A press and release through the peer of the component's window, as X
+// delivers them.
+void clickThroughPeer(juce::Component& component)
+{
+    juce::ComponentPeer* peer = component.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<int> centre = component.getLocalBounds().getCentre();
+    const juce::Point<float> at = peer->getComponent().getLocalPoint(&component, centre).toFloat();
+    // The framework asks the X server where the pointer is: keep it there.
+    const juce::Point<int> screen = component.localPointToGlobal(centre);
+    moveRealPointer(screen.x, screen.y);
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        pump(20);
+    }
+}
+
+juce::Component* findChild(juce::Component& in, const std::function<bool(juce::Component&)>& wanted)
+{
+    for (juce::Component* child : in.getChildren())
+    {
+        if (wanted(*child))
+            return child;
+        if (juce::Component* deeper = findChild(*child, wanted))
+            return deeper;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The keys of the window reach the main component right after a file dialog
+// or an alert closes, without a click in the window first.
+TEST_F(StartUp, ShortcutsWorkRightAfterADialogOrAnAlertCloses)
+{
+    const juce::File file = writePhoto(*gradientPhoto(900, 1200), folder.getChildFile("tall.png"));
+    ASSERT_TRUE(app->loadImageFile(file, false));
+    app->initialisationComplete();
+    settle();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> openAndClose;
+    };
+    const Case cases[] = {
+        {"a file dialog cancelled",
+         [this]
+         {
+             bool closed = false;
+             SxFileChooser chooser("Image Selection", folder, "*.png");
+             chooser.launchAsync(SxFileChooser::Purpose::openFile, false,
+                                 [&](const juce::Array<juce::File>&) { closed = true; });
+             juce::DialogWindow* dialog = nullptr;
+             ASSERT_TRUE(pumpUntil(
+                 [&]
+                 {
+                     for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+                         if (auto* d = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+                             dialog = d;
+                     return dialog != nullptr && dialog->isShowing();
+                 },
+                 5000));
+             pump(200);
+             juce::Component* cancel = findChild(*dialog,
+                                                 [](juce::Component& c)
+                                                 {
+                                                     auto* button = dynamic_cast<juce::Button*>(&c);
+                                                     return button != nullptr && button->getButtonText() == "Cancel";
+                                                 });
+             ASSERT_NE(cancel, nullptr);
+             clickThroughPeer(*cancel);
+             ASSERT_TRUE(pumpUntil([&] { return closed; }, 5000));
+         }},
+        {"an alert answered",
+         [this]
+         {
+             app->showAlert("Cannot Open Photo", "\"x.jpg\" could not be opened.");
+             // It takes no answer while it drops in.
+             pump(800);
+             auto* alert = dynamic_cast<SxAlertComponent*>(
+                 findChild(*app, [](juce::Component& c) { return dynamic_cast<SxAlertComponent*>(&c) != nullptr; }));
+             ASSERT_NE(alert, nullptr);
+             ASSERT_NE(alert->getDoneButton(), nullptr);
+             clickThroughPeer(*alert->getDoneButton());
+             ASSERT_TRUE(pumpUntil([this] { return juce::Component::getNumCurrentlyModalComponents() == 0; }, 5000));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        app->imageView->zoomToFit(false);
+        c.openAndClose();
+        pump(200);
+        const float before = app->imageView->getZoom();
+        juce::ComponentPeer* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        // Ctrl+- as the window's peer receives it from X.
+        peer->handleKeyPress(juce::KeyPress('-', juce::ModifierKeys::commandModifier, 0));
+        pump(100);
+        EXPECT_LT(app->imageView->getZoom(), before) << "Ctrl+- zoomed out";
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_TRUE(app->hasKeyboardFocus(true))
+            << "the main component has the keys, not " << (focused ? focused->getName() : juce::String("nothing"));
+    }
 }

@@ -90,6 +90,8 @@ public:
     virtual void buildInterface();
     virtual void interfaceBuilt() {}
     virtual void initialisationComplete();
+    // The last step of initialisationComplete: timer 8100 and "lastNotifyValue".
+    void startStartupTimer();
     // Starts preparing the first render on a thread (see PaintingWarmUp.h);
     // nothing here. Called once the window is up, and by a "-r" job before it
     // loads its photo, so that the decoding and the draw code overlap the load.
@@ -167,9 +169,20 @@ public:
     virtual void endHostRun(const juce::String& reason);
     // A host run that is done: the application quits.
     virtual void finishHostRun();
+    // The Photos host: its kind, and the "Apply to Photo" button that saves
+    // the painting back over the photo.
+    virtual void setupPhotosHostMode();
+    juce::Button* photosApplyButton = nullptr; // a child once set up
     juce::String categoryName;
     HostImageRecord hostImageRecord;
     SxRef<SxImageAlphaByte> hostMask, workingHostMask;
+    // The preview as the view shows it in a host that selected part of its
+    // image: the painting with the photo back outside the selection. A copy,
+    // so that the layers' own output is never blended twice.
+    SxRef<SxImageRgbaBytes> hostSelectionPreview;
+    // The result of a preview render, with the host's selection applied in
+    // the hosts that send one (region: only that part changed).
+    SxRef<SxImageRgbaBytes> withHostSelection(const SxRef<SxImageRgbaBytes>& painting, const PixelBox* region);
     virtual void installLayerPresets(bool forced) { (void)forced; }
     // Deletes the visible files and folders of the application's data folder.
     virtual void clearApplicationDataFolder();
@@ -328,6 +341,9 @@ public:
     virtual void getPhoto();
     virtual bool loadImageFile(const juce::File& file, bool flag);
     virtual void installLoadedImage(bool markFresh);
+    // What installing does to a new working copy besides scaling: the host's
+    // selection scaled to it, and sharpening where the product asks for it.
+    void prepareWorkingCopy(SxImageRgbaBytes& working);
     // Announcements start once the settings count more than five saves.
     void showNotificationAfterSaves();
     virtual void resetToFirstEffect();
@@ -546,6 +562,10 @@ public:
     // ---- members ------------------------------------------------------------------
     uint32_t hostKind = 0;
     bool quitRequested = false;
+    // The "Quit or Apply?" question of a host run while it is up (it deletes itself).
+    juce::Component::SafePointer<juce::Component> pluginQuitAlert;
+    // "lastNotifyValue" as the settings held it when start-up completed.
+    uint32_t lastNotifyValue = 0;
     int32_t lastVersionNumber = 0;
     int32_t currentVersionNumber = 0;
     bool usesImageLocation = true;

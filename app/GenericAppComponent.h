@@ -412,6 +412,11 @@ public:
     virtual int pickRandomStyleIndex();
     virtual void randomizeStyle();
     virtual void applyChosenPreset();
+    // Layer mode (GenericAppComponentLayers.cpp): a layer preset (".prel", or
+    // a file in "Layer_Presets") adds its layers on top of the stack, unless
+    // that would pass the layer limit ("Too Many Layers"); any other preset
+    // replaces the whole stack.
+    virtual void applyLayerModePreset(const juce::File& file);
     virtual SxPropertySet loadPropertySetFromFile(const juce::File& file);
     virtual juce::StringArray loadTextLines(const juce::File& file);
     // The rendered preset previews (GenericAppComponentPreviews.cpp): only
@@ -451,6 +456,9 @@ public:
     void resized() override;
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     void layOutLayerSplit(bool storeProportions);
+    // The rows again after the stack changed, scrolled to the selected one,
+    // which is then shown as the selection.
+    void showLayerStackChange();
     // Every layer above the photo lets go of its control panel.
     void dropLayerControlPanels();
     // LayerControllerDelegate.

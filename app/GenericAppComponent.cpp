@@ -13,6 +13,7 @@
 #include "effects/layers/Layer.h"
 #include "imaging/SxFileChooser.h"
 #include "platform/UserFolders.h"
+#include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
@@ -211,7 +212,14 @@ void GenericAppComponent::setupExchangeFilePaths()
 bool GenericAppComponent::confirmQuit()
 {
     quitRequested = true;
-    return !isHostKind(1);
+    if (!isHostKind(1))
+        return true;
+    // In a host the user chooses: the painting back to the host, quit
+    // without it, or stay. A second request while it asks asks nothing more.
+    if (pluginQuitAlert == nullptr)
+        pluginQuitAlert = new SxPluginAlertComponent("pluginQuitAlert", "Quit or Apply?",
+                                                     "Plugin is active, would you like to Quit or Apply?", this);
+    return false;
 }
 
 void GenericAppComponent::initialisationComplete()
@@ -249,6 +257,15 @@ void GenericAppComponent::initialisationComplete()
         }
         startTimer(8300, 325);
     }
+    startStartupTimer();
+}
+
+void GenericAppComponent::startStartupTimer()
+{
+    // Timer 8100 does nothing when it runs out: while it runs, the first
+    // seconds after start-up (more in a host) are not over.
+    startTimer(8100, isHostKind(1) ? 10000 : 3000);
+    lastNotifyValue = uint32_t(settings != nullptr ? settings->getIntValue("lastNotifyValue", 0) : 0);
 }
 
 void GenericAppComponent::repaintDocument()

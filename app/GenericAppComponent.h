@@ -91,6 +91,8 @@ public:
     virtual void buildInterface();
     virtual void interfaceBuilt() {}
     virtual void initialisationComplete();
+    // The last step of initialisationComplete: timer 8100 and "lastNotifyValue".
+    void startStartupTimer();
     // Starts preparing the first render on a thread (see PaintingWarmUp.h);
     // nothing here. Called once the window is up, and by a "-r" job before it
     // loads its photo, so that the decoding and the draw code overlap the load.
@@ -168,9 +170,20 @@ public:
     virtual void endHostRun(const juce::String& reason);
     // A host run that is done: the application quits.
     virtual void finishHostRun();
+    // The Photos host: its kind, and the "Apply to Photo" button that saves
+    // the painting back over the photo.
+    virtual void setupPhotosHostMode();
+    juce::Button* photosApplyButton = nullptr; // a child once set up
     juce::String categoryName;
     HostImageRecord hostImageRecord;
     SxRef<SxImageAlphaByte> hostMask, workingHostMask;
+    // The preview as the view shows it in a host that selected part of its
+    // image: the painting with the photo back outside the selection. A copy,
+    // so that the layers' own output is never blended twice.
+    SxRef<SxImageRgbaBytes> hostSelectionPreview;
+    // The result of a preview render, with the host's selection applied in
+    // the hosts that send one (region: only that part changed).
+    SxRef<SxImageRgbaBytes> withHostSelection(const SxRef<SxImageRgbaBytes>& painting, const PixelBox* region);
     virtual void installLayerPresets(bool forced) { (void)forced; }
     // Deletes the visible files and folders of the application's data folder.
     virtual void clearApplicationDataFolder();
@@ -329,6 +342,9 @@ public:
     virtual void getPhoto();
     virtual bool loadImageFile(const juce::File& file, bool flag);
     virtual void installLoadedImage(bool markFresh);
+    // What installing does to a new working copy besides scaling: the host's
+    // selection scaled to it, and sharpening where the product asks for it.
+    void prepareWorkingCopy(SxImageRgbaBytes& working);
     // Announcements start once the settings count more than five saves.
     void showNotificationAfterSaves();
     virtual void resetToFirstEffect();
@@ -397,6 +413,11 @@ public:
     virtual int pickRandomStyleIndex();
     virtual void randomizeStyle();
     virtual void applyChosenPreset();
+    // Layer mode (GenericAppComponentLayers.cpp): a layer preset (".prel", or
+    // a file in "Layer_Presets") adds its layers on top of the stack, unless
+    // that would pass the layer limit ("Too Many Layers"); any other preset
+    // replaces the whole stack.
+    virtual void applyLayerModePreset(const juce::File& file);
     virtual SxPropertySet loadPropertySetFromFile(const juce::File& file);
     virtual juce::StringArray loadTextLines(const juce::File& file);
     // The rendered preset previews (GenericAppComponentPreviews.cpp): only
@@ -436,6 +457,9 @@ public:
     void resized() override;
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     void layOutLayerSplit(bool storeProportions);
+    // The rows again after the stack changed, scrolled to the selected one,
+    // which is then shown as the selection.
+    void showLayerStackChange();
     // Every layer above the photo lets go of its control panel.
     void dropLayerControlPanels();
     // LayerControllerDelegate.
@@ -547,6 +571,10 @@ public:
     // ---- members ------------------------------------------------------------------
     uint32_t hostKind = 0;
     bool quitRequested = false;
+    // The "Quit or Apply?" question of a host run while it is up (it deletes itself).
+    juce::Component::SafePointer<juce::Component> pluginQuitAlert;
+    // "lastNotifyValue" as the settings held it when start-up completed.
+    uint32_t lastNotifyValue = 0;
     int32_t lastVersionNumber = 0;
     int32_t currentVersionNumber = 0;
     bool usesImageLocation = true;

@@ -3,6 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 
+#include "algorithms/UnsharpMask.h"
 #include "app/GenericAppDocument.h"
 #include "app/MainComponentPresetHost.h"
 #include "app/PhotoDecoding.h"
@@ -11,6 +12,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/Resampling.h"
 #include "imaging/SxFileChooser.h"
+#include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
@@ -160,6 +162,7 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
                  PixelBox(0.0f, 0.0f, float(fullSizeImage->width - 1), float(fullSizeImage->height - 1)),
                  PixelBox(0.0f, 0.0f, float(size.x - 1), float(size.y - 1)),
                  usesHighQualityDownscale() ? ResampleMode::areaAverage : ResampleMode::bilinear);
+    prepareWorkingCopy(*working);
     // The previous working image stays alive until the stack and the view
     // have let go of it.
     const SxRef<SxImageRgbaBytes> previous = workingImage;
@@ -228,6 +231,22 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
     }
     showNotificationAfterSaves();
     startTimer(3005, 100);
+}
+
+void GenericAppComponent::prepareWorkingCopy(SxImageRgbaBytes& working)
+{
+    // The host's selection at the working size, for the preview.
+    hostSelectionPreview.reset();
+    workingHostMask.reset();
+    if (isHostKind(1) && hostMask && hostMask->width > 0 && hostMask->height > 0)
+    {
+        workingHostMask = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(working.width, working.height));
+        resampleFrom(*workingHostMask, *hostMask,
+                     PixelBox(0.0f, 0.0f, float(hostMask->width - 1), float(hostMask->height - 1)),
+                     PixelBox(0.0f, 0.0f, float(working.width - 1), float(working.height - 1)), ResampleMode::bilinear);
+    }
+    if (sharpensWorkingImage())
+        unsharpMaskRgba(working, working, 0.65, 0.65);
 }
 
 void GenericAppComponent::showNotificationAfterSaves()

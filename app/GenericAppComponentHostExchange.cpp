@@ -8,6 +8,8 @@
 #include "app/HostExchange.h"
 #include "effects/layers/Layer.h"
 #include "imaging/SxImageSampling.h"
+#include "widgets/core/SxComponent.h"
+#include "widgets/core/SxTextButtons.h"
 
 #include <cstdio>
 
@@ -245,4 +247,18 @@ bool GenericAppComponent::writeHostFileResult(const SxImageRgbaBytes& painting)
     }
     finishHostRun();
     return true;
+}
+
+void GenericAppComponent::setupPhotosHostMode()
+{
+    hostKind = 8;
+    auto* button = new SxRoundRectangleButton("savePhotoButton", "Apply to Photo", {}, 0,
+                                              SxArgbColor(255, 0x4f, 0xc3, 0xd4), SxArgbColor(255, 0x81, 0x81, 0x81),
+                                              SxArgbColor(255, 0x27, 0x27, 0x27), SxArgbColor(255, 0x31, 0x31, 0x31));
+    addAndMakeVisible(button);
+    SxBounds::apply(*button, "15, 5, left + 130, top + 24");
+    // Its clicks go by its name, as the top bar's save button's do.
+    button->addListener(this);
+    button->setTooltip("Apply your image back to Photos.");
+    photosApplyButton = button;
 }

@@ -343,6 +343,9 @@ void GenericAppComponent::controlChanged(juce::Component* source)
             savePhoto();
         else if (name == "pluginQuitAlertQuitButton")
             juce::JUCEApplicationBase::quit();
+        else if (name == "pluginQuitAlert")
+            // Cancelled: the run goes on, and call-out boxes close again as usual.
+            quitRequested = false;
     }
 }
 

@@ -4,9 +4,13 @@
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppComponentStretchableLayoutResizerBar.h"
 #include "app/GenericAppDocument.h"
+#include "app/PresetFiles.h"
+#include "app/RenderPresetImagePreviewsThread.h"
 #include "effects/layers/Layer.h"
+#include "imaging/PresetFileHeader.h"
 #include "panels/LayerPanelHost.h"
 #include "widgets/controls/SxPopoverAndSegments.h"
+#include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxImages.h"
@@ -314,4 +318,67 @@ void GenericAppComponent::showConfirmation(const juce::String& title, const juce
                                        answered(result == 1);
                                }),
                            true);
+}
+
+// ---- presets in layer mode ------------------------------------------------------------------
+
+void GenericAppComponent::showLayerStackChange()
+{
+    if (layerPanel != nullptr)
+    {
+        layerPanel->update();
+        layerPanel->scrollToSelected();
+    }
+    Layer* selected = layerManager->getSelectedLayer();
+    if (selected != nullptr && selected != layerManager->getLayer(0))
+        layerSelectionChanged(selected);
+}
+
+void GenericAppComponent::applyLayerModePreset(const juce::File& file)
+{
+    activateTool(nullptr, false);
+    dropLayerControlPanels();
+
+    bool applied = false, tooMany = false;
+    if (RenderPresetImagePreviewsThread::isLayerPresetPath(file))
+    {
+        // Layer presets are only ever written in the binary form.
+        SxPropertySet set;
+        if (readPresetFileHeader(file).isBinary())
+            set = readPresetSettings(file);
+        if (set.getAllProperties().size() > 0)
+        {
+            applied = layerManager->appendLayersFromPropertySet(set, this);
+            tooMany = !applied;
+        }
+        showLayerStackChange();
+        if (applied)
+        {
+            pushUndoState();
+            requestFullRender();
+        }
+        else if (tooMany)
+        {
+            hideActivityOverlay();
+            new SxAlertComponent("ExceededLayers", "Too Many Layers",
+                                 "Cannot add this as it will exceed the maximum number of layers.", this);
+        }
+    }
+    else if (SxPropertySet set = readPresetSettings(file); set.getAllProperties().size() > 0)
+    {
+        layerManager->loadFromPropertySet(set, this, LayerSettingsOptions());
+        showLayerStackChange();
+        pushUndoState();
+        requestFullRender();
+        applied = true;
+    }
+    if (layerPanel != nullptr)
+        layerPanel->updateAddButtons();
+
+    // A preset with nothing to apply must not leave "Loading Preset" up.
+    if (!applied && !tooMany && activityOverlay != nullptr && activityOverlay->getMessage() == "Loading Preset")
+    {
+        hideActivityOverlay();
+        reportPresetFailure(file);
+    }
 }

@@ -131,6 +131,11 @@ bool GenericAppComponent::applyPresetSettings(SxPropertySet set)
 void GenericAppComponent::applyChosenPreset()
 {
     const juce::File file = chosenPresetFile;
+    if (isLayerMode())
+    {
+        applyLayerModePreset(file);
+        return;
+    }
     bool applied = false;
     {
         juce::FileInputStream in(file);

@@ -3,6 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
+#include "app/HostExchange.h"
 #include "app/RenderThread.h"
 #include "app/ThreadedActivityWindow.h"
 #include "effects/layers/StaticImageLayer.h"
@@ -94,7 +95,7 @@ void GenericAppComponent::renderDeferredRequest()
 void GenericAppComponent::renderNow()
 {
     layerManager->fullResolution = false;
-    displayedResult = layerManager->renderLayers(nullptr, false, false);
+    displayedResult = withHostSelection(layerManager->renderLayers(nullptr, false, false), nullptr);
     displayImage(displayedResult.get());
 }
 
@@ -103,9 +104,33 @@ void GenericAppComponent::renderRegionNow(const PixelBox& region, bool callerFla
     if (runningRenderThread != nullptr)
         return;
     layerManager->fullResolution = false;
-    displayedResult = layerManager->renderLayers(&region, callerFlag, false);
+    displayedResult = withHostSelection(layerManager->renderLayers(&region, callerFlag, false), &region);
+    // In a host the view may still hold the painting itself rather than its blend.
+    if (imageView != nullptr && imageView->getImage() != displayedResult.get())
+        displayImage(displayedResult.get());
     if (imageView != nullptr)
         imageView->refreshRegion(region);
+}
+
+SxRef<SxImageRgbaBytes> GenericAppComponent::withHostSelection(const SxRef<SxImageRgbaBytes>& painting,
+                                                               const PixelBox* region)
+{
+    if (!usesExchangeFiles() || !painting || !workingImage || !workingHostMask ||
+        painting->width != workingImage->width || painting->height != workingImage->height ||
+        workingHostMask->width != workingImage->width || workingHostMask->height != workingImage->height)
+        return painting;
+    const PixelBox whole(0.0f, 0.0f, float(workingImage->width - 1), float(workingImage->height - 1));
+    PixelBox box = whole;
+    if (region != nullptr && hostSelectionPreview && hostSelectionPreview->width == painting->width &&
+        hostSelectionPreview->height == painting->height)
+    {
+        box = *region;
+        box.clipTo(whole);
+    }
+    else
+        hostSelectionPreview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(painting->width, painting->height));
+    blendHostSelectionInto(*hostSelectionPreview, *painting, *workingImage, *workingHostMask, box);
+    return hostSelectionPreview;
 }
 
 void GenericAppComponent::renderFinished()

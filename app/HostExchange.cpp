@@ -6,6 +6,7 @@
 #include "imaging/Utf8Text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -359,6 +360,34 @@ bool blendHostSelection(SxImageRgbaBytes& result, const SxImageRgbaBytes& source
         const uint8_t* s = source.getRow(y);
         const uint8_t* m = mask.getRow(y);
         for (int x = 0; x < result.width; ++x, r += 4, s += 4)
+        {
+            const uint32_t coverage = uint32_t(m[x]) * s[0] / 255;
+            if (coverage != 0)
+                blendColourOver(r, ColourWord::make(uint8_t(coverage), s[1], s[2], s[3]));
+            r[0] = uint8_t(uint32_t(r[0]) * s[0] / 255);
+        }
+    }
+    return true;
+}
+
+bool blendHostSelectionInto(SxImageRgbaBytes& destination, const SxImageRgbaBytes& painting,
+                            const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, const PixelBox& box)
+{
+    const int w = source.width, h = source.height;
+    if (w <= 0 || h <= 0 || destination.width != w || destination.height != h || painting.width != w ||
+        painting.height != h || mask.width != w || mask.height != h)
+        return false;
+    PixelBox clipped = box;
+    clipped.clipTo(PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)));
+    const int x0 = int(clipped.left), x1 = int(clipped.right), y0 = int(clipped.top), y1 = int(clipped.bottom);
+    for (int y = y0; y <= y1; ++y)
+    {
+        uint8_t* r = destination.getRow(y) + size_t(x0) * 4;
+        const uint8_t* p = painting.getRow(y) + size_t(x0) * 4;
+        const uint8_t* s = source.getRow(y) + size_t(x0) * 4;
+        const uint8_t* m = mask.getRow(y);
+        std::memcpy(r, p, size_t(x1 - x0 + 1) * 4);
+        for (int x = x0; x <= x1; ++x, r += 4, s += 4)
         {
             const uint32_t coverage = uint32_t(m[x]) * s[0] / 255;
             if (coverage != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/PixelBox.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
@@ -95,6 +96,11 @@ juce::MemoryBlock imageToHostPixels(const SxImageRgbaBytes& painting, const Host
 // mask x source alpha / 255), then scales the result's alpha by the source's.
 // False when the three sizes differ.
 bool blendHostSelection(SxImageRgbaBytes& result, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask);
+// The same inside the box only (inclusive edges, clipped to the images),
+// with the painting left as it is: the box of the painting is copied into
+// destination and blended there. False when the sizes differ.
+bool blendHostSelectionInto(SxImageRgbaBytes& destination, const SxImageRgbaBytes& painting,
+                            const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, const PixelBox& box);
 
 // The base path extended by a relative one ("\" read as "/", one leading
 // ".." or "." handled).

@@ -6,6 +6,7 @@
 
 #include "app/ZovuviruAppComponent.h"
 #include "effects/painting/ZovuviruEffect.h"
+#include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxFileChooser.h"
 #include "panels/PresetManager.h"
 #include "support/RealPointer.h"
@@ -113,7 +114,7 @@ TEST_F(PainterSession, SavingLeavesTheDetailEllipsesWhereThePainterPutThem)
     const juce::File saved = folder.getChildFile("portrait.png");
     EXPECT_EQ(saveAnswering(saved.getFullPathName()), std::optional<bool>(true));
     expectSameEllipses(placed, ellipses(), "after a save");
-    const juce::Image written = juce::ImageFileFormat::loadFrom(saved);
+    const juce::Image written = loadImageWithDefaultFormats(saved);
     EXPECT_EQ(written.getWidth(), 512) << "the file is painted at the photo's own size";
 
     EXPECT_EQ(saveAnswering({}), std::optional<bool>(false));

@@ -2,6 +2,7 @@
 
 #include "addons/colour/ColorHistoryAddon.h"
 #include "app/HostExchange.h"
+#include "app/PhotoDecoding.h"
 #include "app/SxAdvertisementClass.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
@@ -248,8 +249,8 @@ public:
     bool temporaryPan = false;
     SxRef<SxImageRgbaBytes> cropSourceImage; // while the panel is open
     std::future<void> uneditedPhotoWrite;
-    CropController* cropPanel = nullptr;     // the box's content
-    SxCallOutBox* cropCallOutBox = nullptr;  // a child while open
+    CropController* cropPanel = nullptr;    // the box's content
+    SxCallOutBox* cropCallOutBox = nullptr; // a child while open
     PixelBox lastCropRectangle{0.0f, 0.0f, 0.0f, 0.0f};
     int lastCropAspectMode = 0;
     // ---- canvas tools and crop ----------------------------------------------- end
@@ -327,6 +328,8 @@ public:
     // (an alert in the window, stderr in the -r job). True when installed.
     virtual void getPhoto();
     virtual bool loadImageFile(const juce::File& file, bool flag);
+    // The second half of loadImageFile: installs a photo decoded already.
+    bool installDecodedPhoto(const juce::File& file, DecodedPhoto photo);
     virtual void installLoadedImage(bool markFresh);
     // Announcements start once the settings count more than five saves.
     void showNotificationAfterSaves();
@@ -369,8 +372,11 @@ public:
     // destination; done (may be empty) receives whether a file was written.
     virtual void savePhoto(std::function<void(bool)> done = {});
     // Writes the painting with the writer the destination's ending selects.
+    // With placedAs given, no existing file is replaced: the painting goes
+    // under the first free numbered name beside the destination ("a (1).jpg"),
+    // which placedAs receives.
     virtual bool writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
-                                juce::String& failureReason);
+                                juce::String& failureReason, juce::File* placedAs = nullptr);
     // ---- user presets (GenericAppComponentPresetFiles.cpp) ------------------------------
     // Writes the preset of that name into the preset folder (".pre", or
     // ".prel" for the selected layers): beside the old one and renamed over
@@ -453,6 +459,9 @@ public:
     SxRef<SxImageRgbaBytes> workingImage;
     SxRef<SxImageRgbaBytes> displayedResult;
     SxRef<SxImageRgbaBytes> fullResolutionResult;
+    // What the last full-size render could not do; its result is then no
+    // painting and is not handed on.
+    juce::StringArray fullResolutionProblems;
     juce::File currentImageFile;
     float imageResolutionX = 72.0f;
     float imageResolutionY = 72.0f;
@@ -551,6 +560,13 @@ public:
     bool usesImageLocation = true;
     bool restartJobPending = false;
     juce::String restartSourcePath, restartDestinationPath;
+    // The -r job's photo, read and checked by the start before the GPU and
+    // the window (a photo that cannot be read costs no more); null when the
+    // job is to read it itself.
+    std::unique_ptr<DecodedPhoto> restartPhoto;
+    // Said once when the start is complete: the settings file was damaged
+    // and kept aside.
+    juce::String settingsDamageNote;
     bool controlsEnabled = false;
     bool controlsLocked = false;
     bool alertSoundEnabled = true;

@@ -102,6 +102,8 @@ void RenderHiResActivityThread::run()
 {
     auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
     owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
+    // Read before the preview render below replaces them.
+    owner.fullResolutionProblems = ownerLayerManager.getRenderProblems();
     if (base != nullptr)
         ownerLayerManager.scaleAllBackFromImage(base->sourceImage, owner.workingImage.get());
     if (reRenderPreview)

@@ -141,6 +141,22 @@ void GenericAppComponent::initialiseComponent()
     options.folderName = getApplicationName();
     options.osxLibrarySubFolder = "Application Support";
     settings = std::make_unique<juce::PropertiesFile>(getSettingsFile(), options);
+    // A damaged file would be overwritten with defaults at the first save:
+    // it is kept aside for the user, and the start says so once.
+    if (!settings->isValidFile())
+    {
+        const juce::File damaged = getSettingsFile();
+        const juce::File keptAs = damaged.getSiblingFile(damaged.getFileName() + ".damaged");
+        keptAs.deleteFile();
+        if (damaged.moveFileTo(keptAs))
+            settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
+                                 "\" could not be read; it is kept as \"" + keptAs.getFileName() +
+                                 "\" and the default settings are used.";
+        else
+            settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
+                                 "\" could not be read; the default settings are used.";
+        settings = std::make_unique<juce::PropertiesFile>(damaged, options);
+    }
 
     usesImageLocation = settings->getBoolValue("useImageLocation", true);
     lastVersionNumber = settings->getIntValue("lastVersionNumber", 0);
@@ -238,6 +254,14 @@ void GenericAppComponent::initialisationComplete()
         clickPresetPanelButton("upArrowButton");
     if (effectPanelOpened && effectControlComponent != nullptr && isEffectPanelHidden() && leftArrowButton != nullptr)
         buttonClicked(leftArrowButton);
+    if (settingsDamageNote.isNotEmpty())
+    {
+        if (restartJobPending)
+            std::fprintf(stderr, "%s: %s\n", getApplicationName().toRawUTF8(), settingsDamageNote.toRawUTF8());
+        else
+            showAlert("Settings Reset", settingsDamageNote);
+        settingsDamageNote.clear();
+    }
     // A "-r" start runs its job in its own process and ends with the job's
     // status; the job quits when it is done.
     if (restartJobPending)

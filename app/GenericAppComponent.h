@@ -2,6 +2,7 @@
 
 #include "addons/colour/ColorHistoryAddon.h"
 #include "app/HostExchange.h"
+#include "app/PhotoDecoding.h"
 #include "app/SxAdvertisementClass.h"
 #include "app/SxUndo.h"
 #include "effects/layers/LayerCallback.h"
@@ -341,6 +342,8 @@ public:
     // (an alert in the window, stderr in the -r job). True when installed.
     virtual void getPhoto();
     virtual bool loadImageFile(const juce::File& file, bool flag);
+    // The second half of loadImageFile: installs a photo decoded already.
+    bool installDecodedPhoto(const juce::File& file, DecodedPhoto photo);
     virtual void installLoadedImage(bool markFresh);
     // What installing does to a new working copy besides scaling: the host's
     // selection scaled to it, and sharpening where the product asks for it.
@@ -386,8 +389,11 @@ public:
     // destination; done (may be empty) receives whether a file was written.
     virtual void savePhoto(std::function<void(bool)> done = {});
     // Writes the painting with the writer the destination's ending selects.
+    // With placedAs given, no existing file is replaced: the painting goes
+    // under the first free numbered name beside the destination ("a (1).jpg"),
+    // which placedAs receives.
     virtual bool writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
-                                juce::String& failureReason);
+                                juce::String& failureReason, juce::File* placedAs = nullptr);
     // ---- user presets (GenericAppComponentPresetFiles.cpp) ------------------------------
     // Writes the preset of that name into the preset folder (".pre", or
     // ".prel" for the selected layers): beside the old one and renamed over
@@ -478,6 +484,9 @@ public:
     SxRef<SxImageRgbaBytes> workingImage;
     SxRef<SxImageRgbaBytes> displayedResult;
     SxRef<SxImageRgbaBytes> fullResolutionResult;
+    // What the last full-size render could not do; its result is then no
+    // painting and is not handed on.
+    juce::StringArray fullResolutionProblems;
     juce::File currentImageFile;
     float imageResolutionX = 72.0f;
     float imageResolutionY = 72.0f;
@@ -580,6 +589,13 @@ public:
     bool usesImageLocation = true;
     bool restartJobPending = false;
     juce::String restartSourcePath, restartDestinationPath;
+    // The -r job's photo, read and checked by the start before the GPU and
+    // the window (a photo that cannot be read costs no more); null when the
+    // job is to read it itself.
+    std::unique_ptr<DecodedPhoto> restartPhoto;
+    // Said once when the start is complete: the settings file was damaged
+    // and kept aside.
+    juce::String settingsDamageNote;
     bool controlsEnabled = false;
     bool controlsLocked = false;
     bool alertSoundEnabled = true;

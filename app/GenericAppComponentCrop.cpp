@@ -114,7 +114,9 @@ bool GenericAppComponent::handleCropControl(juce::Component* source)
 void GenericAppComponent::keepUneditedPhoto()
 {
     waitForUneditedPhoto();
-    if (!fullSizeImage)
+    // A "-r" job never crops, and a batch job keeps no copy of its photo
+    // once it ends (the copy is as large as the photo's pixels).
+    if (!fullSizeImage || restartJobPending || restartJobRunning)
         return;
     // Below this size the write is quicker than starting a thread for it.
     constexpr int64_t pixelsWrittenOnAThread = 4 * 1024 * 1024;

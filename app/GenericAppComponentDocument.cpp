@@ -105,7 +105,11 @@ bool GenericAppComponent::loadImageFile(const juce::File& file, bool flag)
     stopPresetPreviewThread();
 
     // Decode into new images first: a file that cannot be read changes nothing.
-    DecodedPhoto photo = decodePhotoFile(file);
+    return installDecodedPhoto(file, decodePhotoFile(file));
+}
+
+bool GenericAppComponent::installDecodedPhoto(const juce::File& file, DecodedPhoto photo)
+{
     if (!photo.image)
     {
         reportLoadFailure(file, photo.failureReason);

@@ -142,39 +142,33 @@ void GenericAppComponent::applyChosenPreset()
         if (in.openedOk())
         {
             const PresetFileHeader header = readPresetFileHeader(in);
+            // A damaged file (cut short, its pairs broken, not a property
+            // list) is not applied in part: the settings stay as they are.
             if (header.isBinary())
             {
                 SxPropertySet set;
-                if (in.setPosition(header.settingsOffset))
-                    set.readFromStream(in);
-                applied = applyPresetSettings(set);
+                if (in.setPosition(header.settingsOffset) && set.readFromStream(in))
+                    applied = applyPresetSettings(set);
             }
             else if (SxPropertySet set = loadPropertySetFromFile(file); set.getAllProperties().size() > 0)
                 applied = applyPresetSettings(set);
-            else if (const juce::StringArray lines = loadTextLines(file); !lines.isEmpty())
-            {
-                if (Layer* effect = layerManager->getEffectLayer())
-                {
-                    effect->invalidate();
-                    pushUndoState();
-                    requestFullRender();
-                    applied = true;
-                }
-            }
         }
     }
-    // A large preset that cannot be read must not leave "Loading Preset" up;
-    // the user who waited for it is told.
-    if (!applied && activityOverlay != nullptr && activityOverlay->getMessage() == "Loading Preset")
+    // The user who clicked it is told; a large preset that cannot be read
+    // must not leave "Loading Preset" up either.
+    if (!applied)
     {
-        hideActivityOverlay();
+        if (activityOverlay != nullptr && activityOverlay->getMessage() == "Loading Preset")
+            hideActivityOverlay();
         reportPresetFailure(file);
     }
 }
 
 void GenericAppComponent::reportPresetFailure(const juce::File& file)
 {
-    showAlert("Cannot Load Preset", "\"" + file.getFileName() + "\" holds no settings that can be applied.");
+    showAlert("Cannot Load Preset", "\"" + file.getFileName() +
+                                        "\" cannot be read: it holds no settings that can "
+                                        "be applied.");
 }
 
 SxPropertySet GenericAppComponent::loadPropertySetFromFile(const juce::File& file)

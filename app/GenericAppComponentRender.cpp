@@ -67,7 +67,24 @@ void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* regi
 
 void GenericAppComponent::previewRenderComplete()
 {
-    renderNow();
+    // A render that could not get its brushes, canvas or finish leaves the
+    // view with the last good picture and is rendered again next time.
+    const juce::StringArray problems = layerManager->getRenderProblems();
+    if (problems.isEmpty())
+        renderNow();
+    else
+    {
+        for (int i = 1; i < layerManager->getLayerCount(); ++i)
+            if (Layer* layer = layerManager->getLayer(i); !layer->getRenderProblems().isEmpty())
+                layer->setNeedsRender(true);
+        // The render drew into the image the view showed: the view's own
+        // copy of the last good picture becomes its image again.
+        if (imageView != nullptr && imageView->getPicture().isValid())
+        {
+            displayedResult = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(imageView->getPicture()));
+            displayImage(displayedResult.get());
+        }
+    }
     if (activityOverlay != nullptr)
         WidgetHost::current().exitModalComponent(activityOverlay.get());
     hideActivityOverlay();
@@ -77,6 +94,9 @@ void GenericAppComponent::previewRenderComplete()
     finished.reset();
     runningRenderThread = nullptr;
     renderFinished();
+    if (!problems.isEmpty())
+        showAlert("Cannot Paint",
+                  "The painting could not be made: " + problems.joinIntoString("; ") + ". The last picture is kept.");
     // A save that came while the preview was rendering starts now.
     if (std::function<void(SxRef<SxImageRgbaBytes>)> waiting = std::exchange(fullResolutionWaiting, {}))
         renderFullResolution(std::move(waiting));
@@ -239,6 +259,7 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
     auto window = std::make_unique<RenderHiResActivityThread>(*this, "Rendering...", 10000, reRender);
     window->setInitialMessage("Saving...");
     fullResolutionResult.reset();
+    fullResolutionProblems.clear();
     activityWindow = std::move(window);
     activityWindow->runWithOverlay(
         5,
@@ -268,6 +289,10 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
             renderInProgress = false;
             renderFinished();
             SxRef<SxImageRgbaBytes> result = std::move(fullResolutionResult);
+            // A render without its brushes, canvas or finish is no painting:
+            // nothing is saved or handed back.
+            if (!fullResolutionProblems.isEmpty())
+                result.reset();
             // Deleted on leaving: this runs last in the window's own timer callback.
             const std::unique_ptr<ThreadedActivityWindow> finishedWindow = std::move(activityWindow);
             renderDeferredRequest();

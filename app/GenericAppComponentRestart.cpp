@@ -12,6 +12,8 @@
 void GenericAppComponent::runRestartJob()
 {
     restartJobRunning = true;
+    // What the program logs on the way is held: a failed job says one line.
+    RestartJobLog::instance().start();
     const juce::String name = getApplicationName();
     auto fail = [this, &name](const juce::String& path, const juce::String& reason)
     {
@@ -24,13 +26,22 @@ void GenericAppComponent::runRestartJob()
     if (const juce::String reason = checkRestartDestination(restartDestinationPath); reason.isNotEmpty())
         return fail(restartDestinationPath, reason);
 
+    // The photo is read before the warm-up starts: one that cannot be read
+    // costs no render. The start has usually read it already.
+    const juce::File source = juce::File::getCurrentWorkingDirectory().getChildFile(restartSourcePath);
+    DecodedPhoto photo = restartPhoto != nullptr ? std::move(*restartPhoto) : decodePhotoFile(source);
+    restartPhoto.reset();
+    if (!photo.image)
+    {
+        reportLoadFailure(source, photo.failureReason);
+        return finishRestartJob(1);
+    }
     // The warm-up paints with the effect's start-up settings, not the style
     // drawn below: the draw code and the depth sheet it prepares serve every
     // style, its brush sheet and canvas the styles that use them.
     startRenderWarmUp();
-    // loadImageFile reports a photo it cannot decode itself.
-    const juce::File source = juce::File::getCurrentWorkingDirectory().getChildFile(restartSourcePath);
-    if (!loadImageFile(source, true))
+    stopPresetPreviewThread();
+    if (!installDecodedPhoto(source, std::move(photo)))
         return finishRestartJob(1);
     if (isLayerMode())
         return fail(restartSourcePath, "the job paints in single-effect mode only");
@@ -45,6 +56,7 @@ void GenericAppComponent::runRestartJob()
 void GenericAppComponent::finishRestartJob(int exitCode)
 {
     restartExitCode = exitCode;
+    RestartJobLog::instance().finish(exitCode == 0);
     if (auto* app = juce::JUCEApplicationBase::getInstance())
     {
         app->setApplicationReturnValue(exitCode);

@@ -5,6 +5,7 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/RestartJob.h"
+#include "imaging/FileReplacement.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
@@ -39,7 +40,7 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
 } // namespace
 
 bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
-                                         juce::String& failureReason)
+                                         juce::String& failureReason, juce::File* placedAs)
 {
     ImageWriteOptions options;
     options.jpegQuality = 85;
@@ -49,18 +50,28 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
     options.tiffCompressed = false;
     options.pngCompressionLevel = paintingPngCompressionLevel;
     const ImageFileType type = imageFileTypeForFile(destination);
+    auto write = [&](const SxImageRgbaBytes& image)
+    {
+        if (placedAs == nullptr)
+            return writeImageFile(image, destination, options, &failureReason);
+        *placedAs = writeNewFile([&destination](int number) { return numberedDestination(destination, number); },
+                                 [&](juce::OutputStream& out, juce::String& reason)
+                                 { return encodeImage(image, type, out, options, &reason); },
+                                 &failureReason);
+        return *placedAs != juce::File();
+    };
     if (type == ImageFileType::jpeg)
     {
         options.jpegMarkers = keptJpegSegments(imageMetadata);
         // JPEG has no alpha: transparent paint shows white. An opaque
         // painting is already what flattening would give.
         if (!anyPixelTransparent(painting))
-            return writeImageFile(painting, destination, options, &failureReason);
+            return write(painting);
         SxRef<SxImageRgbaBytes> flat = painting.clone();
         flattenOntoColour(*flat, ColourWord::make(255, 255, 255, 255));
-        return writeImageFile(*flat, destination, options, &failureReason);
+        return write(*flat);
     }
-    return writeImageFile(painting, destination, options, &failureReason);
+    return write(painting);
 }
 
 void GenericAppComponent::savePhoto(std::function<void(bool)> done)
@@ -72,7 +83,10 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
         {
             if (!painting)
             {
-                reportSaveFailure(juce::File(), "There is no painting to save.");
+                reportSaveFailure(juce::File(), fullResolutionProblems.isEmpty()
+                                                    ? juce::String("There is no painting to save.")
+                                                    : "The painting could not be made: " +
+                                                          fullResolutionProblems.joinIntoString("; ") + ".");
                 done(false);
                 return;
             }
@@ -98,20 +112,15 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
 
 void GenericAppComponent::saveRestartJobResult(const SxImageRgbaBytes& painting, const std::function<void(bool)>& done)
 {
-    // Never overwrites: the first free numbered name is claimed by creating it.
+    // Never overwrites, and nothing stands under the destination's name (or
+    // a numbered one) until the painting is complete: a batch script never
+    // takes an empty or half-written file for a painting.
     juce::String reason;
     const juce::File destination = juce::File::getCurrentWorkingDirectory().getChildFile(restartDestinationPath);
-    const juce::File claimed = claimRestartDestination(destination, reason);
-    if (claimed == juce::File())
+    juce::File placed;
+    if (!writePhotoFile(painting, destination, reason, &placed))
     {
         reportSaveFailure(destination, reason);
-        done(false);
-        return;
-    }
-    if (!writePhotoFile(painting, claimed, reason))
-    {
-        claimed.deleteFile();
-        reportSaveFailure(claimed, reason);
         done(false);
         return;
     }
@@ -166,8 +175,9 @@ void GenericAppComponent::reportSaveFailure(const juce::File& file, const juce::
 {
     if (restartJobPending)
     {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", getApplicationName().toRawUTF8(),
-                     file.getFullPathName().toRawUTF8(), reason.toRawUTF8());
+        const juce::String path = file == juce::File() ? restartDestinationPath : file.getFullPathName();
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", getApplicationName().toRawUTF8(), path.toRawUTF8(),
+                     reason.toRawUTF8());
         return;
     }
     const juce::String name = file == juce::File() ? juce::String("The painting") : "\"" + file.getFileName() + "\"";

@@ -5,6 +5,7 @@
 #include "app/MainComponentLayerHost.h"
 #include "app/MainComponentWidgetHost.h"
 #include "app/QvelMainWindow.h"
+#include "app/RestartJob.h"
 #include "app/SxDefaultLookAndFeel.h"
 #include "assets/BuiltInPresetTables.h"
 #include "assets/InterfaceImages.h"
@@ -115,6 +116,24 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     createProgramGlobals();
     SxDefaultLookAndFeel::install();
 
+    // A "-r" job reads and checks its photo first: one that cannot be read is
+    // refused before the GPU, the window and the render warm-up start.
+    std::unique_ptr<DecodedPhoto> restartPhoto;
+    if (const CommandLine::RestartJob job = CommandLine::parseRestartJob(newCommandLine); job.isRestartJob)
+    {
+        restartPhoto = std::make_unique<DecodedPhoto>();
+        RestartJobLog::instance().start();
+        const juce::String failure = readRestartJobPhoto(job.source, job.destination, *restartPhoto);
+        if (failure.isNotEmpty())
+        {
+            RestartJobLog::instance().finish(false);
+            std::fprintf(stderr, "%s: %s\n", getApplicationName().toRawUTF8(), failure.toRawUTF8());
+            setApplicationReturnValue(1);
+            quit();
+            return;
+        }
+    }
+
     // The EGL display and context take a good part of a second on the
     // software renderer: they are set up on a thread while the window is
     // built, and the version and size queries below wait for them.
@@ -149,6 +168,8 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     {
         mainWindow->setName(mainComponent->getApplicationName());
         CommandLine::handleCommandLine(*mainComponent, commandLine);
+        if (mainComponent->restartJobPending)
+            mainComponent->restartPhoto = std::move(restartPhoto);
     }
     (new InitializeCompleteMessage())->post();
 }

@@ -9,6 +9,8 @@
 
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -128,6 +130,13 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         photo.failureReason = "The file could not be found.";
         return photo;
     }
+    // A FIFO, a device or a socket would block the read or never end.
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        photo.failureReason = "The file is not a regular file.";
+        return photo;
+    }
     const Content content = sniff(file);
     if (content == Content::tiff)
     {
@@ -155,8 +164,9 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         if (!photo.image)
         {
             photo.failureReason = report.failure.containsIgnoreCase("memory")
-                                      ? "There is not enough memory to open the photo."
-                                      : notAPhoto;
+                                      ? juce::String("There is not enough memory to open the photo.")
+                                  : report.failure.contains("too large") ? report.failure
+                                                                         : juce::String(notAPhoto);
             return photo;
         }
         if (!isSaneImageSize(photo.image->width, photo.image->height))
@@ -169,10 +179,12 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
     else
     {
         juce::BufferedInputStream buffered(fileStream, 8192);
-        const juce::Image decoded = loadImageWithDefaultFormats(buffered);
+        ImageDecodeReport report;
+        const juce::Image decoded = loadImageWithDefaultFormats(buffered, &report);
         if (!decoded.isValid())
         {
-            photo.failureReason = notAPhoto;
+            // The size claimed by the file is said as the TIFF reader says it.
+            photo.failureReason = report.failure.contains("too large") ? report.failure : juce::String(notAPhoto);
             return photo;
         }
         if (!isSaneImageSize(decoded.getWidth(), decoded.getHeight()))

@@ -1,8 +1,10 @@
 #include "app/RestartJob.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -31,6 +33,22 @@ juce::String checkRestartSource(const juce::String& source)
         return "the file does not exist";
     if (!file.hasReadAccess())
         return "the file cannot be read";
+    // A FIFO or a device would block the read for ever.
+    if (struct stat info; ::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    return {};
+}
+
+juce::String readRestartJobPhoto(const juce::String& source, const juce::String& destination, DecodedPhoto& photo)
+{
+    if (const juce::String reason = checkRestartSource(source); reason.isNotEmpty())
+        return "-r " + source + ": " + reason;
+    if (const juce::String reason = checkRestartDestination(destination); reason.isNotEmpty())
+        return "-r " + destination + ": " + reason;
+    const juce::File file = absoluteFile(source);
+    photo = decodePhotoFile(file);
+    if (!photo.image)
+        return "cannot read " + file.getFullPathName() + ": " + photo.failureReason;
     return {};
 }
 
@@ -56,23 +74,61 @@ juce::File numberedDestination(const juce::File& destination, int number)
                                                          juce::String(number) + ")" + destination.getFileExtension());
 }
 
-juce::File claimRestartDestination(const juce::File& destination, juce::String& failureReason)
+RestartJobLog& RestartJobLog::instance()
 {
-    for (int number = 0; number < 100000; ++number)
+    static RestartJobLog log;
+    return log;
+}
+
+void RestartJobLog::start()
+{
     {
-        const juce::File candidate = numberedDestination(destination, number);
-        const int fd = ::open(candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-        {
-            failureReason = "cannot create " + candidate.getFullPathName() + ": " + juce::String(std::strerror(errno));
-            return {};
-        }
+        // A second start keeps what the first held.
+        const juce::ScopedLock hold(lock);
+        if (!active || quiet)
+            held.clear();
+        active = true;
+        quiet = false;
     }
-    failureReason = "every numbered name beside " + destination.getFullPathName() + " is taken";
-    return {};
+    juce::Logger::setCurrentLogger(this);
+}
+
+void RestartJobLog::finish(bool printHeld)
+{
+    juce::StringArray lines;
+    {
+        const juce::ScopedLock hold(lock);
+        if (!active)
+            return;
+        lines.swapWith(held);
+        // A failed job has said its one line: what threads still log on the
+        // way out (the warm-up, a render) stays unsaid.
+        if (!printHeld)
+        {
+            quiet = true;
+            return;
+        }
+        active = false;
+    }
+    if (juce::Logger::getCurrentLogger() == this)
+        juce::Logger::setCurrentLogger(nullptr);
+    for (const juce::String& line : lines)
+        std::fprintf(stderr, "%s\n", line.toRawUTF8());
+}
+
+juce::StringArray RestartJobLog::heldLines() const
+{
+    const juce::ScopedLock hold(lock);
+    return held;
+}
+
+void RestartJobLog::logMessage(const juce::String& message)
+{
+    const juce::ScopedLock hold(lock);
+    if (quiet)
+        return;
+    if (active)
+        held.add(message);
+    else
+        std::fprintf(stderr, "%s\n", message.toRawUTF8());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PhotoDecoding.h"
+
 #include <juce_core/juce_core.h>
 
 // The command-line job "-r source,destination": paint the photo with a random
@@ -16,11 +18,37 @@ juce::String checkRestartDestination(const juce::String& destination);
 // itself is checked by loading.
 juce::String checkRestartSource(const juce::String& source);
 
+// Checks the job's photo and destination and reads the photo, as the start
+// does before the GPU and the window: empty with the photo filled, or the
+// line that says why the job cannot run (without the program's name).
+juce::String readRestartJobPhoto(const juce::String& source, const juce::String& destination, DecodedPhoto& photo);
+
 // The names the job tries in turn: the destination, then "name (1).ext",
 // "name (2).ext", ... in the same folder.
 juce::File numberedDestination(const juce::File& destination, int number);
 
-// Claims the first free name by creating it exclusively (an empty file no other
-// process can claim as well), so an existing file is never overwritten. An
-// empty file result, with the reason, when no name could be created.
-juce::File claimRestartDestination(const juce::File& destination, juce::String& failureReason);
+// Holds the lines the program logs while a job runs (a missing brush image, a
+// damaged Exif block): a failed job says one line and nothing else, a
+// finished one prints what was held. One per process; it stays alive so that
+// a thread logging late never finds it gone.
+class RestartJobLog : public juce::Logger
+{
+public:
+    static RestartJobLog& instance();
+    // Becomes the framework's logger.
+    void start();
+    // With printHeld (a finished job) the held lines go to standard error and
+    // the framework's logger is given back; without (a failed job) nothing is
+    // printed, now or later in the process.
+    void finish(bool printHeld);
+    juce::StringArray heldLines() const;
+
+    void logMessage(const juce::String& message) override;
+
+private:
+    RestartJobLog() = default;
+    mutable juce::CriticalSection lock;
+    juce::StringArray held;
+    bool active = false;
+    bool quiet = false; // a failed job: lines are dropped
+};

@@ -102,6 +102,8 @@ void RenderHiResActivityThread::run()
 {
     auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
     owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
+    // Read before the preview render below replaces them.
+    owner.fullResolutionProblems = ownerLayerManager.getRenderProblems();
     // The same pair of images as the scale before the render, in the same
     // order: the layers map their data from the second size back to the first.
     if (base != nullptr)

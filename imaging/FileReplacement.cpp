@@ -1,6 +1,9 @@
 #include "imaging/FileReplacement.h"
 
+#include "platform/InterruptCleanup.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,17 +144,26 @@ void setReason(juce::String* reason, const juce::String& text)
 }
 } // namespace
 
+namespace
+{
+juce::String checkFolder(const juce::File& folder)
+{
+    if (!folder.isDirectory())
+        return "The folder " + quoted(folder) + " does not exist.";
+    if (::access(folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        return "The folder " + quoted(folder) + " cannot be written to.";
+    return {};
+}
+} // namespace
+
 juce::String checkFileDestination(const juce::File& destination)
 {
     if (destination.getFullPathName().isEmpty())
         return "No file was named to write to.";
     if (destination.isDirectory())
         return quoted(destination) + " is a folder, not a file.";
-    const juce::File folder = destination.getParentDirectory();
-    if (!folder.isDirectory())
-        return "The folder " + quoted(folder) + " does not exist.";
-    if (::access(folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
-        return "The folder " + quoted(folder) + " cannot be written to.";
+    if (const juce::String problem = checkFolder(destination.getParentDirectory()); problem.isNotEmpty())
+        return problem;
     struct stat info;
     if (::lstat(destination.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode))
     {
@@ -162,11 +174,32 @@ juce::String checkFileDestination(const juce::File& destination)
     return {};
 }
 
-bool replaceFileContents(const juce::File& destination,
-                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
-                         juce::String* failureReason)
+namespace
 {
-    const juce::String problem = checkFileDestination(destination);
+// Removes the registered half-written file unless it was renamed into place.
+struct TemporaryFile
+{
+    juce::File file;
+    int slot = -1;
+    bool kept = false;
+
+    ~TemporaryFile()
+    {
+        if (!kept && file != juce::File())
+            ::unlink(file.getFullPathName().toRawUTF8());
+        forgetInterruptedFile(slot);
+    }
+};
+
+// Puts the finished temporary file in place (renamed over the destination,
+// or linked under a name nothing has); fills placed with the name used.
+using Publish = std::function<bool(const juce::File& temporary, juce::File& placed, juce::String& reason)>;
+
+bool writeThroughTemporary(const juce::File& destination,
+                           const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
+                           const Publish& publish, juce::File& placed, juce::String* failureReason,
+                           const juce::String& problem, bool keepsOldMode)
+{
     if (problem.isNotEmpty())
     {
         setReason(failureReason, problem);
@@ -175,24 +208,31 @@ bool replaceFileContents(const juce::File& destination,
 
     const juce::File folder = destination.getParentDirectory();
     struct stat old;
-    const bool replacing = ::stat(destination.getFullPathName().toRawUTF8(), &old) == 0;
+    const bool replacing =
+        keepsOldMode && ::stat(destination.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG(old.st_mode);
 
     // A hidden name beside the destination: the rename stays on one file
-    // system, and nobody mistakes the half-written file for the result.
-    juce::File temporary;
+    // system, and nobody mistakes the half-written file for the result. It
+    // is registered before it exists, so that a signal ending the process
+    // meanwhile removes it.
+    TemporaryFile temporary;
     int fd = -1;
     juce::Random random;
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt)
     {
-        temporary = folder.getChildFile("." + destination.getFileName() + "." +
-                                        juce::String::toHexString(random.nextInt64()) + ".part");
-        fd = ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        forgetInterruptedFile(temporary.slot);
+        temporary.file = folder.getChildFile("." + destination.getFileName() + "." +
+                                             juce::String::toHexString(random.nextInt64()) + ".part");
+        temporary.slot = rememberInterruptedFile(temporary.file.getFullPathName().toRawUTF8());
+        fd = ::open(temporary.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
     {
-        setReason(failureReason, "The folder " + quoted(folder) + " cannot be written to (" + errorText(errno) + ").");
+        const int error = errno;
+        temporary.file = juce::File();
+        setReason(failureReason, "The folder " + quoted(folder) + " cannot be written to (" + errorText(error) + ").");
         return false;
     }
     if (replacing)
@@ -205,18 +245,87 @@ bool replaceFileContents(const juce::File& destination,
         ok = out.finish();
     else
         out.flush();
-    if (ok && ::rename(temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+    if (ok)
     {
-        ok = false;
-        reason = errorText(errno);
+        ok = publish(temporary.file, placed, reason);
+        temporary.kept = ok;
     }
     if (!ok)
     {
-        ::unlink(temporary.getFullPathName().toRawUTF8());
         if (out.getError() != 0)
             reason = errorText(out.getError());
         setReason(failureReason, "Writing " + quoted(destination) + " failed" +
                                      (reason.isNotEmpty() ? ": " + reason + "." : juce::String(".")));
     }
     return ok;
+}
+
+// Links the finished file under a new name without ever replacing one: the
+// kernel's no-replace rename, else a hard link and unlink of the old name.
+int placeWithoutReplacing(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::link(from, to) != 0)
+        return errno;
+    ::unlink(from);
+    return 0;
+}
+} // namespace
+
+bool replaceFileContents(const juce::File& destination,
+                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
+                         juce::String* failureReason)
+{
+    juce::File placed;
+    return writeThroughTemporary(
+        destination, writeBody,
+        [&destination](const juce::File& temporary, juce::File& result, juce::String& reason)
+        {
+            if (::rename(temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+            {
+                reason = errorText(errno);
+                return false;
+            }
+            result = destination;
+            return true;
+        },
+        placed, failureReason, checkFileDestination(destination), true);
+}
+
+juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
+                        const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
+                        juce::String* failureReason)
+{
+    // The first name may exist, even as a folder (it is not replaced): only
+    // its folder matters here.
+    const juce::File first = candidate(0);
+    juce::File placed;
+    const bool ok = writeThroughTemporary(
+        first, writeBody,
+        [&candidate](const juce::File& temporary, juce::File& result, juce::String& reason)
+        {
+            for (int number = 0; number < 100000; ++number)
+            {
+                const juce::File name = candidate(number);
+                const int error =
+                    placeWithoutReplacing(temporary.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8());
+                if (error == 0)
+                {
+                    result = name;
+                    return true;
+                }
+                if (error != EEXIST)
+                {
+                    reason = "cannot create " + name.getFullPathName() + ": " + errorText(error);
+                    return false;
+                }
+            }
+            reason = "every numbered name beside " + candidate(0).getFullPathName() + " is taken";
+            return false;
+        },
+        placed, failureReason, checkFolder(first.getParentDirectory()), false);
+    return ok ? placed : juce::File();
 }

@@ -7,8 +7,9 @@
 // Writing a file so that a failed write never costs the old one: the bytes go
 // to a new file beside the destination, every write, the flush to disk and
 // the close are checked, and only then is the new file renamed over the
-// destination. On failure the partial file is removed and the destination is
-// as it was.
+// destination. On failure, or when SIGTERM, SIGINT or SIGHUP ends the
+// process half-way, the partial file is removed and the destination is as it
+// was.
 
 // Why a destination cannot be written, checked before any work is done: it
 // is a folder, its folder is missing or not writable, or it exists and is
@@ -22,3 +23,12 @@ juce::String checkFileDestination(const juce::File& destination);
 bool replaceFileContents(const juce::File& destination,
                          const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
                          juce::String* failureReason = nullptr);
+
+// Writes a file under a name that nothing had: the bytes go to a hidden file
+// beside candidate(0), and only the finished file is linked in, under the
+// first of candidate(0), candidate(1), ... that does not exist; an existing
+// file is never replaced and no empty file ever stands under one of the
+// names. Gives the name used, or an empty File with the reason.
+juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
+                        const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
+                        juce::String* failureReason = nullptr);

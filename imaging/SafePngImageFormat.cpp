@@ -98,6 +98,14 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
         const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
         header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
         header.dataStart = source.position;
+        // Checked before the decoder is asked to size its rows: it allocates
+        // a row buffer (and more for interlaced files) from the claimed
+        // width, gigabytes for a 68-byte file. The caller says why.
+        if (!isSaneImageSize(header.width, header.height))
+        {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return true;
+        }
     }
     setTransforms(png, info);
     const int passes = png_set_interlace_handling(png);

@@ -15,8 +15,10 @@ constexpr int fileBufferSize = 32768;
 
 // Reads bytes up to the next 0 byte or the end of the stream and decodes them
 // as UTF-8.
-juce::String readZeroTerminated(juce::InputStream& in, juce::MemoryOutputStream& buffer)
+juce::String readZeroTerminated(juce::InputStream& in, juce::MemoryOutputStream& buffer, bool* terminated = nullptr)
 {
+    if (terminated != nullptr)
+        *terminated = false;
     buffer.reset();
     char chunk[256];
     int used = 0;
@@ -26,7 +28,11 @@ juce::String readZeroTerminated(juce::InputStream& in, juce::MemoryOutputStream&
         if (got <= 0)
             break;
         if (chunk[used] == 0)
+        {
+            if (terminated != nullptr)
+                *terminated = true;
             break;
+        }
         if (++used == int(sizeof(chunk)))
         {
             buffer.write(chunk, size_t(used));
@@ -316,23 +322,30 @@ void SxPropertySet::writeToStream(juce::OutputStream& out) const
     }
 }
 
-void SxPropertySet::readFromStream(juce::InputStream& in)
+bool SxPropertySet::readFromStream(juce::InputStream& in)
 {
     juce::BufferedInputStream buffered(&in, pairStreamBufferSize, false);
+    if (buffered.getNumBytesRemaining() == 0)
+        return false;
     const int32_t count = buffered.readInt();
     auto& pairs = getAllProperties();
     juce::MemoryOutputStream text(size_t(1024));
+    bool whole = count >= 0;
     for (int32_t i = 0; i < count; ++i)
     {
         // Each pair takes at least two bytes, so a huge count cannot keep the
         // loop going past the end of the data.
         if (buffered.isExhausted())
-            break;
-        const juce::String key = readZeroTerminated(buffered, text);
-        const juce::String value = readZeroTerminated(buffered, text);
+            return false;
+        bool keyEnded = false;
+        bool valueEnded = false;
+        const juce::String key = readZeroTerminated(buffered, text, &keyEnded);
+        const juce::String value = readZeroTerminated(buffered, text, &valueEnded);
+        whole = whole && keyEnded && valueEnded;
         if (key.isNotEmpty())
             setPair(pairs, key, value);
     }
+    return whole;
 }
 
 juce::MemoryBlock SxPropertySet::writeToMemory() const

@@ -79,8 +79,9 @@ public:
     // UTF-8 bytes, each followed by one 0 byte.
     void writeToStream(juce::OutputStream& out) const;
     // Merges the pairs read into this set; pairs with an empty key are skipped
-    // and a stream that ends early keeps what was read.
-    void readFromStream(juce::InputStream& in);
+    // and a stream that ends early keeps what was read. True when the stream
+    // held every pair its count announced, each ended by its 0 byte.
+    bool readFromStream(juce::InputStream& in);
     juce::MemoryBlock writeToMemory() const;
 
     // ---- Property-set file ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -56,8 +57,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     // The GPU context is set up on a thread from here on, while the
-    // framework starts and the window is built (see initialise).
-    GPUImageOpenGLESContext::sharedInstance().startSetupOnThread();
+    // framework starts and the window is built (see initialise). A "-r" job
+    // (its command line starts with "-r") reads its photo first and starts
+    // the GPU only for a photo it can paint.
+    const bool restartJob = argc > 1 && std::strncmp(argv[1], "-r", 2) == 0;
+    if (!restartJob)
+        GPUImageOpenGLESContext::sharedInstance().startSetupOnThread();
     juce::JUCEApplicationBase::createInstance = &createZovuviru;
     const int status = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
     GPUImageOpenGLESContext::sharedInstance().waitForSetupThread();

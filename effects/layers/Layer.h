@@ -177,6 +177,10 @@ public:
     virtual void render(LayerRenderRequest& request);
     virtual SxImageRgbaBytes* getRenderedImage(LayerRenderRequest& request);
     virtual void prepareOutputImage(const LayerRenderRequest& request);
+    // What the last render could not do (brushes, canvas or finish it could
+    // not get): its output is then no painting to show or save. Empty after
+    // a complete render.
+    virtual juce::StringArray getRenderProblems() const { return {}; }
     virtual void releaseOutputImage() { outputImage.reset(); }
     virtual bool isAlwaysVisible() const { return false; }
     virtual bool hasSecondPass() const { return false; }

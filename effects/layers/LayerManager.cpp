@@ -496,6 +496,15 @@ Layer* LayerManager::getEffectLayer() const
     return layers.size() >= 2 ? layers[1].get() : nullptr;
 }
 
+juce::StringArray LayerManager::getRenderProblems() const
+{
+    juce::StringArray problems;
+    for (const auto& layer : layers)
+        if (layer->isVisible() || layer->isAlwaysVisible())
+            problems.addArray(layer->getRenderProblems());
+    return problems;
+}
+
 Layer* LayerManager::getLayer(int index) const
 {
     return index >= 0 && index < int(layers.size()) ? layers[size_t(index)].get() : nullptr;

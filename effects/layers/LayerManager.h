@@ -89,6 +89,9 @@ public:
     // layers come back unless deleteThem is set.
     std::vector<std::unique_ptr<Layer>> removeLayers(bool includingBase, bool deleteThem);
     Layer* getEffectLayer() const;
+    // What the last render of the shown layers could not do, each layer's
+    // problems in stack order; empty when the stack's picture is complete.
+    juce::StringArray getRenderProblems() const;
 
     int getLayerCount() const { return int(layers.size()); }
     Layer* getLayer(int index) const;

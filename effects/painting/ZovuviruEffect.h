@@ -71,6 +71,7 @@ public:
     // canvas lighting (ZovuviruEffectRender.cpp). What the render could not
     // find (brushes, canvas, finish) is logged and left in renderProblems.
     void render(LayerRenderRequest& request) override;
+    juce::StringArray getRenderProblems() const override { return renderProblems; }
     virtual void applyPaintedEdge(SxImageRgbaBytes& image, LayerRenderRequest& request);
     virtual void applyArtisticFinish(SxImageRgbaBytes& image, LayerRenderRequest& request);
     virtual void renderBristleDepth(SxImageRgbaBytes& output, LayerRenderRequest& request);

@@ -1,4 +1,5 @@
 #include "app/RestartJob.h"
+#include "imaging/FileReplacement.h"
 
 #include "support/TestEnvironment.h"
 
@@ -43,30 +44,51 @@ TEST(RestartJob, BadSourcesAndDestinationsAreNamed)
     ::chmod(readOnly.getFullPathName().toRawUTF8(), 0755);
 }
 
-TEST(RestartJob, ClaimsTheFirstFreeNumberedName)
+// The painting goes under the first free numbered name, and only once it is
+// complete: no empty file ever stands under a name.
+TEST(RestartJob, WritesUnderTheFirstFreeNumberedName)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("restart-claims");
     const juce::File destination = folder.getChildFile("a.jpg");
     ASSERT_TRUE(destination.replaceWithText("first"));
     ASSERT_TRUE(folder.getChildFile("a (1).jpg").replaceWithText("second"));
 
+    // Writes under the first free name; mid-write, the name it will take
+    // (expected) is not there yet.
+    auto writeNew = [](const juce::File& wanted, const juce::File& expected, juce::String& reason)
+    {
+        return writeNewFile([&wanted](int number) { return numberedDestination(wanted, number); },
+                            [&expected](juce::OutputStream& out, juce::String&)
+                            {
+                                EXPECT_FALSE(expected.exists()) << expected.getFullPathName();
+                                return out.writeText("painting", false, false, nullptr);
+                            },
+                            &reason);
+    };
     juce::String reason;
-    const juce::File claimed = claimRestartDestination(destination, reason);
-    EXPECT_EQ(claimed, folder.getChildFile("a (2).jpg")) << reason;
-    EXPECT_TRUE(claimed.existsAsFile()) << "the name is held until the painting replaces it";
+    const juce::File second = folder.getChildFile("a (2).jpg");
+    EXPECT_EQ(writeNew(destination, second, reason), second) << reason;
+    EXPECT_EQ(second.loadFileAsString(), "painting");
     EXPECT_EQ(destination.loadFileAsString(), "first");
-    EXPECT_EQ(claimRestartDestination(destination, reason), folder.getChildFile("a (3).jpg"));
+    const juce::File third = folder.getChildFile("a (3).jpg");
+    EXPECT_EQ(writeNew(destination, third, reason), third);
 
     // A folder whose name looks like a photo keeps the numbering inside it.
     const juce::File inner = folder.getChildFile("x.jpg");
     ASSERT_TRUE(inner.createDirectory());
     ASSERT_TRUE(inner.getChildFile("a.jpg").replaceWithText("taken"));
-    EXPECT_EQ(claimRestartDestination(inner.getChildFile("a.jpg"), reason), inner.getChildFile("a (1).jpg"));
+    const juce::File innerFirst = inner.getChildFile("a (1).jpg");
+    EXPECT_EQ(writeNew(inner.getChildFile("a.jpg"), innerFirst, reason), innerFirst);
 
     // A folder under the destination's own name is never replaced either.
     ASSERT_TRUE(folder.getChildFile("out.png").createDirectory());
-    EXPECT_EQ(claimRestartDestination(folder.getChildFile("out.png"), reason), folder.getChildFile("out (1).png"));
+    const juce::File outFirst = folder.getChildFile("out (1).png");
+    EXPECT_EQ(writeNew(folder.getChildFile("out.png"), outFirst, reason), outFirst);
 
-    EXPECT_EQ(claimRestartDestination(folder.getChildFile("missing/out.png"), reason), juce::File());
+    const juce::File missing = folder.getChildFile("missing/out.png");
+    EXPECT_EQ(writeNew(missing, missing, reason), juce::File());
     EXPECT_NE(reason, "");
+    // Nothing half-written is left beside the names.
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, true, "*.part"))
+        ADD_FAILURE() << f.getFullPathName();
 }

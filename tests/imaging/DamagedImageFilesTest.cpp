@@ -1,7 +1,9 @@
 #include "imaging/ContentPack.h"
 #include "imaging/ContentPackWriter.h"
 #include "imaging/ImageCacheFile.h"
+#include "imaging/ImageDecodeReport.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/PresetFileHeader.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,7 +163,87 @@ LoadCost loadInChild(const juce::File& file)
     cost.extraBytes = usage.ru_maxrss * 1024 - before;
     return cost;
 }
+
+// The peak memory a reader adds, measured in a child process: true from the
+// reader means it gave an image.
+struct ReadCost
+{
+    bool gaveImage = false;
+    long extraBytes = 0;
+};
+
+ReadCost readInChild(const std::function<bool()>& read)
+{
+    const long before = residentBytes();
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(read() ? 1 : 0);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    ReadCost cost;
+    cost.gaveImage = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    cost.extraBytes = usage.ru_maxrss * 1024 - before;
+    return cost;
+}
 } // namespace
+
+// A 68-byte PNG that claims 2147483647 x 1 pixels, through every reader that
+// meets outside or stored images: the size is refused before the decoder
+// sizes a row (6 GB before).
+TEST(DamagedImageFiles, ClaimedWidthIsRefusedBeforeAnyReaderAllocates)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("huge-width");
+    const Bytes line = pngClaiming(2147483647u, 1);
+    ASSERT_LE(line.size(), 100u);
+    const juce::File photo = writeBytes(folder.getChildFile("line.png"), line);
+
+    // A preset whose thumbnail is the same PNG, as one lying in the presets folder.
+    juce::MemoryOutputStream preset;
+    preset.write("VER3", 4);
+    preset.writeInt(int(kPresetVer3HeaderBytes + 4 + 6 + 3));
+    preset.writeInt(int(line.size()));
+    preset.writeInt(1);
+    preset.write("shade\0", 6);
+    preset.write("7\0", 2);
+    preset.writeByte(0);
+    preset.write(line.data(), line.size());
+    const juce::File presetFile = folder.getChildFile("lying.pre");
+    ASSERT_TRUE(presetFile.replaceWithData(preset.getData(), preset.getDataSize()));
+
+    ContentPackWriter writer;
+    writer.addEntry("Canvas", "Canvas_Large_t.png", juce::MemoryBlock(line.data(), line.size()));
+    ASSERT_TRUE(writer.writeTo(folder.getChildFile("PennaroZovuviru.bin"), 1, contentPackScrambleByte()));
+
+    struct Case
+    {
+        const char* reader;
+        std::function<bool()> read;
+    };
+    const Case cases[] = {
+        {"photo file", [&] { return bool(loadSxImageFromFile(photo)); }},
+        {"bytes in memory", [&] { return bool(loadSxImageFromMemory(line.data(), line.size(), nullptr)); }},
+        {"interface image", [&] { return loadImageThroughFrameworkCache(line.data(), int(line.size())).isValid(); }},
+        {"preset thumbnail", [&] { return loadPresetThumbnail(presetFile).isValid(); }},
+        {"content-pack entry",
+         [&]
+         {
+             setContentPackFolder(folder);
+             return bool(loadContentPackAlphaImage("Canvas", "Canvas_Large_t"));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reader);
+        const ReadCost cost = readInChild(c.read);
+        EXPECT_FALSE(cost.gaveImage);
+        EXPECT_LT(cost.extraBytes, 100L << 20);
+    }
+    ImageDecodeReport report;
+    juce::MemoryInputStream in(line.data(), line.size(), false);
+    EXPECT_FALSE(loadImageWithDefaultFormats(in, &report).isValid());
+    EXPECT_TRUE(report.failure.contains("2147483647 x 1 pixels, which is too large")) << report.failure;
+}
 
 TEST(DamagedImageFiles, TinyFilesClaimingHugeImagesFailAtOnce)
 {

@@ -1,6 +1,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "ExifFixtures.h"
 #include "ImageTestHelpers.h"
+#include "imaging/FileReplacement.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/SxImageFiles.h"
 #include "support/TestEnvironment.h"
@@ -211,6 +212,40 @@ TEST(ImageFileWriter, RefusedDestinationsKeepWhatWasThere)
     EXPECT_EQ(emptyFolder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ(full.loadFileAsString(), "kept");
     EXPECT_EQ(namesIn(folder).joinIntoString(" "), "empty.jpg full.tif old.png");
+}
+
+// A process ended by SIGTERM or SIGINT half-way through a write leaves no
+// half-written file and nothing under the destination's name that was not
+// there: replacing keeps the old file, a new file never appears.
+TEST(ImageFileWriterDeathTest, InterruptedWriteLeavesNothingBehind)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("writer-interrupted");
+    const juce::File old = folder.getChildFile("old.png");
+    old.replaceWithText("the old painting");
+    const juce::File fresh = folder.getChildFile("new.png");
+
+    auto halfThenSignal = [](int signal)
+    {
+        return [signal](juce::OutputStream& out, juce::String&)
+        {
+            std::vector<char> half(100000, 'x');
+            out.write(half.data(), half.size());
+            out.flush();
+            std::raise(signal);
+            return out.write(half.data(), half.size());
+        };
+    };
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(replaceFileContents(old, halfThenSignal(signal)), ::testing::KilledBySignal(signal), "");
+        EXPECT_EXIT(replaceFileContents(fresh, halfThenSignal(signal)), ::testing::KilledBySignal(signal), "");
+        EXPECT_EXIT(writeNewFile([&fresh](int n) { return n == 0 ? fresh : fresh.getSiblingFile("new (1).png"); },
+                                 halfThenSignal(signal)),
+                    ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(namesIn(folder).joinIntoString(" "), "old.png");
+        EXPECT_EQ(old.loadFileAsString(), "the old painting");
+    }
 }
 
 TEST(ImageFileWriter, ReplacingKeepsTheModeOfTheOldFile)

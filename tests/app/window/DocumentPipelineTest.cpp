@@ -182,19 +182,28 @@ TEST_F(Document, PresetsOfEveryForm)
     {
         juce::String name;
         juce::MemoryBlock bytes;
-        int expectedShade; // -1: unchanged
+        int expectedShade; // -1: unchanged, and an alert says the file cannot be read
     };
     juce::MemoryOutputStream emptyVer3;
     emptyVer3.write("VER3", 4);
     emptyVer3.writeInt(0);
     emptyVer3.writeInt(0);
     emptyVer3.writeInt(0);
+    // A pair stream cut inside its last value: its first pairs are no preset.
+    SxPropertySet twoKeys;
+    twoKeys.setIntValue("shade", 34);
+    twoKeys.setValue("zzz", "a long last value");
+    juce::MemoryOutputStream cut;
+    cut.write("VER2", 4);
+    cut << twoKeys.writeToMemory();
+    juce::MemoryBlock cutBytes(cut.getData(), cut.getDataSize() - 5);
     const Case cases[] = {
         {"a.pre", ver3.getMemoryBlock(), 31},
         {"b.pre", ver2.getMemoryBlock(), 32},
         {"c.pre", juce::MemoryBlock(xml.toRawUTF8(), xml.getNumBytesAsUTF8()), 33},
-        {"d.pre", juce::MemoryBlock("one line\nanother\n", 17), -1}, // text: re-rendered, unchanged
+        {"d.pre", juce::MemoryBlock("one line\nanother\n", 17), -1},
         {"e.pre", emptyVer3.getMemoryBlock(), -1},
+        {"f.pre", cutBytes, -1},
     };
     for (const Case& c : cases)
     {
@@ -205,10 +214,16 @@ TEST_F(Document, PresetsOfEveryForm)
         const int renders = app.current()->renderCount;
         app.presetChosen(file);
         ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
-        const bool changes = c.name != "e.pre";
-        EXPECT_EQ(app.current()->shade, c.expectedShade >= 0 ? c.expectedShade : before) << c.name;
+        const bool changes = c.expectedShade >= 0;
+        EXPECT_EQ(app.current()->shade, changes ? c.expectedShade : before) << c.name;
         EXPECT_EQ(pushes() - pushed, changes ? 1 : 0) << c.name;
         EXPECT_EQ(app.current()->renderCount > renders, changes) << c.name;
+        const juce::StringArray alerts = shown.closeAlerts();
+        EXPECT_EQ(alerts.size(), changes ? 0 : 1) << c.name;
+        if (!changes && !alerts.isEmpty())
+        {
+            EXPECT_TRUE(alerts[0].contains(c.name + "\" cannot be read")) << alerts[0];
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/SystemBell.h"
 #include "support/TestEnvironment.h"
 #include "widgets/controls/SxSliderLookAndFeel.h"
+#include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxComboBoxLookAndFeel.h"
 #include "widgets/core/SxScroller.h"
 
@@ -288,4 +289,59 @@ TEST(MainComponent, EveryLookRingsTheBellAndPrintsNothing)
     EXPECT_EQ(captured.getSize(), 0) << "standard output got: " << captured.loadFileAsString().quoted();
     for (size_t i = 0; i < rings.size(); ++i)
         EXPECT_EQ(rings[i], 1) << looks[i].first << " look";
+}
+
+// A settings file that cannot be read is kept aside, the defaults are used,
+// and the start says so once in an alert; the next start finds a good file.
+TEST(MainComponent, DamagedSettingsFileIsKeptAsideAndSaidOnce)
+{
+    const juce::File file = ZovuviruAppComponent().getSettingsFile();
+    const juce::File kept = file.getSiblingFile("Zovuviru.plist.damaged");
+    juce::MemoryBlock original;
+    const bool hadFile = file.loadFileAsData(original);
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"useImage"));
+    kept.deleteFile();
+
+    auto alertTexts = [](GenericAppComponent& main)
+    {
+        juce::StringArray texts;
+        for (juce::Component* child : main.getChildren())
+            if (auto* alert = dynamic_cast<SxAlertComponent*>(child))
+                texts.add(alert->getTitle() + ": " + alert->getMessage());
+        return texts;
+    };
+    {
+        ShownMainComponent shown;
+        EXPECT_EQ(kept.loadFileAsString(), "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"useImage");
+        EXPECT_TRUE(shown.main->getSettings()->isValidFile());
+        EXPECT_TRUE(shown.main->usesImageLocation) << "the default";
+        EXPECT_TRUE(file.loadFileAsString().contains("lastVersionNumber")) << "a fresh file with the defaults";
+        shown.main->initialisationComplete();
+        pump(50);
+        const juce::StringArray texts = alertTexts(*shown.main);
+        ASSERT_EQ(texts.size(), 1) << texts.joinIntoString("\n");
+        EXPECT_TRUE(texts[0].startsWith("Settings Reset: ")) << texts[0];
+        EXPECT_TRUE(texts[0].contains("Zovuviru.plist.damaged")) << texts[0];
+        std::vector<SxAlertComponent*> alerts;
+        for (juce::Component* child : shown.main->getChildren())
+            if (auto* alert = dynamic_cast<SxAlertComponent*>(child))
+                alerts.push_back(alert);
+        for (SxAlertComponent* alert : alerts)
+        {
+            shown.main->exitModalComponent(alert);
+            delete alert;
+        }
+        pump(50);
+    }
+    {
+        ShownMainComponent again;
+        again.main->initialisationComplete();
+        pump(50);
+        EXPECT_TRUE(alertTexts(*again.main).isEmpty()) << "said once";
+    }
+    EXPECT_TRUE(kept.existsAsFile()) << "the damaged file stays for the user";
+    kept.deleteFile();
+    if (hadFile)
+        file.replaceWithData(original.getData(), original.getSize());
 }

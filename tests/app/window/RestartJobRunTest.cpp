@@ -2,14 +2,23 @@
 
 #include "app/PhotoDecoding.h"
 #include "app/ZovuviruAppComponent.h"
+#include "imaging/ContentPack.h"
+#include "imaging/ContentPackWriter.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/Resampling.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace AppTest;
 
@@ -54,6 +63,88 @@ uint16_t tiffTag16(TIFF* tiff, ttag_t tag)
     uint16_t value = 0;
     TIFFGetField(tiff, tag, &value);
     return value;
+}
+
+// The program beside a copy of its content pack whose brush images of
+// "Brushes_02" each have 16 bytes flipped, as a bad disk does: the program
+// finds its pack beside itself, so a hard link (or copy) of it runs on this one.
+juce::File programWithDamagedBrushes(const juce::File& folder)
+{
+    const juce::File program(ZOV_PROGRAM);
+    EXPECT_TRUE(folder.createDirectory());
+    const juce::File copy = folder.getChildFile("Zovuviru");
+    if (::link(program.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
+    {
+        EXPECT_TRUE(program.copyFileTo(copy) && copy.setExecutePermission(true));
+    }
+    const juce::File pack = program.getSiblingFile("PennaroZovuviru.bin");
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE(pack.loadFileAsData(bytes));
+    auto* raw = static_cast<uint8_t*>(bytes.getData());
+
+    setContentPackFolder(program.getParentDirectory());
+    int damaged = 0;
+    for (const juce::String& stored : getContentPackImageNames("Brushes_02", true))
+    {
+        if (!stored.endsWithIgnoreCase(".png"))
+            continue;
+        std::unique_ptr<uint8_t[]> entry;
+        int32_t size = 0;
+        if (!findContentPackEntry("Brushes_02", reduceContentPackEntryName(stored), entry, size) || size < 256)
+            continue;
+        // The entry as stored: scrambled or plain, found by its first bytes.
+        for (const uint8_t scramble : {contentPackScrambleByte(), uint8_t(0)})
+        {
+            std::vector<uint8_t> head(entry.get(), entry.get() + 64);
+            xorBytes(scramble, head.data(), head.size());
+            const auto* end = raw + bytes.getSize();
+            const auto* at = std::search(raw, const_cast<uint8_t*>(end), head.begin(), head.end());
+            if (at == end)
+                continue;
+            for (int i = 0; i < 16; ++i)
+                raw[(at - raw) + size / 2 + i] ^= 0x5A;
+            ++damaged;
+            break;
+        }
+    }
+    setContentPackFolder({});
+    EXPECT_GE(damaged, 3) << "every brush sheet of the pack";
+    EXPECT_TRUE(folder.getChildFile("PennaroZovuviru.bin").replaceWithData(bytes.getData(), bytes.getSize()));
+    return copy;
+}
+
+struct ProgramRun
+{
+    int exitCode = -1; // -1: ended by a signal or timed out
+    juce::StringArray errorLines;
+    long peakBytes = 0;
+};
+
+// Runs the program with "-r arguments" in a child process; its own peak
+// memory (measured apart from this large process) comes back with its status.
+ProgramRun runProgram(const juce::File& program, const juce::String& arguments, const juce::File& errorFile)
+{
+    const juce::File peakFile = errorFile.getSiblingFile("peak.txt");
+    peakFile.deleteFile();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int err = ::open(errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(err, 2);
+        ::dup2(null, 1);
+        ::execl(ZOV_PEAK_MEMORY, "zov_peak_memory", peakFile.getFullPathName().toRawUTF8(),
+                program.getFullPathName().toRawUTF8(), "-r", arguments.toRawUTF8(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) && WEXITSTATUS(status) < 128 ? WEXITSTATUS(status) : -1;
+    run.peakBytes = peakFile.loadFileAsString().trim().getLargeIntValue() * 1024L;
+    run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
+    run.errorLines.removeEmptyStrings();
+    return run;
 }
 
 juce::StringArray folderListing(const juce::File& folder)
@@ -107,7 +198,10 @@ TEST(RestartJobRun, TiffAndJpegDestinations)
     const juce::File source = writePhoto(*photo, folder.getChildFile("small.jpg"), turned);
 
     const juce::File tif = folder.getChildFile("out.tif");
+    const juce::File uneditedCopy = getTemporaryFolder().getChildFile("origBeforeEdit.tmp");
+    uneditedCopy.deleteFile();
     ASSERT_EQ(runJob(source.getFullPathName(), tif.getFullPathName()), 0);
+    EXPECT_FALSE(uneditedCopy.exists()) << "a batch job keeps no copy of its photo";
     TIFF* tiff = TIFFOpen(tif.getFullPathName().toRawUTF8(), "r");
     ASSERT_NE(tiff, nullptr);
     EXPECT_EQ(tiffTag16(tiff, TIFFTAG_PHOTOMETRIC), 2);
@@ -176,4 +270,111 @@ TEST(RestartJobRun, FailuresEndTheProgramAtOnce)
         EXPECT_TRUE(lines[0].contains(c.mentions)) << lines[0];
         EXPECT_EQ(folderListing(folder), before) << c.arguments;
     }
+}
+
+// A pack whose brushes cannot be decoded gives no painting: the job fails
+// with one line and writes nothing, instead of saving a white picture.
+TEST(RestartJobRun, DamagedBrushesFailTheJobWithoutWriting)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-damaged-pack");
+    const juce::File program = programWithDamagedBrushes(folder.getChildFile("bin").getNonexistentSibling());
+    const juce::File work = folder.getChildFile("work");
+    ASSERT_TRUE(work.createDirectory());
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), work.getChildFile("photo.png"));
+    const juce::StringArray before = folderListing(work);
+
+    const ProgramRun run =
+        runProgram(program, photo.getFullPathName() + "," + work.getChildFile("out.png").getFullPathName(),
+                   folder.getChildFile("err.txt"));
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+    EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
+    EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+}
+
+// A photo that cannot be read is refused before the GPU, the window and the
+// render warm-up start: with its one line, and at the cost of reading it
+// (the warm-up alone held 188 MB).
+TEST(RestartJobRun, UnreadablePhotosAreRefusedBeforeThePaintingStarts)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-refusals");
+    const juce::File corpus = TestEnvironment::sourceDir().getChildFile("tests/fuzz/corpus/load_image_file");
+    const juce::File wide = corpus.getChildFile("claims-2147483647x1.png");
+    const juce::File tall = corpus.getChildFile("frame-claims-65500x65500.jpg");
+    const juce::File fifo = folder.getChildFile("pipe.jpg");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    struct Case
+    {
+        juce::File photo;
+        const char* says;
+    };
+    const Case cases[] = {
+        {wide, "2147483647 x 1 pixels, which is too large"},
+        {tall, "65500 x 65500 pixels, which is too large"},
+        {fifo, "not a regular file"},
+    };
+    const juce::File out = folder.getChildFile("out.png");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.photo.getFileName());
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), c.photo.getFullPathName() + "," + out.getFullPathName(),
+                       folder.getChildFile("err.txt"));
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+        EXPECT_TRUE(run.errorLines[0].contains(c.says)) << run.errorLines[0];
+        EXPECT_GT(run.peakBytes, 0);
+        EXPECT_LT(run.peakBytes, 100L << 20);
+        EXPECT_FALSE(out.exists());
+    }
+}
+
+// In the window, a render that cannot get its brushes says so in an alert
+// and the view keeps a painting instead of the white render.
+TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("window-damaged-pack");
+    const juce::File photo = writePhoto(*gradientPhoto(400, 300), folder.getChildFile("photo.png"));
+    AppWindow<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    ASSERT_TRUE(app.loadImageFile(photo, false));
+    ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+    ASSERT_NE(app.layerManager->getEffectLayer(), nullptr);
+    // A painting with the good pack is the last good picture.
+    app.layerManager->getEffectLayer()->setNeedsRender(true);
+    app.requestFullRender();
+    ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+    ASSERT_TRUE(app.layerManager->getRenderProblems().isEmpty());
+    ASSERT_TRUE(AppWindow<ZovuviruAppComponent>::closeAlerts().isEmpty());
+    const juce::Image good = app.imageView->getPicture().createCopy();
+
+    // A pack without the brush descriptions: no brush set can be built.
+    ContentPackWriter writer;
+    writer.addEntry("Brushes_02", "Brushes_05.png", juce::MemoryBlock(16, true));
+    ASSERT_TRUE(writer.writeTo(folder.getChildFile("PennaroZovuviru.bin"), 1, contentPackScrambleByte()));
+    setContentPackFolder(folder);
+    app.layerManager->getEffectLayer()->setNeedsRender(true);
+    app.requestFullRender();
+    ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+    setContentPackFolder({});
+
+    const juce::StringArray alerts = AppWindow<ZovuviruAppComponent>::closeAlerts();
+    ASSERT_EQ(alerts.size(), 1) << alerts.joinIntoString("\n");
+    EXPECT_TRUE(alerts[0].contains("could not be made")) << alerts[0];
+    const juce::Image& shownNow = app.imageView->getPicture();
+    ASSERT_EQ(shownNow.getBounds(), good.getBounds());
+    SxImageRgbaBytes* image = app.imageView->getImage();
+    ASSERT_NE(image, nullptr);
+    // Neither the view's picture nor its image is the white failed render.
+    int whitePicture = 0;
+    int whiteImage = 0;
+    for (int y = 0; y < good.getHeight(); y += 13)
+        for (int x = 0; x < good.getWidth(); x += 11)
+        {
+            whitePicture += shownNow.getPixelAt(x, y) == juce::Colours::white;
+            whiteImage += image->getPixel(x, y) == 0xFFFFFFFFu;
+        }
+    EXPECT_LT(whitePicture, 10) << "the view keeps a painting";
+    EXPECT_LT(whiteImage, 10) << "and its image is that painting, not the white render";
 }

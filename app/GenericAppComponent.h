@@ -400,6 +400,9 @@ public:
     // it, so that a failure (said in an alert) keeps the old preset. A name
     // that is not a plain file name writes nothing. True when written.
     virtual bool writePresetFiles(const juce::String& name, bool layers);
+    // After a preset was written, on the message thread: the strip rebuilds,
+    // forgets the preset's old rendered preview, and the previews restart.
+    virtual void presetFileWritten(const juce::File& preset);
     // The naming dialogs; each deletes itself once answered.
     virtual SxNamingDialog* showSavePresetDialog();
     SxNamingDialog* saveSelectedLayersAsPreset() override;

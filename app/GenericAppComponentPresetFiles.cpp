@@ -58,6 +58,9 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
     {
         if (isLayerMode())
         {
+            // The worker writes the preset while the previews stay stopped
+            // (the busy overlay disables what would restart them).
+            stopPresetPreviewThread();
             activityWindow = std::make_unique<SavePresetActivityWindow>(*this, name, layers);
             activityWindow->runWithOverlay(5,
                                            [this]
@@ -103,7 +106,11 @@ bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers
     // The name becomes a file name: no way out of the preset folder.
     if (!isUsablePresetName(name))
         return false;
-    stopPresetPreviewThread();
+    // In layer mode this runs on the activity window's worker, whose caller
+    // has stopped the previews on the message thread already.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (onMessageThread)
+        stopPresetPreviewThread();
 
     SxPropertySet set;
     if (layers)
@@ -158,11 +165,28 @@ bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers
     if (thumbnailFile.existsAsFile())
         thumbnailFile.deleteFile();
 
+    // The strip and the timers belong to the message thread.
+    if (onMessageThread)
+        presetFileWritten(target);
+    else
+    {
+        juce::Component::SafePointer<GenericAppComponent> self(this);
+        juce::MessageManager::callAsync(
+            [self, target]
+            {
+                if (self != nullptr)
+                    self->presetFileWritten(target);
+            });
+    }
+    return true;
+}
+
+void GenericAppComponent::presetFileWritten(const juce::File& preset)
+{
     startTimer(500, 400);
     if (presetPanel != nullptr && presetPanel->getPresetImageList() != nullptr)
-        presetPanel->getPresetImageList()->removeRenderedPreview(target);
+        presetPanel->getPresetImageList()->removeRenderedPreview(preset);
     startTimer(3005, 2000);
-    return true;
 }
 
 void GenericAppComponent::restoreDefaultPresets()

@@ -10,6 +10,7 @@
 #include "panels/LayerItem.h"
 #include "widgets/WindowTestSupport.h"
 #include "widgets/core/SxAlertComponent.h"
+#include "widgets/core/SxNamingDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,18 @@ public:
         told.push_back(layer);
         ShadeAppComponent::layerSelectionChanged(layer);
     }
+    void presetFileWritten(const juce::File& preset) override
+    {
+        written.add(preset);
+        writtenOnMessageThread.push_back(juce::MessageManager::existsAndIsCurrentThread());
+        ShadeAppComponent::presetFileWritten(preset);
+    }
 
     int maximum = -1;
     int snapshots = 0;
     std::vector<Layer*> told;
+    juce::Array<juce::File> written;
+    std::vector<bool> writtenOnMessageThread;
 };
 
 // A preset file as the program writes it: "VER2", then the binary pairs.
@@ -211,4 +220,34 @@ TEST_F(LayerPresetsTest, ALayerPresetThatIsNotBinaryAddsNothing)
     EXPECT_EQ(app->snapshots, snapshots);
     EXPECT_EQ(app->activityOverlay, nullptr);
     EXPECT_TRUE(AppTest::AppWindow<LayerPresetComponent>::closeAlerts().joinIntoString(" ").contains("Plain.prel"));
+}
+
+// In layer mode a preset is written on the activity window's worker; what
+// follows (the strip's rebuild, its previews) happens on the message thread.
+TEST_F(LayerPresetsTest, SavingSelectedLayersWritesOnTheWorkerAndAnnouncesOnTheMessageThread)
+{
+    ASSERT_TRUE(app->loadImageFile(AppTest::writePhoto(*AppTest::gradientPhoto(300, 200), folder.getChildFile("p.png")),
+                                   false));
+    settle();
+    static_cast<ShadeEffect*>(app->layerManager->getLayer(1))->shade = 44;
+    SxNamingDialog* dialog = app->saveSelectedLayersAsPreset();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !dialog->animator.isAnimating(); }));
+    dialog->getNameBox()->grabKeyboardFocus();
+    for (const juce::juce_wchar c : juce::String("Mine"))
+        dialog->getNameBox()->getPeer()->handleKeyPress(juce::KeyPress(int(c), {}, c));
+    dialog->getNameBox()->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+
+    ASSERT_TRUE(pumpUntil([&] { return app->written.size() == 1 && idle(*app); }, 10000));
+    const juce::File preset = app->written[0];
+    EXPECT_EQ(preset.getFileName(), "Mine.prel");
+    EXPECT_EQ(app->writtenOnMessageThread, std::vector<bool>{true});
+    EXPECT_TRUE(app->isTimerRunning(500) || app->isTimerRunning(3005)) << "the strip rebuilds shortly";
+
+    // The written layers come back on top of the stack.
+    static_cast<ShadeEffect*>(app->layerManager->getLayer(1))->shade = 10;
+    app->presetChosen(preset);
+    settle();
+    EXPECT_EQ(shades(), (std::vector<int>{10, 44}));
+    preset.deleteFile();
 }

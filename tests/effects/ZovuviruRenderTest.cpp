@@ -316,6 +316,36 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
     EXPECT_LT(lowFrequencyColourError(*p.output, *photo, options.border), 0.06);
 }
 
+// Dark, flat paint must stay clean: no pale specks where the white ground
+// shows through gaps between strokes, and none where the bristle lighting
+// catches the rim of a pit in the relief. A darkened storm sky (flat over most
+// of the picture) had well over a hundred specks per megapixel of flat area
+// when the strokes' sides were a thin glaze and the depth dabs left pits;
+// now it has a handful. The bound is generous; a painter sees tens.
+TEST(ZovuviruRender, DarkFlatPaintHasNoPaleSpecks)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(750, 500, "Storm.jpg");
+    ASSERT_TRUE(photo);
+    for (int32_t y = 0; y < photo->height; ++y)
+        for (int32_t x = 0; x < photo->width; ++x)
+        {
+            const uint32_t p = photo->getPixel(x, y);
+            photo->setPixel(ColourWord::make(255, uint8_t(ColourWord::red(p) * 3 / 10),
+                                             uint8_t(ColourWord::green(p) * 3 / 10),
+                                             uint8_t(ColourWord::blue(p) * 3 / 10)),
+                            x, y);
+        }
+    ZovuviruSettings settings;
+    settings.setDefaults();
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting p = paint(*photo, settings, tensors, caches);
+    ASSERT_TRUE(p.report.isComplete()) << p.report.problems.joinIntoString("; ");
+    const SpeckCount count = countSpecks(*p.output, *photo);
+    ASSERT_GT(count.flatMegapixels, 0.15);
+    EXPECT_LT(count.perMegapixel(), 40.0) << count.specks << " specks";
+}
+
 // The painted edge frames the picture in its own colour: the strokes that
 // sample it paint the band, and the picture's strokes reaching into it are
 // painted over. Stray pieces of picture-coloured strokes left in the band

@@ -353,6 +353,35 @@ TEST(ZovuviruRender, DarkFlatPaintHasNoPaleSpecks)
 // the band with the flat brushes, whose stroke grid is the sparsest. Measured
 // where the band is wholly the edge's own (its outer part), on a portrait
 // whose flag and suit run dark up to the photo's borders, with every brush set.
+// The depth map's floor: narrow pits (a lone pixel, a two-pixel seam where dab
+// outlines meet) rise to a few levels below their rim, while shallow furrows
+// and valleys broader than the floor's reach keep their depth.
+TEST(ZovuviruRender, DepthMapFloorLiftsNarrowPitsOnly)
+{
+    SxImageAlphaByte map(40, 40);
+    for (int32_t y = 0; y < map.height; ++y)
+        std::memset(map.getRow(y), 40, size_t(map.width));
+    map.getRow(8)[8] = 0;             // a lone pit
+    for (int32_t y = 20; y < 30; ++y) // a seam two pixels wide
+        map.getRow(y)[10] = map.getRow(y)[11] = 0;
+    for (int32_t y = 2; y < 12; ++y) // a shallow furrow
+        map.getRow(y)[30] = 36;
+    for (int32_t y = 20; y < 34; ++y) // a broad valley
+        std::memset(map.getRow(y) + 20, 0, 14);
+    floorDepthPits(map);
+
+    struct Case
+    {
+        const char* what;
+        int32_t x, y;
+        uint8_t expected;
+    };
+    const Case cases[] = {{"lone pit", 8, 8, 34},        {"seam", 10, 25, 34},   {"seam", 11, 25, 34},
+                          {"shallow furrow", 30, 6, 36}, {"plateau", 4, 30, 40}, {"valley floor", 27, 27, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
+}
+
 TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
 {
     SxRef<SxImageRgbaBytes> photo = samplePhoto(874, 1024, "grace_hopper.jpg");

@@ -414,7 +414,7 @@ StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int fr
     // film is the coverage spread a little and held below the body's
     // opacity, so the breaks still read as streaks of thinner paint.
     Plane film = image.alpha;
-    blurPlane(film, std::max(2.0f, float(frameWidth) * 0.09f), false);
+    blurPlane(film, std::max(2.0f, float(frameWidth) * 0.12f), false);
     for (size_t i = 0; i < film.v.size(); ++i)
         image.alpha.v[i] = std::max(image.alpha.v[i], 0.9f * clamp01(2.5f * film.v[i]));
     // The frame's own border stays clear, so that sampling at its edge never

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Two figures that tell how a painting of a photo reads, without a person
+// Three figures that tell how a painting of a photo reads, without a person
 // looking at it.
 //
 // Relief outliers: the share of pixels whose grey level lies more than a
@@ -32,3 +32,31 @@ double reliefOutlierShare(const SxImageRgbaBytes& image, const ReliefOutlierOpti
 // first. The two images must have the same size.
 double lowFrequencyColourError(const SxImageRgbaBytes& painting, const SxImageRgbaBytes& photo, int border,
                                int grid = 32);
+
+// Specks: small pale spots that a painting adds where its photo is flat (a
+// dark background, a sky), which read as dust on the canvas. A speck is an
+// 8-connected group of at most maxPixels pixels whose luma lies more than
+// threshold levels above the mean of the window around it, in a place where
+// the photo's luma deviation over the same window is below flatDeviation.
+// Counted inside an inner part of the picture (marginShare of each side left
+// out, so the painted edge is not looked at), per megapixel of the flat area
+// there.
+struct SpeckOptions
+{
+    int window = 15;
+    double threshold = 40.0;
+    double flatDeviation = 5.0;
+    int maxPixels = 80;
+    double marginShare = 0.06;
+};
+
+struct SpeckCount
+{
+    int specks = 0;
+    double flatMegapixels = 0.0;
+    double perMegapixel() const { return specks / (flatMegapixels > 0.0 ? flatMegapixels : 1e-9); }
+};
+
+// The two images must have the same size; otherwise nothing is counted.
+SpeckCount countSpecks(const SxImageRgbaBytes& painting, const SxImageRgbaBytes& photo,
+                       const SpeckOptions& options = SpeckOptions());

@@ -156,17 +156,10 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float tooth =
                 0.5f + 0.5f * periodicGradientNoise(float(x) * 0.3f, float(y) * 0.12f, 4096, 4096, s.seed + 51u);
             c *= 1.0f - 0.5f * (1.0f - c) * tooth;
-            // The outer half of each side is a thinner glaze, about half as
-            // opaque as the body. Each stroke takes one colour, so with solid
-            // sides a busy texture (grass, a rail of light and dark bands, a
-            // seed head) became a confetti of single-colour dabs with hard
-            // outlines; through the glaze the colours of overlapping
-            // neighbours mix into one another, as wet paint does. The step
-            // from body to glaze is short, so the body between stays solid.
-            // Bare white flecks are no more frequent for it: they open where
-            // no stroke reaches at all, in either layer.
-            const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
-            c *= mixf(1.0f, 0.5f, smoothStep(0.45f, 0.52f, side));
+            // The sides are as solid as the body. A thinner glaze there let
+            // neighbouring colours mix, but wherever only glazed sides met,
+            // the white ground showed through them as pale specks and
+            // scratches in dark, flat paint (a black sweater, a night sky).
             c = clamp01(c);
             const int row = s.flip ? H - 1 - y : y;
             out.alpha.at(x, row) = c;
@@ -183,13 +176,15 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float grooves =
                 0.5f + 0.5f * periodicGradientNoise(u * 3.5f + 20.0f, t * 0.7f, 4096, 4096, s.seed + 43u);
             out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief * (0.6f + 0.4f * grooves);
-            // Flat over most of the width and landing late: the depth dabs
-            // must cover the height map between them, or its empty ground
-            // shows as pits that the strong bristle lighting turns into dark
-            // specks.
-            const float bell = 1.0f - smoothStep(0.2f, 1.1f, side);
-            const float along = 1.0f - smoothStep(1.0f - 0.7f * s.endLength, 1.0f, t);
-            const float landingSoft = smoothStep(0.0f, std::max(0.16f, s.startLength), t);
+            // Flat over nearly the whole width and length, with a short,
+            // soft fall at the rim: the depth dabs must cover the height map
+            // between them, or its empty ground shows as pits whose rims the
+            // strong bristle lighting turns into a dark crescent and a row of
+            // pale specks, plain to see in dark paint.
+            const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
+            const float bell = 1.0f - smoothStep(0.7f, 1.2f, side);
+            const float along = 1.0f - smoothStep(1.0f - 0.35f * s.endLength, 1.0f, t);
+            const float landingSoft = smoothStep(0.0f, std::max(0.08f, 0.6f * s.startLength), t);
             out.envelope.at(x, row) = bell * along * landingSoft;
         }
     }
@@ -411,6 +406,17 @@ StrokeImage renderStroke(const StrokeDescription& stroke, int frameWidth, int fr
     // many times smaller than its frame does not break into single-pixel
     // holes and flecks.
     blurPlane(image.alpha, std::max(0.6f, float(frameHeight) / 400.0f), false);
+    // Dry breaks, split ends and the gaps of the comb hold a thin film of
+    // paint rather than bare canvas. Drawn many times smaller than its frame,
+    // a stroke is sampled at one point per pixel, and every gap it has is a
+    // chance for a pixel to miss it; where no stroke around it covers that
+    // pixel, the white ground shows as a pinhole, bright in dark paint. The
+    // film is the coverage spread a little and held below the body's
+    // opacity, so the breaks still read as streaks of thinner paint.
+    Plane film = image.alpha;
+    blurPlane(film, std::max(2.0f, float(frameWidth) * 0.12f), false);
+    for (size_t i = 0; i < film.v.size(); ++i)
+        image.alpha.v[i] = std::max(image.alpha.v[i], 0.9f * clamp01(2.5f * film.v[i]));
     // The frame's own border stays clear, so that sampling at its edge never
     // shows a cut.
     for (int y = 0; y < frameHeight; ++y)

@@ -4,9 +4,11 @@
 // ours, brushify), then three crops at 1:1 (a face or small detail, a flat
 // area, a textured area), each as photo | ours | brushify. For every painting
 // it prints the share of relief outliers (pixels more than 70 grey levels off
-// their 15 x 15 mean), how much of it the painting adds to the photo's own, and
+// their 15 x 15 mean), how much of it the painting adds to the photo's own,
 // the low-frequency colour error (RMSE of 32 x 32 reductions against the
-// photo), all inside the painted edge.
+// photo), all inside the painted edge, and the specks per megapixel of the
+// photo's flat area (small pale spots the painting adds there, inside the
+// inner 88 %).
 //
 //   quality <photo folder> <output folder> [--preview-only] [--photo <file name>]
 //           [--painting <label>] [--seed n]
@@ -24,7 +26,6 @@
 #include "algorithms/PaintingMeasures.h"
 #include "bench/BenchPaintStack.h"
 #include "effects/painting/ZovuviruEffect.h"
-#include "imaging/DetailEllipse.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
@@ -112,58 +113,93 @@ struct CropPlan
     juce::Point<int> centres[3];
 };
 
-// Grey variance of the windows of a coarse grid: the flat crop is the calmest
-// window, the textured one the busiest; the detail crop sits on the detail
-// ellipse (the face) when there is one, else on the busiest window's
-// neighbour with the most fine edges.
-CropPlan planCrops(const juce::Image& photo, int border, juce::Point<float> ellipseCentre, bool hasEllipse)
+// Windows of a grid over the photo, judged by summed-area tables of the grey
+// level, its square and its fine detail (the grey steps to the right and
+// downward neighbours): the detail crop is the window with the most fine
+// detail, wherever it lies (a face, an eye, a bee's wings); the flat crop the
+// window of least grey variance, the textured one the window of most variance
+// apart from the detail crop.
+CropPlan planCrops(const juce::Image& photo, int border)
 {
     CropPlan plan;
     const int w = photo.getWidth(), h = photo.getHeight();
     plan.side = juce::jmin(400, juce::jmin(w, h) / 2 - border);
     const int side = plan.side;
-    const juce::Image::BitmapData data(photo, juce::Image::BitmapData::readOnly);
-    auto grey = [&](int x, int y)
+    if (side <= 0)
+        return plan;
+    std::vector<float> grey(size_t(w) * size_t(h));
     {
-        const juce::Colour c = data.getPixelColour(x, y);
-        return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
+        const juce::Image::BitmapData data(photo, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const juce::Colour c = data.getPixelColour(x, y);
+                grey[size_t(y) * size_t(w) + size_t(x)] =
+                    0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
+            }
+    }
+    auto at = [&](int x, int y) { return grey[size_t(y) * size_t(w) + size_t(x)]; };
+    const size_t stride = size_t(w) + 1;
+    std::vector<double> sums(stride * size_t(h + 1), 0.0), squares(sums.size(), 0.0), detail(sums.size(), 0.0);
+    for (int y = 0; y < h; ++y)
+    {
+        double rowSum = 0.0, rowSquares = 0.0, rowDetail = 0.0;
+        for (int x = 0; x < w; ++x)
+        {
+            const double g = at(x, y);
+            rowSum += g;
+            rowSquares += g * g;
+            rowDetail +=
+                std::fabs(g - at(juce::jmin(w - 1, x + 1), y)) + std::fabs(g - at(x, juce::jmin(h - 1, y + 1)));
+            const size_t i = size_t(y + 1) * stride + size_t(x + 1);
+            sums[i] = sums[i - stride] + rowSum;
+            squares[i] = squares[i - stride] + rowSquares;
+            detail[i] = detail[i - stride] + rowDetail;
+        }
+    }
+    auto windowMean = [&](const std::vector<double>& table, int x, int y)
+    {
+        const size_t x0 = size_t(x), y0 = size_t(y), x1 = size_t(x + side), y1 = size_t(y + side);
+        return (table[y1 * stride + x1] - table[y0 * stride + x1] - table[y1 * stride + x0] + table[y0 * stride + x0]) /
+               (double(side) * double(side));
     };
-    double bestFlat = 1e30, bestBusy = -1.0, bestEdges = -1.0;
-    const int step = juce::jmax(8, side / 4);
+    struct Window
+    {
+        juce::Point<int> centre;
+        double variance, detail;
+    };
+    std::vector<Window> windows;
+    const int step = juce::jmax(8, side / 8);
     for (int y = border; y + side <= h - border; y += step)
         for (int x = border; x + side <= w - border; x += step)
         {
-            double sum = 0.0, squares = 0.0, edges = 0.0;
-            int n = 0;
-            for (int yy = y; yy < y + side; yy += 4)
-                for (int xx = x; xx < x + side - 4; xx += 4)
-                {
-                    const float g = grey(xx, yy);
-                    sum += g;
-                    squares += double(g) * g;
-                    edges += std::fabs(g - grey(xx + 2, yy));
-                    ++n;
-                }
-            const double variance = squares / n - (sum / n) * (sum / n);
-            const juce::Point<int> centre(x + side / 2, y + side / 2);
-            if (variance < bestFlat)
-            {
-                bestFlat = variance;
-                plan.centres[1] = centre;
-            }
-            if (variance > bestBusy)
-            {
-                bestBusy = variance;
-                plan.centres[2] = centre;
-            }
-            if (edges / n > bestEdges && centre.getDistanceFrom(plan.centres[2]) > side)
-            {
-                bestEdges = edges / n;
-                plan.centres[0] = centre;
-            }
+            const double mean = windowMean(sums, x, y);
+            windows.push_back(
+                {{x + side / 2, y + side / 2}, windowMean(squares, x, y) - mean * mean, windowMean(detail, x, y)});
         }
-    if (hasEllipse)
-        plan.centres[0] = ellipseCentre.roundToInt();
+    if (windows.empty())
+    {
+        for (auto& c : plan.centres)
+            c = {w / 2, h / 2};
+        return plan;
+    }
+    const Window* flattest = &windows[0];
+    const Window* mostDetail = &windows[0];
+    for (const Window& window : windows)
+    {
+        if (window.variance < flattest->variance)
+            flattest = &window;
+        if (window.detail > mostDetail->detail)
+            mostDetail = &window;
+    }
+    const Window* busiest = nullptr;
+    for (const Window& window : windows)
+        if (window.centre.getDistanceFrom(mostDetail->centre) >= side &&
+            (busiest == nullptr || window.variance > busiest->variance))
+            busiest = &window;
+    plan.centres[0] = mostDetail->centre;
+    plan.centres[1] = flattest->centre;
+    plan.centres[2] = (busiest != nullptr ? busiest : mostDetail)->centre;
     return plan;
 }
 
@@ -227,9 +263,9 @@ juce::Image brushifyCrops(const juce::Image& picture, const CropPlan& plan, floa
         // Named after the place as well: a crop planned elsewhere (another
         // painting first, a changed table of details) is painted anew
         // instead of being shown beside the wrong part of ours.
-        const juce::File out = folder.getChildFile(stem + "-brushify-crop" + juce::String(i + 1) + "-" +
-                                                   juce::String(padded.getX()) + "-" + juce::String(padded.getY()) +
-                                                   "-" + juce::String(padded.getWidth()) + ".png");
+        const juce::File out =
+            folder.getChildFile(stem + "-brushify-crop" + juce::String(i + 1) + "-" + juce::String(padded.getX()) +
+                                "-" + juce::String(padded.getY()) + "-" + juce::String(padded.getWidth()) + ".png");
         if (!out.existsAsFile())
         {
             const juce::File in = folder.getChildFile(stem + "-brushify-input.png");
@@ -249,7 +285,7 @@ juce::Image brushifyCrops(const juce::Image& picture, const CropPlan& plan, floa
 }
 
 // Where the face or small detail of each sample photo is, as fractions of its
-// width and height; photos not listed get the detail ellipse's centre.
+// width and height; photos not listed get the window with the most fine detail.
 struct KnownDetail
 {
     const char* fileName;
@@ -267,7 +303,7 @@ const KnownDetail kKnownDetails[] = {
 
 using Clock = std::chrono::steady_clock;
 
-// The two figures of a painting already written, against its photo of the
+// The figures of a painting already written, against its photo of the
 // same size: quality --measure <painting> <photo> <border>
 int measureFiles(const juce::File& paintingFile, const juce::File& photoFile, int border)
 {
@@ -281,9 +317,9 @@ int measureFiles(const juce::File& paintingFile, const juce::File& photoFile, in
     }
     ReliefOutlierOptions options;
     options.border = border;
-    std::printf("outliers %.3f %%  lf error %.4f  (photo: outliers %.3f %%)\n",
+    std::printf("outliers %.3f %%  lf error %.4f  specks %.0f per MP  (photo: outliers %.3f %%)\n",
                 100.0 * reliefOutlierShare(*painting, options), lowFrequencyColourError(*painting, *photo, border),
-                100.0 * reliefOutlierShare(*photo, options));
+                countSpecks(*painting, *photo).perMegapixel(), 100.0 * reliefOutlierShare(*photo, options));
     return 0;
 }
 } // namespace
@@ -322,8 +358,8 @@ int main(int argc, char** argv)
 
     juce::Array<juce::File> files = photos.findChildFiles(juce::File::findFiles, false, "*.jpg;*.png");
     files.sort();
-    std::printf("%-40s %-8s %-18s %9s %9s %9s %9s\n", "photo", "size", "painting", "outliers", "added", "lf error",
-                "seconds");
+    std::printf("%-40s %-8s %-18s %9s %9s %9s %9s %9s\n", "photo", "size", "painting", "outliers", "added", "lf error",
+                "specks/MP", "seconds");
     int worst = 0;
     for (const juce::File& file : files)
     {
@@ -395,12 +431,7 @@ int main(int argc, char** argv)
                 // carried to full resolution, so both sheets show the same places.
                 if (!full && plan.side == 0)
                 {
-                    const std::vector<DetailEllipse> ellipses = copyDetailEllipses();
-                    const bool hasEllipse = !ellipses.empty();
-                    plan = planCrops(picture, border,
-                                     hasEllipse ? juce::Point<float>(ellipses[0].centerX, ellipses[0].centerY)
-                                                : juce::Point<float>(),
-                                     hasEllipse);
+                    plan = planCrops(picture, border);
                     for (const KnownDetail& known : kKnownDetails)
                         if (file.getFileName() == known.fileName)
                             plan.centres[0] = {int(known.across * float(picture.getWidth())),
@@ -424,9 +455,11 @@ int main(int argc, char** argv)
                 // what the painting adds is what counts against it.
                 const double added = outliers - reliefOutlierShare(*input, options);
                 const double error = lowFrequencyColourError(*painting, *input, border);
-                std::printf("%-40s %-8s %-18s %8.3f%% %8.3f%% %9.4f %9.1f\n", file.getFileName().toRawUTF8(),
-                            full ? "full" : "preview", kind.label, 100.0 * outliers, 100.0 * added, error, seconds);
-                if (added > 0.003 || error > 0.06)
+                const double specks = countSpecks(*painting, *input).perMegapixel();
+                std::printf("%-40s %-8s %-18s %8.3f%% %8.3f%% %9.4f %9.0f %9.1f\n", file.getFileName().toRawUTF8(),
+                            full ? "full" : "preview", kind.label, 100.0 * outliers, 100.0 * added, error, specks,
+                            seconds);
+                if (added > 0.003 || error > 0.06 || specks > 10.0)
                     ++worst;
 
                 SxRef<SxImageRgbaBytes> flat = painting->clone();
@@ -450,6 +483,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("%d painting(s) adding more than 0.3 %% outliers to the photo's or above 0.06 colour error\n", worst);
+    std::printf("%d painting(s) adding more than 0.3 %% outliers to the photo's, above 0.06 colour error or above 10 "
+                "specks per megapixel\n",
+                worst);
     return 0;
 }

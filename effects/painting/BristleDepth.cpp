@@ -11,6 +11,7 @@
 #include "painting/sprites/SpriteSheet.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::vector<Sprite> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
                                          float previewScale, float variation, const TensorField* tensors)
@@ -58,6 +59,65 @@ std::vector<Sprite> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outpu
     return list;
 }
 
+namespace
+{
+// The largest (or smallest) byte of each pixel's (2r + 1) x (2r + 1)
+// neighbourhood, clamped at the borders: a row pass, then a column pass over
+// whole rows.
+template <bool largest>
+std::vector<uint8_t> squareExtreme(const std::vector<uint8_t>& v, int32_t w, int32_t h, int32_t r)
+{
+    auto pick = [](uint8_t a, uint8_t b) { return largest ? std::max(a, b) : std::min(a, b); };
+    std::vector<uint8_t> across(v.size()), result(v.size());
+    for (int32_t y = 0; y < h; ++y)
+    {
+        const uint8_t* in = v.data() + size_t(y) * size_t(w);
+        uint8_t* out = across.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            uint8_t e = in[x];
+            for (int32_t k = std::max(0, x - r); k <= std::min(w - 1, x + r); ++k)
+                e = pick(e, in[k]);
+            out[x] = e;
+        }
+    }
+    for (int32_t y = 0; y < h; ++y)
+    {
+        uint8_t* out = result.data() + size_t(y) * size_t(w);
+        std::memcpy(out, across.data() + size_t(y) * size_t(w), size_t(w));
+        for (int32_t k = std::max(0, y - r); k <= std::min(h - 1, y + r); ++k)
+        {
+            const uint8_t* in = across.data() + size_t(k) * size_t(w);
+            for (int32_t x = 0; x < w; ++x)
+                out[x] = pick(out[x], in[x]);
+        }
+    }
+    return result;
+}
+} // namespace
+
+void floorDepthPits(SxImageAlphaByte& map)
+{
+    // Pits up to five pixels across are held to six levels below their rim;
+    // broader valleys and shallower furrows keep their shape.
+    constexpr int32_t radius = 2;
+    constexpr int32_t depth = 6;
+    if (map.pixels == nullptr || map.width <= 0 || map.height <= 0)
+        return;
+    const int32_t w = map.width, h = map.height;
+    std::vector<uint8_t> heights(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(heights.data() + size_t(y) * size_t(w), map.getRow(y), size_t(w));
+    const std::vector<uint8_t> closed = squareExtreme<false>(squareExtreme<true>(heights, w, h, radius), w, h, radius);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        uint8_t* row = map.getRow(y);
+        const uint8_t* c = closed.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = uint8_t(std::max(int32_t(row[x]), int32_t(c[x]) - depth));
+    }
+}
+
 SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
                                      int32_t height)
 {
@@ -68,7 +128,9 @@ SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprit
         SpriteRendererVBOTextured renderer(&sheet, nullptr, 0.0f);
         renderer.renderSprites(heights, strokes, width, height, SpriteRenderOptions());
     }
-    return SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(heights));
+    SxRef<SxImageAlphaByte> map = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(heights));
+    floorDepthPits(*map);
+    return map;
 }
 
 void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool fullResolution, float variation,

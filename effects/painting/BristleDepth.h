@@ -26,8 +26,16 @@ constexpr const char* kDepthBrushDescription = "Brushes_Depth_Atlas";
 std::vector<Sprite> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outputWidth, int32_t outputHeight,
                                          float previewScale, float variation, const TensorField* tensors);
 
-// Draws the dabs' red channel as grey levels into a height map of the size;
-// null when the GPU drew nothing.
+// Raises the floor of the narrow pits of a height map. The dabs stack at 40 %
+// opacity, so a pixel few or none of them reach (a seam where their outlines
+// meet) lies far below its neighbours; the strong bristle lighting turns each
+// such pit into a dark crescent and a pale speck, plain to see in dark, flat
+// paint. A pit narrower than five pixels is lifted to six levels below the
+// heights around it (a grey-scale closing less that depth).
+void floorDepthPits(SxImageAlphaByte& map);
+
+// Draws the dabs' red channel as grey levels into a height map of the size,
+// its narrow pits floored; null when the GPU drew nothing.
 SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
                                      int32_t height);
 

@@ -316,6 +316,36 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
     EXPECT_LT(lowFrequencyColourError(*p.output, *photo, options.border), 0.06);
 }
 
+// Dark, flat paint must stay clean: no pale specks where the white ground
+// shows through gaps between strokes, and none where the bristle lighting
+// catches the rim of a pit in the relief. A darkened storm sky (flat over most
+// of the picture) had well over a hundred specks per megapixel of flat area
+// when the strokes' sides were a thin glaze and the depth dabs left pits;
+// now it has a handful. The bound is generous; a painter sees tens.
+TEST(ZovuviruRender, DarkFlatPaintHasNoPaleSpecks)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(750, 500, "Storm.jpg");
+    ASSERT_TRUE(photo);
+    for (int32_t y = 0; y < photo->height; ++y)
+        for (int32_t x = 0; x < photo->width; ++x)
+        {
+            const uint32_t p = photo->getPixel(x, y);
+            photo->setPixel(ColourWord::make(255, uint8_t(ColourWord::red(p) * 3 / 10),
+                                             uint8_t(ColourWord::green(p) * 3 / 10),
+                                             uint8_t(ColourWord::blue(p) * 3 / 10)),
+                            x, y);
+        }
+    ZovuviruSettings settings;
+    settings.setDefaults();
+    TensorField tensors;
+    ZovuviruRenderCaches caches;
+    const Painting p = paint(*photo, settings, tensors, caches);
+    ASSERT_TRUE(p.report.isComplete()) << p.report.problems.joinIntoString("; ");
+    const SpeckCount count = countSpecks(*p.output, *photo);
+    ASSERT_GT(count.flatMegapixels, 0.15);
+    EXPECT_LT(count.perMegapixel(), 40.0) << count.specks << " specks";
+}
+
 // The painted edge frames the picture in its own colour: the strokes that
 // sample it paint the band, and the picture's strokes reaching into it are
 // painted over. Stray pieces of picture-coloured strokes left in the band
@@ -323,6 +353,35 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
 // the band with the flat brushes, whose stroke grid is the sparsest. Measured
 // where the band is wholly the edge's own (its outer part), on a portrait
 // whose flag and suit run dark up to the photo's borders, with every brush set.
+// The depth map's floor: narrow pits (a lone pixel, a two-pixel seam where dab
+// outlines meet) rise to a few levels below their rim, while shallow furrows
+// and valleys broader than the floor's reach keep their depth.
+TEST(ZovuviruRender, DepthMapFloorLiftsNarrowPitsOnly)
+{
+    SxImageAlphaByte map(40, 40);
+    for (int32_t y = 0; y < map.height; ++y)
+        std::memset(map.getRow(y), 40, size_t(map.width));
+    map.getRow(8)[8] = 0;             // a lone pit
+    for (int32_t y = 20; y < 30; ++y) // a seam two pixels wide
+        map.getRow(y)[10] = map.getRow(y)[11] = 0;
+    for (int32_t y = 2; y < 12; ++y) // a shallow furrow
+        map.getRow(y)[30] = 36;
+    for (int32_t y = 20; y < 34; ++y) // a broad valley
+        std::memset(map.getRow(y) + 20, 0, 14);
+    floorDepthPits(map);
+
+    struct Case
+    {
+        const char* what;
+        int32_t x, y;
+        uint8_t expected;
+    };
+    const Case cases[] = {{"lone pit", 8, 8, 34},        {"seam", 10, 25, 34},   {"seam", 11, 25, 34},
+                          {"shallow furrow", 30, 6, 36}, {"plateau", 4, 30, 40}, {"valley floor", 27, 27, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
+}
+
 TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
 {
     SxRef<SxImageRgbaBytes> photo = samplePhoto(874, 1024, "grace_hopper.jpg");

@@ -176,15 +176,16 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             const float grooves =
                 0.5f + 0.5f * periodicGradientNoise(u * 3.5f + 20.0f, t * 0.7f, 4096, 4096, s.seed + 43u);
             out.height.at(x, row) = (0.45f + 0.55f * furrows) * thick * hairRelief * (0.6f + 0.4f * grooves);
-            // Flat over nearly the whole width and length, with a short,
-            // soft fall at the rim: the depth dabs must cover the height map
-            // between them, or its empty ground shows as pits whose rims the
-            // strong bristle lighting turns into a dark crescent and a row of
-            // pale specks, plain to see in dark paint.
+            // Flat over most of the width and landing late: the depth dabs
+            // must cover the height map between them, or its empty ground
+            // shows as pits that the strong bristle lighting turns into dark
+            // specks. The fall stays gentle, or every dab is embossed with a
+            // ridge round its outline; the pits left where outlines meet are
+            // floored when the map is drawn.
             const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
-            const float bell = 1.0f - smoothStep(0.7f, 1.2f, side);
-            const float along = 1.0f - smoothStep(1.0f - 0.35f * s.endLength, 1.0f, t);
-            const float landingSoft = smoothStep(0.0f, std::max(0.08f, 0.6f * s.startLength), t);
+            const float bell = 1.0f - smoothStep(0.2f, 1.1f, side);
+            const float along = 1.0f - smoothStep(1.0f - 0.7f * s.endLength, 1.0f, t);
+            const float landingSoft = smoothStep(0.0f, std::max(0.16f, s.startLength), t);
             out.envelope.at(x, row) = bell * along * landingSoft;
         }
     }

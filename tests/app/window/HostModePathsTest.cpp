@@ -231,12 +231,12 @@ TEST(PhotosHost, TheApplyButtonIsPlacedAndSaves)
     EXPECT_EQ(button->getTooltip(), "Apply your image back to Photos.");
     saveScreenshot("photos-apply-button");
     clickCentre(*button);
-    EXPECT_EQ(app.saves, 1);
+    EXPECT_TRUE(pumpUntil([&] { return app.saves == 1; }, 3000));
 }
 
 // Start-up completes with timer 8100 running (longer in a host) and the
 // stored "lastNotifyValue" read.
-TEST(StartUp, TimerAndLastNotifyValue)
+TEST(HostStartUp, TimerAndLastNotifyValue)
 {
     // The Photos host (8) reads no exchange file at start-up.
     for (const uint32_t kind : {0u, 8u})

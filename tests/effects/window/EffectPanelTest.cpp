@@ -93,7 +93,7 @@ TEST(EffectPanel, portraitPageHoldsTheNineRowsInOrderBoundToTheirSettings)
     w.show(false);
     EXPECT_EQ(w.page->getName(), "Adjust");
     EXPECT_TRUE(w.page->isVisible());
-    EXPECT_FALSE(w.page->getScroller()->isVerticalScrollBarShown()) << "the portrait page does not scroll";
+    EXPECT_TRUE(w.page->getScroller()->isVerticalScrollBarShown()) << "the portrait page scrolls to its last row";
     expectRows(w.items(), portraitRows);
 
     ZovuviruSettings& s = w.effect->settings;

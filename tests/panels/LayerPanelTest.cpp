@@ -846,10 +846,13 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     WindowTest::saveScreenshot(screen(), "layers-e2e-after-drag");
     WindowTest::saveScreenshot(panel->createComponentSnapshot(panel->getLocalBounds()), "layers-panel");
 
-    // Undo puts the order back, painting included.
+    // Undo puts the order back, painting included. It rebuilds the stack from
+    // its snapshot, so the layer objects held so far are gone: keep what is
+    // compared.
+    const juce::String bottomClass = bottom->getClassName();
     app->undo();
     settle();
-    EXPECT_EQ(app->layerManager->getLayer(1)->getClassName(), bottom->getClassName());
+    EXPECT_EQ(app->layerManager->getLayer(1)->getClassName(), bottomClass);
     EXPECT_EQ(shownRows()[0], "Evening");
     EXPECT_EQ(shownShade(), 120);
     EXPECT_EQ(panel->getRows().size(), 4u);

@@ -142,6 +142,38 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMillise
     return true;
 }
 
+// A picture of the whole screen (confirmations are windows of their own)
+// into ZOV_SCREENSHOT_DIR, when it is set.
+inline void saveScreenshot(const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+    juce::ChildProcess import;
+    if (!import.start("import -window root " + juce::File(folder).getChildFile(name + ".png").getFullPathName()))
+        return;
+    while (import.isRunning())
+        pump(10);
+}
+
+// A press and release at the component's centre, through the window's peer.
+inline void clickCentre(juce::Component& component)
+{
+    juce::ComponentPeer* peer = component.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at =
+        peer->getComponent().getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat();
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        pump(10);
+    }
+}
+
 inline bool idle(GenericAppComponent& app)
 {
     return app.runningRenderThread == nullptr && !app.renderInProgress && app.activityWindow == nullptr;

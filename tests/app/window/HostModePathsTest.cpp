@@ -13,37 +13,6 @@ using namespace AppTest;
 
 namespace
 {
-// A picture of the whole screen into ZOV_SCREENSHOT_DIR, when it is set.
-void saveScreenshot(const juce::String& name)
-{
-    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
-    if (folder.isEmpty())
-        return;
-    juce::ChildProcess import;
-    if (!import.start("import -window root " + juce::File(folder).getChildFile(name + ".png").getFullPathName()))
-        return;
-    while (import.isRunning())
-        pump(10);
-}
-
-// A press and release at the component's centre, through the window's peer.
-void clickCentre(juce::Component& component)
-{
-    juce::ComponentPeer* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at =
-        peer->getComponent().getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat();
-    for (const juce::ModifierKeys mods :
-         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-        pump(10);
-    }
-}
-
 // A host run as far as the main component sees it: the kind is set, saving
 // and quitting are recorded instead of ending the test program.
 class HostRunComponent : public ShadeAppComponent
@@ -229,6 +198,9 @@ TEST(PhotosHost, TheApplyButtonIsPlacedAndSaves)
     EXPECT_TRUE(button->isShowing());
     EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(15, 5, 130, 24));
     EXPECT_EQ(button->getTooltip(), "Apply your image back to Photos.");
+    // The window takes its first clicks once it is on the screen and its
+    // first paint is through, as a painter's would.
+    pump(300);
     saveScreenshot("photos-apply-button");
     clickCentre(*button);
     EXPECT_TRUE(pumpUntil([&] { return app.saves == 1; }, 3000));

@@ -20,38 +20,6 @@ using namespace AppTest;
 
 namespace
 {
-// A picture of the whole screen (the confirmation is a window of its own)
-// into ZOV_SCREENSHOT_DIR, when it is set.
-void saveScreenshotOf(juce::DocumentWindow&, const juce::String& name)
-{
-    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
-    if (folder.isEmpty())
-        return;
-    juce::ChildProcess import;
-    if (!import.start("import -window root " + juce::File(folder).getChildFile(name + ".png").getFullPathName()))
-        return;
-    while (import.isRunning())
-        pump(10);
-}
-
-// A press and release at the component's centre, through the window's peer.
-void clickCentre(juce::Component& component)
-{
-    juce::ComponentPeer* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at =
-        peer->getComponent().getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat();
-    for (const juce::ModifierKeys mods :
-         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-        pump(10);
-    }
-}
-
 template <typename Component> struct Shown
 {
     MainComponentWidgetHost host;
@@ -150,7 +118,7 @@ TEST(PresetDialogs, SaveFromTheCommandWritesVer3AndReplacesTheOtherKindAndThumbn
     auto* dialog = shown.template child<SxNamingDialog>("PresetSaveDialog");
     ASSERT_NE(dialog, nullptr);
     pump(500);
-    saveScreenshotOf(shown.window, "naming-dialog-in-window");
+    saveScreenshot("naming-dialog-in-window");
     shown.enterName(*dialog, "Test");
     // The name is taken by the layer preset: replacing it is confirmed first.
     ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 3000));
@@ -192,7 +160,7 @@ TEST(PresetDialogs, ReplacingAsksFirstAndCancelReopensTheDialog)
 
     shown.enterName(*shown.app->showSavePresetDialog(), "Test");
     ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 3000));
-    saveScreenshotOf(shown.window, "replace-preset");
+    saveScreenshot("replace-preset");
     shown.confirmation()->exitModalState(0); // Cancel
     pump(100);
     EXPECT_EQ(bytesOf(written), before) << "nothing written";
@@ -232,7 +200,7 @@ TEST(PresetDialogs, AFailedWriteKeepsTheOldPresetAndSaysWhy)
     EXPECT_EQ(alert->getTitle(), "Cannot Save Preset");
     EXPECT_TRUE(alert->getMessage().contains("Test")) << alert->getMessage();
     pump(500);
-    saveScreenshotOf(shown.window, "alert-cannot-save-preset");
+    saveScreenshot("alert-cannot-save-preset");
 
     // Names are file names, whoever asks.
     EXPECT_FALSE(shown.app->writePresetFiles("../outside", false));
@@ -266,7 +234,7 @@ TEST(Preferences, OpenedFromTheMenuAndTheBackgroundColourShowsBehindATransparent
     ASSERT_NE(panel, nullptr);
     pump(500);
     EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(287, -26, 450, 235));
-    saveScreenshotOf(shown.window, "preferences");
+    saveScreenshot("preferences");
 
     panel->getColorRow()->colorChanged(panel->getColorRow()->getPicker(), SxArgbColor(255, 200, 30, 40));
     EXPECT_EQ(shown.app->getSettings()->getIntValue("backgroundColor.red"), 200);

@@ -156,13 +156,12 @@ inline void saveScreenshot(const juce::String& name)
         pump(10);
 }
 
-// A press and release at the component's centre, through the window's peer.
-inline void clickCentre(juce::Component& component)
+// A press and release through the window's peer, as X delivers them.
+inline void clickAt(juce::Component& component, juce::Point<int> point)
 {
     juce::ComponentPeer* peer = component.getPeer();
     ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at =
-        peer->getComponent().getLocalPoint(&component, component.getLocalBounds().getCentre()).toFloat();
+    const juce::Point<float> at = peer->getComponent().getLocalPoint(&component, point).toFloat();
     for (const juce::ModifierKeys mods :
          {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
     {
@@ -172,6 +171,11 @@ inline void clickCentre(juce::Component& component)
                                juce::Time::currentTimeMillis());
         pump(10);
     }
+}
+
+inline void clickCentre(juce::Component& component)
+{
+    clickAt(component, component.getLocalBounds().getCentre());
 }
 
 inline bool idle(GenericAppComponent& app)

@@ -1,3 +1,5 @@
+#include "AppTestSupport.h"
+
 #include "app/MainComponentWidgetHost.h"
 #include "app/SxDefaultLookAndFeel.h"
 #include "app/SxMainLookAndFeel.h"
@@ -17,28 +19,13 @@
 #include <iostream>
 #include <unistd.h>
 
+using AppTest::clickAt;
+
 namespace
 {
 void pump(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
-// A press and release through the window's peer, as X delivers them.
-void clickAt(juce::Component& component, juce::Point<int> point)
-{
-    juce::ComponentPeer* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at = peer->getComponent().getLocalPoint(&component, point).toFloat();
-    for (const juce::ModifierKeys mods :
-         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-        pump(10);
-    }
 }
 
 // The product's main component, set up as at start-up, in a real window.

@@ -2,6 +2,7 @@
 // switch on, in a real window, with quick real layers whose painting shows
 // which layer is on top.
 
+#include "LayerModeTestComponent.h"
 #include "app/GenericAppComponentStretchableLayoutResizerBar.h"
 #include "app/MainComponentWidgetHost.h"
 #include "app/window/AppTestSupport.h"
@@ -33,36 +34,6 @@ public:
     bool isPinned() const override { return true; }
     juce::String getClassName() const override { return "PinnedShade"; }
     std::unique_ptr<Layer> createInstance() const override { return std::make_unique<PinnedShade>(); }
-};
-
-// The program's main component with layer mode switched on, as a product
-// that shows the layer panel has it; it counts snapshots and records what
-// the panel told it.
-class LayerModeComponent : public ShadeAppComponent
-{
-public:
-    bool isLayerMode() const override { return true; }
-    int getMaximumLayerCount() const override { return maximum; }
-    void createEffects() override
-    {
-        ShadeAppComponent::createEffects();
-        for (Layer* effect : getCurrentCategory().effects)
-            registerEffectClass(effect);
-    }
-    void pushUndoState() override
-    {
-        ++snapshots;
-        ShadeAppComponent::pushUndoState();
-    }
-    void layerSelectionChanged(Layer* layer) override
-    {
-        told.push_back(layer);
-        ShadeAppComponent::layerSelectionChanged(layer);
-    }
-
-    static inline int maximum = -1;
-    int snapshots = 0;
-    std::vector<Layer*> told;
 };
 
 bool haveProgram(const char* name)

@@ -2,6 +2,7 @@
 // preset adds its layers on top (or says "Too Many Layers" and adds none),
 // an effect preset replaces the whole stack.
 
+#include "LayerModeTestComponent.h"
 #include "app/MainComponentLayerHost.h"
 #include "app/MainComponentWidgetHost.h"
 #include "app/window/AppTestSupport.h"
@@ -20,37 +21,17 @@ using AppTest::pumpUntil;
 
 namespace
 {
-class LayerPresetComponent : public ShadeAppComponent
+// Also records every preset file the program wrote, and on which thread.
+class LayerPresetComponent : public LayerModeComponent
 {
 public:
-    bool isLayerMode() const override { return true; }
-    int getMaximumLayerCount() const override { return maximum; }
-    void createEffects() override
-    {
-        ShadeAppComponent::createEffects();
-        for (Layer* effect : getCurrentCategory().effects)
-            registerEffectClass(effect);
-    }
-    void pushUndoState() override
-    {
-        ++snapshots;
-        ShadeAppComponent::pushUndoState();
-    }
-    void layerSelectionChanged(Layer* layer) override
-    {
-        told.push_back(layer);
-        ShadeAppComponent::layerSelectionChanged(layer);
-    }
     void presetFileWritten(const juce::File& preset) override
     {
         written.add(preset);
         writtenOnMessageThread.push_back(juce::MessageManager::existsAndIsCurrentThread());
-        ShadeAppComponent::presetFileWritten(preset);
+        LayerModeComponent::presetFileWritten(preset);
     }
 
-    int maximum = -1;
-    int snapshots = 0;
-    std::vector<Layer*> told;
     juce::Array<juce::File> written;
     std::vector<bool> writtenOnMessageThread;
 };
@@ -95,6 +76,7 @@ struct LayerPresetsTest : ::testing::Test
         window.clearContentComponent();
         WidgetHost::install(nullptr);
         LayerHost::install(nullptr);
+        LayerModeComponent::maximum = -1;
         folder.deleteRecursively();
     }
 
@@ -178,7 +160,7 @@ TEST_F(LayerPresetsTest, LayerPresetsAddOnTopUntilTheLimitThenSayTooManyLayers)
     }
 
     // Three layers above the photo and a limit of three: one more is too many.
-    app->maximum = 3;
+    LayerModeComponent::maximum = 3;
     app->presetChosen(byExtension);
     ASSERT_TRUE(pumpUntil([&] { return alertNamed("ExceededLayers") != nullptr; }, 3000));
     SxAlertComponent* alert = alertNamed("ExceededLayers");

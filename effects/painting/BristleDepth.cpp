@@ -182,6 +182,28 @@ void fillDepthGround(SxImageAlphaByte& map, const SxImageAlphaByte& coverage, in
     }
 }
 
+void capDepthPeaks(SxImageAlphaByte& map)
+{
+    // The mirror of the floor: bumps up to five pixels across stand at most
+    // six levels above the heights around them.
+    constexpr int32_t radius = 2;
+    constexpr int32_t height = 6;
+    if (map.pixels == nullptr || map.width <= 0 || map.height <= 0)
+        return;
+    const int32_t w = map.width, h = map.height;
+    std::vector<uint8_t> heights(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(heights.data() + size_t(y) * size_t(w), map.getRow(y), size_t(w));
+    const std::vector<uint8_t> opened = squareExtreme<true>(squareExtreme<false>(heights, w, h, radius), w, h, radius);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        uint8_t* row = map.getRow(y);
+        const uint8_t* o = opened.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = uint8_t(std::min(int32_t(row[x]), int32_t(o[x]) + height));
+    }
+}
+
 SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
                                      int32_t height, float previewScale)
 {
@@ -199,6 +221,7 @@ SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprit
     // dabs leave between their tips.
     fillDepthGround(*map, coverage, std::max<int32_t>(2, int32_t(previewScale * 45.0f * 0.25f)));
     floorDepthPits(*map);
+    capDepthPeaks(*map);
     return map;
 }
 

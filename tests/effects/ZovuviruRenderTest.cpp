@@ -420,6 +420,35 @@ TEST(ZovuviruRender, DepthMapFloorLiftsNarrowPitsOnly)
         EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
 }
 
+// The depth map's cap, the floor's mirror: narrow bumps (a lone pixel, a
+// two-pixel ridge) come down to a few levels above the paint around, while
+// low ridges and plateaus broader than the cap's reach keep their height.
+TEST(ZovuviruRender, DepthMapCapLowersNarrowBumpsOnly)
+{
+    SxImageAlphaByte map(40, 40);
+    for (int32_t y = 0; y < map.height; ++y)
+        std::memset(map.getRow(y), 40, size_t(map.width));
+    map.getRow(8)[8] = 90;            // a lone spike
+    for (int32_t y = 20; y < 30; ++y) // a ridge two pixels wide
+        map.getRow(y)[10] = map.getRow(y)[11] = 80;
+    for (int32_t y = 2; y < 12; ++y) // a low ridge
+        map.getRow(y)[30] = 44;
+    for (int32_t y = 20; y < 34; ++y) // a broad plateau
+        std::memset(map.getRow(y) + 20, 90, 14);
+    capDepthPeaks(map);
+
+    struct Case
+    {
+        const char* what;
+        int32_t x, y;
+        uint8_t expected;
+    };
+    const Case cases[] = {{"lone spike", 8, 8, 46}, {"ridge", 10, 25, 46}, {"ridge", 11, 25, 46},
+                          {"low ridge", 30, 6, 44}, {"ground", 4, 30, 40}, {"plateau top", 27, 27, 90}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
+}
+
 // The painted edge frames the picture in its own colour: the strokes that
 // sample it paint the band, and the picture's strokes reaching into it are
 // painted over. Stray pieces of picture-coloured strokes left in the band

@@ -118,8 +118,94 @@ void floorDepthPits(SxImageAlphaByte& map)
     }
 }
 
+void fillDepthGround(SxImageAlphaByte& map, const SxImageAlphaByte& coverage, int32_t radius)
+{
+    if (map.pixels == nullptr || coverage.pixels == nullptr || map.width != coverage.width ||
+        map.height != coverage.height || map.width <= 0 || map.height <= 0)
+        return;
+    const int32_t w = map.width, h = map.height;
+    radius = std::max<int32_t>(1, radius);
+    std::vector<uint8_t> drawn(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(drawn.data() + size_t(y) * size_t(w), map.getRow(y), size_t(w));
+    // Box sums of height x coverage and of coverage, kept per column over the
+    // rows of the window and slid along each row. A column holds at most
+    // (2 x radius + 1) x 255 x 255, well inside 32 bits for any dab size.
+    std::vector<uint32_t> columnWeighted(size_t(w), 0u), columnCover(size_t(w), 0u);
+    auto addRow = [&](int32_t y, bool add)
+    {
+        if (y < 0 || y >= h)
+            return;
+        const uint8_t* g = drawn.data() + size_t(y) * size_t(w);
+        const uint8_t* a = coverage.getRow(y);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const uint32_t weighted = uint32_t(g[x]) * uint32_t(a[x]);
+            columnWeighted[size_t(x)] =
+                add ? columnWeighted[size_t(x)] + weighted : columnWeighted[size_t(x)] - weighted;
+            columnCover[size_t(x)] = add ? columnCover[size_t(x)] + a[x] : columnCover[size_t(x)] - a[x];
+        }
+    };
+    for (int32_t y = 0; y < std::min(radius, h); ++y)
+        addRow(y, true);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        addRow(y + radius, true);
+        addRow(y - radius - 1, false);
+        uint64_t sumWeighted = 0, sumCover = 0;
+        for (int32_t x = 0; x < std::min(radius, w); ++x)
+        {
+            sumWeighted += columnWeighted[size_t(x)];
+            sumCover += columnCover[size_t(x)];
+        }
+        uint8_t* row = map.getRow(y);
+        const uint8_t* a = coverage.getRow(y);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            if (x + radius < w)
+            {
+                sumWeighted += columnWeighted[size_t(x + radius)];
+                sumCover += columnCover[size_t(x + radius)];
+            }
+            if (x - radius - 1 >= 0)
+            {
+                sumWeighted -= columnWeighted[size_t(x - radius - 1)];
+                sumCover -= columnCover[size_t(x - radius - 1)];
+            }
+            if (a[x] == 255 || sumCover == 0)
+                continue;
+            const double around = double(sumWeighted) / double(sumCover);
+            const double lift = (around - double(row[x])) * double(255 - a[x]) / 255.0;
+            if (lift > 0.0)
+                row[x] = uint8_t(std::min(255.0, double(row[x]) + lift + 0.5));
+        }
+    }
+}
+
+void capDepthPeaks(SxImageAlphaByte& map)
+{
+    // The mirror of the floor: bumps up to five pixels across stand at most
+    // six levels above the heights around them.
+    constexpr int32_t radius = 2;
+    constexpr int32_t height = 6;
+    if (map.pixels == nullptr || map.width <= 0 || map.height <= 0)
+        return;
+    const int32_t w = map.width, h = map.height;
+    std::vector<uint8_t> heights(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(heights.data() + size_t(y) * size_t(w), map.getRow(y), size_t(w));
+    const std::vector<uint8_t> opened = squareExtreme<true>(squareExtreme<false>(heights, w, h, radius), w, h, radius);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        uint8_t* row = map.getRow(y);
+        const uint8_t* o = opened.data() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = uint8_t(std::min(int32_t(row[x]), int32_t(o[x]) + height));
+    }
+}
+
 SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
-                                     int32_t height)
+                                     int32_t height, float previewScale)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -129,7 +215,13 @@ SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprit
         renderer.renderSprites(heights, strokes, width, height, SpriteRenderOptions());
     }
     SxRef<SxImageAlphaByte> map = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(heights));
+    SxImageAlphaByte coverage;
+    coverage.copyAlphaFrom(heights);
+    // The window spans about half a dab's length, wider than the gaps the
+    // dabs leave between their tips.
+    fillDepthGround(*map, coverage, std::max<int32_t>(2, int32_t(previewScale * 45.0f * 0.25f)));
     floorDepthPits(*map);
+    capDepthPeaks(*map);
     return map;
 }
 
@@ -155,7 +247,7 @@ void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool f
         }
         const std::vector<Sprite> strokes =
             buildDepthStrokeList(*sheet, output.width, output.height, previewScale, variation, tensors);
-        SxRef<SxImageAlphaByte> map = drawDepthMap(*sheet, strokes, output.width, output.height);
+        SxRef<SxImageAlphaByte> map = drawDepthMap(*sheet, strokes, output.width, output.height, previewScale);
         if (fullResolution)
         {
             if (map && !applyGpuLighting(output, *map, 1.0f, bristleDepth * 5.0f + 1.0f, 1.0f, 1.0f) &&

@@ -34,10 +34,31 @@ std::vector<Sprite> buildDepthStrokeList(const SpriteSheet& sheet, int32_t outpu
 // heights around it (a grey-scale closing less that depth).
 void floorDepthPits(SxImageAlphaByte& map);
 
+// Lowers the narrow bumps of a height map: a dab's tip or a lone texel of
+// fine relief drawn a few times smaller than its frame stands a pixel or two
+// high above the paint around, and the strong bristle lighting turns it into
+// a pale dot or a short pale scratch. A bump narrower than five pixels is
+// held to six levels above the heights around it (a grey-scale opening plus
+// that height); broader and lower ridges keep their shape.
+void capDepthPeaks(SxImageAlphaByte& map);
+
+// Lifts the bare ground of a drawn height map. The dabs are drawn over a
+// ground of height 0 and each pulls the map only part of the way to its own
+// height, so wherever they cover little of a pixel (between the tips of
+// neighbouring dabs) the map sinks towards 0 and the lighting shows a pit
+// with a pale rim. A pixel below the height of the well-covered paint within
+// radius (the drawn heights weighted by their coverage) rises towards it by
+// its uncovered share (255 less its coverage). Fully covered pixels, pixels
+// above their surroundings and a map with no coverage near keep their
+// heights: no relief is added, only the pits are filled.
+void fillDepthGround(SxImageAlphaByte& map, const SxImageAlphaByte& coverage, int32_t radius);
+
 // Draws the dabs' red channel as grey levels into a height map of the size,
-// its narrow pits floored; null when the GPU drew nothing.
+// its bare ground filled, narrow pits floored and narrow bumps capped; null
+// when the GPU drew nothing. The dabs' size (45 x previewScale) sets the
+// filling's reach.
 SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,
-                                     int32_t height);
+                                     int32_t height, float previewScale);
 
 // The whole pass on an output: builds the map when the render is at full
 // resolution (not kept) or no map is cached (kept in cachedMap), then lights

@@ -321,7 +321,8 @@ TEST(ZovuviruRender, ReliefKeepsACalmPhotoCalm)
 // catches the rim of a pit in the relief. A darkened storm sky (flat over most
 // of the picture) had well over a hundred specks per megapixel of flat area
 // when the strokes' sides were a thin glaze and the depth dabs left pits;
-// now it has a handful. The bound is generous; a painter sees tens.
+// with the dabs' bare ground filled it has about four. The bound is
+// generous; a painter sees tens.
 TEST(ZovuviruRender, DarkFlatPaintHasNoPaleSpecks)
 {
     SxRef<SxImageRgbaBytes> photo = samplePhoto(750, 500, "Storm.jpg");
@@ -343,16 +344,53 @@ TEST(ZovuviruRender, DarkFlatPaintHasNoPaleSpecks)
     ASSERT_TRUE(p.report.isComplete()) << p.report.problems.joinIntoString("; ");
     const SpeckCount count = countSpecks(*p.output, *photo);
     ASSERT_GT(count.flatMegapixels, 0.15);
-    EXPECT_LT(count.perMegapixel(), 40.0) << count.specks << " specks";
+    EXPECT_LT(count.perMegapixel(), 20.0) << count.specks << " specks";
 }
 
-// The painted edge frames the picture in its own colour: the strokes that
-// sample it paint the band, and the picture's strokes reaching into it are
-// painted over. Stray pieces of picture-coloured strokes left in the band
-// read as dark specks on the white frame; today a few tenths of a per cent of
-// the band with the flat brushes, whose stroke grid is the sparsest. Measured
-// where the band is wholly the edge's own (its outer part), on a portrait
-// whose flag and suit run dark up to the photo's borders, with every brush set.
+// The depth map's bare ground: where the dabs cover little of a pixel, it
+// rises towards the height of the well-covered paint around by its uncovered
+// share; covered paint and paint standing above its surroundings keep their
+// heights, and a map that nothing covers stays flat.
+TEST(ZovuviruRender, DepthGroundFillsOnlyWhatTheDabsLeaveBare)
+{
+    SxImageAlphaByte map(40, 30), coverage(40, 30);
+    for (int32_t y = 0; y < map.height; ++y)
+    {
+        std::memset(map.getRow(y), 40, size_t(map.width));
+        std::memset(coverage.getRow(y), 255, size_t(map.width));
+    }
+    auto set = [&](int32_t x, int32_t y, uint8_t height, uint8_t cover)
+    {
+        map.getRow(y)[x] = height;
+        coverage.getRow(y)[x] = cover;
+    };
+    for (int32_t y = 4; y < 12; ++y) // a bare gap between dab tips, 8 pixels wide
+        for (int32_t x = 4; x < 12; ++x)
+            set(x, y, 0, 0);
+    set(25, 8, 20, 128);  // half covered, sunk to half the height
+    set(32, 20, 60, 128); // half covered, standing high
+    set(10, 22, 40, 100); // thinly covered at the height around
+    fillDepthGround(map, coverage, 6);
+
+    struct Case
+    {
+        const char* what;
+        int32_t x, y;
+        int expected;
+    };
+    const Case cases[] = {{"gap centre", 8, 8, 40},          {"gap corner", 4, 4, 40},
+                          {"half covered, sunk", 25, 8, 30}, {"standing high", 32, 20, 60},
+                          {"thin at height", 10, 22, 40},    {"covered", 20, 25, 40}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(map.getRow(c.y)[c.x], c.expected, 1) << c.what;
+
+    SxImageAlphaByte empty(16, 16), none(16, 16);
+    fillDepthGround(empty, none, 6);
+    for (int32_t y = 0; y < empty.height; ++y)
+        for (int32_t x = 0; x < empty.width; ++x)
+            ASSERT_EQ(empty.getRow(y)[x], 0) << x << ", " << y;
+}
+
 // The depth map's floor: narrow pits (a lone pixel, a two-pixel seam where dab
 // outlines meet) rise to a few levels below their rim, while shallow furrows
 // and valleys broader than the floor's reach keep their depth.
@@ -382,6 +420,42 @@ TEST(ZovuviruRender, DepthMapFloorLiftsNarrowPitsOnly)
         EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
 }
 
+// The depth map's cap, the floor's mirror: narrow bumps (a lone pixel, a
+// two-pixel ridge) come down to a few levels above the paint around, while
+// low ridges and plateaus broader than the cap's reach keep their height.
+TEST(ZovuviruRender, DepthMapCapLowersNarrowBumpsOnly)
+{
+    SxImageAlphaByte map(40, 40);
+    for (int32_t y = 0; y < map.height; ++y)
+        std::memset(map.getRow(y), 40, size_t(map.width));
+    map.getRow(8)[8] = 90;            // a lone spike
+    for (int32_t y = 20; y < 30; ++y) // a ridge two pixels wide
+        map.getRow(y)[10] = map.getRow(y)[11] = 80;
+    for (int32_t y = 2; y < 12; ++y) // a low ridge
+        map.getRow(y)[30] = 44;
+    for (int32_t y = 20; y < 34; ++y) // a broad plateau
+        std::memset(map.getRow(y) + 20, 90, 14);
+    capDepthPeaks(map);
+
+    struct Case
+    {
+        const char* what;
+        int32_t x, y;
+        uint8_t expected;
+    };
+    const Case cases[] = {{"lone spike", 8, 8, 46}, {"ridge", 10, 25, 46}, {"ridge", 11, 25, 46},
+                          {"low ridge", 30, 6, 44}, {"ground", 4, 30, 40}, {"plateau top", 27, 27, 90}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
+}
+
+// The painted edge frames the picture in its own colour: the strokes that
+// sample it paint the band, and the picture's strokes reaching into it are
+// painted over. Stray pieces of picture-coloured strokes left in the band
+// read as dark specks on the white frame; today a few tenths of a per cent of
+// the band with the flat brushes, whose stroke grid is the sparsest. Measured
+// where the band is wholly the edge's own (its outer part), on a portrait
+// whose flag and suit run dark up to the photo's borders, with every brush set.
 TEST(ZovuviruRender, PaintedEdgeKeepsItsOwnColour)
 {
     SxRef<SxImageRgbaBytes> photo = samplePhoto(874, 1024, "grace_hopper.jpg");

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -330,9 +331,21 @@ TEST(RestartJobRun, UnreadablePhotosAreRefusedBeforeThePaintingStarts)
     }
 }
 
+// The view's picture as raw framework bytes, for exact comparison.
+std::vector<uint8_t> pictureBytes(const juce::Image& picture)
+{
+    std::vector<uint8_t> bytes;
+    const juce::Image::BitmapData data(picture, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < picture.getHeight(); ++y)
+        bytes.insert(bytes.end(), data.getLinePointer(y),
+                     data.getLinePointer(y) + picture.getWidth() * data.pixelStride);
+    return bytes;
+}
+
 // In the window, a render that cannot get its brushes says so in an alert
-// and the view keeps a painting instead of the white render.
-TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
+// and the view goes on showing the last painting, pixel for pixel, with that
+// painting (not the white render) as its image.
+TEST(DamagedPack, TheWindowSaysSoAndKeepsTheLastPainting)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("window-damaged-pack");
     const juce::File photo = writePhoto(*gradientPhoto(400, 300), folder.getChildFile("photo.png"));
@@ -347,7 +360,12 @@ TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
     ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
     ASSERT_TRUE(app.layerManager->getRenderProblems().isEmpty());
     ASSERT_TRUE(AppWindow<ZovuviruAppComponent>::closeAlerts().isEmpty());
-    const juce::Image good = app.imageView->getPicture().createCopy();
+    ASSERT_NE(app.imageView->getImage(), nullptr);
+    const std::vector<uint8_t> goodPicture = pictureBytes(app.imageView->getPicture());
+    const SxRef<SxImageRgbaBytes> goodImage = app.imageView->getImage()->clone();
+    // The framework's copy of the picture is the picture (not the photo the
+    // view first showed).
+    EXPECT_EQ(pictureBytes(app.imageView->getPicture().createCopy()), goodPicture);
 
     // A pack without the brush descriptions: no brush set can be built.
     ContentPackWriter writer;
@@ -363,18 +381,15 @@ TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
     ASSERT_EQ(alerts.size(), 1) << alerts.joinIntoString("\n");
     EXPECT_TRUE(alerts[0].contains("could not be made")) << alerts[0];
     const juce::Image& shownNow = app.imageView->getPicture();
-    ASSERT_EQ(shownNow.getBounds(), good.getBounds());
+    ASSERT_EQ(shownNow.getWidth(), goodImage->width);
+    ASSERT_EQ(shownNow.getHeight(), goodImage->height);
+    const std::vector<uint8_t> nowPicture = pictureBytes(shownNow);
+    int differing = 0;
+    for (size_t i = 0; i < nowPicture.size(); ++i)
+        differing += nowPicture[i] != goodPicture[i];
+    EXPECT_EQ(differing, 0) << "bytes of the shown picture changed by the failed render";
     SxImageRgbaBytes* image = app.imageView->getImage();
     ASSERT_NE(image, nullptr);
-    // Neither the view's picture nor its image is the white failed render.
-    int whitePicture = 0;
-    int whiteImage = 0;
-    for (int y = 0; y < good.getHeight(); y += 13)
-        for (int x = 0; x < good.getWidth(); x += 11)
-        {
-            whitePicture += shownNow.getPixelAt(x, y) == juce::Colours::white;
-            whiteImage += image->getPixel(x, y) == 0xFFFFFFFFu;
-        }
-    EXPECT_LT(whitePicture, 10) << "the view keeps a painting";
-    EXPECT_LT(whiteImage, 10) << "and its image is that painting, not the white render";
+    EXPECT_EQ(std::memcmp(image->pixels, goodImage->pixels, goodImage->byteCount()), 0)
+        << "the view's image is the last painting, which a save would stand on";
 }

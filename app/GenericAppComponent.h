@@ -486,6 +486,10 @@ public:
     SxRef<SxImageRgbaBytes> fullSizeImage;
     SxRef<SxImageRgbaBytes> workingImage;
     SxRef<SxImageRgbaBytes> displayedResult;
+    // A copy of what the view showed when the running preview render started:
+    // the render draws into the image behind the view, and a failed one puts
+    // this back.
+    SxRef<SxImageRgbaBytes> shownBeforeRender;
     SxRef<SxImageRgbaBytes> fullResolutionResult;
     // What the last full-size render could not do; its result is then no
     // painting and is not handed on.

@@ -59,6 +59,8 @@ void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* regi
             activityOverlay->enterModalState(false);
     }
 
+    if (imageView != nullptr && imageView->getImage() != nullptr)
+        shownBeforeRender = imageView->getImage()->clone();
     layerManager->fullResolution = false;
     runningRenderThread = new RenderThread(*this, renderRegion);
     runningRenderThread->completionMessage = new RenderPreviewCompleteMessage(runningRenderThread);
@@ -77,14 +79,16 @@ void GenericAppComponent::previewRenderComplete()
         for (int i = 1; i < layerManager->getLayerCount(); ++i)
             if (Layer* layer = layerManager->getLayer(i); !layer->getRenderProblems().isEmpty())
                 layer->setNeedsRender(true);
-        // The render drew into the image the view showed: the view's own
-        // copy of the last good picture becomes its image again.
-        if (imageView != nullptr && imageView->getPicture().isValid())
+        // The render drew into the image the view showed: the copy taken
+        // before it is shown again, pixel for pixel (the view's premultiplied
+        // picture would not convert back exactly).
+        if (shownBeforeRender)
         {
-            displayedResult = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(imageView->getPicture()));
+            displayedResult = shownBeforeRender;
             displayImage(displayedResult.get());
         }
     }
+    shownBeforeRender.reset();
     if (activityOverlay != nullptr)
         WidgetHost::current().exitModalComponent(activityOverlay.get());
     hideActivityOverlay();

@@ -9,6 +9,7 @@
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
 #include "platform/ProblemLog.h"
+#include "platform/UserFolders.h"
 
 #include <mutex>
 #include <utility>
@@ -138,7 +139,7 @@ juce::File getContentPackFolder()
     std::lock_guard<std::mutex> guard(location.lock);
     if (location.folder != juce::File())
         return location.folder;
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    return UserFolders::programFolder();
 }
 
 juce::File getContentPackFile()

@@ -5,6 +5,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 void premultiplyIntoFrameworkOrder(const uint8_t* source, uint8_t* destination, size_t pixelCount)
 {
@@ -40,8 +41,7 @@ void describeBitmap(juce::Image::BitmapData& bitmap, uint8_t* base, int x, int y
 // ---- ImageRGBAPixelData ---------------------------------------------------------
 
 ImageRGBAPixelData::ImageRGBAPixelData(const SxImageRgbaBytes& source)
-    : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height), lineStride(source.width * 4),
-      sourceImage(&source)
+    : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height), lineStride(source.width * 4)
 {
     copy.allocate(std::max<size_t>(size_t(lineStride) * size_t(std::max(height, 1)), 1), true);
     if (source.pixels != nullptr)
@@ -56,7 +56,11 @@ std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelData::createLowLeve
 
 juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
 {
-    return new ImageRGBAPixelData(*sourceImage);
+    // The framework copies a picture through its clone (createCopy, and before
+    // writing to a shared one): the copy is of these pixels, drawing and
+    // write-backs included. The image they were first made from may have
+    // changed since, or be gone.
+    return new ImageRGBAPixelData(*this);
 }
 
 std::unique_ptr<juce::ImageType> ImageRGBAPixelData::createType() const
@@ -68,6 +72,14 @@ void ImageRGBAPixelData::initialiseBitmapData(juce::Image::BitmapData& bitmap, i
                                               juce::Image::BitmapData::ReadWriteMode)
 {
     describeBitmap(bitmap, copy.get(), x, y, lineStride, pixelStride, height);
+}
+
+ImageRGBAPixelData::ImageRGBAPixelData(const ImageRGBAPixelData& other)
+    : juce::ImagePixelData(juce::Image::ARGB, other.width, other.height), lineStride(other.lineStride)
+{
+    const size_t bytes = std::max<size_t>(size_t(lineStride) * size_t(std::max(height, 1)), 1);
+    copy.allocate(bytes, false);
+    std::memcpy(copy.get(), other.copy.get(), bytes);
 }
 
 // ---- ImageRGBAPixelDataNoCopy -----------------------------------------------------

@@ -12,14 +12,14 @@ void premultiplyIntoFrameworkOrder(const uint8_t* source, uint8_t* destination, 
 
 // Presents an SxImageRgbaBytes to the framework as ARGB pixel data over a
 // premultiplied copy made at construction. Drawing changes the copy only; the
-// source image is not retained and nothing is written back to it.
+// source image is not kept and nothing is written back to it.
 class ImageRGBAPixelData : public juce::ImagePixelData
 {
 public:
     explicit ImageRGBAPixelData(const SxImageRgbaBytes& source);
 
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
-    // A new copy of the source image's current pixels.
+    // A new copy of these pixels as they are now.
     juce::ImagePixelData::Ptr clone() override;
     std::unique_ptr<juce::ImageType> createType() const override;
     void initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
@@ -29,8 +29,9 @@ public:
     const int32_t lineStride;
 
 private:
+    ImageRGBAPixelData(const ImageRGBAPixelData& other);
+
     juce::HeapBlock<uint8_t> copy;
-    const SxImageRgbaBytes* sourceImage;
 };
 
 // Presents an SxImageRgbaBytes whose pixels already hold the framework's

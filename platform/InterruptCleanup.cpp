@@ -51,8 +51,6 @@ void onInterrupt(int signal)
         previous.sa_handler(signal);
         return;
     }
-    if (!anyFile && (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN)
-        return;
     removeRemembered();
     struct sigaction defaults;
     std::memset(&defaults, 0, sizeof(defaults));
@@ -75,7 +73,16 @@ void installHandler()
                        for (int s : kSignals)
                            sigaddset(&action.sa_mask, s);
                        for (int i = 0; i < 3; ++i)
-                           ::sigaction(kSignals[i], &action, &previousActions[i]);
+                       {
+                           // A signal the program was started with ignored (nohup
+                           // ignores SIGHUP, a shell SIGINT for a job it runs in the
+                           // background) stays ignored: the job is meant to go on.
+                           ::sigaction(kSignals[i], nullptr, &previousActions[i]);
+                           if ((previousActions[i].sa_flags & SA_SIGINFO) == 0 &&
+                               previousActions[i].sa_handler == SIG_IGN)
+                               continue;
+                           ::sigaction(kSignals[i], &action, nullptr);
+                       }
                    });
 }
 } // namespace

@@ -5,7 +5,8 @@
 // SIGINT or SIGHUP while the file is registered. The process then ends by
 // the same signal, as it would have without the handler. With no file
 // registered, a signal that had a handler before (the framework's SIGINT
-// quit) still goes to it.
+// quit) still goes to it. A signal the process was started with ignored
+// (nohup) stays ignored.
 //
 // Registration is safe from any thread; the handler only unlinks and
 // re-raises, both safe inside a signal handler.

@@ -2,6 +2,9 @@
 
 #include "platform/ApplicationIdentity.h"
 
+#include <climits>
+#include <unistd.h>
+
 namespace
 {
 juce::File xdgFolder(const char* variable, const char* fallbackBelowHome)
@@ -39,5 +42,17 @@ juce::File applicationFolder()
 juce::File localApplicationFolder()
 {
     return ensured(localApplicationData().getChildFile(ApplicationIdentity::current().getApplicationName()));
+}
+
+juce::File programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length > 0 && path[0] == '/')
+    {
+        path[length] = '\0';
+        return juce::File(juce::String::fromUTF8(path, int(length))).getParentDirectory();
+    }
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
 }
 } // namespace UserFolders

@@ -20,4 +20,11 @@ juce::File applicationFolder();
 
 // The application's own folder inside localApplicationData(); created on demand.
 juce::File localApplicationFolder();
+
+// The folder that holds the running program's file, as the kernel knows it
+// (/proc/self/exe), whatever name and working directory the program was
+// started with: a launcher or a script that finds it on the PATH passes a bare
+// name, from which the framework's own answer would look in the working
+// directory. The data shipped beside the program is found from here.
+juce::File programFolder();
 } // namespace UserFolders

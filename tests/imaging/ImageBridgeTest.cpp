@@ -97,10 +97,22 @@ TEST(FrameworkBridge, DrawingOnTheCopyLeavesTheImageAlone)
     EXPECT_EQ(bytesOf(*image), before);
     EXPECT_EQ(copy.getPixelAt(3, 3), juce::Colours::red);
 
-    // A clone copies the image's current pixels again.
+    // A clone copies the picture as it is, drawing and write-backs included,
+    // whatever became of the image it was first made from.
     fill(*image, argb(255, 0, 255, 0));
     const juce::Image cloned = copy.createCopy();
-    EXPECT_EQ(cloned.getPixelAt(3, 3), juce::Colour(0, 255, 0));
+    EXPECT_EQ(cloned.getPixelAt(3, 3), juce::Colours::red);
+    auto later = makeFilled(8, 8, argb(255, 0, 0, 200));
+    copyToJuceImage(*later, copy, PixelBox(0.0f, 0.0f, 1.0f, 1.0f), true);
+    image.reset();
+    const juce::Image again = copy.createCopy();
+    EXPECT_EQ(again.getPixelAt(1, 1), copy.getPixelAt(1, 1));
+    EXPECT_EQ(again.getPixelAt(3, 3), juce::Colours::red);
+    {
+        juce::Graphics g(again);
+        g.fillAll(juce::Colours::white);
+    }
+    EXPECT_EQ(copy.getPixelAt(3, 3), juce::Colours::red) << "the clone has pixels of its own";
 }
 
 TEST(FrameworkBridge, InPlaceConversionSharesTheImagesMemory)

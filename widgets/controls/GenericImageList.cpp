@@ -2,6 +2,7 @@
 
 #include "imaging/ContentPack.h"
 #include "imaging/ImageCacheFile.h"
+#include "platform/UserFolders.h"
 #include "widgets/controls/WhiteTurquoiseBorderComponent.h"
 #include "widgets/core/ActivityIndicator.h"
 #include "widgets/core/EasingCurves.h"
@@ -220,8 +221,7 @@ void GenericImageList::selectByName(const juce::String& name)
 
 juce::Array<juce::File> GenericImageList::findJpegFiles(const juce::String& folderName)
 {
-    const juce::File folder =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(folderName);
+    const juce::File folder = UserFolders::programFolder().getChildFile(folderName);
     juce::Array<juce::File> found;
     // The file system tells case apart here: the ending is compared by hand.
     for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, true, "*"))

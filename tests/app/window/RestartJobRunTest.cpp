@@ -13,7 +13,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -330,9 +333,21 @@ TEST(RestartJobRun, UnreadablePhotosAreRefusedBeforeThePaintingStarts)
     }
 }
 
+// The view's picture as raw framework bytes, for exact comparison.
+std::vector<uint8_t> pictureBytes(const juce::Image& picture)
+{
+    std::vector<uint8_t> bytes;
+    const juce::Image::BitmapData data(picture, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < picture.getHeight(); ++y)
+        bytes.insert(bytes.end(), data.getLinePointer(y),
+                     data.getLinePointer(y) + picture.getWidth() * data.pixelStride);
+    return bytes;
+}
+
 // In the window, a render that cannot get its brushes says so in an alert
-// and the view keeps a painting instead of the white render.
-TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
+// and the view goes on showing the last painting, pixel for pixel, with that
+// painting (not the white render) as its image.
+TEST(DamagedPack, TheWindowSaysSoAndKeepsTheLastPainting)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("window-damaged-pack");
     const juce::File photo = writePhoto(*gradientPhoto(400, 300), folder.getChildFile("photo.png"));
@@ -347,7 +362,12 @@ TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
     ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
     ASSERT_TRUE(app.layerManager->getRenderProblems().isEmpty());
     ASSERT_TRUE(AppWindow<ZovuviruAppComponent>::closeAlerts().isEmpty());
-    const juce::Image good = app.imageView->getPicture().createCopy();
+    ASSERT_NE(app.imageView->getImage(), nullptr);
+    const std::vector<uint8_t> goodPicture = pictureBytes(app.imageView->getPicture());
+    const SxRef<SxImageRgbaBytes> goodImage = app.imageView->getImage()->clone();
+    // The framework's copy of the picture is the picture (not the photo the
+    // view first showed).
+    EXPECT_EQ(pictureBytes(app.imageView->getPicture().createCopy()), goodPicture);
 
     // A pack without the brush descriptions: no brush set can be built.
     ContentPackWriter writer;
@@ -363,18 +383,184 @@ TEST(DamagedPack, TheWindowSaysSoAndKeepsAPainting)
     ASSERT_EQ(alerts.size(), 1) << alerts.joinIntoString("\n");
     EXPECT_TRUE(alerts[0].contains("could not be made")) << alerts[0];
     const juce::Image& shownNow = app.imageView->getPicture();
-    ASSERT_EQ(shownNow.getBounds(), good.getBounds());
+    ASSERT_EQ(shownNow.getWidth(), goodImage->width);
+    ASSERT_EQ(shownNow.getHeight(), goodImage->height);
+    const std::vector<uint8_t> nowPicture = pictureBytes(shownNow);
+    int differing = 0;
+    for (size_t i = 0; i < nowPicture.size(); ++i)
+        differing += nowPicture[i] != goodPicture[i];
+    EXPECT_EQ(differing, 0) << "bytes of the shown picture changed by the failed render";
     SxImageRgbaBytes* image = app.imageView->getImage();
     ASSERT_NE(image, nullptr);
-    // Neither the view's picture nor its image is the white failed render.
-    int whitePicture = 0;
-    int whiteImage = 0;
-    for (int y = 0; y < good.getHeight(); y += 13)
-        for (int x = 0; x < good.getWidth(); x += 11)
+    EXPECT_EQ(std::memcmp(image->pixels, goodImage->pixels, goodImage->byteCount()), 0)
+        << "the view's image is the last painting, which a save would stand on";
+}
+
+namespace
+{
+// A -r job started as a launcher or a script starts it: by its bare name
+// (found on the PATH), from a working directory of its own, with the signal
+// dispositions given (ignored ones stay ignored across exec, as nohup relies
+// on). Standard error goes to errorFile.
+pid_t startJobAsLauncher(const juce::String& arguments, const juce::File& workingDirectory, const juce::File& errorFile,
+                         const std::vector<int>& ignoredSignals)
+{
+    // Everything the child needs is made before fork: it may only call
+    // async-signal-safe functions.
+    const std::string program = ZOV_PROGRAM;
+    const std::string job = arguments.toStdString();
+    const std::string folder = workingDirectory.getFullPathName().toStdString();
+    const std::string err = errorFile.getFullPathName().toStdString();
+    char name[] = "Zovuviru";
+    char option[] = "-r";
+    char* argv[] = {name, option, const_cast<char*>(job.c_str()), nullptr};
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(s, SIG_DFL);
+        for (int s : ignoredSignals)
+            ::signal(s, SIG_IGN);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0 || ::chdir(folder.c_str()) != 0)
+            _exit(126);
+        ::dup2(nullFd, 0);
+        ::dup2(nullFd, 1);
+        ::dup2(errFd, 2);
+        ::execv(program.c_str(), argv);
+        _exit(127);
+    }
+    return child;
+}
+
+// Whether the folder holds a hidden ".<name>.<hex>.part" file.
+bool holdsPartFile(const juce::File& folder)
+{
+    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const size_t length = std::strlen(entry->d_name);
+        found =
+            found || (entry->d_name[0] == '.' && length > 5 && std::strcmp(entry->d_name + length - 5, ".part") == 0);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// A PNG written to its end (the IEND chunk closes it) that decodes whole.
+bool isWholePng(const juce::File& file, int width, int height)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes) || bytes.getSize() < 12)
+        return false;
+    static const uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (std::memcmp(static_cast<const uint8_t*>(bytes.getData()) + bytes.getSize() - 12, iend, 12) != 0)
+        return false;
+    SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file);
+    return image && image->width == width && image->height == height;
+}
+} // namespace
+
+// A signal that ends a -r job while it writes leaves nothing under the
+// destination's name and no half-written file beside it; a signal the job
+// was started with ignored (nohup's SIGHUP) lets it finish its painting.
+// The job is started by its bare name from another folder, as a launcher
+// does. When the job happens to be done before the signal lands, its
+// painting must be whole.
+TEST(RestartJobRun, ASignalWhileWritingLeavesNothingHalfWritten)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-signalled");
+    SxRef<SxImageRgbaBytes> sample =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    ASSERT_TRUE(sample);
+    constexpr int width = 2400;
+    constexpr int height = 1350;
+    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, width - 1.0f, height - 1.0f), ResampleMode::areaAverage);
+    const juce::File photo = writePhoto(*sample, folder.getChildFile("photo.jpg"));
+    const juce::File launcherFolder = folder.getChildFile("launcher");
+    const juce::File paintings = folder.getChildFile("paintings");
+    ASSERT_TRUE(launcherFolder.createDirectory() && paintings.createDirectory());
+    const juce::File out = paintings.getChildFile("out.png");
+    const juce::File err = folder.getChildFile("err.txt");
+
+    struct Case
+    {
+        int signal;
+        bool ignored;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, true}})
+    {
+        SCOPED_TRACE(juce::String("signal ") + juce::String(strsignal(c.signal)) + (c.ignored ? " (ignored)" : ""));
+        bool signalledWhileWriting = false;
+        // The signal may land after the painting is in place; a few tries
+        // then give the interesting moment.
+        for (int attempt = 0; attempt < 3 && !signalledWhileWriting; ++attempt)
         {
-            whitePicture += shownNow.getPixelAt(x, y) == juce::Colours::white;
-            whiteImage += image->getPixel(x, y) == 0xFFFFFFFFu;
+            for (const juce::File& f : paintings.findChildFiles(juce::File::findFiles, false))
+                f.deleteFile();
+            const pid_t job = startJobAsLauncher(photo.getFullPathName() + "," + out.getFullPathName(), launcherFolder,
+                                                 err, c.ignored ? std::vector<int>{c.signal} : std::vector<int>{});
+            ASSERT_GT(job, 0);
+            int status = 0;
+            bool ended = false;
+            const juce::uint32 end = juce::Time::getMillisecondCounter() + 60000;
+            while (!ended)
+            {
+                if (::waitpid(job, &status, WNOHANG) == job)
+                    ended = true;
+                else if (holdsPartFile(paintings))
+                {
+                    ::kill(job, c.signal);
+                    signalledWhileWriting = true;
+                    ASSERT_EQ(::waitpid(job, &status, 0), job);
+                    ended = true;
+                }
+                else if (juce::Time::getMillisecondCounter() > end)
+                {
+                    ::kill(job, SIGKILL);
+                    ::waitpid(job, &status, 0);
+                    FAIL() << "the job never ended";
+                }
+                else
+                    ::usleep(500);
+            }
+            const juce::String errors = err.loadFileAsString().trim();
+            juce::StringArray names;
+            for (const juce::File& f : paintings.findChildFiles(juce::File::findFilesAndDirectories, false))
+                names.add(f.getFileName());
+            if (WIFSIGNALED(status))
+            {
+                EXPECT_FALSE(c.ignored) << "an ignored signal ended the job";
+                EXPECT_EQ(WTERMSIG(status), c.signal) << "ended by the signal itself";
+                // Killed while writing: nothing at all; killed just after the
+                // painting was put in place: that whole painting.
+                if (!names.isEmpty())
+                {
+                    EXPECT_EQ(names, juce::StringArray("out.png"));
+                    EXPECT_TRUE(isWholePng(out, width, height));
+                    signalledWhileWriting = false;
+                }
+            }
+            else
+            {
+                // Done before the signal, or the signal was ignored.
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+                EXPECT_EQ(names, juce::StringArray("out.png")) << errors;
+                EXPECT_TRUE(isWholePng(out, width, height));
+                if (!c.ignored)
+                    signalledWhileWriting = false;
+            }
+            if (::testing::Test::HasFailure())
+                return;
         }
-    EXPECT_LT(whitePicture, 10) << "the view keeps a painting";
-    EXPECT_LT(whiteImage, 10) << "and its image is that painting, not the white render";
+        EXPECT_TRUE(signalledWhileWriting) << "the signal never came while the painting was written";
+    }
 }

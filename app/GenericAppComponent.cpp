@@ -86,12 +86,13 @@ GenericAppComponent::~GenericAppComponent()
         delete imageView;
         imageView = nullptr;
     }
-    // The effect's pages and tool options belong to their layer: detached
-    // before the panels that show them are deleted.
+    // The effect's pages belong to their layer: detached before the panels
+    // that show them are deleted. The tool options are ours; the view their
+    // tool would be deselected in is gone, so the tool is only forgotten.
     if (mainTabController != nullptr)
         mainTabController->clearPages();
-    if (subToolInsideControlComponent != nullptr)
-        subToolInsideControlComponent->removeAllChildren();
+    activeTool = nullptr;
+    dropToolOptions();
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);

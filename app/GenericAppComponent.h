@@ -546,6 +546,9 @@ public:
     SxImageButton* leftArrowButton = nullptr;
     SxColorComponent* subToolBarComp = nullptr;
     juce::Component* subToolInsideControlComponent = nullptr;
+    // The current layer's tool options (the detail tool bar): made by the
+    // layer, owned and shown here until the next layer's replace them.
+    std::unique_ptr<juce::Component> toolOptions;
     SxToolTabController* toolTabController = nullptr;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     // The active canvas tool and this component's own tools (not owned here).
@@ -632,6 +635,12 @@ protected:
     // does not do): pages, title, preset panel, tool options.
     void buildEffectPanel(Layer* layer);
     void placeToolOptions(Layer* layer);
+    // Deletes the current tool options and asks the layer for new ones (null
+    // when it has none); the new ones are not placed.
+    juce::Component* renewToolOptions(Layer& layer);
+    // Deletes the current tool options; a tool on them stops being the active
+    // tool of this component and of any layer first.
+    void dropToolOptions();
     // The tool bar under the top bar, shown or tucked behind it.
     void placeSubToolBar(bool shown);
 

@@ -1,7 +1,9 @@
 // Effect categories and making an effect current.
 
 #include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "effects/layers/SxTool.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "panels/PresetManager.h"
@@ -174,7 +176,7 @@ void GenericAppComponent::buildEffectPanel(Layer* layer)
 
     if (usesAlternateTopBar())
     {
-        (void)layer->createToolOptions();
+        (void)renewToolOptions(*layer);
         placeSubToolBar(true);
         if (toolTabController != nullptr)
             toolTabController->rebuildToolStrip(true, true);
@@ -202,9 +204,7 @@ void GenericAppComponent::placeToolOptions(Layer* layer)
 {
     if (subToolInsideControlComponent == nullptr)
         return;
-    // The options belong to their layer: only detached here.
-    subToolInsideControlComponent->removeAllChildren();
-    juce::Component* options = layer->createToolOptions();
+    juce::Component* options = renewToolOptions(*layer);
     if (options == nullptr)
     {
         placeSubToolBar(false);
@@ -215,6 +215,36 @@ void GenericAppComponent::placeToolOptions(Layer* layer)
     const int width = options->getWidth();
     SxBounds::apply(*options, "((parent.width / 2) - " + juce::String(width / 2) + "), 0, left + " +
                                   juce::String(width) + ", top+parent.height");
+}
+
+juce::Component* GenericAppComponent::renewToolOptions(Layer& layer)
+{
+    dropToolOptions();
+    toolOptions.reset(layer.createToolOptions());
+    return toolOptions.get();
+}
+
+void GenericAppComponent::dropToolOptions()
+{
+    if (toolOptions == nullptr)
+        return;
+    const auto onOptions = [this](const SxTool* tool) { return tool != nullptr && toolOptions->isParentOf(tool); };
+    if (onOptions(activeTool))
+    {
+        activateTool(nullptr, false);
+        // A layer that refuses the switch does not keep a pointer to a deleted tool.
+        if (onOptions(activeTool))
+        {
+            if (imageView != nullptr && imageView->getCurrentTool() == activeTool)
+                imageView->setCurrentTool(nullptr);
+            activeTool = nullptr;
+        }
+    }
+    if (layerManager != nullptr)
+        for (int i = 0; i < layerManager->getLayerCount(); ++i)
+            if (Layer* layer = layerManager->getLayer(i); layer != nullptr && onOptions(layer->activeTool))
+                layer->activeTool = nullptr;
+    toolOptions.reset();
 }
 
 juce::Array<juce::Image> GenericAppComponent::getCategoryIcons()

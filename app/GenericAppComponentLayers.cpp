@@ -281,14 +281,13 @@ void GenericAppComponent::layerSelectionChanged(Layer* layer)
     }
     if (usesAlternateTopBar())
     {
-        (void)layer->createToolOptions();
+        (void)renewToolOptions(*layer);
         if (toolTabController != nullptr)
             toolTabController->rebuildToolStrip(true, true);
     }
     else if (subToolInsideControlComponent != nullptr)
     {
-        subToolInsideControlComponent->removeAllChildren();
-        if (juce::Component* options = layer->createToolOptions())
+        if (juce::Component* options = renewToolOptions(*layer))
         {
             subToolInsideControlComponent->addAndMakeVisible(options);
             const int width = options->getWidth();

@@ -6,6 +6,7 @@
 #include "app/MainComponentWidgetHost.h"
 #include "app/QvelMainWindow.h"
 #include "app/ZovuviruAppComponent.h"
+#include "effects/layers/SxTool.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
 #include "panels/PresetImageList.h"
@@ -406,6 +407,38 @@ TEST(MainInterface, ShowEffectTitlesItsPanelOnceAndTucksAwayTheToolBar)
     // The landscape effect's tool options show in the tool bar under the top bar.
     EXPECT_TRUE(app.subToolBarComp->isVisible());
     EXPECT_EQ(SxBounds::getExpression(*app.subToolBarComp), "0, 33, effectControlComponent.left, top+30");
+}
+
+// Each effect's detail tool bar replaces the one before it and goes with the
+// window; the active tool never points at a bar that is gone.
+TEST(MainInterface, EachToolBarReplacesTheLastAndGoesWithTheWindow)
+{
+    juce::Component::SafePointer<juce::Component> bar;
+    {
+        Interface<ZovuviruAppComponent> shown;
+        ZovuviruAppComponent& app = *shown.app;
+        shown.load(160, 120);
+        const auto currentBar = [&app]() -> juce::Component*
+        {
+            return app.subToolInsideControlComponent->getNumChildComponents() == 1
+                       ? app.subToolInsideControlComponent->getChildComponent(0)
+                       : nullptr;
+        };
+        ASSERT_NE(currentBar(), nullptr);
+        for (int effect : {1, 0, 1})
+        {
+            bar = currentBar();
+            ASSERT_TRUE(bar->isParentOf(app.getActiveTool())) << "the bar's ellipse tool is the active tool";
+            app.showEffect(effect, true);
+            EXPECT_EQ(bar.getComponent(), nullptr) << "the bar of the effect before is deleted";
+            ASSERT_NE(currentBar(), nullptr) << "one bar, the new effect's";
+            EXPECT_TRUE(currentBar()->isParentOf(app.getActiveTool()));
+            EXPECT_EQ(app.imageView->getCurrentTool(), app.getActiveTool());
+            ASSERT_TRUE(pumpUntil([&] { return idle(app); }));
+        }
+        bar = currentBar();
+    }
+    EXPECT_EQ(bar.getComponent(), nullptr) << "the last bar goes with the main component";
 }
 
 TEST(MainInterface, CategoryChoiceGuardsItsIndexAndFindsNamesWithoutCase)

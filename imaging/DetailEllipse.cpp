@@ -200,9 +200,24 @@ void DetailEllipse::rescale(const SxSize& target, const SxSize& source, FitMode 
 
 void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly, int32_t bands)
 {
+    // Every pixel draws one number of the system generator, in row order; the
+    // system generator ends where that single pass would end.
+    juce::Random& system = systemRandom();
+    skipRandomDraws(system, renderMaskFrom(image, invert, boundedOnly, system.getSeed(), bands));
+}
+
+void DetailEllipse::renderMaskWithDitherSeed(SxImageAlphaByte& image, bool invert, bool boundedOnly,
+                                             juce::int64 ditherSeed, int32_t bands)
+{
+    renderMaskFrom(image, invert, boundedOnly, ditherSeed, bands);
+}
+
+uint64_t DetailEllipse::renderMaskFrom(SxImageAlphaByte& image, bool invert, bool boundedOnly, juce::int64 start,
+                                       int32_t bands)
+{
     updateTrigCache();
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
-        return;
+        return 0;
 
     int32_t firstRow = 0;
     int32_t firstColumn = 0;
@@ -224,13 +239,10 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
     while (float(firstColumn + columns) <= lastColumn)
         ++columns;
     if (rows == 0 || columns == 0)
-        return;
+        return 0;
 
-    // Every pixel draws one number of the system generator, in row order.
-    // Each band starts its own generator where the single pass would be at
-    // its first row, and the system generator ends where that pass ends.
-    juce::Random& system = systemRandom();
-    const juce::int64 start = system.getSeed();
+    // Every pixel draws one number, in row order. Each band starts its own
+    // generator where the single pass would be at its first row.
     const double h = double(float(hardness));
     // Away from the soft edge the weight is exactly 1 (from the rim out) or 0
     // (in the core), so only the columns near the edge need the distance.
@@ -303,7 +315,7 @@ void DetailEllipse::renderMask(SxImageAlphaByte& image, bool invert, bool bounde
             }
         },
         bands);
-    skipRandomDraws(system, uint64_t(rows) * uint64_t(columns));
+    return uint64_t(rows) * uint64_t(columns);
 }
 
 SxPoint DetailEllipse::rimPoint(double angle) const

@@ -71,6 +71,11 @@ struct DetailEllipse
     // dither draws the same numbers of the system generator, pixel by pixel in
     // row order, as one pass would, and leaves it where that pass would.
     void renderMask(SxImageAlphaByte& image, bool invert, bool boundedOnly, int32_t bands = 0);
+    // The same mask with its dither drawn from a generator started at
+    // ditherSeed, leaving the system generator alone: the same ellipse on the
+    // same image gives the same bytes every time.
+    void renderMaskWithDitherSeed(SxImageAlphaByte& image, bool invert, bool boundedOnly, juce::int64 ditherSeed,
+                                  int32_t bands = 0);
     // The rim as a closed polyline of 255, or 0 when erasing.
     void drawOutline(SxImageAlphaByte& image, bool erase);
     // The rim in opaque white (all bytes 0 when erasing) on a colour image.
@@ -84,6 +89,9 @@ struct DetailEllipse
     void tintImage(SxImageRgbaBytes& image, uint32_t colour, bool invert);
 
 private:
+    // renderMask with the dither's generator starting at start; gives the
+    // number of draws made.
+    uint64_t renderMaskFrom(SxImageAlphaByte& image, bool invert, bool boundedOnly, juce::int64 start, int32_t bands);
     // Ellipse frame to image and image to ellipse frame, skipped at
     // orientation exactly 0.
     void rotateToImage(double& x, double& y) const;

@@ -238,17 +238,23 @@ ZovuviruStrokeLists buildZovuviruStrokeLists(const ZovuviruSettings& settings, c
 
 SxRef<SxImageAlphaByte> renderDetailMask(int32_t width, int32_t height, std::vector<DetailEllipse> ellipses)
 {
+    // The mask's dither starts from the same seed at every render: drawn from
+    // the running system generator it changed a few detail tests each time,
+    // every later draw of the shared stroke generator shifted with them
+    // (detail strokes and the shuffled order of all strokes), and a re-render
+    // with nothing changed came out as a different painting.
+    constexpr juce::int64 ditherSeed = 0x2D17;
     auto mask = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(width, height));
     if (ellipses.size() == 1)
     {
-        ellipses[0].renderMask(*mask, true, false);
+        ellipses[0].renderMaskWithDitherSeed(*mask, true, false, ditherSeed);
     }
     else
     {
         for (DetailEllipse& ellipse : ellipses)
         {
             SxImageAlphaByte one(width, height);
-            ellipse.renderMask(one, true, false);
+            ellipse.renderMaskWithDitherSeed(one, true, false, ditherSeed);
             screenAlphaMask(*mask, one);
         }
     }

@@ -270,4 +270,16 @@ TEST(ZovuviruRenderSteps, DetailMaskScreensEllipses)
     EXPECT_GT(two->getRow(15)[10], 240);
     EXPECT_GT(two->getRow(15)[30], 240);
     EXPECT_LE(two->getRow(0)[20], 1);
+
+    // The same ellipses give the same bytes at every render, and the
+    // process's generator is left alone: a detail test that flipped with the
+    // dither would shift every stroke drawn after it.
+    const juce::int64 systemSeed = systemRandom().getSeed();
+    const SxRef<SxImageAlphaByte> twice = renderDetailMask(40, 30, {a, b});
+    EXPECT_EQ(std::memcmp(two->pixels, twice->pixels, size_t(40 * 30)), 0);
+    EXPECT_EQ(systemRandom().getSeed(), systemSeed);
+    int dithered = 0;
+    for (int x = 0; x < 40; ++x)
+        dithered += two->getRow(15)[x] != 0 && two->getRow(15)[x] != 255;
+    EXPECT_GT(dithered, 0) << "the soft edge is still dithered";
 }

@@ -178,6 +178,17 @@ inline void clickCentre(juce::Component& component)
     clickAt(component, component.getLocalBounds().getCentre());
 }
 
+// The view's picture as raw framework bytes, for exact comparison.
+inline std::vector<uint8_t> pictureBytes(const juce::Image& picture)
+{
+    std::vector<uint8_t> bytes;
+    const juce::Image::BitmapData data(picture, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < picture.getHeight(); ++y)
+        bytes.insert(bytes.end(), data.getLinePointer(y),
+                     data.getLinePointer(y) + picture.getWidth() * data.pixelStride);
+    return bytes;
+}
+
 inline bool idle(GenericAppComponent& app)
 {
     return app.runningRenderThread == nullptr && !app.renderInProgress && app.activityWindow == nullptr;

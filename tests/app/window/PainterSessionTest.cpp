@@ -133,6 +133,64 @@ TEST_F(PainterSession, SavingLeavesTheDetailEllipsesWhereThePainterPutThem)
     expectSameEllipses(placed, ellipses(), "after undo and redo", 0.01f);
 }
 
+// Ctrl+S, then Cancel in the dialog: the painting on screen stays exactly as
+// it was, strokes and all, and no new render starts.
+TEST_F(PainterSession, ACancelledSaveLeavesThePaintingAsItWas)
+{
+    ASSERT_TRUE(app.loadImageFile(sample("grace_hopper.jpg"), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
+    ASSERT_NE(app.imageView->getImage(), nullptr);
+    const std::vector<uint8_t> before = pictureBytes(app.imageView->getPicture());
+    const SxRef<SxImageRgbaBytes> shownBefore = app.imageView->getImage()->clone();
+    int rendersStarted = 0;
+    const juce::uint32 until = juce::Time::getMillisecondCounter() + 120000;
+
+    SxFileChooser::setTestAnswer({});
+    // Ctrl+S as the main component's key mappings receive it when it has
+    // the keys (a bare Xvfb gives no window the focus).
+    ASSERT_TRUE(app.getCommandManager().getKeyMappings()->keyPressed(
+        juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0), &app));
+    ASSERT_TRUE(pumpUntil([this] { return app.activityWindow != nullptr; }, 10000))
+        << "Ctrl+S started the full-size render";
+    // The full-size render, the dialog's answer, and a while after it.
+    juce::uint32 quietSince = 0;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        rendersStarted += app.runningRenderThread != nullptr;
+        if (!idle(app))
+            quietSince = 0;
+        else if (quietSince == 0)
+            quietSince = juce::Time::getMillisecondCounter();
+        else if (juce::Time::getMillisecondCounter() - quietSince > 1500)
+            break;
+        pump(5);
+    }
+    ASSERT_TRUE(idle(app));
+    EXPECT_EQ(rendersStarted, 0) << "a cancelled save renders no new preview";
+    ASSERT_NE(app.imageView->getImage(), nullptr);
+    const std::vector<uint8_t> after = pictureBytes(app.imageView->getPicture());
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        differing += after[i] != before[i];
+    EXPECT_EQ(differing, 0) << "bytes of the shown painting changed";
+    EXPECT_EQ(std::memcmp(app.imageView->getImage()->pixels, shownBefore->pixels, shownBefore->byteCount()), 0);
+
+    // Whatever renders the preview again with nothing changed (a style
+    // applied and taken back, a change made during the save) paints the same
+    // strokes: the detail ellipse's soft edge included.
+    ASSERT_EQ(ellipses().size(), 1u);
+    app.layerManager->getEffectLayer()->setNeedsRender(true);
+    app.requestFullRender();
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }, 120000));
+    const std::vector<uint8_t> again = pictureBytes(app.imageView->getPicture());
+    ASSERT_EQ(again.size(), before.size());
+    differing = 0;
+    for (size_t i = 0; i < again.size(); ++i)
+        differing += again[i] != before[i];
+    EXPECT_EQ(differing, 0) << "bytes changed by a render of the same settings";
+}
+
 namespace
 {
 // The main component built as the main window builds it: a photo given on

@@ -333,17 +333,6 @@ TEST(RestartJobRun, UnreadablePhotosAreRefusedBeforeThePaintingStarts)
     }
 }
 
-// The view's picture as raw framework bytes, for exact comparison.
-std::vector<uint8_t> pictureBytes(const juce::Image& picture)
-{
-    std::vector<uint8_t> bytes;
-    const juce::Image::BitmapData data(picture, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        bytes.insert(bytes.end(), data.getLinePointer(y),
-                     data.getLinePointer(y) + picture.getWidth() * data.pixelStride);
-    return bytes;
-}
-
 // In the window, a render that cannot get its brushes says so in an alert
 // and the view goes on showing the last painting, pixel for pixel, with that
 // painting (not the white render) as its image.

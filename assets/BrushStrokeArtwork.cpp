@@ -119,7 +119,9 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
         const float edgeR = half * (1.0f + s.edgeRoughness * smoothNoise1D(t * 18.0f, 4096, s.seed + 22u));
         const float landing = t < s.startLength ? 1.0f - t / s.startLength : 0.0f;
         const float gain = s.gain * (1.0f + 0.8f * landing);
-        const float thick = (1.0f - 0.45f * s.dryness * t) + 0.35f * landing;
+        // No raised rim where the brush lands: drawn as a depth dab a few
+        // dozen pixels long, it was a thin ridge across the dab's end.
+        const float thick = 1.0f - 0.45f * s.dryness * t;
         // The film is nearly opaque (a stroke over a bare patch of the white
         // ground must hide it); a slow wave of thinner and thicker paint
         // along the stroke keeps it from looking stamped.
@@ -181,11 +183,13 @@ void renderBristleStroke(const StrokeDescription& s, int W, int H, StrokeImage& 
             // shows as pits that the strong bristle lighting turns into dark
             // specks. The fall stays gentle, or every dab is embossed with a
             // ridge round its outline; the pits left where outlines meet are
-            // floored when the map is drawn.
+            // floored when the map is drawn. The ends fall most gently of
+            // all: a dab's rounded end standing over lower paint is lit as a
+            // bright crescent, a pale scratch in dark, flat paint.
             const float side = dx < 0.0f ? -dx / edgeL : dx / edgeR;
             const float bell = 1.0f - smoothStep(0.2f, 1.1f, side);
-            const float along = 1.0f - smoothStep(1.0f - 0.7f * s.endLength, 1.0f, t);
-            const float landingSoft = smoothStep(0.0f, std::max(0.16f, s.startLength), t);
+            const float along = 1.0f - smoothStep(1.0f - s.endLength, 1.0f, t);
+            const float landingSoft = smoothStep(0.0f, std::max(0.3f, s.startLength), t);
             out.envelope.at(x, row) = bell * along * landingSoft;
         }
     }

@@ -41,7 +41,12 @@ void GenericAppComponent::addPanTool()
     if (alternate)
         detachedPanTool.reset(panTool);
     else
+    {
+        // A tool's button takes no clicks until its owner lets it; in the top
+        // bar nothing else switches the pan tool on and off with the mouse.
+        panTool->setInterceptsMouseClicks(true, false);
         addAndMakeVisible(panTool);
+    }
     tools.push_back(panTool);
     panTool->setBounds("(parent.width - 256 - 130)/2 - 62 + 135 + 60, 1, left + 50, top + 30");
     panTool->addListener(this);

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/MainComponentLayerHost.h"
 #include "app/MainComponentWidgetHost.h"
 #include "effects/layers/SxEllipseTool.h"
 #include "panels/CropController.h"
@@ -161,6 +162,36 @@ TEST(PanToolPlace, SpaceHoldsThePanToolAndGivesTheToolBack)
     EXPECT_EQ(ui.app->getActiveTool(), &ellipse);
     ui.app->removeChildComponent(&editor);
     ui.app->activateTool(ui.app->getPanTool(), false);
+}
+
+TEST(PanToolPlace, AClickOnItsTopBarButtonSwitchesThePanToolOnAndOff)
+{
+    App ui;
+    // A tool's own click asks the application's layer host, as in the program.
+    struct InstalledLayerHost
+    {
+        MainComponentLayerHost host;
+        InstalledLayerHost() { LayerHost::install(&host); }
+        ~InstalledLayerHost() { LayerHost::install(nullptr); }
+    } layerHost;
+    ui.loadColumnPhoto(400, 300);
+    SxEllipseTool ellipse("ellipseTool", {}, {}, {});
+    ui.app->activateTool(&ellipse, false);
+    auto* pan = ui.app->getPanTool();
+    ASSERT_NE(pan, nullptr);
+    ASSERT_FALSE(pan->isSelected());
+
+    // Clicked as X delivers it: through the window's peer, at the button.
+    clickCentre(*dynamic_cast<juce::Component*>(pan));
+    EXPECT_TRUE(pan->isSelected());
+    EXPECT_EQ(ui.app->getActiveTool(), pan);
+    EXPECT_EQ(ui.app->imageView->getCurrentTool(), pan);
+    EXPECT_FALSE(ellipse.isSelected());
+
+    clickCentre(*dynamic_cast<juce::Component*>(pan));
+    EXPECT_FALSE(pan->isSelected()) << "a second click puts it down again";
+    EXPECT_EQ(ui.app->getActiveTool(), nullptr);
+    ui.app->activateTool(pan, false);
 }
 
 TEST(CropActions, ACropOfTheMiddleHalfKeepsColumns250To749)

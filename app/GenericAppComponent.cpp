@@ -93,6 +93,9 @@ GenericAppComponent::~GenericAppComponent()
         mainTabController->clearPages();
     activeTool = nullptr;
     dropToolOptions();
+    // The plain inset holding the tool strip (alternate top bar) does not delete it.
+    if (subToolInsideControlComponent != nullptr)
+        subToolInsideControlComponent->deleteAllChildren();
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-volatile int* nowhere = nullptr;
+// Below the lowest page a process may map, so the store faults; not null,
+// where the undefined-behaviour checker would stop the child before the fault.
+volatile int* const nowhere = reinterpret_cast<volatile int*>(uintptr_t(0x100));
 
 // Each way of crashing that the handler takes, done for real in a child.
 void crashWith(int signal)

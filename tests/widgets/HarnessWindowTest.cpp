@@ -116,6 +116,7 @@ struct Harness
 
         // A top bar of image buttons with icons, one highlighted, one with a badge.
         auto* bar = new juce::Component("topBar");
+        bar->setComponentID("topBar");
         bar->setBounds(20, 490, 860, 40);
         content.addAndMakeVisible(bar);
         int x = 0;
@@ -137,7 +138,10 @@ struct Harness
 
     ~Harness()
     {
-        // Window content does not own its children; the harness does.
+        // Window content does not own its children; the harness does, and
+        // the plain top bar's buttons too.
+        if (juce::Component* bar = window.content().findChildWithID("topBar"))
+            bar->deleteAllChildren();
         window.content().deleteAllChildren();
     }
 

@@ -61,8 +61,13 @@ struct TabsTest : ::testing::Test
     ~TabsTest() override
     {
         window.content().deleteAllChildren();
+        // Pages taken off the controller belong to nobody else (a layer owns them in the program).
+        for (auto& page : madePages)
+            delete page.getComponent();
         pump(20);
     }
+
+    std::vector<juce::Component::SafePointer<juce::Component>> madePages;
 
     std::vector<SxMainTabComponent*> addPages(int count)
     {
@@ -72,6 +77,7 @@ struct TabsTest : ::testing::Test
         for (int i = 0; i < count; ++i)
         {
             pages.push_back(makePage("Page " + juce::String(i + 1), colours[i]));
+            madePages.emplace_back(pages.back());
             tabs->addPage(pages.back());
         }
         tabs->layoutTabs();

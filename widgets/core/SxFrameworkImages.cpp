@@ -4,6 +4,11 @@ HalfSizeImageButton::HalfSizeImageButton(const juce::String& name) : SxFramework
 {
 }
 
+HalfSizeImageButton::~HalfSizeImageButton()
+{
+    deleteAllChildren();
+}
+
 void HalfSizeImageButton::setImages(bool resizeButtonNowToFitThisImage, bool rescaleImagesWhenButtonSizeChanges,
                                     bool preserveImageProportions, const juce::Image& normalImage,
                                     float imageOpacityWhenNormal, juce::Colour overlayColourWhenNormal,

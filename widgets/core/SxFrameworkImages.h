@@ -12,6 +12,8 @@ class HalfSizeImageButton : public SxFrameworkButton<juce::ImageButton>
 {
 public:
     explicit HalfSizeImageButton(const juce::String& name = {});
+    // Like every widget, a button owns what it holds: icons, badges, labels.
+    ~HalfSizeImageButton() override;
 
     // As the framework's setImages; the arguments are kept for drawing.
     void setImages(bool resizeButtonNowToFitThisImage, bool rescaleImagesWhenButtonSizeChanges,

@@ -328,7 +328,9 @@ TEST(RestartJobRun, UnreadablePhotosAreRefusedBeforeThePaintingStarts)
         ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
         EXPECT_TRUE(run.errorLines[0].contains(c.says)) << run.errorLines[0];
         EXPECT_GT(run.peakBytes, 0);
+#ifndef __SANITIZE_ADDRESS__ // the address checker's own shadow memory alone passes the bound
         EXPECT_LT(run.peakBytes, 100L << 20);
+#endif
         EXPECT_FALSE(out.exists());
     }
 }

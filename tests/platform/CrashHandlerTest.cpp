@@ -13,7 +13,8 @@ namespace
 {
 // Below the lowest page a process may map, so the store faults; not null,
 // where the undefined-behaviour checker would stop the child before the fault.
-volatile int* const nowhere = reinterpret_cast<volatile int*>(uintptr_t(0x100));
+// Read through a volatile so the compiler cannot see the address and warn.
+volatile uintptr_t nowhere = 0x100;
 
 // Each way of crashing that the handler takes, done for real in a child.
 void crashWith(int signal)
@@ -21,7 +22,7 @@ void crashWith(int signal)
     switch (signal)
     {
     case SIGSEGV:
-        *nowhere = 1;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
         break;
     case SIGABRT:
         std::abort();

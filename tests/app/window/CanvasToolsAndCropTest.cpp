@@ -183,13 +183,16 @@ TEST(PanToolPlace, AClickOnItsTopBarButtonSwitchesThePanToolOnAndOff)
 
     // Clicked as X delivers it: through the window's peer, at the button.
     clickCentre(*dynamic_cast<juce::Component*>(pan));
-    EXPECT_TRUE(pan->isSelected());
+    EXPECT_TRUE(pumpUntil([pan] { return pan->isSelected(); }, 2000));
     EXPECT_EQ(ui.app->getActiveTool(), pan);
     EXPECT_EQ(ui.app->imageView->getCurrentTool(), pan);
     EXPECT_FALSE(ellipse.isSelected());
 
+    // A second click well after the first, as a painter makes it (two at
+    // once are a double click).
+    pump(2 * juce::MouseEvent::getDoubleClickTimeout());
     clickCentre(*dynamic_cast<juce::Component*>(pan));
-    EXPECT_FALSE(pan->isSelected()) << "a second click puts it down again";
+    EXPECT_TRUE(pumpUntil([pan] { return !pan->isSelected(); }, 2000)) << "a second click puts it down again";
     EXPECT_EQ(ui.app->getActiveTool(), nullptr);
     ui.app->activateTool(pan, false);
 }

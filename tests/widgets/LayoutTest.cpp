@@ -206,18 +206,28 @@ TEST(LayoutList, gapsFollowTheItemThroughRemovalUntilTheListIsCleared)
 
 TEST(LayoutList, measuresNestedListsByTheirContent)
 {
-    List outer;
-    auto* nested = new SxLayoutComponent(false, false);
-    nested->setSize(200, 500);
-    nested->addItem(new Item(30), false);
-    nested->addItem(new Item(30), false);
-    outer.list.addItem(nested, false);
-    auto* emptyNested = new SxLayoutComponent(false, false);
-    emptyNested->setSize(200, 77);
-    outer.list.addItem(emptyNested, false);
-    outer.list.relayout();
-    // 10 + (10 + 40 + 40) + 10 + 77 + 10
-    EXPECT_EQ(outer.controller().getContentHeight(), 197);
+    juce::Component::SafePointer<juce::Component> nestedItems[2];
+    {
+        List outer;
+        auto* nested = new SxLayoutComponent(false, false);
+        nested->setSize(200, 500);
+        for (auto& item : nestedItems)
+        {
+            item = new Item(30);
+            nested->addItem(item, false);
+        }
+        outer.list.addItem(nested, false);
+        auto* emptyNested = new SxLayoutComponent(false, false);
+        emptyNested->setSize(200, 77);
+        outer.list.addItem(emptyNested, false);
+        outer.list.relayout();
+        // 10 + (10 + 40 + 40) + 10 + 77 + 10
+        EXPECT_EQ(outer.controller().getContentHeight(), 197);
+    }
+    // The nested list was never laid out itself, so its items never became
+    // its children and nothing else deletes them.
+    for (auto& item : nestedItems)
+        delete item.getComponent();
 }
 
 TEST(LayoutList, updateReachesItemsAndChildrenAsOftenAsRecordedAndSkipsDeletedOnes)

@@ -96,26 +96,38 @@ std::vector<uint8_t> squareExtreme(const std::vector<uint8_t>& v, int32_t w, int
 }
 } // namespace
 
-void floorDepthPits(SxImageAlphaByte& map)
+namespace
 {
-    // Pits up to five pixels across are held to six levels below their rim;
-    // broader valleys and shallower furrows keep their shape.
+// Narrow pits (raise) or narrow bumps (lower) up to five pixels across are
+// held to six levels from the surface round them, found by a closing or an
+// opening of the map; broader valleys and hills and shallower furrows keep
+// their shape.
+template <bool raise> void limitNarrowRelief(SxImageAlphaByte& map)
+{
     constexpr int32_t radius = 2;
-    constexpr int32_t depth = 6;
+    constexpr int32_t limit = 6;
     if (map.pixels == nullptr || map.width <= 0 || map.height <= 0)
         return;
     const int32_t w = map.width, h = map.height;
     std::vector<uint8_t> heights(size_t(w) * size_t(h));
     for (int32_t y = 0; y < h; ++y)
         std::memcpy(heights.data() + size_t(y) * size_t(w), map.getRow(y), size_t(w));
-    const std::vector<uint8_t> closed = squareExtreme<false>(squareExtreme<true>(heights, w, h, radius), w, h, radius);
+    const std::vector<uint8_t> surface =
+        squareExtreme<!raise>(squareExtreme<raise>(heights, w, h, radius), w, h, radius);
     for (int32_t y = 0; y < h; ++y)
     {
         uint8_t* row = map.getRow(y);
-        const uint8_t* c = closed.data() + size_t(y) * size_t(w);
+        const uint8_t* s = surface.data() + size_t(y) * size_t(w);
         for (int32_t x = 0; x < w; ++x)
-            row[x] = uint8_t(std::max(int32_t(row[x]), int32_t(c[x]) - depth));
+            row[x] = raise ? uint8_t(std::max(int32_t(row[x]), int32_t(s[x]) - limit))
+                           : uint8_t(std::min(int32_t(row[x]), int32_t(s[x]) + limit));
     }
+}
+} // namespace
+
+void floorDepthPits(SxImageAlphaByte& map)
+{
+    limitNarrowRelief<true>(map);
 }
 
 void fillDepthGround(SxImageAlphaByte& map, const SxImageAlphaByte& coverage, int32_t radius)
@@ -184,24 +196,7 @@ void fillDepthGround(SxImageAlphaByte& map, const SxImageAlphaByte& coverage, in
 
 void capDepthPeaks(SxImageAlphaByte& map)
 {
-    // The mirror of the floor: bumps up to five pixels across stand at most
-    // six levels above the heights around them.
-    constexpr int32_t radius = 2;
-    constexpr int32_t height = 6;
-    if (map.pixels == nullptr || map.width <= 0 || map.height <= 0)
-        return;
-    const int32_t w = map.width, h = map.height;
-    std::vector<uint8_t> heights(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(heights.data() + size_t(y) * size_t(w), map.getRow(y), size_t(w));
-    const std::vector<uint8_t> opened = squareExtreme<true>(squareExtreme<false>(heights, w, h, radius), w, h, radius);
-    for (int32_t y = 0; y < h; ++y)
-    {
-        uint8_t* row = map.getRow(y);
-        const uint8_t* o = opened.data() + size_t(y) * size_t(w);
-        for (int32_t x = 0; x < w; ++x)
-            row[x] = uint8_t(std::min(int32_t(row[x]), int32_t(o[x]) + height));
-    }
+    limitNarrowRelief<false>(map);
 }
 
 SxRef<SxImageAlphaByte> drawDepthMap(SpriteSheet& sheet, const std::vector<Sprite>& strokes, int32_t width,

@@ -391,62 +391,49 @@ TEST(ZovuviruRender, DepthGroundFillsOnlyWhatTheDabsLeaveBare)
             ASSERT_EQ(empty.getRow(y)[x], 0) << x << ", " << y;
 }
 
-// The depth map's floor: narrow pits (a lone pixel, a two-pixel seam where dab
-// outlines meet) rise to a few levels below their rim, while shallow furrows
-// and valleys broader than the floor's reach keep their depth.
-TEST(ZovuviruRender, DepthMapFloorLiftsNarrowPitsOnly)
+// The depth map's floor and its mirror, the cap: narrow pits and bumps (a
+// lone pixel, a two-pixel seam or ridge where dab outlines meet) come to a few
+// levels from the paint around them, while shallow furrows and low ridges, and
+// valleys and plateaus broader than their reach, keep their shape.
+TEST(ZovuviruRender, DepthMapFloorAndCapTouchNarrowReliefOnly)
 {
-    SxImageAlphaByte map(40, 40);
-    for (int32_t y = 0; y < map.height; ++y)
-        std::memset(map.getRow(y), 40, size_t(map.width));
-    map.getRow(8)[8] = 0;             // a lone pit
-    for (int32_t y = 20; y < 30; ++y) // a seam two pixels wide
-        map.getRow(y)[10] = map.getRow(y)[11] = 0;
-    for (int32_t y = 2; y < 12; ++y) // a shallow furrow
-        map.getRow(y)[30] = 36;
-    for (int32_t y = 20; y < 34; ++y) // a broad valley
-        std::memset(map.getRow(y) + 20, 0, 14);
-    floorDepthPits(map);
-
-    struct Case
+    struct Relief
     {
         const char* what;
-        int32_t x, y;
-        uint8_t expected;
+        void (*limit)(SxImageAlphaByte&);
+        uint8_t narrow, shallow, broad; // heights drawn on a ground of 40
+        uint8_t narrowAfter;
     };
-    const Case cases[] = {{"lone pit", 8, 8, 34},        {"seam", 10, 25, 34},   {"seam", 11, 25, 34},
-                          {"shallow furrow", 30, 6, 36}, {"plateau", 4, 30, 40}, {"valley floor", 27, 27, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
-}
-
-// The depth map's cap, the floor's mirror: narrow bumps (a lone pixel, a
-// two-pixel ridge) come down to a few levels above the paint around, while
-// low ridges and plateaus broader than the cap's reach keep their height.
-TEST(ZovuviruRender, DepthMapCapLowersNarrowBumpsOnly)
-{
-    SxImageAlphaByte map(40, 40);
-    for (int32_t y = 0; y < map.height; ++y)
-        std::memset(map.getRow(y), 40, size_t(map.width));
-    map.getRow(8)[8] = 90;            // a lone spike
-    for (int32_t y = 20; y < 30; ++y) // a ridge two pixels wide
-        map.getRow(y)[10] = map.getRow(y)[11] = 80;
-    for (int32_t y = 2; y < 12; ++y) // a low ridge
-        map.getRow(y)[30] = 44;
-    for (int32_t y = 20; y < 34; ++y) // a broad plateau
-        std::memset(map.getRow(y) + 20, 90, 14);
-    capDepthPeaks(map);
-
-    struct Case
+    const Relief reliefs[] = {{"floor", floorDepthPits, 0, 36, 0, 34}, {"cap", capDepthPeaks, 90, 44, 90, 46}};
+    for (const Relief& r : reliefs)
     {
-        const char* what;
-        int32_t x, y;
-        uint8_t expected;
-    };
-    const Case cases[] = {{"lone spike", 8, 8, 46}, {"ridge", 10, 25, 46}, {"ridge", 11, 25, 46},
-                          {"low ridge", 30, 6, 44}, {"ground", 4, 30, 40}, {"plateau top", 27, 27, 90}};
-    for (const Case& c : cases)
-        EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << c.what << " at " << c.x << ", " << c.y;
+        SxImageAlphaByte map(40, 40);
+        for (int32_t y = 0; y < map.height; ++y)
+            std::memset(map.getRow(y), 40, size_t(map.width));
+        map.getRow(8)[8] = r.narrow;      // a lone pixel
+        for (int32_t y = 20; y < 30; ++y) // a seam or ridge two pixels wide
+            map.getRow(y)[10] = map.getRow(y)[11] = r.narrow;
+        for (int32_t y = 2; y < 12; ++y) // a shallow furrow or low ridge
+            map.getRow(y)[30] = r.shallow;
+        for (int32_t y = 20; y < 34; ++y) // a broad valley or plateau
+            std::memset(map.getRow(y) + 20, r.broad, 14);
+        r.limit(map);
+
+        struct Case
+        {
+            const char* what;
+            int32_t x, y;
+            uint8_t expected;
+        };
+        const Case cases[] = {{"lone pixel", 8, 8, r.narrowAfter},
+                              {"two-pixel seam", 10, 25, r.narrowAfter},
+                              {"two-pixel seam", 11, 25, r.narrowAfter},
+                              {"shallow relief", 30, 6, r.shallow},
+                              {"ground", 4, 30, 40},
+                              {"broad relief", 27, 27, r.broad}};
+        for (const Case& c : cases)
+            EXPECT_EQ(map.getRow(c.y)[c.x], c.expected) << r.what << ", " << c.what << " at " << c.x << ", " << c.y;
+    }
 }
 
 // The painted edge frames the picture in its own colour: the strokes that

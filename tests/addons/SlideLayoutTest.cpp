@@ -1,5 +1,6 @@
 #include "addons/SxGenericSlideLayoutComponent.h"
 #include "app/MainComponentWidgetHost.h"
+#include "app/window/AppTestSupport.h"
 #include "app/ZovuviruAppComponent.h"
 #include "widgets/controls/GenericImageList.h"
 #include "widgets/core/SxCheckbox.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using AppTest::clickAt;
 
 namespace
 {
@@ -29,22 +32,6 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds =
         pump(5);
     }
     return true;
-}
-
-// A press and release through the window's peer, as X delivers them.
-void clickAt(juce::Component& component, juce::Point<int> point)
-{
-    juce::ComponentPeer* peer = component.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at = peer->getComponent().getLocalPoint(&component, point).toFloat();
-    for (const juce::ModifierKeys mods :
-         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    }
 }
 
 // Counts the hook's runs and notes whether the panel was still open.

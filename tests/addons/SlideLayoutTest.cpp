@@ -1,7 +1,7 @@
 #include "addons/SxGenericSlideLayoutComponent.h"
 #include "app/MainComponentWidgetHost.h"
-#include "app/window/AppTestSupport.h"
 #include "app/ZovuviruAppComponent.h"
+#include "app/window/AppTestSupport.h"
 #include "widgets/controls/GenericImageList.h"
 #include "widgets/core/SxCheckbox.h"
 #include "widgets/core/SxLabel.h"

@@ -2,7 +2,9 @@
 
 #include "imaging/Utf8Text.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -113,10 +115,20 @@ void SxPropertySet::setIntValue(juce::String key, int32_t value)
 
 juce::String SxPropertySet::floatToText(float value)
 {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << double(value);
-    return juce::String(text.str());
+    // Six significant digits where they read back as the same float (0.1,
+    // 2.5e+06), more where they do not: an undo state or a document holds
+    // the settings that were painted with, not a neighbour of them, and the
+    // same settings paint the same picture.
+    const int mostDigits = std::numeric_limits<float>::max_digits10;
+    for (int digits = 6;; ++digits)
+    {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text.precision(digits);
+        text << double(value);
+        if (digits >= mostDigits || !std::isfinite(value) || float(textToDouble(text.str())) == value)
+            return juce::String(text.str());
+    }
 }
 
 void SxPropertySet::setFloatValue(juce::String key, float value)

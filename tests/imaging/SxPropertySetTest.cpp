@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -54,8 +55,17 @@ TEST(SxPropertySet, ValuesAreStoredAsText)
         float value;
         const char* text;
     };
-    const Case cases[] = {{0.1f, "0.1"},   {0.00001f, "1e-05"}, {2500000.0f, "2.5e+06"}, {3.0f, "3"},
-                          {0.25f, "0.25"}, {-1.5f, "-1.5"},     {123456.0f, "123456"},   {1234567.0f, "1.23457e+06"}};
+    const Case cases[] = {{0.1f, "0.1"},
+                          {0.00001f, "1e-05"},
+                          {2500000.0f, "2.5e+06"},
+                          {3.0f, "3"},
+                          {0.25f, "0.25"},
+                          {-1.5f, "-1.5"},
+                          {123456.0f, "123456"},
+                          {1234567.0f, "1234567"},
+                          // Six digits would read back as another float.
+                          {0.387124211f, "0.3871242"},
+                          {1.0f / 3.0f, "0.33333334"}};
     SxPropertySet set;
     for (const auto& c : cases)
     {
@@ -70,10 +80,40 @@ TEST(SxPropertySet, ValuesAreStoredAsText)
     EXPECT_EQ(set.getValue("t"), "1");
     EXPECT_EQ(set.getValue("n"), "0");
     EXPECT_EQ(set.getStringValue("s"), "text");
-    EXPECT_FLOAT_EQ(set.getFloatValue("f"), 1234570.0f);
+    EXPECT_EQ(set.getFloatValue("f"), 1.0f / 3.0f);
     EXPECT_FLOAT_EQ(set.getFloatValue("missing", 7.5f), 7.5f);
     EXPECT_EQ(set.getStringValue("missing", "d"), "d");
     EXPECT_TRUE(set.getBoolValue("t"));
+}
+
+// Whatever float is stored is the float read back: a setting saved into an
+// undo state or a document and loaded again is the same setting.
+TEST(SxPropertySet, FloatsReadBackExactly)
+{
+    SxPropertySet set;
+    juce::Random random(3);
+    int inexact = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Slider values in [0, 1) at full precision, and any finite float.
+        uint32_t bits = uint32_t(random.nextInt());
+        float any = 0.0f;
+        std::memcpy(&any, &bits, sizeof any);
+        for (const float value : {random.nextFloat(), std::isfinite(any) ? any : 0.5f})
+        {
+            set.setFloatValue("f", value);
+            const float back = set.getFloatValue("f");
+            inexact += std::memcmp(&back, &value, sizeof value) != 0;
+        }
+    }
+    EXPECT_EQ(inexact, 0);
+    for (const float edge : {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                             std::numeric_limits<float>::denorm_min(), -0.0f})
+    {
+        set.setFloatValue("f", edge);
+        const float back = set.getFloatValue("f");
+        EXPECT_EQ(std::memcmp(&back, &edge, sizeof edge), 0) << edge;
+    }
 }
 
 TEST(SxPropertySet, KeysAreCaseSensitiveAndKeepTheirPosition)

@@ -53,6 +53,21 @@ bool readEllipse(const SxPropertySet& set, int index, DetailEllipse& e)
            usableRadius(e.radiusX) && usableRadius(e.radiusY);
 }
 
+// Whether saving the ellipse on a working image of this size writes the
+// values that were read: the reference frame rounds, so an ellipse loaded
+// back from what it saved would sit a fraction of a pixel off.
+bool savesAs(const DetailEllipse& kept, const SxSize& working, const DetailEllipse& read)
+{
+    DetailEllipse framed = kept;
+    framed.rescale(referenceFrame, working, FitModes::stretch);
+    SxPropertySet one;
+    writeEllipse(one, framed, 0);
+    DetailEllipse again;
+    readEllipse(one, 0, again);
+    return again.centerX == read.centerX && again.centerY == read.centerY && again.radiusX == read.radiusX &&
+           again.radiusY == read.radiusY && again.orientation == read.orientation && again.hardness == read.hardness;
+}
+
 // The detail list as it was before a full-size render mapped it, and how
 // many effect layers have mapped it since (guarded by detailEllipsesLock).
 std::vector<DetailEllipse> unscaledEllipses;
@@ -208,14 +223,23 @@ void ZovuviruEffect::loadSettings(const SxPropertySet& set, const LayerSettingsO
     getWorkingSize(w, h);
     const SxSize working{float(w), float(h)};
 
+    // An ellipse of the set that is what the list's ellipse under the same
+    // index saves as stays exactly as the list has it: the mask moves by
+    // nothing, its dithered bytes stay, and so do the detail strokes and the
+    // draws of every stroke after them. An undo of another setting then
+    // gives back the painting as it was, byte for byte.
+    const std::vector<DetailEllipse> current = copyDetailEllipses();
     std::vector<DetailEllipse> loaded;
     auto take = [&](int index, bool selected)
     {
         DetailEllipse e;
         if (!readEllipse(set, index, e) || int(loaded.size()) >= maximumEllipses)
             return;
+        if (size_t(index) < current.size() && savesAs(current[size_t(index)], working, e))
+            e = current[size_t(index)];
+        else
+            e.rescale(working, referenceFrame, FitModes::stretch);
         e.isSelected = selected;
-        e.rescale(working, referenceFrame, FitModes::stretch);
         e.updateTrigCache();
         loaded.push_back(e);
     };

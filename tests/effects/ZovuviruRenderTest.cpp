@@ -1,6 +1,7 @@
 #include "effects/painting/ZovuviruRender.h"
 
 #include "algorithms/PaintingMeasures.h"
+#include "effects/layers/LayerCallback.h"
 #include "effects/painting/BristleDepth.h"
 #include "effects/painting/LandscapePaletteStrokes.h"
 #include "effects/painting/PaintingWarmUp.h"
@@ -10,6 +11,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageSampling.h"
+#include "imaging/SxPropertySet.h"
 #include "imaging/SxRandom.h"
 #include "painting/sprites/Sprite.h"
 #include "painting/sprites/SpriteSheet.h"
@@ -74,6 +76,38 @@ double paintedFraction(const SxImageRgbaBytes& image)
 bool sameBytes(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 {
     return a.width == b.width && a.height == b.height && std::memcmp(a.pixels, b.pixels, a.byteCount()) == 0;
+}
+
+// Stands in for the application frame: the working image is the photo.
+class WorkingImageFrame : public LayerCallback
+{
+public:
+    explicit WorkingImageFrame(SxImageRgbaBytes* photo) : photo(photo) {}
+    SxImageRgbaBytes* getWorkingImage() override { return photo; }
+    SxImageRgbaBytes* getOriginalImage() override { return photo; }
+    void repaintDocument() override {}
+    void pushUndoState() override {}
+    bool activateTool(SxTool*, bool) override { return false; }
+
+private:
+    SxImageRgbaBytes* photo;
+};
+
+void setEllipsesForTest(std::vector<DetailEllipse> list)
+{
+    const juce::ScopedLock lock(detailEllipsesLock);
+    detailEllipses = std::move(list);
+}
+
+bool sameEllipses(const std::vector<DetailEllipse>& a, const std::vector<DetailEllipse>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].centerX != b[i].centerX || a[i].centerY != b[i].centerY || a[i].radiusX != b[i].radiusX ||
+            a[i].radiusY != b[i].radiusY || a[i].orientation != b[i].orientation || a[i].hardness != b[i].hardness)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -511,6 +545,87 @@ TEST(ZovuviruRender, StrokesLeaveNoBareCanvasInAStormSky)
         }
     EXPECT_LT(double(white) / double(inside), 5e-5) << white << " white pixels of " << inside;
     EXPECT_LT(double(bareGround) / double(inside), 0.0009) << bareGround << " bare depth pixels of " << inside;
+}
+
+// A slider moved and taken back with undo: the effect's settings go into an
+// undo state (a property set) and are loaded from it again. The painting is
+// the one of before, byte for byte: every setting comes back as the float it
+// was, not rounded through its text, and the detail ellipse stays where it
+// was, not moved by a fraction of a pixel through the saved reference frame
+// (which would change a dithered mask byte, a detail stroke, and with it
+// every draw after it: the shuffled order of all strokes).
+TEST(ZovuviruRender, ASettingTakenBackPaintsThePictureOfBefore)
+{
+    SxRef<SxImageRgbaBytes> photo = samplePhoto(256, 300, "grace_hopper.jpg");
+    ASSERT_TRUE(photo);
+    WorkingImageFrame frame(photo.get());
+    auto effect = std::make_unique<ZovuviruEffect>();
+    ZovuviruEffect& portrait = *effect;
+    portrait.callback = &frame;
+    portrait.sourceImageChanged(photo.get(), false);
+    // Values with more digits than six, as the randomiser and the detail tool make them.
+    ZovuviruSettings& s = portrait.settings;
+    s.setDefaults();
+    s.mBrushSize = 0.33975613f;
+    s.detailBrushSize = 0.35084394f;
+    s.mVariation = 0.57475454f;
+    s.canvasDepth = 0.39793026f;
+    s.saturation = 0.34651333f;
+    s.bristleDepth = 0.50445592f;
+    s.bristleStrength = 0.53937578f;
+    s.artisticEdge = 0.20238647f;
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        DetailEllipse e = detailEllipses.at(0);
+        e.centerX = 131.37f;
+        e.centerY = 151.71f;
+        e.radiusX = 52.93f;
+        e.radiusY = 61.29f;
+        e.orientation = 0.0736638829;
+        e.updateTrigCache();
+        detailEllipses.assign(1, e);
+    }
+
+    SxPropertySet undoState;
+    portrait.saveSettings(undoState, {});
+    const ZovuviruSettings settingsBefore = s;
+    const std::vector<DetailEllipse> ellipsesBefore = copyDetailEllipses();
+    {
+        // What the list holds matters: the same keys loaded into an empty
+        // list place the ellipse a little elsewhere.
+        SxPropertySet copy = undoState;
+        setEllipsesForTest({});
+        portrait.loadSettings(copy, {});
+        const DetailEllipse placed = copyDetailEllipses().at(0);
+        ASSERT_TRUE(placed.centerX != ellipsesBefore[0].centerX || placed.centerY != ellipsesBefore[0].centerY ||
+                    placed.radiusX != ellipsesBefore[0].radiusX || placed.radiusY != ellipsesBefore[0].radiusY)
+            << "the frame rounds this ellipse";
+        setEllipsesForTest(ellipsesBefore);
+        s = settingsBefore;
+    }
+
+    LayerRenderRequest request;
+    request.previewScale = 300.0f / 1024.0f;
+    request.inputImage = photo.get();
+    portrait.invalidate();
+    const SxRef<SxImageRgbaBytes> before = portrait.getRenderedImage(request)->clone();
+    ASSERT_TRUE(portrait.renderProblems.isEmpty()) << portrait.renderProblems.joinIntoString("; ");
+
+    s.mBrushSize = 0.9f;
+    portrait.invalidate();
+    EXPECT_FALSE(sameBytes(*before, *portrait.getRenderedImage(request))) << "a larger brush paints otherwise";
+
+    portrait.loadSettings(undoState, {});
+    for (float ZovuviruSettings::*field :
+         {&ZovuviruSettings::artisticEdge, &ZovuviruSettings::mBrushSize, &ZovuviruSettings::detailBrushSize,
+          &ZovuviruSettings::mVariation, &ZovuviruSettings::canvasDepth, &ZovuviruSettings::saturation,
+          &ZovuviruSettings::bristleStrength, &ZovuviruSettings::bristleDepth})
+        EXPECT_EQ(s.*field, settingsBefore.*field);
+    EXPECT_TRUE(sameEllipses(copyDetailEllipses(), ellipsesBefore));
+    EXPECT_TRUE(sameBytes(*before, *portrait.getRenderedImage(request)));
+
+    portrait.releaseBuffers();
+    setEllipsesForTest({});
 }
 
 // The start-up warm-up renders a small painting ahead of time. The painting

@@ -10,6 +10,7 @@
 #include "imaging/SxFileChooser.h"
 #include "panels/PresetManager.h"
 #include "support/RealPointer.h"
+#include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxColorComponent.h"
 
 #include <optional>
@@ -189,6 +190,118 @@ TEST_F(PainterSession, ACancelledSaveLeavesThePaintingAsItWas)
     for (size_t i = 0; i < again.size(); ++i)
         differing += again[i] != before[i];
     EXPECT_EQ(differing, 0) << "bytes changed by a render of the same settings";
+}
+
+namespace
+{
+// The product's main component with its whole interface, panels included.
+struct PainterWithPanels : ::testing::Test
+{
+    MainComponentWidgetHost host;
+    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
+    ZovuviruAppComponent* app = new ZovuviruAppComponent();
+
+    PainterWithPanels()
+    {
+        WidgetHost::install(&host);
+        buildAsContent(window, *app);
+        app->setSize(1400, 900);
+        window.setVisible(true);
+        pump(50);
+    }
+    ~PainterWithPanels() override
+    {
+        pumpUntil([this] { return idle(*app); });
+        AppWindow<ZovuviruAppComponent>::closeAlerts();
+        window.clearContentComponent();
+        WidgetHost::install(nullptr);
+    }
+
+    SxSlider* findSlider(juce::Component& in, const juce::String& name)
+    {
+        for (juce::Component* child : in.getChildren())
+        {
+            if (auto* slider = dynamic_cast<SxSlider*>(child); slider != nullptr && slider->getName() == name)
+                return slider;
+            if (SxSlider* deeper = findSlider(*child, name))
+                return deeper;
+        }
+        return nullptr;
+    }
+};
+
+// A press on a slider's track at one fraction of its width, a drag to
+// another and the release, through the window's peer as X delivers them.
+void dragAcross(juce::Component& slider, float from, float to)
+{
+    juce::ComponentPeer* peer = slider.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const int y = slider.getHeight() / 2;
+    constexpr int steps = 6;
+    for (int i = 0; i <= steps + 1; ++i)
+    {
+        const float fraction = from + (to - from) * float(std::min(i, steps)) / float(steps);
+        const juce::Point<int> point(juce::roundToInt(fraction * float(slider.getWidth() - 1)), y);
+        const juce::Point<int> screen = slider.localPointToGlobal(point);
+        moveRealPointer(screen.x, screen.y);
+        const juce::ModifierKeys mods =
+            i <= steps ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                               peer->getComponent().getLocalPoint(&slider, point).toFloat(), mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        pump(20);
+    }
+}
+} // namespace
+
+// The painter drags "Brush Size" and takes the drag back with Ctrl+Z: the
+// slider is where it was and the painting on screen is the one of before,
+// byte for byte (undo states hold the settings as text, and the detail
+// ellipse in a frame of its own; neither may move a value by a hair).
+TEST_F(PainterWithPanels, ASliderDragTakenBackWithUndoGivesBackThePainting)
+{
+    // The adjustment panel open, as the painter left it last time.
+    app->getSettings()->setValue("effectControlComponentOpened", true);
+    ASSERT_TRUE(app->loadImageFile(sample("grace_hopper.jpg"), false));
+    app->initialisationComplete();
+    pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+    ASSERT_TRUE(pumpUntil([this] { return idle(*app); }, 120000));
+    auto* portrait = dynamic_cast<ZovuviruEffect*>(app->layerManager->getEffectLayer());
+    ASSERT_NE(portrait, nullptr);
+    SxSlider* brushSize = findSlider(*app, "brushSizeSlider");
+    ASSERT_NE(brushSize, nullptr);
+    ASSERT_TRUE(brushSize->isShowing());
+    ASSERT_NE(app->imageView->getImage(), nullptr);
+    const std::vector<uint8_t> before = pictureBytes(app->imageView->getPicture());
+    const SxRef<SxImageRgbaBytes> paintedBefore = app->imageView->getImage()->clone();
+    const double shownBefore = brushSize->getSlider()->getValue();
+    const ZovuviruSettings settingsBefore = portrait->settings;
+
+    dragAcross(*brushSize->getSlider(), 0.1f, 0.95f);
+    ASSERT_TRUE(pumpUntil([this] { return idle(*app); }, 120000));
+    ASSERT_NE(portrait->settings.mBrushSize, settingsBefore.mBrushSize) << "the drag reached the slider";
+    EXPECT_NE(pictureBytes(app->imageView->getPicture()), before) << "the larger brush was painted";
+    saveScreenshot("undo-after-drag");
+
+    ASSERT_TRUE(app->getCommandManager().getKeyMappings()->keyPressed(
+        juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0), app));
+    ASSERT_TRUE(pumpUntil([this] { return idle(*app); }, 120000));
+    saveScreenshot("undo-after-ctrl-z");
+    EXPECT_EQ(brushSize->getSlider()->getValue(), shownBefore);
+    EXPECT_EQ(portrait->settings.mBrushSize, settingsBefore.mBrushSize);
+    EXPECT_EQ(portrait->settings.mVariation, settingsBefore.mVariation);
+    EXPECT_EQ(portrait->settings.bristleStrength, settingsBefore.bristleStrength);
+    const std::vector<uint8_t> after = pictureBytes(app->imageView->getPicture());
+    ASSERT_EQ(after.size(), before.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        differing += after[i] != before[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the shown painting changed";
+    const SxImageRgbaBytes& paintedAfter = *app->imageView->getImage();
+    ASSERT_EQ(paintedAfter.byteCount(), paintedBefore->byteCount());
+    EXPECT_EQ(std::memcmp(paintedAfter.pixels, paintedBefore->pixels, paintedBefore->byteCount()), 0);
 }
 
 namespace

@@ -249,6 +249,33 @@ template <typename Component> struct AppWindow
     }
 };
 
+// The main component built as the main window builds it, whole interface and
+// panels included, in a real window; given a size, the component takes it
+// before the window shows. Alerts it left up are closed on the way out.
+template <typename Component> struct BuiltWindow
+{
+    MainComponentWidgetHost host;
+    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
+    Component* app = new Component();
+
+    explicit BuiltWindow(juce::Point<int> size = {})
+    {
+        WidgetHost::install(&host);
+        buildAsContent(window, *app);
+        if (!size.isOrigin())
+            app->setSize(size.x, size.y);
+        window.setVisible(true);
+        pump(50);
+    }
+    ~BuiltWindow()
+    {
+        pumpUntil([this] { return idle(*app); });
+        AppWindow<Component>::closeAlerts();
+        window.clearContentComponent();
+        WidgetHost::install(nullptr);
+    }
+};
+
 // A photo of the size, in a gradient so that scaling shows.
 inline SxRef<SxImageRgbaBytes> gradientPhoto(int width, int height)
 {

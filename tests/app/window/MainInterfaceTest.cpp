@@ -28,25 +28,10 @@ namespace
 // A main component built as the main window builds it, in a real window.
 template <typename Component> struct Interface
 {
-    MainComponentWidgetHost host;
-    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
-    Component* app = new Component();
+    BuiltWindow<Component> shown;
+    juce::DocumentWindow& window = shown.window;
+    Component* app = shown.app;
     juce::File folder = TestEnvironment::makeTempFolder("interface");
-
-    Interface()
-    {
-        WidgetHost::install(&host);
-        buildAsContent(window, *app);
-        window.setVisible(true);
-        pump(50);
-    }
-    ~Interface()
-    {
-        pumpUntil([this] { return idle(*app); });
-        AppWindow<Component>::closeAlerts();
-        window.clearContentComponent();
-        WidgetHost::install(nullptr);
-    }
 
     // Loads a photo and waits for its first render.
     void load(int width = 300, int height = 200)

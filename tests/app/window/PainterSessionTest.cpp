@@ -197,25 +197,8 @@ namespace
 // The product's main component with its whole interface, panels included.
 struct PainterWithPanels : ::testing::Test
 {
-    MainComponentWidgetHost host;
-    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
-    ZovuviruAppComponent* app = new ZovuviruAppComponent();
-
-    PainterWithPanels()
-    {
-        WidgetHost::install(&host);
-        buildAsContent(window, *app);
-        app->setSize(1400, 900);
-        window.setVisible(true);
-        pump(50);
-    }
-    ~PainterWithPanels() override
-    {
-        pumpUntil([this] { return idle(*app); });
-        AppWindow<ZovuviruAppComponent>::closeAlerts();
-        window.clearContentComponent();
-        WidgetHost::install(nullptr);
-    }
+    BuiltWindow<ZovuviruAppComponent> shown{{1400, 900}};
+    ZovuviruAppComponent* app = shown.app;
 
     SxSlider* findSlider(juce::Component& in, const juce::String& name)
     {
@@ -310,26 +293,10 @@ namespace
 // the command line is loaded before the start-up ends and the panels slide in.
 struct StartUp : ::testing::Test
 {
-    MainComponentWidgetHost host;
-    juce::DocumentWindow window{"Zovuviru", juce::Colours::black, 0};
-    ShadeAppComponent* app = new ShadeAppComponent();
+    BuiltWindow<ShadeAppComponent> shown{{1024, 672}};
+    juce::DocumentWindow& window = shown.window;
+    ShadeAppComponent* app = shown.app;
     juce::File folder = TestEnvironment::makeTempFolder("startup");
-
-    StartUp()
-    {
-        WidgetHost::install(&host);
-        buildAsContent(window, *app);
-        app->setSize(1024, 672);
-        window.setVisible(true);
-        pump(50);
-    }
-    ~StartUp() override
-    {
-        pumpUntil([this] { return idle(*app); });
-        AppWindow<ShadeAppComponent>::closeAlerts();
-        window.clearContentComponent();
-        WidgetHost::install(nullptr);
-    }
 
     void settle()
     {

@@ -494,6 +494,8 @@ public:
     // What the last full-size render could not do; its result is then no
     // painting and is not handed on.
     juce::StringArray fullResolutionProblems;
+    // The last full-size render ran out of memory.
+    bool fullResolutionOutOfMemory = false;
     juce::File currentImageFile;
     float imageResolutionX = 72.0f;
     float imageResolutionY = 72.0f;

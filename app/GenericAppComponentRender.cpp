@@ -264,6 +264,7 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
     window->setInitialMessage("Saving...");
     fullResolutionResult.reset();
     fullResolutionProblems.clear();
+    fullResolutionOutOfMemory = false;
     activityWindow = std::move(window);
     activityWindow->runWithOverlay(
         5,

@@ -83,10 +83,12 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
         {
             if (!painting)
             {
-                reportSaveFailure(juce::File(), fullResolutionProblems.isEmpty()
-                                                    ? juce::String("There is no painting to save.")
-                                                    : "The painting could not be made: " +
-                                                          fullResolutionProblems.joinIntoString("; ") + ".");
+                juce::String reason = "There is no painting to save.";
+                if (fullResolutionOutOfMemory)
+                    reason = "The photo is too large to paint with the memory available.";
+                else if (!fullResolutionProblems.isEmpty())
+                    reason = "The painting could not be made: " + fullResolutionProblems.joinIntoString("; ") + ".";
+                reportSaveFailure(juce::File(), reason);
                 done(false);
                 return;
             }

@@ -1,5 +1,7 @@
 #include "app/RestartJob.h"
 
+#include "imaging/JpegExifReader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +93,10 @@ void RestartJobLog::start()
         quiet = false;
     }
     juce::Logger::setCurrentLogger(this);
+    // The Exif reader's warnings about a photo it still reads (an odd but
+    // legal directory offset) are no concern of a script: the job's standard
+    // error holds its own line or nothing.
+    setExifMessagesSuppressed(true);
 }
 
 void RestartJobLog::finish(bool printHeld)
@@ -112,6 +118,7 @@ void RestartJobLog::finish(bool printHeld)
     }
     if (juce::Logger::getCurrentLogger() == this)
         juce::Logger::setCurrentLogger(nullptr);
+    setExifMessagesSuppressed(false);
     for (const juce::String& line : lines)
         std::fprintf(stderr, "%s\n", line.toRawUTF8());
 }

@@ -35,11 +35,11 @@ class RestartJobLog : public juce::Logger
 {
 public:
     static RestartJobLog& instance();
-    // Becomes the framework's logger.
+    // Becomes the framework's logger and silences the Exif reader's warnings.
     void start();
     // With printHeld (a finished job) the held lines go to standard error and
     // the framework's logger is given back; without (a failed job) nothing is
-    // printed, now or later in the process.
+    // printed, now or later in the process (the Exif reader stays silent too).
     void finish(bool printHeld);
     juce::StringArray heldLines() const;
 

@@ -4,7 +4,10 @@
 #include "app/GenericAppDocument.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 #include "widgets/core/WidgetHost.h"
+
+#include <new>
 
 ThreadedActivityWindow::ThreadedActivityWindow(GenericAppComponent& owner, const juce::String& text,
                                                int stopTimeoutMilliseconds)
@@ -101,9 +104,21 @@ RenderHiResActivityThread::RenderHiResActivityThread(GenericAppComponent& owner,
 void RenderHiResActivityThread::run()
 {
     auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
-    owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
-    // Read before the preview render below replaces them.
-    owner.fullResolutionProblems = ownerLayerManager.getRenderProblems();
+    try
+    {
+        owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
+        // Read before the preview render below replaces them.
+        owner.fullResolutionProblems = ownerLayerManager.getRenderProblems();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A photo too large for the memory at hand: the render gives up where
+        // an image could not be had, and the GPU context it held is let go,
+        // so that the window's next render can take it.
+        forceReleaseSharedGLContext();
+        owner.fullResolutionResult.reset();
+        owner.fullResolutionOutOfMemory = true;
+    }
     // The same pair of images as the scale before the render, in the same
     // order: the layers map their data from the second size back to the first.
     if (base != nullptr)

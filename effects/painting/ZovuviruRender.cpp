@@ -19,6 +19,8 @@
 #include "painting/sprites/SpriteSheet.h"
 #include "platform/ProblemLog.h"
 
+#include <new>
+
 namespace
 {
 constexpr const char* kBrushPack = "Brushes_02";
@@ -295,6 +297,10 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     // The working copy the colours come from, and the painted edge that the
     // stroke directions bend around.
     auto working = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(input.width, input.height));
+    // An image without pixels is a photo too large for the memory at hand:
+    // the render gives up as on any other failed allocation.
+    if (working->pixels == nullptr)
+        throw std::bad_alloc();
     adjustSaturation(input, *working, settings.saturation);
     auto paintEdge = [&](SxImageRgbaBytes& image)
     {
@@ -339,6 +345,8 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     multiplyAlphaBy(output, input);
 
     SxRef<SxImageRgbaBytes> sampling = makeSamplingCopy(*working, job.workingBox);
+    if (!sampling || sampling->pixels == nullptr)
+        throw std::bad_alloc();
     working.reset();
     const float c = float(sampling->width) / float(input.width);
     stage("palette, finish and sampling copy");

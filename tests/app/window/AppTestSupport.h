@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 
 // A quick effect for the document tests: its painting is the photo with every
 // pixel's blue byte set to its "shade" setting; it counts its renders and can
@@ -50,6 +51,9 @@ public:
         lastFullResolution = request.fullResolution != 0;
         if (delayMilliseconds > 0)
             juce::Thread::sleep(delayMilliseconds);
+        // As a huge photo does: no memory for the full-size image.
+        if (outOfMemoryAtFullSize && request.fullResolution != 0)
+            throw std::bad_alloc();
         Layer::render(request);
         if (!outputImage || request.inputImage == nullptr)
             return;
@@ -86,6 +90,7 @@ public:
     std::atomic<int> shade{0};
     std::atomic<int> renderCount{0};
     std::atomic<int> delayMilliseconds{0};
+    std::atomic<bool> outOfMemoryAtFullSize{false};
     std::atomic<float> lastScale{0.0f};
     std::atomic<bool> lastFullResolution{false};
     std::atomic<int> rendersRunning{0};

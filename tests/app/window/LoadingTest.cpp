@@ -275,6 +275,29 @@ TEST_F(Dialogs, SaveDialogWritesWhatThePainterChose)
     }
 }
 
+// A full-size render that runs out of memory says why nothing is saved, and
+// the window goes on painting the preview.
+TEST_F(Dialogs, ASaveWithoutMemoryForThePaintingSaysThePhotoIsTooLarge)
+{
+    ASSERT_TRUE(app.loadImageFile(photo("photo.png", 120, 80), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    app.current()->outOfMemoryAtFullSize = true;
+    const std::optional<bool> outcome = saveAnswering(folder.getChildFile("painting.png").getFullPathName());
+    app.current()->outOfMemoryAtFullSize = false;
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_FALSE(folder.getChildFile("painting.png").exists());
+    const juce::StringArray alerts = shown.closeAlerts();
+    ASSERT_EQ(alerts.size(), 1) << alerts.joinIntoString("\n");
+    EXPECT_TRUE(alerts[0].contains("The photo is too large to paint with the memory available.")) << alerts[0];
+
+    app.current()->change(77);
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    ASSERT_NE(app.imageView->getImage(), nullptr);
+    EXPECT_EQ(app.imageView->getImage()->width, app.workingImage->width);
+    EXPECT_EQ(app.imageView->getImage()->getRow(3)[3 * 4 + 3], 77) << "the preview is painted again";
+}
+
 TEST_F(Dialogs, OpenDialogLoadsAndACancelKeepsThePhoto)
 {
     const juce::File first = photo("first.png", 90, 60);

@@ -116,6 +116,18 @@ juce::File programWithDamagedBrushes(const juce::File& folder)
     return copy;
 }
 
+// The Exif segment of a camera that puts its first directory at offset 32
+// (legal TIFF, but the Exif reader finds it suspicious) and stores its
+// picture turned: orientation 6.
+JpegMarkerSegment exifFirstDirectoryAt32()
+{
+    std::vector<uint8_t> bytes = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 32, 0, 0, 0};
+    bytes.resize(6 + 32);
+    const uint8_t directory[] = {1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(directory), std::end(directory));
+    return {0xe1, bytes};
+}
+
 struct ProgramRun
 {
     int exitCode = -1; // -1: ended by a signal or timed out
@@ -294,6 +306,27 @@ TEST(RestartJobRun, DamagedBrushesFailTheJobWithoutWriting)
     EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
     EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
     EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+}
+
+// A photo whose Exif makes the reader warn is still a good photo: the job
+// paints it upright (the Exif was read) and its standard error stays empty.
+TEST(RestartJobRun, AnExifWarningLeavesStandardErrorEmpty)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-exif-warning");
+    ImageWriteOptions options;
+    options.jpegMarkers.push_back(exifFirstDirectoryAt32());
+    const juce::File photo = writePhoto(*gradientPhoto(64, 48), folder.getChildFile("photo.jpg"), options);
+    const juce::File out = folder.getChildFile("out.png");
+    const juce::File err = folder.getChildFile("err.txt");
+
+    const ProgramRun run =
+        runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + out.getFullPathName(), err);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(err.loadFileAsString(), juce::String());
+    SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+    ASSERT_TRUE(painting);
+    EXPECT_EQ(painting->width, 48);
+    EXPECT_EQ(painting->height, 64);
 }
 
 // A photo that cannot be read is refused before the GPU, the window and the

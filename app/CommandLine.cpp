@@ -17,6 +17,14 @@ juce::String stripQuotes(const juce::String& text)
     return s;
 }
 
+juce::String joinArguments(const juce::StringArray& arguments)
+{
+    juce::String text;
+    for (const juce::String& argument : arguments)
+        text << (argument.containsChar(' ') && !argument.isQuotedString() ? argument.quoted('"') : argument) << ' ';
+    return text.trim();
+}
+
 RestartJob parseRestartJob(const juce::String& commandLine)
 {
     RestartJob job;

@@ -11,6 +11,10 @@ namespace CommandLine
 // begins with a quote; a closing quote at the end goes too.
 juce::String stripQuotes(const juce::String& text);
 
+// The arguments after the program's name as one text, as the framework hands
+// it to initialise: joined by blanks, one that holds a blank in double quotes.
+juce::String joinArguments(const juce::StringArray& arguments);
+
 // "-r source,destination": render the source with a random style into the
 // destination and end. The paths are as given (quotes stripped, nothing
 // resolved); without a comma the destination is empty.

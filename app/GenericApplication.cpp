@@ -61,6 +61,11 @@ GenericApplication::~GenericApplication()
         runningApplication = nullptr;
 }
 
+void GenericApplication::takeCheckedRestartPhoto(std::unique_ptr<DecodedPhoto> photo)
+{
+    checkedRestartPhoto = std::move(photo);
+}
+
 GenericApplication* GenericApplication::getInstance()
 {
     return runningApplication;
@@ -117,9 +122,12 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     SxDefaultLookAndFeel::install();
 
     // A "-r" job reads and checks its photo first: one that cannot be read is
-    // refused before the GPU, the window and the render warm-up start.
-    std::unique_ptr<DecodedPhoto> restartPhoto;
-    if (const CommandLine::RestartJob job = CommandLine::parseRestartJob(newCommandLine); job.isRestartJob)
+    // refused before the GPU, the window and the render warm-up start. The
+    // program's main has done so before the display: the photo it read is
+    // taken as it is.
+    std::unique_ptr<DecodedPhoto> restartPhoto = std::move(checkedRestartPhoto);
+    if (const CommandLine::RestartJob job = CommandLine::parseRestartJob(newCommandLine);
+        job.isRestartJob && restartPhoto == nullptr)
     {
         restartPhoto = std::make_unique<DecodedPhoto>();
         RestartJobLog::instance().start();

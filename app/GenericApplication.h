@@ -7,6 +7,7 @@
 #include <memory>
 
 class GenericAppComponent;
+struct DecodedPhoto;
 class QvelMainWindow;
 class SingleInstance;
 
@@ -50,6 +51,9 @@ public:
     QvelMainWindow* getMainWindow() const { return mainWindow.get(); }
     GenericAppComponent* getMainComponent() const { return mainComponent; }
     void setMainComponent(GenericAppComponent* component) { mainComponent = component; }
+    // The photo of a "-r" job, read and checked with its destination before
+    // the application was made: initialise takes it instead of reading it.
+    void takeCheckedRestartPhoto(std::unique_ptr<DecodedPhoto> photo);
 
 protected:
     // Lower layers ask for the names through ApplicationIdentity; these come
@@ -78,4 +82,5 @@ private:
     bool globalsCreated = false;
     Identity identity{*this};
     std::unique_ptr<SingleInstance> singleInstance;
+    std::unique_ptr<DecodedPhoto> checkedRestartPhoto;
 };

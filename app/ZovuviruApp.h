@@ -6,7 +6,9 @@
 class ZovuviruApp : public GenericApplication
 {
 public:
-    const juce::String getApplicationName() override { return "Zovuviru"; }
+    static constexpr const char* name = "Zovuviru";
+
+    const juce::String getApplicationName() override { return name; }
     juce::String getDataFolderName() override { return "PennaroZovuviru"; }
     GenericAppComponent* createMainComponent() override;
 };

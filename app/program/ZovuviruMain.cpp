@@ -1,3 +1,5 @@
+#include "app/CommandLine.h"
+#include "app/RestartJob.h"
 #include "app/ZovuviruApp.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 
@@ -5,7 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -25,20 +27,49 @@ void restartWithSleepingOpenMpWorkers(char* argv[])
     execv("/proc/self/exe", argv);
 }
 
-juce::JUCEApplicationBase* createZovuviru()
+// The photo of a "-r" job, read by main before the framework starts; the
+// application takes it over instead of reading it again.
+std::unique_ptr<DecodedPhoto> checkedRestartPhoto;
+
+// The connection that found the display, held until the framework has opened
+// its own: an X server with no other client (xvfb-run) resets when its last
+// client leaves, and the framework's connection would wait for that reset.
+Display* answeringDisplay = nullptr;
+
+void releaseAnsweringDisplay()
 {
-    return new ZovuviruApp();
+    if (answeringDisplay != nullptr)
+        XCloseDisplay(answeringDisplay);
+    answeringDisplay = nullptr;
 }
 
-// The program is a window (even the -r job shows its progress in one), and
-// the framework ends the process with a crash when no X display answers: say
-// so instead, in one line, and fail.
-bool displayAnswers()
+juce::JUCEApplicationBase* createZovuviru()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
+    auto* app = new ZovuviruApp();
+    if (checkedRestartPhoto != nullptr)
+        app->takeCheckedRestartPhoto(std::move(checkedRestartPhoto));
+    // Messages are delivered once initialise has built the window, and with
+    // it the framework's own connection.
+    juce::MessageManager::callAsync(&releaseAnsweringDisplay);
+    return app;
+}
+
+// A "-r" job that cannot run is refused before anything costly: the display,
+// the restart above, the framework and its helper processes. The checks and
+// the line are those the application makes (see GenericApplication::initialise).
+bool refuseRestartJob(int argc, char* argv[])
+{
+    const CommandLine::RestartJob job =
+        CommandLine::parseRestartJob(CommandLine::joinArguments(juce::StringArray(argv + 1, argc - 1)));
+    if (!job.isRestartJob)
         return false;
-    XCloseDisplay(display);
+    checkedRestartPhoto = std::make_unique<DecodedPhoto>();
+    RestartJobLog::instance().start();
+    const juce::String failure = readRestartJobPhoto(job.source, job.destination, *checkedRestartPhoto);
+    if (failure.isEmpty())
+        return false;
+    RestartJobLog::instance().finish(false);
+    std::fprintf(stderr, "%s: %s\n", ZovuviruApp::name, failure.toRawUTF8());
     return true;
 }
 } // namespace
@@ -47,8 +78,14 @@ bool displayAnswers()
 // runs the message loop; its exit code is the process's.
 int main(int argc, char* argv[])
 {
+    if (refuseRestartJob(argc, argv))
+        return 1;
     restartWithSleepingOpenMpWorkers(argv);
-    if (!displayAnswers())
+    // The program is a window (even the -r job shows its progress in one),
+    // and the framework ends the process with a crash when no X display
+    // answers: say so instead, in one line, and fail.
+    answeringDisplay = XOpenDisplay(nullptr);
+    if (answeringDisplay == nullptr)
     {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr,
@@ -58,13 +95,12 @@ int main(int argc, char* argv[])
     }
     // The GPU context is set up on a thread from here on, while the
     // framework starts and the window is built (see initialise). A "-r" job
-    // (its command line starts with "-r") reads its photo first and starts
-    // the GPU only for a photo it can paint.
-    const bool restartJob = argc > 1 && std::strncmp(argv[1], "-r", 2) == 0;
-    if (!restartJob)
+    // starts the GPU only for a photo it can paint, after the checks.
+    if (checkedRestartPhoto == nullptr)
         GPUImageOpenGLESContext::sharedInstance().startSetupOnThread();
     juce::JUCEApplicationBase::createInstance = &createZovuviru;
     const int status = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    releaseAnsweringDisplay();
     GPUImageOpenGLESContext::sharedInstance().waitForSetupThread();
     return status;
 }

@@ -33,6 +33,34 @@ TEST(CommandLine, RestartJobSplitsAtTheFirstCommaAndStripsQuotes)
     }
 }
 
+// The program reads a -r job from its arguments before the framework starts:
+// joined, they make the text the framework hands over, so both find one job.
+TEST(CommandLine, ArgumentsJoinIntoTheFrameworksCommandLine)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* commandLine;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {{"-r", "/a b/x.jpg,out/y.png"}, "-r \"/a b/x.jpg,out/y.png\"", "/a b/x.jpg", "out/y.png"},
+        {{"-r/a/x.jpg,y.png"}, "-r/a/x.jpg,y.png", "/a/x.jpg", "y.png"},
+        {{"-r", "/a/x.jpg,", "y.png"}, "-r /a/x.jpg, y.png", "/a/x.jpg", "y.png"},
+        {{"-r", "\"/a b/x.jpg,y.png\""}, "-r \"/a b/x.jpg,y.png\"", "/a b/x.jpg", "y.png"},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::String commandLine = CommandLine::joinArguments(c.arguments);
+        EXPECT_EQ(commandLine, juce::String(c.commandLine));
+        const CommandLine::RestartJob job = CommandLine::parseRestartJob(commandLine);
+        EXPECT_TRUE(job.isRestartJob) << commandLine;
+        EXPECT_EQ(job.source, juce::String(c.source)) << commandLine;
+        EXPECT_EQ(job.destination, juce::String(c.destination)) << commandLine;
+    }
+}
+
 TEST(CommandLine, QuotesGoOnlyAtTheEnds)
 {
     EXPECT_EQ(CommandLine::stripQuotes("\"/a b/x.jpg\""), "/a b/x.jpg");

@@ -3,10 +3,11 @@
 # first start, settings and presets, window size and saved place, a second
 # start handing over to the first, a crash, no GL, no display, and an
 # installed copy.
-#   ProgramStartTest.sh <Zovuviru executable> <build folder>
+#   ProgramStartTest.sh <Zovuviru executable> <build folder> <a photo>
 set -u
 exe=$1
 build=$2
+photo=$3
 [ -n "${DISPLAY:-}" ] || { echo "skipped: no X display"; exit 77; }
 
 work=$(mktemp -d)
@@ -132,9 +133,10 @@ status=$?
 check "no GL: status $status" [ "$status" != 0 ] && [ "$status" != 124 ]
 check "no GL: message" grep -q 'no OpenGL ES 2.0 context' "$work/gl-err"
 
-# Without an X display, a start and a -r job each say so in one line and fail;
-# nothing is written.
-for args in "" "-r $work/none.jpg,$work/no-display.png"; do
+# Without an X display, a start and a -r job that could run each say so in one
+# line and fail; nothing is written. (A job that cannot run says why instead,
+# display or not.)
+for args in "" "-r $photo,$work/no-display.png"; do
     env -u DISPLAY timeout 20 "$exe" $args > /dev/null 2> "$work/display-err"
     status=$?
     check "no display ($args): status $status" [ "$status" = 1 ]

@@ -13,15 +13,23 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace AppTest;
 
@@ -587,4 +595,288 @@ TEST(RestartJobRun, ASignalWhileWritingLeavesNothingHalfWritten)
         }
         EXPECT_TRUE(signalledWhileWriting) << "the signal never came while the painting was written";
     }
+}
+
+namespace
+{
+// Stands where an X server would, on 127.0.0.1: counts the connections made
+// to it and closes each at once, so a client finds no display behind it.
+class CountingDisplay
+{
+public:
+    CountingDisplay()
+    {
+        for (int n = 47; n < 100 && listener < 0; ++n)
+        {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(uint16_t(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd, 8) == 0)
+            {
+                listener = fd;
+                number = n;
+            }
+            else
+                ::close(fd);
+        }
+        if (listener >= 0)
+            thread = std::thread([this] { serve(); });
+    }
+    ~CountingDisplay()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+        if (listener >= 0)
+            ::close(listener);
+    }
+    bool listening() const { return listener >= 0; }
+    std::string name() const { return "127.0.0.1:" + std::to_string(number); }
+    int connections() const { return accepted; }
+
+private:
+    void serve()
+    {
+        while (!stopping)
+        {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 20) == 1)
+            {
+                const int client = ::accept(listener, nullptr, nullptr);
+                if (client >= 0)
+                {
+                    ::close(client);
+                    ++accepted;
+                }
+            }
+        }
+    }
+
+    int listener = -1;
+    int number = 0;
+    std::atomic<int> accepted{0};
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// This process's environment without the named variables, plus those added;
+// made before fork, where the child may no longer allocate.
+class ChildEnvironment
+{
+public:
+    explicit ChildEnvironment(std::initializer_list<const char*> dropped)
+    {
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::none_of(dropped.begin(), dropped.end(), [&name](const char* d) { return name == d; }))
+                entries.push_back(entry);
+        }
+    }
+    void add(const std::string& name, const std::string& value) { entries.push_back(name + "=" + value); }
+    char** get()
+    {
+        pointers.clear();
+        for (std::string& entry : entries)
+            pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+
+private:
+    std::vector<std::string> entries;
+    std::vector<char*> pointers;
+};
+
+struct RefusedRun
+{
+    int exitCode = -1; // -1: not a normal exit
+    juce::StringArray errorLines;
+    juce::String name; // the process's name as it ended: "exe" once it restarted itself
+};
+
+// Runs "Zovuviru -r arguments" with the given DISPLAY (none when empty),
+// without OMP_WAIT_POLICY (so that a good job restarts itself) and with its
+// own empty user folders.
+RefusedRun runRefusedJob(const juce::String& arguments, const std::string& display, const juce::File& userFolder,
+                         const juce::File& errorFile)
+{
+    // Everything the child needs is made before fork.
+    ChildEnvironment environment({"DISPLAY", "OMP_WAIT_POLICY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
+    if (!display.empty())
+        environment.add("DISPLAY", display);
+    environment.add("XDG_CONFIG_HOME", userFolder.getChildFile("config").getFullPathName().toStdString());
+    environment.add("XDG_DATA_HOME", userFolder.getChildFile("data").getFullPathName().toStdString());
+    char** envp = environment.get();
+    const std::string program = ZOV_PROGRAM;
+    const std::string job = arguments.toStdString();
+    const std::string err = errorFile.getFullPathName().toStdString();
+    char name[] = "Zovuviru";
+    char option[] = "-r";
+    char* argv[] = {name, option, const_cast<char*>(job.c_str()), nullptr};
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0)
+            _exit(126);
+        ::dup2(nullFd, 1);
+        ::dup2(errFd, 2);
+        ::execve(program.c_str(), argv, envp);
+        _exit(127);
+    }
+    RefusedRun run;
+    // The ended process stays until it is reaped: its name is read first.
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) == 0)
+        run.name = juce::File("/proc/" + juce::String(child) + "/comm").loadFileAsString().trim();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
+    run.errorLines.removeEmptyStrings();
+    return run;
+}
+} // namespace
+
+// A job that cannot run is refused before everything that costs: no X
+// connection (it needs no display at all), no start of the program again, no
+// application (which would make its user folders): its one line and status 1,
+// as with a display. A cut-off photo is found by reading it.
+TEST(RestartJobRun, RefusalsComeBeforeTheDisplayAndTheRestart)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-quick-refusals");
+    const juce::File photo = writePhoto(*gradientPhoto(640, 480), folder.getChildFile("photo.jpg"));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(photo.loadFileAsData(bytes));
+    const juce::File cut = folder.getChildFile("cut.jpg");
+    ASSERT_TRUE(cut.replaceWithData(bytes.getData(), bytes.getSize() / 2));
+    const juce::File text = folder.getChildFile("x.jpg");
+    ASSERT_TRUE(text.replaceWithText("not a photo"));
+    const juce::String missing = folder.getChildFile("missing.jpg").getFullPathName();
+    const juce::String out = folder.getChildFile("out.png").getFullPathName();
+    const juce::String nowhere = folder.getChildFile("nowhere/out.png").getFullPathName();
+    const juce::String bmp = folder.getChildFile("out.bmp").getFullPathName();
+    const juce::String notAPhoto = ": The file is not a photo that can be opened, or it is damaged.";
+    struct Case
+    {
+        juce::String arguments;
+        juce::String line;
+    };
+    const Case cases[] = {
+        {missing + "," + out, "Zovuviru: -r " + missing + ": the file does not exist"},
+        {text.getFullPathName() + "," + out, "Zovuviru: cannot read " + text.getFullPathName() + notAPhoto},
+        {cut.getFullPathName() + "," + out, "Zovuviru: cannot read " + cut.getFullPathName() + notAPhoto},
+        {photo.getFullPathName() + "," + nowhere, "Zovuviru: -r " + nowhere + ": the folder " +
+                                                      folder.getChildFile("nowhere").getFullPathName() +
+                                                      " does not exist"},
+        {photo.getFullPathName() + "," + bmp,
+         "Zovuviru: -r " + bmp + ": the destination must end in .png, .jpg, .jpeg, .tif or .tiff"},
+    };
+    CountingDisplay display;
+    ASSERT_TRUE(display.listening());
+    const juce::File user = folder.getParentDirectory().getChildFile("job-quick-refusals-user");
+    const juce::File err = folder.getParentDirectory().getChildFile("job-quick-refusals.err");
+    const juce::StringArray before = folderListing(folder);
+    for (const Case& c : cases)
+        for (const std::string& shown : {display.name(), std::string()})
+        {
+            SCOPED_TRACE(c.arguments + (shown.empty() ? " without DISPLAY" : " with DISPLAY=" + shown));
+            user.deleteRecursively();
+            ASSERT_TRUE(user.createDirectory());
+            const int connectionsBefore = display.connections();
+            const RefusedRun run = runRefusedJob(c.arguments, shown, user, err);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.errorLines.joinIntoString("\n"), c.line);
+            EXPECT_EQ(run.name, "Zovuviru") << "it started itself again";
+            EXPECT_EQ(display.connections(), connectionsBefore) << "it connected to the display";
+            EXPECT_EQ(folderListing(user), juce::StringArray()) << "the application started";
+            EXPECT_EQ(folderListing(folder), before);
+        }
+}
+
+// A job on an X server of its own (as xvfb-run gives it) keeps the server
+// from resetting while it starts: the connection that finds the display is
+// closed only once the framework's own is open. A server resets when its
+// last client leaves, and the next connection waits for the reset.
+TEST(RestartJobRun, TheDisplayIsNotResetWhileTheJobStarts)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-own-display");
+    const juce::File photo = writePhoto(*gradientPhoto(64, 48), folder.getChildFile("photo.png"));
+    const juce::File out = folder.getChildFile("out.png");
+    const juce::File serverLog = folder.getChildFile("server.log");
+
+    // The server says which display it took on a pipe, and logs every client
+    // that connects and leaves.
+    int numberPipe[2];
+    ASSERT_EQ(::pipe(numberPipe), 0);
+    const std::string log = serverLog.getFullPathName().toStdString();
+    const std::string numberFd = std::to_string(numberPipe[1]);
+    const pid_t server = fork();
+    if (server == 0)
+    {
+        ::close(numberPipe[0]);
+        const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(logFd, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", numberFd.c_str(), "-audit", "4", "-nolisten", "tcp", "-screen", "0",
+                 "1280x1024x24", nullptr);
+        _exit(127);
+    }
+    ::close(numberPipe[1]);
+    char number[16] = {};
+    const ssize_t got = ::read(numberPipe[0], number, sizeof(number) - 1);
+    ::close(numberPipe[0]);
+    ASSERT_GT(got, 0) << "the X server did not start";
+    const std::string display = ":" + juce::String(number).trim().toStdString();
+
+    ChildEnvironment environment({"DISPLAY"});
+    environment.add("DISPLAY", display);
+    char** envp = environment.get();
+    const std::string program = ZOV_PROGRAM;
+    const std::string job = (photo.getFullPathName() + "," + out.getFullPathName()).toStdString();
+    char name[] = "Zovuviru";
+    char option[] = "-r";
+    char* argv[] = {name, option, const_cast<char*>(job.c_str()), nullptr};
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        ::dup2(nullFd, 1);
+        ::execve(program.c_str(), argv, envp);
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(out.existsAsFile());
+
+    // "AUDIT: <time>: <server pid>: client <n> connected from ... pid=<pid> )"
+    // and "... client <n> disconnected".
+    int open = 0;
+    int connections = 0;
+    bool emptiedBeforeTheEnd = false;
+    juce::StringArray lines = juce::StringArray::fromLines(serverLog.loadFileAsString());
+    lines.removeEmptyStrings();
+    for (const juce::String& line : lines)
+    {
+        if (line.contains(" connected from "))
+        {
+            emptiedBeforeTheEnd = emptiedBeforeTheEnd || (connections > 0 && open == 0);
+            ++open;
+            ++connections;
+        }
+        else if (line.endsWith(" disconnected"))
+            --open;
+    }
+    EXPECT_GT(connections, 0) << serverLog.loadFileAsString();
+    EXPECT_EQ(open, 0) << serverLog.loadFileAsString();
+    EXPECT_FALSE(emptiedBeforeTheEnd) << "the server reset while the job started:\n" << serverLog.loadFileAsString();
 }

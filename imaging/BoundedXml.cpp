@@ -48,23 +48,10 @@ public:
 
     bool document()
     {
-        for (;;)
-        {
-            while (isSpace(*p))
-                ++p;
-            if (startsWith(p, "<!--"))
-            {
-                if (!skipPast(4, "-->"))
-                    return false;
-            }
-            else if (startsWith(p, "<?"))
-            {
-                if (!skipPast(2, "?>"))
-                    return false;
-            }
-            else
-                break;
-        }
+        if (!prolog())
+            return false;
+        if (startsWith(p, "<!DOCTYPE") && !(documentType() && prolog()))
+            return false;
         return *p == '<' && element(0);
     }
 
@@ -83,6 +70,67 @@ private:
                 return true;
             }
         return false;
+    }
+
+    bool prolog()
+    {
+        for (;;)
+        {
+            while (isSpace(*p))
+                ++p;
+            if (startsWith(p, "<!--"))
+            {
+                if (!skipPast(4, "-->"))
+                    return false;
+            }
+            else if (startsWith(p, "<?"))
+            {
+                if (!skipPast(2, "?>"))
+                    return false;
+            }
+            else
+                return true;
+        }
+    }
+
+    // Only a name, optionally with a public and a system identifier (as the
+    // property-list document writes it): without an internal subset the
+    // parser knows no entities, and without "SYSTEM" it opens no other file.
+    bool documentType()
+    {
+        p += 9;
+        if (!isSpace(*p))
+            return false;
+        while (isSpace(*p))
+            ++p;
+        if (!name())
+            return false;
+        while (isSpace(*p))
+            ++p;
+        if (startsWith(p, "PUBLIC"))
+        {
+            p += 6;
+            for (int literal = 0; literal < 2; ++literal)
+            {
+                if (!isSpace(*p))
+                    return false;
+                while (isSpace(*p))
+                    ++p;
+                const juce::juce_wchar quote = *p;
+                if (quote != '"' && quote != '\'')
+                    return false;
+                for (++p; *p != quote; ++p)
+                    if (*p == 0 || *p == '<' || *p == '>' || *p == '[' || *p == '&')
+                        return false;
+                ++p;
+            }
+            while (isSpace(*p))
+                ++p;
+        }
+        if (*p != '>')
+            return false;
+        ++p;
+        return true;
     }
 
     bool name()

@@ -14,12 +14,13 @@
 //
 //   - well-formed UTF-8 throughout (the framework's decoder turns stray and
 //     overlong bytes into '<', '"' or an early end);
-//   - before the root element only white space, comments and processing
-//     instructions (the XML declaration is one);
+//   - before the root element only white space, comments, processing
+//     instructions (the XML declaration is one) and a document type that
+//     names public identifiers only (no entities, no other file);
 //   - elements with ASCII names, attributes after white space with quoted
 //     values free of '<', closed by "/>" or by a closing tag;
 //   - inside elements: text, comments, CDATA sections and elements; no
-//     processing instruction, no document type, no other "<!";
+//     processing instruction, no other "<!";
 //   - every '&' starts a short reference ("&amp;", "&#38;", "&#x26;");
 //   - at most 200 levels of nesting.
 //

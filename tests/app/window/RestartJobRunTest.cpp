@@ -371,7 +371,7 @@ TEST(RestartJobRun, SettingsTheParserWouldHangOnAreKeptAsideAndTheJobPaints)
     const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                               "  <VALUE name=\"lastVersionNumber\" val=\"66049\"/>x<?p?>y\n</PROPERTIES>\n";
     ASSERT_EQ(text.getNumBytesAsUTF8(), 121u);
-    ASSERT_TRUE(settings.replaceWithText(text));
+    ASSERT_TRUE(settings.replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8()));
     const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
     const juce::File out = home.getChildFile("out.png");
 

@@ -11,6 +11,7 @@
 #include "app/XEventQueueWatch.h"
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
+#include "imaging/PropertiesFiles.h"
 #include "imaging/SxFileChooser.h"
 #include "platform/UserFolders.h"
 #include "widgets/core/SxAlertComponent.h"
@@ -144,22 +145,21 @@ void GenericAppComponent::initialiseComponent()
     options.filenameSuffix = "plist";
     options.folderName = getApplicationName();
     options.osxLibrarySubFolder = "Application Support";
-    settings = std::make_unique<juce::PropertiesFile>(getSettingsFile(), options);
-    // A damaged file would be overwritten with defaults at the first save:
+    // A damaged file would be overwritten with defaults at the first save (or,
+    // with text the framework's parser hangs on, never let the program start):
     // it is kept aside for the user, and the start says so once.
-    if (!settings->isValidFile())
+    PropertiesFiles::Damage damage;
+    settings = PropertiesFiles::open(getSettingsFile(), options, &damage);
+    if (damage.found)
     {
         const juce::File damaged = getSettingsFile();
-        const juce::File keptAs = damaged.getSiblingFile(damaged.getFileName() + ".damaged");
-        keptAs.deleteFile();
-        if (damaged.moveFileTo(keptAs))
+        if (damage.keptAs != juce::File())
             settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
-                                 "\" could not be read; it is kept as \"" + keptAs.getFileName() +
+                                 "\" could not be read; it is kept as \"" + damage.keptAs.getFileName() +
                                  "\" and the default settings are used.";
         else
             settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
                                  "\" could not be read; the default settings are used.";
-        settings = std::make_unique<juce::PropertiesFile>(damaged, options);
     }
 
     usesImageLocation = settings->getBoolValue("useImageLocation", true);

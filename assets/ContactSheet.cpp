@@ -7,6 +7,7 @@
 
 #include "imaging/ContentPack.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxPropertySet.h"
 
 #include "assets/ArtworkCore.h"
 
@@ -64,7 +65,7 @@ Sheet loadSheet(const juce::String& name)
             sheet.alpha.at(x, y) = c.getFloatAlpha();
             sheet.red.at(x, y) = c.getFloatRed();
         }
-    if (auto xml = juce::parseXML(description.toString()))
+    if (auto xml = parsePlistText(description.toString()))
         if (auto* dict = xml->getFirstChildElement())
         {
             std::map<juce::String, juce::String> pairs;

@@ -85,7 +85,7 @@ void SxLight::saveToPropertySet(SxPropertySet& set, const juce::String& key) con
 
 void SxLight::loadFromPropertySet(const SxPropertySet& set, const juce::String& key)
 {
-    const auto xml = set.getXmlValue(key);
+    const auto xml = parsePlistText(set.getValue(key));
     if (xml == nullptr)
         return;
     SxPropertySet nested;

@@ -216,7 +216,13 @@ void loadCatalogueLocked()
         const juce::String value = pairs.getAllValues()[i];
         if (entry.packName == "binaryFileVersion")
             contentPackVersion = value.getIntValue();
-        if (auto xml = juce::parseXML(value))
+        auto xml = parsePlistText(value);
+        // A property list the bounded reader refuses (text the framework's
+        // parser could hang on) leaves its pack without entries, as a pack
+        // whose images do not decode.
+        if (xml == nullptr && value.trimStart().startsWithChar('<'))
+            reportProblem(file, "broken: the index of pack " + entry.packName + " cannot be read");
+        if (xml != nullptr)
         {
             SxPropertySet pack;
             restoreFromPlistXml(pack, *xml);

@@ -1,5 +1,6 @@
 #include "imaging/SxPropertySet.h"
 
+#include "imaging/BoundedXml.h"
 #include "imaging/Utf8Text.h"
 
 #include <cmath>
@@ -457,63 +458,9 @@ std::unique_ptr<juce::XmlElement> createPlistXml(const SxPropertySet& set, const
     return root;
 }
 
-namespace
-{
-// True when the text at p is a complete character or entity reference
-// ("&amp;", "&#38;", "&#x26;"). The framework's parser reads past the end of
-// the text on an unfinished one, and well-formed XML never has a bare "&".
-bool isCompleteReference(juce::String::CharPointerType p)
-{
-    ++p;
-    const bool numeric = *p == '#';
-    if (numeric)
-        ++p;
-    const bool hex = numeric && (*p == 'x' || *p == 'X');
-    if (hex)
-        ++p;
-    int length = 0;
-    for (; !p.isEmpty() && *p != ';'; ++p, ++length)
-    {
-        const juce::juce_wchar c = *p;
-        const bool allowed = hex       ? juce::CharacterFunctions::getHexDigitValue(c) >= 0
-                             : numeric ? juce::CharacterFunctions::isDigit(c)
-                                       : juce::CharacterFunctions::isLetterOrDigit(c);
-        if (!allowed || length >= 10)
-            return false;
-    }
-    return *p == ';' && length > 0;
-}
-} // namespace
-
 std::unique_ptr<juce::XmlElement> parsePlistText(const juce::String& text)
 {
-    constexpr int maxDepth = 200;
-    bool insideElement = false;
-    int depth = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        if (*p == '&' && !isCompleteReference(p))
-            return nullptr;
-        if (*p == '/' && p[1] == '>')
-            --depth;
-        if (*p != '<')
-            continue;
-        const juce::juce_wchar next = p[1];
-        if (next == '?')
-        {
-            if (insideElement)
-                return nullptr;
-        }
-        else if (next == '/')
-            --depth;
-        else if (next != '!')
-        {
-            insideElement = true;
-            if (++depth > maxDepth)
-                return nullptr;
-        }
-    }
-    return juce::parseXML(text);
+    return BoundedXml::parse(text);
 }
 
 void restoreFromPlistXml(SxPropertySet& set, const juce::XmlElement& root)

@@ -120,10 +120,8 @@ private:
 // is always "plist".
 std::unique_ptr<juce::XmlElement> createPlistXml(const SxPropertySet& set, const juce::String& ignored = {});
 
-// Parses property-list text of outside origin. The framework's parser loops
-// for ever on a processing instruction inside an element and recurses once per
-// nesting level, so such text (which no writer of ours produces) is refused
-// before it reaches the parser; null when the text does not parse.
+// Parses property-list text of outside origin through the one bounded XML
+// reader (BoundedXml::parse); null when the text is refused or does not parse.
 std::unique_ptr<juce::XmlElement> parsePlistText(const juce::String& text);
 
 // Replaces the pairs of the set by those of the tree (read by position, not by

@@ -1,6 +1,7 @@
 #include "imaging/Utf8Text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Utf8Text
@@ -94,5 +95,20 @@ juce::String fromBytes(const void* data, size_t size)
     }
     points.push_back(0);
     return juce::String(juce::CharPointer_UTF32(points.data()));
+}
+
+bool isWellFormed(const char* text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const size_t size = std::strlen(text);
+    for (size_t i = 0; i < size;)
+    {
+        juce::juce_wchar point = 0;
+        const size_t length = bytes[i] < 0x80 ? 1 : decodeOne(bytes, size, i, point);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
 }
 } // namespace Utf8Text

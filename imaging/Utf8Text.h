@@ -10,4 +10,7 @@
 namespace Utf8Text
 {
 juce::String fromBytes(const void* data, size_t size);
+// True when the bytes up to the first 0 byte are well-formed UTF-8 (the
+// rules above): the framework's decoder then reads each character as written.
+bool isWellFormed(const char* text);
 } // namespace Utf8Text

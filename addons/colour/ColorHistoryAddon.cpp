@@ -1,5 +1,6 @@
 #include "addons/colour/ColorHistoryAddon.h"
 
+#include "imaging/PropertiesFiles.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
 #include "platform/UserFolders.h"
@@ -15,7 +16,7 @@ std::unique_ptr<juce::PropertiesFile> openHistoryFile()
     options.filenameSuffix = "plist";
     options.folderName = ApplicationIdentity::current().getApplicationName();
     options.osxLibrarySubFolder = "Application Support";
-    return std::make_unique<juce::PropertiesFile>(ColorHistoryAddon::getHistoryFile(), options);
+    return PropertiesFiles::open(ColorHistoryAddon::getHistoryFile(), options);
 }
 
 // Values outside a byte keep their low byte.

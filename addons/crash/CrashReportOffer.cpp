@@ -1,6 +1,7 @@
 #include "addons/crash/CrashReportOffer.h"
 
 #include "addons/crash/SxEmailCrashesThread.h"
+#include "imaging/PropertiesFiles.h"
 #include "platform/ApplicationIdentity.h"
 #include "platform/CrashHandler.h"
 #include "platform/UserFolders.h"
@@ -128,7 +129,7 @@ std::unique_ptr<juce::PropertiesFile> openSettings()
     options.filenameSuffix = "plist";
     options.folderName = "QvelTonCommon";
     options.osxLibrarySubFolder = "Application Support";
-    return std::make_unique<juce::PropertiesFile>(settingsFile(), options);
+    return PropertiesFiles::open(settingsFile(), options);
 }
 
 bool isDumpName(const juce::String& name)

@@ -28,7 +28,7 @@ void SxCreaseData::saveToPropertySet(SxPropertySet& set, const juce::String& key
 
 void SxCreaseData::loadFromPropertySet(const SxPropertySet& set, const juce::String& key)
 {
-    const auto xml = set.getXmlValue(key);
+    const auto xml = parsePlistText(set.getValue(key));
     if (xml == nullptr)
         return;
     SxPropertySet nested;

@@ -205,7 +205,7 @@ uint8_t channelFrom(const SxPropertySet& set, const char* key)
 
 void SxShading::loadFromPropertySet(const SxPropertySet& set, const juce::String& key)
 {
-    const auto xml = set.getXmlValue(key);
+    const auto xml = parsePlistText(set.getValue(key));
     if (xml == nullptr)
         return;
     SxPropertySet nested;

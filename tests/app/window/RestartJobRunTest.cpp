@@ -9,6 +9,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
+#include "imaging/SxPropertySet.h"
 
 #include <tiffio.h>
 
@@ -335,6 +336,115 @@ TEST(RestartJobRun, AnExifWarningLeavesStandardErrorEmpty)
     ASSERT_TRUE(painting);
     EXPECT_EQ(painting->width, 48);
     EXPECT_EQ(painting->height, 64);
+}
+
+namespace
+{
+struct TimedRun
+{
+    int exitCode = -1; // -1: ended by a signal, 124: still running after the time limit
+    juce::StringArray errorLines;
+};
+
+// Runs "program -r arguments" with the settings and data folders below
+// `home`, stopped after a time limit: a start that hangs must not hang the test.
+TimedRun runWithin(int seconds, const juce::File& program, const juce::String& arguments, const juce::File& home)
+{
+    const juce::File err = home.getChildFile("err.txt");
+    const juce::String command = "timeout -s KILL " + juce::String(seconds) + " env XDG_CONFIG_HOME='" +
+                                 home.getChildFile("config").getFullPathName() + "' XDG_DATA_HOME='" +
+                                 home.getChildFile("data").getFullPathName() + "' '" + program.getFullPathName() +
+                                 "' -r '" + arguments + "' 2>'" + err.getFullPathName() + "' >/dev/null";
+    const int status = std::system(command.toRawUTF8());
+    TimedRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.exitCode == 137)
+        run.exitCode = 124; // killed by timeout
+    run.errorLines = juce::StringArray::fromLines(err.loadFileAsString().trimEnd());
+    run.errorLines.removeEmptyStrings();
+    return run;
+}
+
+// The program beside a copy of its content pack whose index gives the pack
+// "Brushes_02" a property list that begins with text the framework's XML
+// parser loops on.
+juce::File programWithDamagedIndex(const juce::File& folder)
+{
+    const juce::File program(ZOV_PROGRAM);
+    EXPECT_TRUE(folder.createDirectory());
+    const juce::File copy = folder.getChildFile("Zovuviru");
+    if (::link(program.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
+    {
+        EXPECT_TRUE(program.copyFileTo(copy) && copy.setExecutePermission(true));
+    }
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE(program.getSiblingFile("PennaroZovuviru.bin").loadFileAsData(bytes));
+    juce::MemoryInputStream in(bytes, false);
+    const int64_t indexOffset = in.readInt64();
+    in.setPosition(indexOffset);
+    in.readInt64();
+    SxPropertySet index;
+    index.readFromStream(in);
+    EXPECT_TRUE(index.containsKey("Brushes_02"));
+    index.setStringValue("Brushes_02", "<plist>x<?p?>y" + index.getValue("Brushes_02"));
+    juce::MemoryOutputStream indexBytes;
+    index.writeToStream(indexBytes);
+    juce::MemoryOutputStream pack;
+    pack.write(bytes.getData(), size_t(indexOffset));
+    pack.writeInt64(int64_t(indexBytes.getDataSize()));
+    pack << indexBytes.getMemoryBlock();
+    EXPECT_TRUE(folder.getChildFile("PennaroZovuviru.bin").replaceWithData(pack.getData(), pack.getDataSize()));
+    return copy;
+}
+} // namespace
+
+// A settings file whose text the framework's XML parser loops on: the start
+// ends, keeps the file aside, says so, and the job paints with the defaults.
+TEST(RestartJobRun, SettingsTheParserWouldHangOnAreKeptAsideAndTheJobPaints)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("job-hanging-settings");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"lastVersionNumber\" val=\"66049\"/>x<?p?>y\n</PROPERTIES>\n";
+    ASSERT_EQ(text.getNumBytesAsUTF8(), 121u);
+    ASSERT_TRUE(settings.replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+    const juce::File out = home.getChildFile("out.png");
+
+    const TimedRun run =
+        runWithin(90, juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + out.getFullPathName(), home);
+    ASSERT_NE(run.exitCode, 124) << "the program hung";
+    EXPECT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+    ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+    EXPECT_TRUE(run.errorLines[0].contains("Zovuviru.plist.damaged")) << run.errorLines[0];
+    EXPECT_EQ(settings.getSiblingFile("Zovuviru.plist.damaged").loadFileAsString(), text);
+    EXPECT_TRUE(settings.loadFileAsString().contains("lastVersionNumber")) << "a fresh file";
+    const SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+    ASSERT_TRUE(painting);
+    EXPECT_EQ(painting->width, 320);
+}
+
+// A pack index that the framework's XML parser loops on is refused like a
+// pack whose brushes do not decode: the job ends at once with one line and
+// writes nothing.
+TEST(RestartJobRun, APackIndexTheParserWouldHangOnFailsTheJobWithoutWriting)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-hanging-index");
+    const juce::File program = programWithDamagedIndex(folder.getChildFile("bin"));
+    const juce::File work = folder.getChildFile("work");
+    ASSERT_TRUE(work.createDirectory());
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), work.getChildFile("photo.png"));
+    const juce::StringArray before = folderListing(work);
+
+    const TimedRun run =
+        runWithin(90, program, photo.getFullPathName() + "," + work.getChildFile("out.png").getFullPathName(), folder);
+    ASSERT_NE(run.exitCode, 124) << "the program hung";
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+    EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
+    EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
 }
 
 // A photo that cannot be read is refused before the GPU, the window and the

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The one reader of XML text of outside origin: files, values kept in them,
+// the content pack's index. The framework's parser loops for ever on a
+// processing instruction followed by text inside an element, recurses once per
+// nesting level, expands the entities of a document type without limit and
+// reads past the end of an unfinished character reference. So a text is first
+// checked against a plain form of XML on which that parser provably ends, in
+// time linear in the text, and only then parsed:
+//
+//   - well-formed UTF-8 throughout (the framework's decoder turns stray and
+//     overlong bytes into '<', '"' or an early end);
+//   - before the root element only white space, comments, processing
+//     instructions (the XML declaration is one) and a document type that
+//     names public identifiers only (no entities, no other file);
+//   - elements with ASCII names, attributes after white space with quoted
+//     values free of '<', closed by "/>" or by a closing tag;
+//   - inside elements: text, comments, CDATA sections and elements; no
+//     processing instruction, no other "<!";
+//   - every '&' starts a short reference ("&amp;", "&#38;", "&#x26;");
+//   - at most 200 levels of nesting.
+//
+// Whatever follows the root element is never read by the parser.
+namespace BoundedXml
+{
+// True when the text, as the framework's parser sees it, has the form above.
+bool isAccepted(juce::CharPointer_UTF8 text);
+
+// The parsed tree of an accepted text; null when the text is refused or does
+// not parse.
+std::unique_ptr<juce::XmlElement> parse(const juce::String& text);
+
+// True when the framework's parser, given the text as it is (as its properties
+// file does with every value it saves), ends: the text is accepted, or the
+// parser gives up before it reaches an element.
+bool frameworkParseEnds(const juce::String& text);
+
+// The same for a file read by the framework's parser itself (its properties
+// file reads its file so): the bytes are taken as that parser takes them. A
+// missing file and one of fewer than three bytes give the parser no text.
+bool frameworkFileParseEnds(const juce::File& file);
+} // namespace BoundedXml

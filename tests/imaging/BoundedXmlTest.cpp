@@ -1,0 +1,246 @@
+#include "imaging/BoundedXml.h"
+#include "imaging/PropertiesFiles.h"
+#include "imaging/SxPropertySet.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// What a piece of work did in a child process of its own: the framework's
+// parser, when it goes wrong, loops for ever or overflows the stack, and
+// neither may take the test down with it.
+enum class Outcome
+{
+    no,
+    yes,
+    hung,
+    crashed
+};
+
+const char* describe(Outcome outcome)
+{
+    switch (outcome)
+    {
+    case Outcome::no:
+        return "no";
+    case Outcome::yes:
+        return "yes";
+    case Outcome::hung:
+        return "hung";
+    case Outcome::crashed:
+        return "crashed";
+    }
+    return "?";
+}
+
+Outcome inChild(const std::function<bool()>& work, int seconds = 10)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work() ? 1 : 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return Outcome::hung;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status))
+        return Outcome::crashed;
+    return WEXITSTATUS(status) == 1 ? Outcome::yes : Outcome::no;
+}
+
+const char* const hangingSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<PROPERTIES>\n"
+                                    "  <VALUE name=\"lastVersionNumber\" val=\"66049\"/>x<?p?>y\n"
+                                    "</PROPERTIES>\n";
+
+juce::String nested(int levels)
+{
+    juce::String text;
+    for (int i = 0; i < levels; ++i)
+        text << "<a>";
+    for (int i = 0; i < levels; ++i)
+        text << "</a>";
+    return text;
+}
+} // namespace
+
+// Every way found in the framework's parser to loop without reading on, to
+// recurse without end or to read past the text: each ends, refused.
+TEST(BoundedXml, TextsTheFrameworkParserHangsOrCrashesOnAreRefused)
+{
+    // (Built as a standard string: appending to the framework's string
+    // measures it each time.)
+    std::string disguisedDepth = "<a>";
+    for (int i = 0; i < 200000; ++i)
+        disguisedDepth += "/>";
+    for (int i = 0; i < 200000; ++i)
+        disguisedDepth += "<a>";
+    struct Case
+    {
+        const char* why;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {"a processing instruction then text inside an element", "<plist>x<?p?>y"},
+        {"the settings file that hung the program", hangingSettings},
+        {"as the first child", "<a><?p?>y</a>"},
+        {"after a comment and with white space", "<a><!--c--><?p?> y</a>"},
+        {"after a CDATA section", "<a><![CDATA[x]]><?p?>y</a>"},
+        {"a reference whose name is markup is parsed again", "<a>&<b>x<?p?>y</b>;</a>"},
+        {"a document type whose entity names itself", "<!DOCTYPE a [<!ENTITY e \"&ae;\">]><a>&e;</a>"},
+        {"nesting deeper than the stack, hidden from a count of tags", juce::String(disguisedDepth)},
+        {"an unfinished hexadecimal reference at the end", "<a>&#x"},
+    };
+    for (const Case& c : cases)
+    {
+        const Outcome outcome = inChild([&c] { return parsePlistText(c.text) != nullptr; });
+        EXPECT_EQ(outcome, Outcome::no) << c.why << ": " << describe(outcome);
+    }
+}
+
+TEST(BoundedXml, PlainDocumentsStillParse)
+{
+    // What the framework's writer makes of awkward values: markup, quotes,
+    // line ends, letters beyond ASCII, and a processing instruction as text.
+    SxPropertySet set;
+    const juce::StringArray values = {"a<b>&\"'", "\xc3\xa9 \xe6\xbc\xa2", "line\nnext\tcolumn", "]]>", "x<?p?>y", ""};
+    for (int i = 0; i < values.size(); ++i)
+        set.setStringValue("k" + juce::String(i), values[i]);
+    for (const bool oneLine : {false, true})
+    {
+        const auto format = oneLine ? juce::XmlElement::TextFormat().singleLine() : juce::XmlElement::TextFormat();
+        const auto root = parsePlistText(createPlistXml(set)->toString(format));
+        ASSERT_NE(root, nullptr);
+        SxPropertySet back;
+        restoreFromPlistXml(back, *root);
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_EQ(back.getValue("k" + juce::String(i)), values[i]) << i;
+    }
+
+    struct Case
+    {
+        juce::String text;
+        const char* subText; // of the root
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved -->\r\n<PROPERTIES>\r\n"
+         "  <VALUE name=\"a\" val=\"1 &amp; &#233;\"/>\r\n  <VALUE name='b'><plist><dict/></plist></VALUE>\r\n"
+         "</PROPERTIES>\r\n",
+         ""},
+        {"<a><![CDATA[<?p?>y]]>x<!-- <?p?> -->y</a >after the root <?anything", "<?p?>yxy"},
+        {"<a b = \"&lt;&#x3C;&#60;\" >&gt;&quot;&apos;&AMP;</a>", ">\"'&"},
+        {nested(200), ""},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Q//DTD PLIST 1.0//EN\" "
+         "'http://q/p.dtd'>\n<dict>&x;</dict>",
+         "x"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto root = parsePlistText(c.text);
+        ASSERT_NE(root, nullptr) << c.text.substring(0, 80);
+        EXPECT_EQ(root->getAllSubText(), c.subText) << c.text.substring(0, 80);
+    }
+    EXPECT_EQ(parsePlistText(nested(201)), nullptr) << "deeper than any stored set";
+}
+
+// The framework reads a properties file itself, as raw bytes, and parses
+// every value again when it saves. Each damaged file is kept aside and an
+// empty set used; opening, setting a value and saving end.
+TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    const juce::File kept = folder.getChildFile("Settings.plist.damaged");
+    // Opening a pipe that nobody writes to waits for ever.
+    ASSERT_EQ(::mkfifo(folder.getChildFile("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto bytesOf = [](const juce::String& text)
+    { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    juce::MemoryBlock utf16;
+    {
+        juce::MemoryOutputStream out(utf16, false);
+        out.writeShort(short(0xfeff));
+        for (auto p = juce::String(hangingSettings).getCharPointer(); !p.isEmpty(); ++p)
+            out.writeShort(short(*p));
+    }
+    juce::MemoryBlock binary;
+    {
+        juce::MemoryOutputStream out(binary, false);
+        out.writeInt(int(juce::ByteOrder::makeInt('P', 'R', 'O', 'P')));
+        out.writeInt(1);
+        out.writeString("k");
+        out.writeString("<a>x<?p?>y</a>");
+    }
+    // "\xc0\xbc" is not UTF-8, but the framework's decoder reads it as '<'.
+    const char overlong[] = "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>x\xc0\xbc?p?>y</PROPERTIES>";
+    struct Case
+    {
+        const char* why;
+        juce::MemoryBlock bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the parser loops", bytesOf(hangingSettings), true},
+        {"the parser loops on text in UTF-16", utf16, true},
+        {"the parser loops on bytes that are not UTF-8", juce::MemoryBlock(overlong, sizeof(overlong) - 1), true},
+        {"the writer would loop on a value",
+         bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;x&lt;?p?&gt;y&lt;/a&gt;\"/></PROPERTIES>"), true},
+        {"the writer would loop on a value of a binary file", binary, true},
+        {"the parser reads the entities of a file that never ends",
+         bytesOf("<!DOCTYPE PROPERTIES SYSTEM \"pipe\"><PROPERTIES><VALUE name=\"k\" val=\"&e;\"/></PROPERTIES>"),
+         true},
+        {"cut short", bytesOf("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"useImage"), true},
+        {"good",
+         bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"/home/x&lt;y\"/><VALUE name=\"n\"><plist><dict/></plist>"
+                 "</VALUE></PROPERTIES>"),
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        kept.deleteFile();
+        ASSERT_TRUE(file.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        const Outcome damaged = inChild(
+            [&file]
+            {
+                PropertiesFiles::Damage damage;
+                std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+                settings->setValue("saved", 1);
+                settings->saveIfNeeded();
+                return damage.found;
+            });
+        ASSERT_EQ(damaged, c.damaged ? Outcome::yes : Outcome::no) << describe(damaged);
+        juce::MemoryBlock keptBytes;
+        EXPECT_EQ(kept.loadFileAsData(keptBytes), c.damaged);
+        if (c.damaged)
+        {
+            EXPECT_TRUE(keptBytes == c.bytes) << "kept as it was";
+        }
+        juce::PropertiesFile again(file, {});
+        EXPECT_EQ(again.getIntValue("saved"), 1);
+        EXPECT_EQ(again.containsKey("k"), !c.damaged);
+        if (!c.damaged)
+        {
+            EXPECT_EQ(again.getValue("k"), "/home/x<y");
+            EXPECT_EQ(again.getValue("n"), "<plist><dict/></plist>");
+        }
+    }
+}

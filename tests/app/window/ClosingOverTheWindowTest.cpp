@@ -1,0 +1,168 @@
+// What opens over the main window and closes again leaves the window as it
+// was on screen: the detail ellipse beyond the painting, the menu bar's titles.
+
+#include "AppTestSupport.h"
+
+#include "app/GenericApplication.h"
+#include "app/QvelMainWindow.h"
+#include "app/ZovuviruAppComponent.h"
+#include "effects/layers/SxTool.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/SxFileChooser.h"
+#include "support/RealPointer.h"
+#include "support/ScreenPixels.h"
+
+using namespace AppTest;
+
+namespace
+{
+// The share of the pixels of two same-size pictures that differ visibly.
+double differingShare(const juce::Image& a, const juce::Image& b)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                        std::abs(p.getBlue() - q.getBlue()));
+            differing += most > 24 ? 1 : 0;
+        }
+    return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
+// Kept for a look when ZOV_SCREENSHOT_DIR names a folder.
+void keepShot(const juce::Image& shot, const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty() || shot.isNull())
+        return;
+    const juce::File file = juce::File(folder).getChildFile(name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(shot, out);
+}
+
+juce::Component* windowOtherThan(juce::Component& window)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (juce::Component* other = desktop.getComponent(i); other != &window && other->isVisible())
+            return other;
+    return nullptr;
+}
+// The program's own main window, menu bar and all, around the product's main
+// component.
+struct MainWindow
+{
+    MainComponentWidgetHost host;
+    // The main window asks the application for its main component.
+    GenericApplication application;
+    ZovuviruAppComponent* app = new ZovuviruAppComponent();
+    std::unique_ptr<QvelMainWindow> window;
+
+    MainWindow()
+    {
+        WidgetHost::install(&host);
+        application.setMainComponent(app);
+        window = std::make_unique<QvelMainWindow>();
+        window->setTopLeftPosition(0, 0);
+        pump(300);
+    }
+    ~MainWindow()
+    {
+        pumpUntil([this] { return idle(*app); });
+        window.reset();
+        WidgetHost::install(nullptr);
+    }
+};
+} // namespace
+
+TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
+{
+    MainWindow shown;
+    ZovuviruAppComponent& app = *shown.app;
+    app.initialisationComplete();
+    pumpUntil([&] { return !app.linkedAnimator.isAnimating() && !app.animator.isAnimating(); });
+    SxFileChooser::clearTestAnswer();
+
+    // A tall photo in a wide view: room beside the painting for the outline.
+    const juce::File folder = TestEnvironment::makeTempFolder("closing");
+    const juce::File photo = writePhoto(*gradientPhoto(120, 200), folder.getChildFile("tall.png"));
+    ASSERT_TRUE(app.loadImageFile(photo, false));
+    ASSERT_TRUE(pumpUntil([&] { return idle(app); }, 120000));
+    auto* effect = dynamic_cast<ZovuviruEffect*>(app.layerManager->getEffectLayer());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(app.getActiveTool(), nullptr);
+    ASSERT_TRUE(app.getActiveTool()->isSelected());
+    GenericAppDocument& view = *app.imageView;
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        ASSERT_FALSE(effect->getEllipses()->empty());
+        DetailEllipse& e = effect->getEllipses()->front();
+        e.radiusX = float(app.workingImage->width) * 0.9f;
+        e.orientation = 0.0;
+        e.updateTrigCache();
+    }
+    view.repaint();
+    pump(500);
+
+    const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
+    const juce::Image before = readScreen(onScreen);
+    keepShot(before, "ellipse-before");
+
+    app.getPhoto();
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) != nullptr; }));
+    juce::Component* dialog = windowOtherThan(*shown.window);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->isShowing(); }));
+    dialog->setTopLeftPosition(onScreen.getX() + 10, onScreen.getY() + 10);
+    pump(500);
+    keepShot(readScreen(onScreen), "ellipse-dialog");
+    if (auto* window = dynamic_cast<juce::DialogWindow*>(dialog))
+        window->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
+    pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 3000);
+    const juce::Image after = readScreen(onScreen);
+    keepShot(after, "ellipse-after");
+    EXPECT_LT(differingShare(before, after), 0.001);
+}
+
+// Not yet passing: in this window the screen does not follow the bar at all
+// (neither the open title's fill nor the closing of the menu reaches it within
+// the test's wait), while the bar drawn afresh shows the title filled after
+// Escape, because the pointer is still over it.
+TEST(ClosingOverTheWindow, DISABLED_EscapeLeavesTheMenuTitlePlain)
+{
+    MainWindow shown;
+    QvelMainWindow& window = *shown.window;
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->getNumChildComponents(), 0);
+    // The window of a bare X server is never the active one: its bar is on
+    // as on a desktop.
+    bar->setEnabled(true);
+    pump(200);
+    const juce::Rectangle<int> title = bar->getChildComponent(0)->getBounds();
+    const juce::Rectangle<int> titleOnScreen = bar->localAreaToGlobal(title);
+    const juce::Image plain = readScreen(titleOnScreen);
+    keepShot(readScreen(window.getScreenBounds().withHeight(120)), "menu-before");
+
+    // The painter clicks the title and leaves the pointer there.
+    moveRealPointer(titleOnScreen.getCentreX(), titleOnScreen.getCentreY());
+    clickAt(*bar, title.getCentre());
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) != nullptr; }));
+    pump(300);
+    keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-open");
+    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-open-bar-drawn-now");
+    EXPECT_GT(differingShare(plain, readScreen(titleOnScreen)), 0.3) << "the open menu's title stands out";
+
+    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) == nullptr; }));
+    pumpUntil([&] { return differingShare(plain, readScreen(titleOnScreen)) < 0.01; }, 2000);
+    keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-escape");
+    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-escape-bar-drawn-now");
+    EXPECT_LT(differingShare(plain, readScreen(titleOnScreen)), 0.01) << "the closed menu's title still stands out";
+}

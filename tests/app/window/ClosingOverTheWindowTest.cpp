@@ -28,7 +28,7 @@ double differingShare(const juce::Image& a, const juce::Image& b)
             const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
             const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
                                         std::abs(p.getBlue() - q.getBlue()));
-            differing += most > 24 ? 1 : 0;
+            differing += most > 12 ? 1 : 0;
         }
     return double(differing) / double(a.getWidth() * a.getHeight());
 }
@@ -130,11 +130,8 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
     EXPECT_LT(differingShare(before, after), 0.001);
 }
 
-// Not yet passing: in this window the screen does not follow the bar at all
-// (neither the open title's fill nor the closing of the menu reaches it within
-// the test's wait), while the bar drawn afresh shows the title filled after
-// Escape, because the pointer is still over it.
-TEST(ClosingOverTheWindow, DISABLED_EscapeLeavesTheMenuTitlePlain)
+// The title as the screen shows it and as the bar draws it now.
+TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
 {
     MainWindow shown;
     QvelMainWindow& window = *shown.window;
@@ -147,8 +144,10 @@ TEST(ClosingOverTheWindow, DISABLED_EscapeLeavesTheMenuTitlePlain)
     pump(200);
     const juce::Rectangle<int> title = bar->getChildComponent(0)->getBounds();
     const juce::Rectangle<int> titleOnScreen = bar->localAreaToGlobal(title);
-    const juce::Image plain = readScreen(titleOnScreen);
-    keepShot(readScreen(window.getScreenBounds().withHeight(120)), "menu-before");
+    const auto drawnTitle = [&] { return bar->createComponentSnapshot(title, true, 1.0f); };
+    const juce::Image plain = drawnTitle();
+    const juce::Image plainShown = readScreen(titleOnScreen);
+    keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-before");
 
     // The painter clicks the title and leaves the pointer there.
     moveRealPointer(titleOnScreen.getCentreX(), titleOnScreen.getCentreY());
@@ -156,13 +155,26 @@ TEST(ClosingOverTheWindow, DISABLED_EscapeLeavesTheMenuTitlePlain)
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) != nullptr; }));
     pump(300);
     keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-open");
-    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-open-bar-drawn-now");
-    EXPECT_GT(differingShare(plain, readScreen(titleOnScreen)), 0.3) << "the open menu's title stands out";
+    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-open-bar-drawn");
+    EXPECT_GT(differingShare(plain, drawnTitle()), 0.3) << "the open menu's title stands out";
+
+    EXPECT_GT(differingShare(plainShown, readScreen(titleOnScreen)), 0.3) << "the screen shows the open title";
 
     window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) == nullptr; }));
-    pumpUntil([&] { return differingShare(plain, readScreen(titleOnScreen)) < 0.01; }, 2000);
+    pumpUntil([&] { return differingShare(plainShown, readScreen(titleOnScreen)) < 0.01; }, 2000);
     keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-escape");
-    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-escape-bar-drawn-now");
-    EXPECT_LT(differingShare(plain, readScreen(titleOnScreen)), 0.01) << "the closed menu's title still stands out";
+    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-escape-bar-drawn");
+    EXPECT_LT(differingShare(plain, drawnTitle()), 0.01) << "the closed menu's title still stands out";
+    EXPECT_LT(differingShare(plainShown, readScreen(titleOnScreen)), 0.01) << "the screen shows the title as open";
+
+    // The hover comes back with the pointer's next move.
+    const juce::ModifierKeys none;
+    juce::ModifierKeys::currentModifiers = none;
+    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                       window.getLocalPoint(bar, title.getCentre() + juce::Point<int>(2, 0)).toFloat(),
+                                       none, juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    pump(100);
+    EXPECT_GT(differingShare(plain, drawnTitle()), 0.3) << "the title under a moving pointer shows the hover";
 }

@@ -11,6 +11,7 @@
 #include "imaging/SxFileChooser.h"
 #include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
+#include "widgets/core/SxNamingDialog.h"
 
 using namespace AppTest;
 
@@ -128,6 +129,32 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
     const juce::Image after = readScreen(onScreen);
     keepShot(after, "ellipse-after");
     EXPECT_LT(differingShare(before, after), 0.001);
+
+    app.savePhoto({});
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window)) != nullptr; },
+                          120000));
+    {
+        auto* saveDialog = dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window));
+        pump(500);
+        saveDialog->setTopLeftPosition(onScreen.getX() + 10, onScreen.getY() + 10);
+        pump(500);
+        keepShot(readScreen(onScreen), "ellipse-save-dialog");
+        saveDialog->exitModalState(0);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
+    pump(2000);
+    keepShot(readScreen(onScreen), "ellipse-after-save");
+    EXPECT_LT(differingShare(before, readScreen(onScreen)), 0.001) << "save dialog";
+
+    SxNamingDialog* naming = app.showSavePresetDialog();
+    ASSERT_NE(naming, nullptr);
+    pump(1500);
+    keepShot(readScreen(onScreen), "ellipse-naming");
+    naming->getCancelButton()->triggerClick();
+    pump(2000);
+    const juce::Image afterNaming = readScreen(onScreen);
+    keepShot(afterNaming, "ellipse-after-naming");
+    EXPECT_LT(differingShare(before, afterNaming), 0.001);
 }
 
 // The title as the screen shows it and as the bar draws it now.

@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 
+#include <algorithm>
+
 #include "app/GenericApplication.h"
 #include "app/QvelMainWindow.h"
 #include "app/ZovuviruAppComponent.h"
@@ -32,6 +34,28 @@ double differingShare(const juce::Image& a, const juce::Image& b)
             differing += most > 12 ? 1 : 0;
         }
     return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
+// The pixels of two same-size pictures of a screen area that differ visibly,
+// outside the given screen rectangles.
+int differingOutside(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area,
+                     std::initializer_list<juce::Rectangle<int>> left)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Point<int> onScreen = area.getPosition() + juce::Point<int>(x, y);
+            if (std::any_of(left.begin(), left.end(), [&](const auto& r) { return r.contains(onScreen); }))
+                continue;
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                        std::abs(p.getBlue() - q.getBlue()));
+            differing += most > 12 ? 1 : 0;
+        }
+    return differing;
 }
 
 // Kept for a look when ZOV_SCREENSHOT_DIR names a folder.
@@ -155,6 +179,77 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
     const juce::Image afterNaming = readScreen(onScreen);
     keepShot(afterNaming, "ellipse-after-naming");
     EXPECT_LT(differingShare(before, afterNaming), 0.001);
+}
+
+// The full-size render behind Ctrl+S hides the outline while it works; the
+// view shows it again when the render is done, also where no dialog lay.
+TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingComesBackAfterTheSaveRender)
+{
+    MainWindow shown;
+    ZovuviruAppComponent& app = *shown.app;
+    app.initialisationComplete();
+    pumpUntil([&] { return !app.linkedAnimator.isAnimating() && !app.animator.isAnimating(); });
+    SxFileChooser::clearTestAnswer();
+
+    const juce::File folder = TestEnvironment::makeTempFolder("closing-save");
+    const juce::File photo = writePhoto(*gradientPhoto(120, 200), folder.getChildFile("tall.png"));
+    ASSERT_TRUE(app.loadImageFile(photo, false));
+    ASSERT_TRUE(pumpUntil([&] { return idle(app); }, 120000));
+    auto* effect = dynamic_cast<ZovuviruEffect*>(app.layerManager->getEffectLayer());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(app.getActiveTool(), nullptr);
+    GenericAppDocument& view = *app.imageView;
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        ASSERT_FALSE(effect->getEllipses()->empty());
+        DetailEllipse& e = effect->getEllipses()->front();
+        e.radiusX = float(app.workingImage->width) * 0.9f;
+        e.orientation = 0.0;
+        e.updateTrigCache();
+    }
+    view.repaint();
+    pump(500);
+
+    const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
+    const PixelBox area = view.getImageAreaInView();
+    // The painting with its shadow: what lies beyond it is the grey view.
+    const juce::Rectangle<int> painting =
+        view.localAreaToGlobal(juce::Rectangle<int>::leftTopRightBottom(int(area.left), int(area.top),
+                                                                        int(area.right) + 1, int(area.bottom) + 1))
+            .expanded(24);
+    const juce::Image before = readScreen(onScreen);
+    keepShot(before, "save-render-before");
+    // The outline and its handles are the light marks on the grey beside the painting.
+    int lightBeside = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (!painting.contains(onScreen.getPosition() + juce::Point<int>(x, y)) &&
+                before.getPixelAt(x, y).getBrightness() > 0.75f)
+                ++lightBeside;
+    ASSERT_GT(lightBeside, 100) << "the outline reaches beyond the painting";
+
+    // Ctrl+S as the window's peer receives it from X: the full-size render, then the dialog.
+    shown.window->getPeer()->handleKeyPress(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_TRUE(pumpUntil([&] { return app.activityWindow != nullptr; }, 10000)) << "Ctrl+S renders";
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window)) != nullptr; },
+                          120000));
+    auto* saveDialog = dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window));
+    // The dialog is moved off the view: whatever the view shows again, it
+    // must draw of its own.
+    saveDialog->setTopLeftPosition(onScreen.getX(), onScreen.getBottom() + 40);
+    pump(1000);
+    const juce::Rectangle<int> dialogArea = saveDialog->getScreenBounds();
+    const juce::Image rendered = readScreen(onScreen);
+    keepShot(rendered, "save-render-dialog-away");
+    EXPECT_LT(differingOutside(before, rendered, onScreen, {painting, dialogArea}), 10)
+        << "after the full-size render, with the dialog open away from the view";
+
+    saveDialog->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
+    pump(1500);
+    const juce::Image after = readScreen(onScreen);
+    keepShot(after, "save-render-after");
+    EXPECT_LT(differingOutside(before, after, onScreen, {painting}), 10) << "after the dialog closed";
 }
 
 // The title as the screen shows it and as the bar draws it now.

@@ -98,8 +98,15 @@ public:
     void pointerDrag(const SxPointer& pointer);
     void pointerUp(const SxPointer& pointer);
 
-    // During a full-size render the tools paint nothing.
-    void setToolsSuppressed(bool suppressed) { toolsSuppressed = suppressed; }
+    // During a full-size render the tools paint nothing. The tools' marks
+    // reach beyond the painting: the whole view is drawn again.
+    void setToolsSuppressed(bool suppressed)
+    {
+        if (suppressed == toolsSuppressed)
+            return;
+        toolsSuppressed = suppressed;
+        repaint();
+    }
     // Set when a paint should happen at once at the next timer 5000.
     void setRepaintPending(bool pending) { repaintPending = pending; }
     bool areToolsSuppressed() const { return toolsSuppressed; }

@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericApplication.h"
+#include "app/MainMenuBar.h"
 #include "app/SxMainWindowLookAndFeel.h"
 
 QvelMainWindow::QvelMainWindow()
@@ -28,6 +29,8 @@ QvelMainWindow::QvelMainWindow()
     // The menu bar first, so that the window grows by its height and the
     // content keeps the size just given.
     setMenuBar(mainComponent);
+    // The window owns the bar; the model and height stay as set just above.
+    setMenuBarComponent(new MainMenuBar(mainComponent));
     setContentOwned(mainComponent, true);
     centreWithSize(getWidth(), getHeight());
 

@@ -1,4 +1,6 @@
 #include "app/SxMainWindowLookAndFeel.h"
+
+#include "app/MainMenuBar.h"
 #include "platform/SystemBell.h"
 
 namespace
@@ -68,7 +70,9 @@ void SxMainWindowLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int 
     }
     else
     {
-        if (isMenuOpen || isMouseOverItem)
+        const auto* bar = dynamic_cast<const MainMenuBar*>(&menuBar);
+        const bool hovered = isMouseOverItem && (bar == nullptr || !bar->isHoverQuiet());
+        if (isMenuOpen || hovered)
             g.fillAll(menuBackground);
         g.setColour(juce::Colours::whitesmoke);
     }

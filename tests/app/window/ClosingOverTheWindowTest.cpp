@@ -1,0 +1,302 @@
+// What opens over the main window and closes again leaves the window as it
+// was on screen: the detail ellipse beyond the painting, the menu bar's titles.
+
+#include "AppTestSupport.h"
+
+#include <algorithm>
+
+#include "app/GenericApplication.h"
+#include "app/QvelMainWindow.h"
+#include "app/ZovuviruAppComponent.h"
+#include "effects/layers/SxTool.h"
+#include "effects/painting/ZovuviruEffect.h"
+#include "imaging/SxFileChooser.h"
+#include "support/RealPointer.h"
+#include "support/ScreenPixels.h"
+#include "widgets/core/SxNamingDialog.h"
+
+using namespace AppTest;
+
+namespace
+{
+// The share of the pixels of two same-size pictures that differ visibly.
+double differingShare(const juce::Image& a, const juce::Image& b)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                        std::abs(p.getBlue() - q.getBlue()));
+            differing += most > 12 ? 1 : 0;
+        }
+    return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
+// The pixels of two same-size pictures of a screen area that differ visibly,
+// outside the given screen rectangles.
+int differingOutside(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area,
+                     std::initializer_list<juce::Rectangle<int>> left)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Point<int> onScreen = area.getPosition() + juce::Point<int>(x, y);
+            if (std::any_of(left.begin(), left.end(), [&](const auto& r) { return r.contains(onScreen); }))
+                continue;
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                        std::abs(p.getBlue() - q.getBlue()));
+            differing += most > 12 ? 1 : 0;
+        }
+    return differing;
+}
+
+// Kept for a look when ZOV_SCREENSHOT_DIR names a folder.
+void keepShot(const juce::Image& shot, const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty() || shot.isNull())
+        return;
+    const juce::File file = juce::File(folder).getChildFile(name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(shot, out);
+}
+
+juce::Component* windowOtherThan(juce::Component& window)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (juce::Component* other = desktop.getComponent(i); other != &window && other->isVisible())
+            return other;
+    return nullptr;
+}
+// The program's own main window, menu bar and all, around the product's main
+// component.
+struct MainWindow
+{
+    MainComponentWidgetHost host;
+    // The main window asks the application for its main component.
+    GenericApplication application;
+    ZovuviruAppComponent* app = new ZovuviruAppComponent();
+    std::unique_ptr<QvelMainWindow> window;
+
+    MainWindow()
+    {
+        WidgetHost::install(&host);
+        application.setMainComponent(app);
+        window = std::make_unique<QvelMainWindow>();
+        window->setTopLeftPosition(0, 0);
+        pump(300);
+    }
+    ~MainWindow()
+    {
+        pumpUntil([this] { return idle(*app); });
+        window.reset();
+        WidgetHost::install(nullptr);
+    }
+};
+} // namespace
+
+TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
+{
+    MainWindow shown;
+    ZovuviruAppComponent& app = *shown.app;
+    app.initialisationComplete();
+    pumpUntil([&] { return !app.linkedAnimator.isAnimating() && !app.animator.isAnimating(); });
+    SxFileChooser::clearTestAnswer();
+
+    // A tall photo in a wide view: room beside the painting for the outline.
+    const juce::File folder = TestEnvironment::makeTempFolder("closing");
+    const juce::File photo = writePhoto(*gradientPhoto(120, 200), folder.getChildFile("tall.png"));
+    ASSERT_TRUE(app.loadImageFile(photo, false));
+    ASSERT_TRUE(pumpUntil([&] { return idle(app); }, 120000));
+    auto* effect = dynamic_cast<ZovuviruEffect*>(app.layerManager->getEffectLayer());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(app.getActiveTool(), nullptr);
+    ASSERT_TRUE(app.getActiveTool()->isSelected());
+    GenericAppDocument& view = *app.imageView;
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        ASSERT_FALSE(effect->getEllipses()->empty());
+        DetailEllipse& e = effect->getEllipses()->front();
+        e.radiusX = float(app.workingImage->width) * 0.9f;
+        e.orientation = 0.0;
+        e.updateTrigCache();
+    }
+    view.repaint();
+    pump(500);
+
+    const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
+    const juce::Image before = readScreen(onScreen);
+    keepShot(before, "ellipse-before");
+
+    app.getPhoto();
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) != nullptr; }));
+    juce::Component* dialog = windowOtherThan(*shown.window);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->isShowing(); }));
+    dialog->setTopLeftPosition(onScreen.getX() + 10, onScreen.getY() + 10);
+    pump(500);
+    keepShot(readScreen(onScreen), "ellipse-dialog");
+    if (auto* window = dynamic_cast<juce::DialogWindow*>(dialog))
+        window->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
+    pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 3000);
+    const juce::Image after = readScreen(onScreen);
+    keepShot(after, "ellipse-after");
+    EXPECT_LT(differingShare(before, after), 0.001);
+
+    app.savePhoto({});
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window)) != nullptr; },
+                          120000));
+    {
+        auto* saveDialog = dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window));
+        pump(500);
+        saveDialog->setTopLeftPosition(onScreen.getX() + 10, onScreen.getY() + 10);
+        pump(500);
+        keepShot(readScreen(onScreen), "ellipse-save-dialog");
+        saveDialog->exitModalState(0);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
+    pump(2000);
+    keepShot(readScreen(onScreen), "ellipse-after-save");
+    EXPECT_LT(differingShare(before, readScreen(onScreen)), 0.001) << "save dialog";
+
+    SxNamingDialog* naming = app.showSavePresetDialog();
+    ASSERT_NE(naming, nullptr);
+    pump(1500);
+    keepShot(readScreen(onScreen), "ellipse-naming");
+    naming->getCancelButton()->triggerClick();
+    pump(2000);
+    const juce::Image afterNaming = readScreen(onScreen);
+    keepShot(afterNaming, "ellipse-after-naming");
+    EXPECT_LT(differingShare(before, afterNaming), 0.001);
+}
+
+// The full-size render behind Ctrl+S hides the outline while it works; the
+// view shows it again when the render is done, also where no dialog lay.
+TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingComesBackAfterTheSaveRender)
+{
+    MainWindow shown;
+    ZovuviruAppComponent& app = *shown.app;
+    app.initialisationComplete();
+    pumpUntil([&] { return !app.linkedAnimator.isAnimating() && !app.animator.isAnimating(); });
+    SxFileChooser::clearTestAnswer();
+
+    const juce::File folder = TestEnvironment::makeTempFolder("closing-save");
+    const juce::File photo = writePhoto(*gradientPhoto(120, 200), folder.getChildFile("tall.png"));
+    ASSERT_TRUE(app.loadImageFile(photo, false));
+    ASSERT_TRUE(pumpUntil([&] { return idle(app); }, 120000));
+    auto* effect = dynamic_cast<ZovuviruEffect*>(app.layerManager->getEffectLayer());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(app.getActiveTool(), nullptr);
+    GenericAppDocument& view = *app.imageView;
+    {
+        const juce::ScopedLock lock(detailEllipsesLock);
+        ASSERT_FALSE(effect->getEllipses()->empty());
+        DetailEllipse& e = effect->getEllipses()->front();
+        e.radiusX = float(app.workingImage->width) * 0.9f;
+        e.orientation = 0.0;
+        e.updateTrigCache();
+    }
+    view.repaint();
+    pump(500);
+
+    const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
+    const PixelBox area = view.getImageAreaInView();
+    // The painting with its shadow: what lies beyond it is the grey view.
+    const juce::Rectangle<int> painting =
+        view.localAreaToGlobal(juce::Rectangle<int>::leftTopRightBottom(int(area.left), int(area.top),
+                                                                        int(area.right) + 1, int(area.bottom) + 1))
+            .expanded(24);
+    const juce::Image before = readScreen(onScreen);
+    keepShot(before, "save-render-before");
+    // The outline and its handles are the light marks on the grey beside the painting.
+    int lightBeside = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (!painting.contains(onScreen.getPosition() + juce::Point<int>(x, y)) &&
+                before.getPixelAt(x, y).getBrightness() > 0.75f)
+                ++lightBeside;
+    ASSERT_GT(lightBeside, 100) << "the outline reaches beyond the painting";
+
+    // Ctrl+S as the window's peer receives it from X: the full-size render, then the dialog.
+    shown.window->getPeer()->handleKeyPress(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_TRUE(pumpUntil([&] { return app.activityWindow != nullptr; }, 10000)) << "Ctrl+S renders";
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window)) != nullptr; },
+                          120000));
+    auto* saveDialog = dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window));
+    // The dialog is moved off the view: whatever the view shows again, it
+    // must draw of its own.
+    saveDialog->setTopLeftPosition(onScreen.getX(), onScreen.getBottom() + 40);
+    pump(1000);
+    const juce::Rectangle<int> dialogArea = saveDialog->getScreenBounds();
+    const juce::Image rendered = readScreen(onScreen);
+    keepShot(rendered, "save-render-dialog-away");
+    EXPECT_LT(differingOutside(before, rendered, onScreen, {painting, dialogArea}), 10)
+        << "after the full-size render, with the dialog open away from the view";
+
+    saveDialog->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
+    pump(1500);
+    const juce::Image after = readScreen(onScreen);
+    keepShot(after, "save-render-after");
+    EXPECT_LT(differingOutside(before, after, onScreen, {painting}), 10) << "after the dialog closed";
+}
+
+// The title as the screen shows it and as the bar draws it now.
+TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
+{
+    MainWindow shown;
+    QvelMainWindow& window = *shown.window;
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->getNumChildComponents(), 0);
+    // The window of a bare X server is never the active one: its bar is on
+    // as on a desktop.
+    bar->setEnabled(true);
+    pump(200);
+    const juce::Rectangle<int> title = bar->getChildComponent(0)->getBounds();
+    const juce::Rectangle<int> titleOnScreen = bar->localAreaToGlobal(title);
+    const auto drawnTitle = [&] { return bar->createComponentSnapshot(title, true, 1.0f); };
+    const juce::Image plain = drawnTitle();
+    const juce::Image plainShown = readScreen(titleOnScreen);
+    keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-before");
+
+    // The painter clicks the title and leaves the pointer there.
+    moveRealPointer(titleOnScreen.getCentreX(), titleOnScreen.getCentreY());
+    clickAt(*bar, title.getCentre());
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) != nullptr; }));
+    pump(300);
+    keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-open");
+    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-open-bar-drawn");
+    EXPECT_GT(differingShare(plain, drawnTitle()), 0.3) << "the open menu's title stands out";
+
+    EXPECT_GT(differingShare(plainShown, readScreen(titleOnScreen)), 0.3) << "the screen shows the open title";
+
+    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) == nullptr; }));
+    pumpUntil([&] { return differingShare(plainShown, readScreen(titleOnScreen)) < 0.01; }, 2000);
+    keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-escape");
+    keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-escape-bar-drawn");
+    EXPECT_LT(differingShare(plain, drawnTitle()), 0.01) << "the closed menu's title still stands out";
+    EXPECT_LT(differingShare(plainShown, readScreen(titleOnScreen)), 0.01) << "the screen shows the title as open";
+
+    // The hover comes back with the pointer's next move.
+    const juce::ModifierKeys none;
+    juce::ModifierKeys::currentModifiers = none;
+    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                       window.getLocalPoint(bar, title.getCentre() + juce::Point<int>(2, 0)).toFloat(),
+                                       none, juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    pump(100);
+    EXPECT_GT(differingShare(plain, drawnTitle()), 0.3) << "the title under a moving pointer shows the hover";
+}

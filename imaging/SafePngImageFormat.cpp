@@ -95,8 +95,6 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
     {
         header.width = png_get_image_width(png, info);
         header.height = png_get_image_height(png, info);
-        const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
-        header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
         header.dataStart = source.position;
         // Checked before the decoder is asked to size its rows: it allocates
         // a row buffer (and more for interlaced files) from the claimed
@@ -106,6 +104,10 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
             png_destroy_read_struct(&png, &info, nullptr);
             return true;
         }
+        // Only a checked size is multiplied: the largest a header can claim
+        // comes to more than 2^63 bytes.
+        const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+        header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
     }
     setTransforms(png, info);
     const int passes = png_set_interlace_handling(png);

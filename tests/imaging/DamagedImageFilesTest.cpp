@@ -5,6 +5,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PresetFileHeader.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SafePngImageFormat.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
@@ -66,14 +67,15 @@ void pngChunk(Bytes& out, const char* type, const Bytes& data)
     putBig32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
-// A PNG that claims width x height RGB pixels and holds a few rows of data.
-Bytes pngClaiming(uint32_t width, uint32_t height)
+// A PNG that claims width x height pixels (8-bit RGB unless told otherwise)
+// and holds a few rows of data.
+Bytes pngClaiming(uint32_t width, uint32_t height, uint8_t bitDepth = 8, uint8_t colourType = 2)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     putBig32(header, width);
     putBig32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    header.insert(header.end(), {bitDepth, colourType, 0, 0, 0});
     pngChunk(png, "IHDR", header);
     Bytes zeros(64, 0), packed(128);
     uLongf packedSize = packed.size();
@@ -292,6 +294,36 @@ TEST(DamagedImageFiles, TinyFilesClaimingHugeImagesFailAtOnce)
         // 0.8-2 GB here.
         EXPECT_LT(cost.milliseconds, 1000.0);
         EXPECT_LT(cost.extraBytes, 50L << 20);
+    }
+}
+
+// Sizes as large as a PNG header can state, with the widest pixels: the
+// stored size of such an image passes 2^63 bytes, so it must not be worked out
+// before the size is refused (a signed overflow before, which the
+// undefined-behaviour checker stops at).
+TEST(DamagedImageFiles, PngClaimingTheLargestSizesIsRefusedCleanly)
+{
+    struct Case
+    {
+        uint32_t width, height;
+        uint8_t bitDepth, colourType;
+    };
+    const Case cases[] = {
+        {2147483647u, 1459617793u, 8, 2},  // 8-bit RGB: the fuzzer's finding
+        {2147483647u, 2147483647u, 16, 6}, // 16-bit RGBA: the widest pixels
+        {1100000000u, 2147483647u, 16, 4}, // 16-bit grey and alpha
+    };
+    SafePngImageFormat format;
+    for (const Case& c : cases)
+    {
+        const Bytes png = pngClaiming(c.width, c.height, c.bitDepth, c.colourType);
+        const juce::String size = juce::String(c.width) + " x " + juce::String(c.height) + " pixels";
+        SCOPED_TRACE(size + ", " + juce::String(int(c.bitDepth)) + " bits");
+        ASSERT_LE(png.size(), 100u);
+        juce::MemoryInputStream in(png.data(), png.size(), false);
+        ImageDecodeReport report;
+        EXPECT_FALSE(format.decodeReporting(in, report).isValid());
+        EXPECT_TRUE(report.failure.contains(size + ", which is too large")) << report.failure;
     }
 }
 

@@ -75,6 +75,14 @@ public:
         // them to nothing inside); a save starts in the name field, an open
         // in the list, as a desktop's dialogs do.
         firstFocus = saving ? static_cast<juce::Component*>(nameBox) : static_cast<juce::Component*>(fileList);
+        if (nameBox != nullptr)
+        {
+            offeredName = nameBox->getText();
+            // The field would select all of its text each time the window
+            // gets the keys back, and the next key would wipe what was typed.
+            if (saving)
+                nameBox->setSelectAllWhenFocused(false);
+        }
         juce::Desktop::getInstance().addFocusChangeListener(this);
         if ((browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0)
         {
@@ -130,20 +138,31 @@ private:
     }
 
     // The keys reach the dialog's window, not a part of it: pass them on.
+    // The name field, while it holds the name the dialog offered, has the
+    // name without its ending selected whenever it gets the keys, so that
+    // typing replaces the name and keeps the type.
     void globalFocusChanged(juce::Component* focused) override
     {
-        if (focused == nullptr || focused != getTopLevelComponent() || firstFocus == nullptr ||
-            !firstFocus->isShowing())
+        if (focused == nullptr || firstFocus == nullptr || !firstFocus->isShowing())
             return;
-        firstFocus->grabKeyboardFocus();
-        // Once, at the start: the name without its ending is selected, so
-        // that typing replaces the name and keeps the type.
-        if (firstFocus == nameBox && !nameSelected && nameBox->hasKeyboardFocus(false))
+        // A window behind the dialog can get the keys back from the X server
+        // while the dialog is up (nothing there would use them): fetch them.
+        const bool stolen = focused->isCurrentlyBlockedByAnotherModalComponent() &&
+                            juce::Component::getCurrentlyModalComponent() == getTopLevelComponent();
+        if (focused == getTopLevelComponent() || stolen)
         {
-            nameSelected = true;
-            const juce::String name = nameBox->getText();
-            const int dot = name.lastIndexOfChar('.');
-            nameBox->setHighlightedRegion({0, dot > 0 ? dot : name.length()});
+            // Back to where the painter was, else the part the dialog starts in.
+            juce::Component* target =
+                lastFocus != nullptr && lastFocus->isShowing() ? lastFocus.getComponent() : firstFocus;
+            target->grabKeyboardFocus();
+            return;
+        }
+        if (isParentOf(focused))
+            lastFocus = focused;
+        if (focused == nameBox && saving && nameBox->getText() == offeredName)
+        {
+            const int dot = offeredName.lastIndexOfChar('.');
+            nameBox->setHighlightedRegion({0, dot > 0 ? dot : offeredName.length()});
         }
     }
 
@@ -280,9 +299,15 @@ private:
                                         if (self == nullptr)
                                             return;
                                         if (replace != 0)
+                                        {
                                             self->close(true);
-                                        else
-                                            self->chosen.clear();
+                                            return;
+                                        }
+                                        self->chosen.clear();
+                                        // The keys go back to the dialog, where
+                                        // the painter left them.
+                                        if (self->lastFocus != nullptr && self->lastFocus->isShowing())
+                                            self->lastFocus->grabKeyboardFocus();
                                     }),
                                 true);
     }
@@ -307,7 +332,8 @@ private:
     juce::TextEditor* nameBox = nullptr;
     juce::FileListComponent* fileList = nullptr;
     juce::Component* firstFocus = nullptr;
-    bool nameSelected = false;
+    juce::Component::SafePointer<juce::Component> lastFocus;
+    juce::String offeredName;
 };
 } // namespace
 

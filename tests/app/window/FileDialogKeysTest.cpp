@@ -47,6 +47,13 @@ void type(juce::Component& window, const juce::String& text)
         press(window, juce::KeyPress(int(c), 0, c));
 }
 
+juce::String focusedName()
+{
+    juce::Component* c = juce::Component::getCurrentlyFocusedComponent();
+    return c == nullptr ? juce::String("nothing has the keys")
+                        : "the keys are with " + juce::String(typeid(*c).name()) + " " + c->getName();
+}
+
 const juce::KeyPress returnKey(juce::KeyPress::returnKey);
 
 struct FileDialogKeys : ::testing::Test
@@ -150,7 +157,7 @@ TEST_F(FileDialogKeys, ReturnTwiceOnTheOpenPhotoKeepsThePhoto)
         ASSERT_EQ(topLevel<juce::DialogWindow>("Save Image Location"), dialog) << "the dialog stays open";
         EXPECT_TRUE(dialog->isCurrentlyModal());
         // The keys are back in the name field for the next try.
-        ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000)) << focusedName();
     }
 
     // The Replace button's own key does replace, and the window lives on.
@@ -195,10 +202,12 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
         auto* name = findInside<juce::TextEditor>(*dialog);
         ASSERT_NE(name, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000)) << "the name field has the keys";
+        // A painter looks before typing: meanwhile the windows settle.
+        pump(300);
+        ASSERT_TRUE(name->hasKeyboardFocus(false));
         EXPECT_EQ(name->getHighlightedText(), "photo");
         if (first)
         {
-            pump(200);
             saveScreenshot("save-dialog-opened");
             first = false;
         }
@@ -247,7 +256,9 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              // Rows: the folder and the two photos, read on the browser's thread.
              ASSERT_TRUE(pumpUntil([list] { return list->getModel()->getNumRows() == 3; }, 10000));
              ASSERT_TRUE(pumpUntil([list] { return list->hasKeyboardFocus(true); }, 5000)) << "the list has the keys";
-             for (int i = 0; i < 3 && list->getSelectedFile() != second; ++i)
+             pump(300);
+             ASSERT_TRUE(list->hasKeyboardFocus(true)) << focusedName();
+             for (int i = 0; i < 5 && list->getSelectedFile() != second; ++i)
                  press(dialog, juce::KeyPress(juce::KeyPress::downKey));
              ASSERT_EQ(list->getSelectedFile(), second);
              press(dialog, juce::KeyPress(juce::KeyPress::upKey));
@@ -270,6 +281,8 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
                      return name->hasKeyboardFocus(false);
                  },
                  5000));
+             pump(300);
+             ASSERT_TRUE(name->hasKeyboardFocus(false)) << "the keys stay where the painter clicked";
              press(dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
              type(dialog, far.getFullPathName());
              press(dialog, returnKey);

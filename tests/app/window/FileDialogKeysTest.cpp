@@ -47,6 +47,18 @@ void type(juce::Component& window, const juce::String& text)
         press(window, juce::KeyPress(int(c), 0, c));
 }
 
+// The component as it draws itself, into ZOV_SCREENSHOT_DIR when it is set.
+void saveSnapshot(juce::Component& component, const juce::String& name)
+{
+    const juce::String folder = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+    const juce::File file = juce::File(folder).getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(component.createComponentSnapshot(component.getLocalBounds()), out);
+}
+
 juce::String focusedName()
 {
     juce::Component* c = juce::Component::getCurrentlyFocusedComponent();
@@ -147,6 +159,7 @@ TEST_F(FileDialogKeys, ReturnTwiceOnTheOpenPhotoKeepsThePhoto)
         {
             pump(200);
             saveScreenshot("overwrite-prompt");
+            saveSnapshot(*prompt, "overwrite-prompt-alone");
         }
         press(*prompt, answer);
         ASSERT_TRUE(pumpUntil([] { return topLevel<juce::AlertWindow>() == nullptr; }, 5000)) << "the prompt closed";

@@ -141,6 +141,7 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
         start = start.withFileExtension(".png");
 
     SxFileChooser chooser("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
+    chooser.setOpenPhoto(currentImageFile);
     // The answer comes from the message loop: the window may be gone by then.
     juce::Component::SafePointer<GenericAppComponent> self(this);
     chooser.launchAsync(SxFileChooser::Purpose::saveFile, true,

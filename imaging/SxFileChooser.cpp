@@ -46,18 +46,44 @@ juce::StringArray splitPatterns(const juce::String& filterPattern)
 
 // The content of the dialog: the framework's file browser with the type box
 // under it and the two buttons.
-class ChooserContent : public juce::Component, private juce::FileBrowserListener
+class ChooserContent : public juce::Component, private juce::FileBrowserListener, private juce::FocusChangeListener
 {
 public:
     ChooserContent(const SxFileChooser::Setup& dialogSetup, const juce::File& start, int browserFlags, bool isSave,
-                   bool warn)
-        : setup(dialogSetup), saving(isSave), warnAboutOverwriting(warn),
+                   bool warn, const juce::File& photoInWindow)
+        : setup(dialogSetup), saving(isSave), warnAboutOverwriting(warn), openPhoto(photoInWindow),
           browser(browserFlags, start, nullptr, nullptr), okButton(isSave ? "Save" : "Open"), cancelButton("Cancel")
     {
         addAndMakeVisible(browser);
-        // A double-click on a file, and Return in the name field (the browser
-        // reports it the same way), accept the dialog as its button does.
+        // A double-click on a file accepts the dialog as its button does.
         browser.addListener(this);
+        for (juce::Component* child : browser.getChildren())
+        {
+            if (auto* box = dynamic_cast<juce::TextEditor*>(child))
+                nameBox = box;
+            if (auto* list = dynamic_cast<juce::FileListComponent*>(child))
+                fileList = list;
+        }
+        // Return in the name field takes what was typed at once: the
+        // browser's own handler only moves to a typed path's folder and
+        // wants a second Return. A read-only field (several files) and a
+        // folder dialog keep the browser's handling.
+        const bool choosesFiles = (browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0;
+        if (nameBox != nullptr && choosesFiles && !nameBox->isReadOnly())
+            nameBox->onReturnKey = [this] { takeTypedName(); };
+        // The dialog window takes the keys itself when it opens (and gives
+        // them to nothing inside); a save starts in the name field, an open
+        // in the list, as a desktop's dialogs do.
+        firstFocus = saving ? static_cast<juce::Component*>(nameBox) : static_cast<juce::Component*>(fileList);
+        if (nameBox != nullptr)
+        {
+            offeredName = nameBox->getText();
+            // The field would select all of its text each time the window
+            // gets the keys back, and the next key would wipe what was typed.
+            if (saving)
+                nameBox->setSelectAllWhenFocused(false);
+        }
+        juce::Desktop::getInstance().addFocusChangeListener(this);
         if ((browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0)
         {
             for (size_t i = 0; i < setup.types.size(); ++i)
@@ -79,7 +105,11 @@ public:
         setSize(640, 480);
     }
 
-    ~ChooserContent() override { browser.removeListener(this); }
+    ~ChooserContent() override
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
+        browser.removeListener(this);
+    }
 
     void resized() override
     {
@@ -105,6 +135,64 @@ private:
         filter = std::make_unique<juce::WildcardFileFilter>(setup.types[size_t(index)].patterns, "*",
                                                             setup.types[size_t(index)].name);
         browser.setFileFilter(filter.get());
+    }
+
+    // The keys reach the dialog's window, not a part of it: pass them on.
+    // The name field, while it holds the name the dialog offered, has the
+    // name without its ending selected whenever it gets the keys, so that
+    // typing replaces the name and keeps the type.
+    void globalFocusChanged(juce::Component* focused) override
+    {
+        if (focused == nullptr || firstFocus == nullptr || !firstFocus->isShowing())
+            return;
+        // A window behind the dialog can get the keys back from the X server
+        // while the dialog is up (nothing there would use them): fetch them.
+        const bool stolen = focused->isCurrentlyBlockedByAnotherModalComponent() &&
+                            juce::Component::getCurrentlyModalComponent() == getTopLevelComponent();
+        if (focused == getTopLevelComponent() || stolen)
+        {
+            // Back to where the painter was, else the part the dialog starts in.
+            juce::Component* target =
+                lastFocus != nullptr && lastFocus->isShowing() ? lastFocus.getComponent() : firstFocus;
+            target->grabKeyboardFocus();
+            return;
+        }
+        if (isParentOf(focused))
+            lastFocus = focused;
+        if (focused == nameBox && saving && nameBox->getText() == offeredName)
+        {
+            const int dot = offeredName.lastIndexOfChar('.');
+            nameBox->setHighlightedRegion({0, dot > 0 ? dot : offeredName.length()});
+        }
+    }
+
+    // Return in the name field: a folder (typed alone or as a path) is
+    // opened in the browser; a file name or a path to a file is saved or
+    // opened at once (a save onto an existing file asks first).
+    void takeTypedName()
+    {
+        const juce::String typed = nameBox->getText();
+        if (typed.trim().isEmpty())
+            return;
+        const juce::File target = browser.getRoot().getChildFile(typed);
+        if (target.isDirectory())
+        {
+            browser.setRoot(target);
+            nameBox->setText({});
+            return;
+        }
+        const juce::File folder = target.getParentDirectory();
+        // A path into a folder that is not there names no file to take.
+        if (typed.endsWithChar(juce::File::getSeparatorChar()) || !folder.isDirectory())
+            return;
+        if (folder != browser.getRoot())
+            browser.setRoot(folder);
+        // The field shows the bare name, should the painter come back to it.
+        if (typed != target.getFileName())
+            browser.setFileName(target.getFileName());
+        if (!saving && !target.existsAsFile())
+            return;
+        finish(true, target);
     }
 
     void selectionChanged() override {}
@@ -171,26 +259,57 @@ private:
             }
             if (saving && warnAboutOverwriting && chosen.size() == 1 && chosen[0].existsAsFile())
             {
-                // Asked without a nested loop; the dialog stays open on "Cancel".
-                juce::Component::SafePointer<ChooserContent> self(this);
-                juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
-                                                   chosen[0].getFileName() +
-                                                       " already exists. Do you want to replace it?",
-                                                   "Replace", "Cancel", nullptr,
-                                                   juce::ModalCallbackFunction::create(
-                                                       [self](int replace)
-                                                       {
-                                                           if (self == nullptr)
-                                                               return;
-                                                           if (replace != 0)
-                                                               self->close(true);
-                                                           else
-                                                               self->chosen.clear();
-                                                       }));
+                askBeforeReplacing(chosen[0]);
                 return;
             }
         }
         close(accepted);
+    }
+
+    // Asked without a nested loop. Return and Escape keep the file, as a
+    // desktop's save sheet does: a painter pressing Return twice must not
+    // lose a photo. Replacing takes a click on "Replace" or Alt+R.
+    void askBeforeReplacing(const juce::File& file)
+    {
+        const bool isOpenPhoto = openPhoto != juce::File() && file == openPhoto;
+        const juce::String message =
+            isOpenPhoto ? "\"" + file.getFileName() +
+                              "\" is the photo open in this window. Replacing it writes the painting over the photo "
+                              "itself, and the photo is lost. Do you want to replace it?"
+                        : "\"" + file.getFileName() + "\" already exists. Do you want to replace it?";
+        auto* prompt = new juce::AlertWindow("File already exists", message, juce::MessageBoxIconType::WarningIcon);
+        prompt->addButton("Replace", 1, juce::KeyPress('r', juce::ModifierKeys::altModifier, 0));
+        prompt->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::returnKey),
+                          juce::KeyPress(juce::KeyPress::escapeKey));
+        for (juce::Component* child : prompt->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*>(child))
+            {
+                if (button->getButtonText() == "Replace")
+                    // A focused button clicks on Return whatever its keys.
+                    button->setWantsKeyboardFocus(false);
+                else
+                    button->setColour(juce::TextButton::buttonColourId,
+                                      prompt->findColour(juce::TextButton::buttonOnColourId));
+            }
+        juce::Component::SafePointer<ChooserContent> self(this);
+        prompt->enterModalState(true,
+                                juce::ModalCallbackFunction::create(
+                                    [self](int replace)
+                                    {
+                                        if (self == nullptr)
+                                            return;
+                                        if (replace != 0)
+                                        {
+                                            self->close(true);
+                                            return;
+                                        }
+                                        self->chosen.clear();
+                                        // The keys go back to the dialog, where
+                                        // the painter left them.
+                                        if (self->lastFocus != nullptr && self->lastFocus->isShowing())
+                                            self->lastFocus->grabKeyboardFocus();
+                                    }),
+                                true);
     }
 
     void close(bool accepted)
@@ -202,12 +321,19 @@ private:
     SxFileChooser::Setup setup;
     bool saving;
     bool warnAboutOverwriting;
+    juce::File openPhoto;
     // Before the browser, so that it outlives it: the browser's folder thread
     // asks the filter about files until the browser is gone.
     std::unique_ptr<juce::WildcardFileFilter> filter;
     juce::FileBrowserComponent browser;
     juce::ComboBox typeBox;
     juce::TextButton okButton, cancelButton;
+    // Parts of the browser, found once.
+    juce::TextEditor* nameBox = nullptr;
+    juce::FileListComponent* fileList = nullptr;
+    juce::Component* firstFocus = nullptr;
+    juce::Component::SafePointer<juce::Component> lastFocus;
+    juce::String offeredName;
 };
 } // namespace
 
@@ -364,7 +490,7 @@ std::unique_ptr<juce::Component> SxFileChooser::makeDialogContent(bool isSave, b
                           juce::FileBrowserComponent::canSelectFiles;
     if (multiple)
         flags |= juce::FileBrowserComponent::canSelectMultipleItems;
-    return std::make_unique<ChooserContent>(setup, start, flags, isSave, warnAboutOverwriting);
+    return std::make_unique<ChooserContent>(setup, start, flags, isSave, warnAboutOverwriting, openPhoto);
 }
 
 void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,

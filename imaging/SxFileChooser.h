@@ -56,6 +56,10 @@ public:
     void launchAsync(Purpose purpose, bool warnAboutOverwriting,
                      std::function<void(const juce::Array<juce::File>&)> done);
 
+    // The photo open in the window, when there is one: a save onto it asks
+    // in words that the photo itself would be lost, not an older file.
+    void setOpenPhoto(const juce::File& photo) { openPhoto = photo; }
+
     juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
     const juce::Array<juce::File>& getResults() const { return results; }
 
@@ -77,5 +81,6 @@ private:
     juce::String title;
     juce::File start;
     juce::String filterPattern;
+    juce::File openPhoto;
     juce::Array<juce::File> results;
 };

@@ -288,8 +288,11 @@ private:
                     // A focused button clicks on Return whatever its keys.
                     button->setWantsKeyboardFocus(false);
                 else
-                    button->setColour(juce::TextButton::buttonColourId,
-                                      prompt->findColour(juce::TextButton::buttonOnColourId));
+                {
+                    // The default answer stands out, as a desktop's default button does.
+                    button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff2f6db5));
+                    button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+                }
             }
         juce::Component::SafePointer<ChooserContent> self(this);
         prompt->enterModalState(true,

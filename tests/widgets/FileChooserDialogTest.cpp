@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include "imaging/SxFileChooser.h"
+#include "support/ComponentSearch.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@
 namespace
 {
 using namespace WindowTest;
-
-template <class Kind> Kind* findInside(juce::Component& parent)
-{
-    for (juce::Component* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Kind*>(child))
-            return found;
-        if (Kind* deeper = findInside<Kind>(*child))
-            return deeper;
-    }
-    return nullptr;
-}
 
 // The type list (the browser's folder box is a combo box too).
 juce::ComboBox* typeList(juce::Component& parent)

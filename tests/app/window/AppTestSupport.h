@@ -194,6 +194,13 @@ inline std::vector<uint8_t> pictureBytes(const juce::Image& picture)
     return bytes;
 }
 
+// Whether two pixels differ visibly: by more than `threshold` levels in some channel.
+inline bool differVisibly(juce::Colour a, juce::Colour b, int threshold)
+{
+    return juce::jmax(std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                      std::abs(a.getBlue() - b.getBlue())) > threshold;
+}
+
 inline bool idle(GenericAppComponent& app)
 {
     return app.runningRenderThread == nullptr && !app.renderInProgress && app.activityWindow == nullptr;

@@ -28,10 +28,7 @@ double differingShare(const juce::Image& a, const juce::Image& b)
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                        std::abs(p.getBlue() - q.getBlue()));
-            differing += most > 12 ? 1 : 0;
+            differing += differVisibly(a.getPixelAt(x, y), b.getPixelAt(x, y), 12) ? 1 : 0;
         }
     return double(differing) / double(a.getWidth() * a.getHeight());
 }
@@ -50,10 +47,7 @@ int differingOutside(const juce::Image& a, const juce::Image& b, juce::Rectangle
             const juce::Point<int> onScreen = area.getPosition() + juce::Point<int>(x, y);
             if (std::any_of(left.begin(), left.end(), [&](const auto& r) { return r.contains(onScreen); }))
                 continue;
-            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            const int most = juce::jmax(std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                        std::abs(p.getBlue() - q.getBlue()));
-            differing += most > 12 ? 1 : 0;
+            differing += differVisibly(a.getPixelAt(x, y), b.getPixelAt(x, y), 12) ? 1 : 0;
         }
     return differing;
 }
@@ -104,17 +98,14 @@ struct MainWindow
         WidgetHost::install(nullptr);
     }
 };
-} // namespace
-
-TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
+// A tall photo in a wide view, painted, with its detail ellipse widened to
+// reach well beyond both sides of the painting.
+void showWideEllipseBesideTallPainting(ZovuviruAppComponent& app)
 {
-    MainWindow shown;
-    ZovuviruAppComponent& app = *shown.app;
     app.initialisationComplete();
     pumpUntil([&] { return !app.linkedAnimator.isAnimating() && !app.animator.isAnimating(); });
     SxFileChooser::clearTestAnswer();
 
-    // A tall photo in a wide view: room beside the painting for the outline.
     const juce::File folder = TestEnvironment::makeTempFolder("closing");
     const juce::File photo = writePhoto(*gradientPhoto(120, 200), folder.getChildFile("tall.png"));
     ASSERT_TRUE(app.loadImageFile(photo, false));
@@ -123,7 +114,6 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
     ASSERT_NE(effect, nullptr);
     ASSERT_NE(app.getActiveTool(), nullptr);
     ASSERT_TRUE(app.getActiveTool()->isSelected());
-    GenericAppDocument& view = *app.imageView;
     {
         const juce::ScopedLock lock(detailEllipsesLock);
         ASSERT_FALSE(effect->getEllipses()->empty());
@@ -132,8 +122,17 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
         e.orientation = 0.0;
         e.updateTrigCache();
     }
-    view.repaint();
+    app.imageView->repaint();
     pump(500);
+}
+} // namespace
+
+TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
+{
+    MainWindow shown;
+    ZovuviruAppComponent& app = *shown.app;
+    ASSERT_NO_FATAL_FAILURE(showWideEllipseBesideTallPainting(app));
+    GenericAppDocument& view = *app.imageView;
 
     const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
     const juce::Image before = readScreen(onScreen);
@@ -187,28 +186,8 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingComesBackAfterTheSav
 {
     MainWindow shown;
     ZovuviruAppComponent& app = *shown.app;
-    app.initialisationComplete();
-    pumpUntil([&] { return !app.linkedAnimator.isAnimating() && !app.animator.isAnimating(); });
-    SxFileChooser::clearTestAnswer();
-
-    const juce::File folder = TestEnvironment::makeTempFolder("closing-save");
-    const juce::File photo = writePhoto(*gradientPhoto(120, 200), folder.getChildFile("tall.png"));
-    ASSERT_TRUE(app.loadImageFile(photo, false));
-    ASSERT_TRUE(pumpUntil([&] { return idle(app); }, 120000));
-    auto* effect = dynamic_cast<ZovuviruEffect*>(app.layerManager->getEffectLayer());
-    ASSERT_NE(effect, nullptr);
-    ASSERT_NE(app.getActiveTool(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showWideEllipseBesideTallPainting(app));
     GenericAppDocument& view = *app.imageView;
-    {
-        const juce::ScopedLock lock(detailEllipsesLock);
-        ASSERT_FALSE(effect->getEllipses()->empty());
-        DetailEllipse& e = effect->getEllipses()->front();
-        e.radiusX = float(app.workingImage->width) * 0.9f;
-        e.orientation = 0.0;
-        e.updateTrigCache();
-    }
-    view.repaint();
-    pump(500);
 
     const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
     const PixelBox area = view.getImageAreaInView();

@@ -6,23 +6,12 @@
 
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
+#include "support/ComponentSearch.h"
 
 using namespace AppTest;
 
 namespace
 {
-template <class Kind> Kind* findInside(juce::Component& parent)
-{
-    for (juce::Component* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Kind*>(child))
-            return found;
-        if (Kind* deeper = findInside<Kind>(*child))
-            return deeper;
-    }
-    return nullptr;
-}
-
 template <class Kind> Kind* topLevel(const juce::String& name = {})
 {
     for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
@@ -30,6 +19,20 @@ template <class Kind> Kind* topLevel(const juce::String& name = {})
             if (name.isEmpty() || window->getName() == name)
                 return window;
     return nullptr;
+}
+
+// Clicks a field, as the painter gives it the keys, until it has them (a
+// bare X server can hand the focus round once more as the dialog settles).
+bool clickUntilFocused(juce::Component& field)
+{
+    return pumpUntil(
+        [&]
+        {
+            if (!field.hasKeyboardFocus(false))
+                clickCentre(field);
+            return field.hasKeyboardFocus(false);
+        },
+        5000);
 }
 
 // A key as X hands it to the window that has the focus.
@@ -138,14 +141,7 @@ TEST_F(FileDialogKeys, ReturnTwiceOnTheOpenPhotoKeepsThePhoto)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getText(), "mine.jpg");
     // A click in the name field, as the painter gives it the keys.
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            if (!name->hasKeyboardFocus(false))
-                clickCentre(*name);
-            return name->hasKeyboardFocus(false);
-        },
-        5000));
+    ASSERT_TRUE(clickUntilFocused(*name));
 
     for (const juce::KeyPress& answer : {returnKey, juce::KeyPress(juce::KeyPress::escapeKey)})
     {
@@ -286,14 +282,7 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
          {
              auto* name = findInside<juce::TextEditor>(dialog);
              ASSERT_NE(name, nullptr);
-             ASSERT_TRUE(pumpUntil(
-                 [&]
-                 {
-                     if (!name->hasKeyboardFocus(false))
-                         clickCentre(*name);
-                     return name->hasKeyboardFocus(false);
-                 },
-                 5000));
+             ASSERT_TRUE(clickUntilFocused(*name));
              pump(300);
              ASSERT_TRUE(name->hasKeyboardFocus(false)) << "the keys stay where the painter clicked";
              press(dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));

@@ -560,10 +560,7 @@ double staleShare(juce::Component& content, juce::Rectangle<int> area)
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
         {
-            const juce::Colour a = drawn.getPixelAt(x, y), b = shown.getPixelAt(x, y);
-            const int most = juce::jmax(std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                                        std::abs(a.getBlue() - b.getBlue()));
-            differing += most > 24 ? 1 : 0;
+            differing += differVisibly(drawn.getPixelAt(x, y), shown.getPixelAt(x, y), 24) ? 1 : 0;
         }
     return double(differing) / double(area.getWidth() * area.getHeight());
 }

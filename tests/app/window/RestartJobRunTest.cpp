@@ -77,10 +77,9 @@ uint16_t tiffTag16(TIFF* tiff, ttag_t tag)
     return value;
 }
 
-// The program beside a copy of its content pack whose brush images of
-// "Brushes_02" each have 16 bytes flipped, as a bad disk does: the program
-// finds its pack beside itself, so a hard link (or copy) of it runs on this one.
-juce::File programWithDamagedBrushes(const juce::File& folder)
+// The program in a folder of its own, where it looks for its content pack
+// beside itself: a hard link, or a copy where the folder is on another disk.
+juce::File programIn(const juce::File& folder)
 {
     const juce::File program(ZOV_PROGRAM);
     EXPECT_TRUE(folder.createDirectory());
@@ -89,6 +88,16 @@ juce::File programWithDamagedBrushes(const juce::File& folder)
     {
         EXPECT_TRUE(program.copyFileTo(copy) && copy.setExecutePermission(true));
     }
+    return copy;
+}
+
+// The program beside a copy of its content pack whose brush images of
+// "Brushes_02" each have 16 bytes flipped, as a bad disk does: the program
+// finds its pack beside itself, so a hard link (or copy) of it runs on this one.
+juce::File programWithDamagedBrushes(const juce::File& folder)
+{
+    const juce::File program(ZOV_PROGRAM);
+    const juce::File copy = programIn(folder);
     const juce::File pack = program.getSiblingFile("PennaroZovuviru.bin");
     juce::MemoryBlock bytes;
     EXPECT_TRUE(pack.loadFileAsData(bytes));
@@ -371,12 +380,7 @@ TimedRun runWithin(int seconds, const juce::File& program, const juce::String& a
 juce::File programWithDamagedIndex(const juce::File& folder)
 {
     const juce::File program(ZOV_PROGRAM);
-    EXPECT_TRUE(folder.createDirectory());
-    const juce::File copy = folder.getChildFile("Zovuviru");
-    if (::link(program.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
-    {
-        EXPECT_TRUE(program.copyFileTo(copy) && copy.setExecutePermission(true));
-    }
+    const juce::File copy = programIn(folder);
     juce::MemoryBlock bytes;
     EXPECT_TRUE(program.getSiblingFile("PennaroZovuviru.bin").loadFileAsData(bytes));
     juce::MemoryInputStream in(bytes, false);
@@ -938,10 +942,19 @@ TEST(RestartJobRun, TheDisplayIsNotResetWhileTheJobStarts)
         _exit(127);
     }
     ::close(numberPipe[1]);
+    // The server writes the number and its line end apart, and ends itself
+    // when the second write finds the pipe closed: read up to the line end.
     char number[16] = {};
-    const ssize_t got = ::read(numberPipe[0], number, sizeof(number) - 1);
+    size_t got = 0;
+    while (got < sizeof(number) - 1 && std::strchr(number, '\n') == nullptr)
+    {
+        const ssize_t part = ::read(numberPipe[0], number + got, sizeof(number) - 1 - got);
+        if (part <= 0)
+            break;
+        got += size_t(part);
+    }
     ::close(numberPipe[0]);
-    ASSERT_GT(got, 0) << "the X server did not start";
+    ASSERT_GT(got, 0u) << "the X server did not start";
     const std::string display = ":" + juce::String(number).trim().toStdString();
 
     ChildEnvironment environment({"DISPLAY"});

@@ -343,6 +343,10 @@ bool frameworkFileParseEnds(const juce::File& file)
         return frameworkParseEnds(data.toString());
     if (juce::CharPointer_UTF8::isByteOrderMark(bytes))
         bytes += 3;
+    // A lead byte without its followers makes every reader of UTF-8 (the
+    // parser's, and the skip below) step over the end of the text.
+    if (!Utf8Text::isWellFormed(bytes))
+        return false;
     const Text start(bytes);
     return *afterFrameworkSkip(start) != '<' || isAccepted(start);
 }

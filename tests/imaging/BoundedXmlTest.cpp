@@ -191,6 +191,9 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
     }
     // "\xc0\xbc" is not UTF-8, but the framework's decoder reads it as '<'.
     const char overlong[] = "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>x\xc0\xbc?p?>y</PROPERTIES>";
+    const char truncatedLeads[] = "<?xml version=\"1.0\" en\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+                                  "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff?>"
+                                  "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>";
     struct Case
     {
         const char* why;
@@ -201,6 +204,8 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         {"the parser loops", bytesOf(hangingSettings), true},
         {"the parser loops on text in UTF-16", utf16, true},
         {"the parser loops on bytes that are not UTF-8", juce::MemoryBlock(overlong, sizeof(overlong) - 1), true},
+        {"lead bytes before the root run over the end of the text",
+         juce::MemoryBlock(truncatedLeads, sizeof(truncatedLeads) - 1), true},
         {"the writer would loop on a value",
          bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;x&lt;?p?&gt;y&lt;/a&gt;\"/></PROPERTIES>"), true},
         {"the writer would loop on a value of a binary file", binary, true},

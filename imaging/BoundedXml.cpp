@@ -320,6 +320,10 @@ std::unique_ptr<juce::XmlElement> parse(const juce::String& text)
 
 bool frameworkParseEnds(const juce::String& text)
 {
+    // A string can hold bytes that are not UTF-8 (the framework's binary
+    // properties file reads its values so): they run readers over the end.
+    if (!Utf8Text::isWellFormed(text.toRawUTF8()))
+        return false;
     const Text start = text.getCharPointer();
     return *afterFrameworkSkip(start) != '<' || isAccepted(start);
 }

@@ -189,6 +189,19 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         out.writeString("k");
         out.writeString("<a>x<?p?>y</a>");
     }
+    // A stored value of lead bytes without their followers: the framework
+    // reads it into a string as it is.
+    juce::MemoryBlock binaryNotUtf8;
+    {
+        juce::MemoryOutputStream out(binaryNotUtf8, false);
+        out.writeInt(int(juce::ByteOrder::makeInt('P', 'R', 'O', 'P')));
+        out.writeInt(1);
+        out.writeString("k");
+        out.write("<?a", 3);
+        for (int i = 0; i < 120; ++i)
+            out.writeByte(char(0xff));
+        out.write("x?>y", 5);
+    }
     // "\xc0\xbc" is not UTF-8, but the framework's decoder reads it as '<'.
     const char overlong[] = "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>x\xc0\xbc?p?>y</PROPERTIES>";
     const char truncatedLeads[] = "<?xml version=\"1.0\" en\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
@@ -209,6 +222,7 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         {"the writer would loop on a value",
          bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;x&lt;?p?&gt;y&lt;/a&gt;\"/></PROPERTIES>"), true},
         {"the writer would loop on a value of a binary file", binary, true},
+        {"a value of a binary file runs over the end of the text", binaryNotUtf8, true},
         {"the parser reads the entities of a file that never ends",
          bytesOf("<!DOCTYPE PROPERTIES SYSTEM \"pipe\"><PROPERTIES><VALUE name=\"k\" val=\"&e;\"/></PROPERTIES>"),
          true},

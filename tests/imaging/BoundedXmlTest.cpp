@@ -178,7 +178,8 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
     {
         juce::MemoryOutputStream out(utf16, false);
         out.writeShort(short(0xfeff));
-        for (auto p = juce::String(hangingSettings).getCharPointer(); !p.isEmpty(); ++p)
+        const juce::String text(hangingSettings);
+        for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
             out.writeShort(short(*p));
     }
     juce::MemoryBlock binary;

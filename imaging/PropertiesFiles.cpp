@@ -16,10 +16,34 @@ bool isBinaryPropertiesFile(const juce::File& file)
            magic == int(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
 }
 
+// True when an element somewhere below follows a text in the same parent. The
+// framework turns a stored value's elements back into text on one line as it
+// loads the file, and its writer then writes such an element with a line end
+// that a one-line text does not have: a null text, which it reads.
+bool hasElementAfterText(const juce::XmlElement& element)
+{
+    bool afterText = false;
+    for (const juce::XmlElement* child = element.getFirstChildElement(); child != nullptr;
+         child = child->getNextElement())
+    {
+        if (child->isTextElement())
+            afterText = true;
+        else if (afterText || hasElementAfterText(*child))
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options)
 {
-    if (file.existsAsFile() && !isBinaryPropertiesFile(file) && !BoundedXml::frameworkFileParseEnds(file))
-        return nullptr;
+    if (file.existsAsFile() && !isBinaryPropertiesFile(file))
+    {
+        if (!BoundedXml::frameworkFileParseEnds(file))
+            return nullptr;
+        if (const auto document = BoundedXml::parse(file.loadFileAsString());
+            document != nullptr && hasElementAfterText(*document))
+            return nullptr;
+    }
     auto properties = std::make_unique<juce::PropertiesFile>(file, options);
     if (!properties->isValidFile())
         return nullptr;

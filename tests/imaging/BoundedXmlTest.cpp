@@ -224,6 +224,8 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
          bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;x&lt;?p?&gt;y&lt;/a&gt;\"/></PROPERTIES>"), true},
         {"the writer would loop on a value of a binary file", binary, true},
         {"a value of a binary file runs over the end of the text", binaryNotUtf8, true},
+        {"a value whose element follows text makes the framework write a null line end",
+         bytesOf("<PROPERTIES><VALUE name=\"set\"><a>x<b><c/></b></a></VALUE></PROPERTIES>"), true},
         {"the parser reads the entities of a file that never ends",
          bytesOf("<!DOCTYPE PROPERTIES SYSTEM \"pipe\"><PROPERTIES><VALUE name=\"k\" val=\"&e;\"/></PROPERTIES>"),
          true},

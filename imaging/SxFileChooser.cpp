@@ -71,6 +71,10 @@ public:
         const bool choosesFiles = (browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0;
         if (nameBox != nullptr && choosesFiles && !nameBox->isReadOnly())
             nameBox->onReturnKey = [this] { takeTypedName(); };
+        // With the keys in the name field, Escape still cancels the dialog, as
+        // it did when the window itself held them.
+        if (nameBox != nullptr)
+            nameBox->onEscapeKey = [this] { finish(false); };
         // The dialog window takes the keys itself when it opens (and gives
         // them to nothing inside); a save starts in the name field, an open
         // in the list, as a desktop's dialogs do.

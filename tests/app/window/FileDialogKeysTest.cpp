@@ -180,6 +180,23 @@ TEST_F(FileDialogKeys, ReturnTwiceOnTheOpenPhotoKeepsThePhoto)
     EXPECT_EQ(app->currentImageFile, mine);
 }
 
+// With the keys in the name field, Escape still cancels the save dialog (the
+// field took the key for itself and the dialog stayed up).
+TEST_F(FileDialogKeys, EscapeInTheNameFieldCancelsTheSave)
+{
+    openPhoto(writePhoto(*gradientPhoto(120, 80), folder.getChildFile("photo.jpg")));
+    juce::DialogWindow* dialog = dialogFromShortcut('s', "Save Image Location");
+    ASSERT_NE(dialog, nullptr);
+    auto* name = findInside<juce::TextEditor>(*dialog);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000));
+    press(*dialog, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "Escape cancelled";
+    ASSERT_TRUE(pumpUntil([&] { return idle(*app); }));
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 1) << "nothing written";
+    EXPECT_TRUE(app->isShowing());
+}
+
 // The save dialog opens with the name field taking the keys and the name
 // without its ending selected; one Return takes a typed name or path, and a
 // typed folder is opened in the dialog instead.

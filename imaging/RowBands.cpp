@@ -1,10 +1,14 @@
 #include "imaging/RowBands.h"
+#include "imaging/PixelMemory.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 
 namespace
 {
@@ -13,17 +17,40 @@ struct BandJob
 {
     const std::function<void(int32_t)>* band = nullptr;
     int32_t bands = 0;
+    // Whether the caller's refused pixel buffers throw; its bands behave alike
+    // on whichever thread they run.
+    bool shortageThrows = false;
     std::atomic<int32_t> next{0};
     std::atomic<int32_t> done{0};
     std::mutex doneLock;
     std::condition_variable allDone;
+    // The first exception a band threw; the bands not yet begun are skipped
+    // and the caller throws it once every band has ended.
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
 
     // Runs bands until none is left to take.
     void take()
     {
+        std::optional<PixelShortageThrows> shortage;
+        if (shortageThrows && !PixelShortageThrows::isActive())
+            shortage.emplace();
         for (int32_t index = next.fetch_add(1); index < bands; index = next.fetch_add(1))
         {
-            (*band)(index);
+            if (!failed.load())
+            {
+                try
+                {
+                    (*band)(index);
+                }
+                catch (...)
+                {
+                    std::lock_guard<std::mutex> guard(doneLock);
+                    if (!failure)
+                        failure = std::current_exception();
+                    failed = true;
+                }
+            }
             if (done.fetch_add(1) + 1 == bands)
             {
                 std::lock_guard<std::mutex> guard(doneLock);
@@ -42,8 +69,16 @@ public:
     BandWorkers()
     {
         const unsigned count = std::max(1u, std::thread::hardware_concurrency()) - 1;
-        for (unsigned i = 0; i < count; ++i)
-            std::thread([this] { work(); }).detach();
+        // With no memory left for another thread's stack there are fewer
+        // workers; the caller takes whatever bands nobody else does.
+        try
+        {
+            for (unsigned i = 0; i < count; ++i)
+                std::thread([this] { work(); }).detach();
+        }
+        catch (const std::system_error&)
+        {
+        }
     }
 
     void post(const std::shared_ptr<BandJob>& job)
@@ -108,10 +143,13 @@ void runRowBands(int32_t bands, const std::function<void(int32_t)>& band)
     auto job = std::make_shared<BandJob>();
     job->band = &band;
     job->bands = bands;
+    job->shortageThrows = PixelShortageThrows::isActive();
     BandWorkers& workers = bandWorkers();
     workers.post(job);
     job->take();
     workers.remove(job);
     std::unique_lock<std::mutex> guard(job->doneLock);
     job->allDone.wait(guard, [&job] { return job->done.load() == job->bands; });
+    if (job->failure)
+        std::rethrow_exception(job->failure);
 }

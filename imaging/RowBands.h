@@ -9,7 +9,9 @@
 // workers and on the calling thread, and returns when all have run. The
 // workers start on first use and wait between calls: starting threads for
 // every pass cost as much as a pass over a small picture. Called from a
-// band (on a worker), it runs every band on that thread.
+// band (on a worker), it runs every band on that thread. When a band throws,
+// the bands not yet begun are skipped and the first exception is thrown here
+// once the others have ended.
 void runRowBands(int32_t bands, const std::function<void(int32_t)>& band);
 
 // Runs work(firstRow, endRow) over bands of rows [0, rows) on all cores and

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,4 +76,41 @@ TEST(RowBands, CallersAtOnceAndBandsInsideBands)
         caller.join();
     // Each of 6 × 20 calls: 64 rows × 1000 plus 16 inner calls of 100 rows.
     EXPECT_EQ(rowsDone.load(), int64_t(6) * 20 * (64 * 1000 + 16 * 100));
+}
+
+// A band that throws, on a worker or on the caller, ends the call with its
+// exception once every band already begun has ended; the bands not yet begun
+// are skipped, and the workers serve the next call as before.
+TEST(RowBands, AThrowingBandEndsTheCallAfterTheOthers)
+{
+    for (const int32_t throwing : {0, 7, 15})
+    {
+        std::atomic<int> running{0};
+        std::atomic<int> begun{0};
+        bool caught = false;
+        try
+        {
+            forEachRowBand(
+                16, 1,
+                [&](int32_t first, int32_t)
+                {
+                    ++running;
+                    ++begun;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    --running;
+                    if (first == throwing)
+                        throw std::runtime_error("band " + std::to_string(first));
+                },
+                16);
+        }
+        catch (const std::runtime_error& e)
+        {
+            caught = true;
+            EXPECT_EQ(std::string(e.what()), "band " + std::to_string(throwing));
+        }
+        EXPECT_TRUE(caught) << "band " << throwing;
+        EXPECT_EQ(running.load(), 0) << "a band still running after the call returned";
+        EXPECT_LE(begun.load(), 16);
+        EXPECT_EQ(visits(1000, 100000, 0), std::vector<int>(1000, 1));
+    }
 }

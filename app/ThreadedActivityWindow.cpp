@@ -5,6 +5,7 @@
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/PixelMemory.h"
 #include "widgets/core/WidgetHost.h"
 
 #include <new>
@@ -106,6 +107,7 @@ void RenderHiResActivityThread::run()
     auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
     try
     {
+        const PixelShortageThrows shortageEndsTheRender;
         owner.fullResolutionResult = ownerLayerManager.renderLayers(nullptr, false, true);
         // Read before the preview render below replaces them.
         owner.fullResolutionProblems = ownerLayerManager.getRenderProblems();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -50,6 +51,8 @@ std::vector<KeptBuffer>& keptBuffers()
 
 size_t keptBytes = 0;
 
+thread_local int shortageThrowsDepth = 0;
+
 uint8_t* pixelsOf(void* base, size_t mappedBytes)
 {
     static_cast<Header*>(base)->mappedBytes = mappedBytes;
@@ -77,7 +80,24 @@ void* takeKeptBuffer(size_t total, size_t& mappedBytes)
 }
 } // namespace
 
-uint8_t* allocatePixelMemory(size_t byteCount)
+PixelShortageThrows::PixelShortageThrows()
+{
+    ++shortageThrowsDepth;
+}
+
+PixelShortageThrows::~PixelShortageThrows()
+{
+    --shortageThrowsDepth;
+}
+
+bool PixelShortageThrows::isActive()
+{
+    return shortageThrowsDepth > 0;
+}
+
+namespace
+{
+uint8_t* allocateOrNull(size_t byteCount)
 {
     if (byteCount > std::numeric_limits<size_t>::max() - headerBytes - hugePageBytes)
         return nullptr;
@@ -109,6 +129,15 @@ uint8_t* allocatePixelMemory(size_t byteCount)
     // Fresh mappings are zero. Huge pages are a hint the kernel may ignore.
     madvise(base, mappedBytes, MADV_HUGEPAGE);
     return pixelsOf(base, mappedBytes);
+}
+} // namespace
+
+uint8_t* allocatePixelMemory(size_t byteCount)
+{
+    uint8_t* pixels = allocateOrNull(byteCount);
+    if (pixels == nullptr && PixelShortageThrows::isActive())
+        throw std::bad_alloc();
+    return pixels;
 }
 
 void releasePixelMemory(uint8_t* pixels)

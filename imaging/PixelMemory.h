@@ -14,6 +14,23 @@
 uint8_t* allocatePixelMemory(size_t byteCount);
 void releasePixelMemory(uint8_t* pixels);
 
+// While one of these lives on a thread, a buffer that cannot be had there
+// throws std::bad_alloc instead of coming back null. A full-size render holds
+// one: a photo too large for the memory then ends the render where the first
+// buffer is refused, as any other failed allocation does, instead of at the
+// first step that uses an image without pixels. Bands of rows run for such a
+// thread throw too (see runRowBands).
+class PixelShortageThrows
+{
+public:
+    PixelShortageThrows();
+    ~PixelShortageThrows();
+    PixelShortageThrows(const PixelShortageThrows&) = delete;
+    PixelShortageThrows& operator=(const PixelShortageThrows&) = delete;
+
+    static bool isActive();
+};
+
 // Unmaps the kept buffers (tests, and a caller done with large images).
 void releaseKeptPixelMemory();
 // The bytes of the kept buffers.

@@ -1,11 +1,15 @@
 #include "imaging/PixelMemory.h"
+#include "imaging/RowBands.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <thread>
 
 namespace
 {
@@ -58,4 +62,51 @@ TEST(PixelMemory, ImagesOfARenderInTurn)
     }
     EXPECT_LE(keptPixelMemoryBytes(), size_t(192) << 20);
     releaseKeptPixelMemory();
+}
+
+// A buffer that cannot be had comes back null, except on a thread that holds
+// a PixelShortageThrows, where it throws std::bad_alloc: in the thread's own
+// images and in the bands of rows it hands out, which the workers run. Other
+// threads, and the thread once the scope is gone, get null as before.
+TEST(PixelMemory, RefusedBuffersThrowWhileAShortageScopeLives)
+{
+    const size_t impossible = size_t(1) << 50;
+    EXPECT_EQ(allocatePixelMemory(impossible), nullptr);
+    {
+        const PixelShortageThrows scope;
+        EXPECT_THROW(allocatePixelMemory(impossible), std::bad_alloc);
+        EXPECT_THROW(SxImageRgbaBytes(1 << 24, 1 << 24), std::bad_alloc);
+
+        bool otherThreadGotNull = false;
+        std::thread([&] { otherThreadGotNull = allocatePixelMemory(impossible) == nullptr; }).join();
+        EXPECT_TRUE(otherThreadGotNull);
+
+        // Bands large enough to go to the workers; every band asks for a
+        // buffer it cannot have, so the workers' bands throw too.
+        std::atomic<int> refusedWithNull{0};
+        EXPECT_THROW(forEachRowBand(
+                         64, 1,
+                         [&](int32_t, int32_t)
+                         {
+                             if (allocatePixelMemory(impossible) == nullptr)
+                                 ++refusedWithNull;
+                         },
+                         16),
+                     std::bad_alloc);
+        EXPECT_EQ(refusedWithNull.load(), 0);
+
+        SxImageRgbaBytes possible(64, 64);
+        EXPECT_NE(possible.pixels, nullptr);
+    }
+    EXPECT_EQ(allocatePixelMemory(impossible), nullptr);
+    std::atomic<int> refusedWithNull{0};
+    forEachRowBand(
+        64, 1,
+        [&](int32_t, int32_t)
+        {
+            if (allocatePixelMemory(impossible) == nullptr)
+                ++refusedWithNull;
+        },
+        16);
+    EXPECT_EQ(refusedWithNull.load(), 16);
 }

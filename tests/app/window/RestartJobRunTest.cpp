@@ -31,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 using namespace AppTest;
 
@@ -357,10 +358,12 @@ struct TimedRun
 
 // Runs "program -r arguments" with the settings and data folders below
 // `home`, stopped after a time limit: a start that hangs must not hang the test.
-TimedRun runWithin(int seconds, const juce::File& program, const juce::String& arguments, const juce::File& home)
+// `limits` are shell commands run before it, such as a ulimit.
+TimedRun runWithin(int seconds, const juce::File& program, const juce::String& arguments, const juce::File& home,
+                   const juce::String& limits = {})
 {
     const juce::File err = home.getChildFile("err.txt");
-    const juce::String command = "timeout -s KILL " + juce::String(seconds) + " env XDG_CONFIG_HOME='" +
+    const juce::String command = limits + "timeout -s KILL " + juce::String(seconds) + " env XDG_CONFIG_HOME='" +
                                  home.getChildFile("config").getFullPathName() + "' XDG_DATA_HOME='" +
                                  home.getChildFile("data").getFullPathName() + "' '" + program.getFullPathName() +
                                  "' -r '" + arguments + "' 2>'" + err.getFullPathName() + "' >/dev/null";
@@ -449,6 +452,100 @@ TEST(RestartJobRun, APackIndexTheParserWouldHangOnFailsTheJobWithoutWriting)
     EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
     EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
     EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+}
+
+namespace
+{
+void appendBig32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+void appendPngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    appendBig32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    appendBig32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+// An RGB PNG of width x height whose rows run from orange at the top to blue
+// at the bottom, compressed a row at a time: a photo of a quarter of a
+// gigapixel in well under a megabyte, made without holding its pixels.
+juce::File writeLargeGradientPng(const juce::File& file, uint32_t width, uint32_t height)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 6), Z_OK);
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> row(1 + size_t(width) * 3, 0);
+    std::vector<uint8_t> buffer(1 << 16);
+    auto pump = [&](int flush)
+    {
+        do
+        {
+            stream.next_out = buffer.data();
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, flush);
+            packed.insert(packed.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    row[0] = 1; // each byte after the first pixel repeats the pixel before it
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        row[1] = uint8_t(255 - y * 255 / height);
+        row[2] = 128;
+        row[3] = uint8_t(y * 255 / height);
+        stream.next_in = row.data();
+        stream.avail_in = uInt(row.size());
+        pump(Z_NO_FLUSH);
+    }
+    pump(Z_FINISH);
+    deflateEnd(&stream);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    appendBig32(header, width);
+    appendBig32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    appendPngChunk(png, "IHDR", header);
+    appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", {});
+    EXPECT_TRUE(file.replaceWithData(png.data(), png.size()));
+    return file;
+}
+} // namespace
+
+// A photo whose painting the memory cannot hold (16384 x 16384 pixels, whose
+// painting needs about 7 GB, under limits on the address space that run out
+// at different steps) fails the job with its one line saying so, and nothing
+// is written: no step goes on with an image it could not have.
+TEST(RestartJobRun, APhotoTooLargeForTheMemoryIsRefusedWithItsReason)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address checker reserves terabytes of address space: a limit on it ends the program at once";
+#endif
+    const juce::File folder = TestEnvironment::makeTempFolder("job-out-of-memory");
+    const juce::File work = folder.getChildFile("work");
+    ASSERT_TRUE(work.createDirectory());
+    const juce::File photo = writeLargeGradientPng(work.getChildFile("huge.png"), 16384, 16384);
+    const juce::StringArray before = folderListing(work);
+
+    for (const char* limitKilobytes : {"4000000", "6000000"})
+    {
+        const TimedRun run = runWithin(
+            600, juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + work.getChildFile("out.jpg").getFullPathName(),
+            folder, "ulimit -v " + juce::String(limitKilobytes) + "; ");
+        SCOPED_TRACE(juce::String("limit ") + limitKilobytes + " KB");
+        ASSERT_NE(run.exitCode, 124) << "the program hung";
+        EXPECT_EQ(run.exitCode, 1) << run.errorLines.joinIntoString("\n");
+        ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+        EXPECT_TRUE(run.errorLines[0].contains("out.jpg")) << run.errorLines[0];
+        EXPECT_TRUE(run.errorLines[0].contains("The photo is too large to paint with the memory available."))
+            << run.errorLines[0];
+        EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+    }
 }
 
 // A photo that cannot be read is refused before the GPU, the window and the

@@ -330,7 +330,12 @@ juce::Image loadContentPackImage(juce::String pack, juce::String name)
 SxRef<SxImageRgbaBytes> loadContentPackColourImage(juce::String pack, juce::String name)
 {
     const juce::Image image = loadContentPackImage(pack, name);
-    return image.isValid() ? SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image)) : nullptr;
+    if (!image.isValid())
+        return nullptr;
+    // Without memory for the pixels there is no image: one without them
+    // would be cached for the process and drawn from.
+    auto colour = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(image));
+    return colour->pixels != nullptr ? colour : nullptr;
 }
 
 SxRef<SxImageAlphaByte> loadContentPackAlphaImage(juce::String pack, juce::String name)
@@ -339,6 +344,8 @@ SxRef<SxImageAlphaByte> loadContentPackAlphaImage(juce::String pack, juce::Strin
     if (colour.get() == nullptr)
         return nullptr;
     auto alpha = SxRef<SxImageAlphaByte>::adopt(new SxImageAlphaByte(colour->width, colour->height));
+    if (alpha->pixels == nullptr)
+        return nullptr;
     alpha->setGreyFrom(*colour);
     return alpha;
 }

@@ -44,7 +44,7 @@ ImageRGBAPixelData::ImageRGBAPixelData(const SxImageRgbaBytes& source)
     : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height), lineStride(source.width * 4)
 {
     copy.allocate(std::max<size_t>(size_t(lineStride) * size_t(std::max(height, 1)), 1), true);
-    if (source.pixels != nullptr)
+    if (source.pixels != nullptr && copy != nullptr)
         premultiplyIntoFrameworkOrder(source.pixels, copy.get(), size_t(width) * size_t(height));
 }
 
@@ -118,7 +118,12 @@ juce::Image toJuceImage(const SxImageRgbaBytes& img)
 {
     if (img.width <= 0 || img.height <= 0)
         return {};
-    return juce::Image(juce::ImagePixelData::Ptr(new ImageRGBAPixelData(img)));
+    // Without memory for the copy the picture is empty, as for an empty image.
+    auto* data = new ImageRGBAPixelData(img);
+    const juce::ImagePixelData::Ptr kept(data);
+    if (!data->hasPixels())
+        return {};
+    return juce::Image(kept);
 }
 
 juce::Image toJuceImageInPlace(SxImageRgbaBytes& img)

@@ -18,6 +18,9 @@ class ImageRGBAPixelData : public juce::ImagePixelData
 public:
     explicit ImageRGBAPixelData(const SxImageRgbaBytes& source);
 
+    // False when there was no memory for the copy.
+    bool hasPixels() const { return copy != nullptr; }
+
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
     // A new copy of these pixels as they are now.
     juce::ImagePixelData::Ptr clone() override;

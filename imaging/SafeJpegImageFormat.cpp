@@ -17,6 +17,8 @@
 
 namespace
 {
+const char* const notEnoughMemory = "There is not enough memory to open the image.";
+
 struct ErrorManager
 {
     jpeg_error_mgr base;
@@ -404,6 +406,11 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
         {
             image = juce::Image(juce::Image::RGB, header.width, header.height, false, juce::SoftwareImageType());
             juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+            if (bitmap.data == nullptr)
+            {
+                report.failure = notEnoughMemory;
+                return false;
+            }
             return decodeRows(data, block.getSize(), header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
                               scratch, errors, RowLayout::frameworkRgb);
         });
@@ -425,7 +432,7 @@ SxRef<SxImageRgbaBytes> decodeJpegToImage(const void* bytes, size_t size, ImageD
                           image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(header.width, header.height));
                           if (image->pixels == nullptr)
                           {
-                              report.failure = "There is not enough memory to open the image.";
+                              report.failure = notEnoughMemory;
                               return false;
                           }
                           return decodeRows(data, size, header, image->pixels, size_t(header.width) * 4, scratch,

@@ -14,7 +14,7 @@ class Image;
 // class's constructor from a framework image.
 
 // A framework image over a premultiplied copy: drawing on it leaves the image
-// alone.
+// alone. An invalid image when there is no memory for the copy.
 juce::Image toJuceImage(const SxImageRgbaBytes& image);
 // A new ARGB framework image of opaque grey pixels.
 juce::Image toJuceImage(const SxImageAlphaByte& image);

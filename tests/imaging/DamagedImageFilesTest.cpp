@@ -10,6 +10,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "support/PngBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -47,43 +48,21 @@ juce::File writeBytes(const juce::File& file, const Bytes& bytes)
     return file;
 }
 
-void putBig32(Bytes& out, uint32_t v)
-{
-    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
-
 void putLittle(Bytes& out, uint32_t v, int n)
 {
     for (int i = 0; i < n; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
-void pngChunk(Bytes& out, const char* type, const Bytes& data)
-{
-    putBig32(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBig32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
 // A PNG that claims width x height pixels (8-bit RGB unless told otherwise)
 // and holds a few rows of data.
 Bytes pngClaiming(uint32_t width, uint32_t height, uint8_t bitDepth = 8, uint8_t colourType = 2)
 {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBig32(header, width);
-    putBig32(header, height);
-    header.insert(header.end(), {bitDepth, colourType, 0, 0, 0});
-    pngChunk(png, "IHDR", header);
     Bytes zeros(64, 0), packed(128);
     uLongf packedSize = packed.size();
     compress(packed.data(), &packedSize, zeros.data(), zeros.size());
     packed.resize(packedSize);
-    pngChunk(png, "IDAT", packed);
-    pngChunk(png, "IEND", {});
-    return png;
+    return PngBytes::file(width, height, bitDepth, colourType, packed);
 }
 
 // An uncompressed RGB TIFF that claims width x height pixels in one strip

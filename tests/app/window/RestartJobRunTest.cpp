@@ -10,6 +10,7 @@
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
+#include "support/PngBytes.h"
 
 #include <tiffio.h>
 
@@ -31,7 +32,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 using namespace AppTest;
 
@@ -456,21 +456,6 @@ TEST(RestartJobRun, APackIndexTheParserWouldHangOnFailsTheJobWithoutWriting)
 
 namespace
 {
-void appendBig32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-void appendPngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    appendBig32(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    appendBig32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
 // An RGB PNG of width x height whose rows run from orange at the top to blue
 // at the bottom, compressed a row at a time: a photo of a quarter of a
 // gigapixel in well under a megabyte, made without holding its pixels.
@@ -504,14 +489,7 @@ juce::File writeLargeGradientPng(const juce::File& file, uint32_t width, uint32_
     pump(Z_FINISH);
     deflateEnd(&stream);
 
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    appendBig32(header, width);
-    appendBig32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    appendPngChunk(png, "IHDR", header);
-    appendPngChunk(png, "IDAT", packed);
-    appendPngChunk(png, "IEND", {});
+    const std::vector<uint8_t> png = PngBytes::file(width, height, 8, 2, packed);
     EXPECT_TRUE(file.replaceWithData(png.data(), png.size()));
     return file;
 }

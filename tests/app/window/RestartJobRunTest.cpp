@@ -512,9 +512,9 @@ TEST(RestartJobRun, APhotoTooLargeForTheMemoryIsRefusedWithItsReason)
 
     for (const char* limitKilobytes : {"4000000", "6000000"})
     {
-        const TimedRun run = runWithin(
-            600, juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + work.getChildFile("out.jpg").getFullPathName(),
-            folder, "ulimit -v " + juce::String(limitKilobytes) + "; ");
+        const TimedRun run = runWithin(600, juce::File(ZOV_PROGRAM),
+                                       photo.getFullPathName() + "," + work.getChildFile("out.jpg").getFullPathName(),
+                                       folder, "ulimit -v " + juce::String(limitKilobytes) + "; ");
         SCOPED_TRACE(juce::String("limit ") + limitKilobytes + " KB");
         ASSERT_NE(run.exitCode, 124) << "the program hung";
         EXPECT_EQ(run.exitCode, 1) << run.errorLines.joinIntoString("\n");

@@ -201,6 +201,19 @@ inline bool differVisibly(juce::Colour a, juce::Colour b, int threshold)
                       std::abs(a.getBlue() - b.getBlue())) > threshold;
 }
 
+// The share of the pixels of two pictures that differ visibly; 1 when their
+// sizes differ or the first is missing.
+inline double visiblyDifferingShare(const juce::Image& a, const juce::Image& b, int threshold)
+{
+    if (a.isNull() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += differVisibly(a.getPixelAt(x, y), b.getPixelAt(x, y), threshold) ? 1 : 0;
+    return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
 inline bool idle(GenericAppComponent& app)
 {
     return app.runningRenderThread == nullptr && !app.renderInProgress && app.activityWindow == nullptr;

@@ -22,15 +22,7 @@ namespace
 // The share of the pixels of two same-size pictures that differ visibly.
 double differingShare(const juce::Image& a, const juce::Image& b)
 {
-    if (a.isNull() || a.getBounds() != b.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            differing += differVisibly(a.getPixelAt(x, y), b.getPixelAt(x, y), 12) ? 1 : 0;
-        }
-    return double(differing) / double(a.getWidth() * a.getHeight());
+    return visiblyDifferingShare(a, b, 12);
 }
 
 // The pixels of two same-size pictures of a screen area that differ visibly,

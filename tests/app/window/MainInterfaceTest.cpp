@@ -554,15 +554,7 @@ double staleShare(juce::Component& content, juce::Rectangle<int> area)
 {
     const juce::Image drawn = content.createComponentSnapshot(area, true, 1.0f);
     const juce::Image shown = readScreen(content.localAreaToGlobal(area));
-    if (shown.isNull() || shown.getBounds() != drawn.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-        {
-            differing += differVisibly(drawn.getPixelAt(x, y), shown.getPixelAt(x, y), 24) ? 1 : 0;
-        }
-    return double(differing) / double(area.getWidth() * area.getHeight());
+    return shown.isNull() ? 1.0 : visiblyDifferingShare(drawn, shown, 24);
 }
 
 // A window on the desktop besides the main one (menus are not top-level windows).

@@ -147,6 +147,21 @@ JpegMarkerSegment exifFirstDirectoryAt32()
     return {0xe1, bytes};
 }
 
+// The command line "Zovuviru -r <job>" for execv, made before a fork: after
+// it the child may only call async-signal-safe functions.
+struct JobCommandLine
+{
+    explicit JobCommandLine(const juce::String& arguments) : job(arguments.toStdString()) {}
+    JobCommandLine(const JobCommandLine&) = delete;
+    JobCommandLine& operator=(const JobCommandLine&) = delete;
+
+    const std::string program = ZOV_PROGRAM;
+    std::string job;
+    char name[9] = "Zovuviru";
+    char option[3] = "-r";
+    char* argv[4] = {name, option, job.data(), nullptr};
+};
+
 struct ProgramRun
 {
     int exitCode = -1; // -1: ended by a signal or timed out
@@ -628,13 +643,9 @@ pid_t startJobAsLauncher(const juce::String& arguments, const juce::File& workin
 {
     // Everything the child needs is made before fork: it may only call
     // async-signal-safe functions.
-    const std::string program = ZOV_PROGRAM;
-    const std::string job = arguments.toStdString();
+    JobCommandLine command(arguments);
     const std::string folder = workingDirectory.getFullPathName().toStdString();
     const std::string err = errorFile.getFullPathName().toStdString();
-    char name[] = "Zovuviru";
-    char option[] = "-r";
-    char* argv[] = {name, option, const_cast<char*>(job.c_str()), nullptr};
     const pid_t child = fork();
     if (child == 0)
     {
@@ -652,7 +663,7 @@ pid_t startJobAsLauncher(const juce::String& arguments, const juce::File& workin
         ::dup2(nullFd, 0);
         ::dup2(nullFd, 1);
         ::dup2(errFd, 2);
-        ::execv(program.c_str(), argv);
+        ::execv(command.program.c_str(), command.argv);
         _exit(127);
     }
     return child;
@@ -900,12 +911,8 @@ RefusedRun runRefusedJob(const juce::String& arguments, const std::string& displ
     environment.add("XDG_CONFIG_HOME", userFolder.getChildFile("config").getFullPathName().toStdString());
     environment.add("XDG_DATA_HOME", userFolder.getChildFile("data").getFullPathName().toStdString());
     char** envp = environment.get();
-    const std::string program = ZOV_PROGRAM;
-    const std::string job = arguments.toStdString();
+    JobCommandLine command(arguments);
     const std::string err = errorFile.getFullPathName().toStdString();
-    char name[] = "Zovuviru";
-    char option[] = "-r";
-    char* argv[] = {name, option, const_cast<char*>(job.c_str()), nullptr};
 
     const pid_t child = fork();
     if (child == 0)
@@ -916,7 +923,7 @@ RefusedRun runRefusedJob(const juce::String& arguments, const std::string& displ
             _exit(126);
         ::dup2(nullFd, 1);
         ::dup2(errFd, 2);
-        ::execve(program.c_str(), argv, envp);
+        ::execve(command.program.c_str(), command.argv, envp);
         _exit(127);
     }
     RefusedRun run;
@@ -1035,17 +1042,13 @@ TEST(RestartJobRun, TheDisplayIsNotResetWhileTheJobStarts)
     ChildEnvironment environment({"DISPLAY"});
     environment.add("DISPLAY", display);
     char** envp = environment.get();
-    const std::string program = ZOV_PROGRAM;
-    const std::string job = (photo.getFullPathName() + "," + out.getFullPathName()).toStdString();
-    char name[] = "Zovuviru";
-    char option[] = "-r";
-    char* argv[] = {name, option, const_cast<char*>(job.c_str()), nullptr};
+    JobCommandLine command(photo.getFullPathName() + "," + out.getFullPathName());
     const pid_t child = fork();
     if (child == 0)
     {
         const int nullFd = ::open("/dev/null", O_RDWR);
         ::dup2(nullFd, 1);
-        ::execve(program.c_str(), argv, envp);
+        ::execve(command.program.c_str(), command.argv, envp);
         _exit(127);
     }
     int status = 0;

@@ -214,6 +214,16 @@ inline double visiblyDifferingShare(const juce::Image& a, const juce::Image& b, 
     return double(differing) / double(a.getWidth() * a.getHeight());
 }
 
+// A window on the desktop besides the given one (menus are not top-level windows).
+inline juce::Component* windowOtherThan(juce::Component& window)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (juce::Component* other = desktop.getComponent(i); other != &window && other->isVisible())
+            return other;
+    return nullptr;
+}
+
 inline bool idle(GenericAppComponent& app)
 {
     return app.runningRenderThread == nullptr && !app.renderInProgress && app.activityWindow == nullptr;

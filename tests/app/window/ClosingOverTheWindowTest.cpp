@@ -57,14 +57,6 @@ void keepShot(const juce::Image& shot, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream(shot, out);
 }
 
-juce::Component* windowOtherThan(juce::Component& window)
-{
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (juce::Component* other = desktop.getComponent(i); other != &window && other->isVisible())
-            return other;
-    return nullptr;
-}
 // The program's own main window, menu bar and all, around the product's main
 // component.
 struct MainWindow

@@ -556,16 +556,6 @@ double staleShare(juce::Component& content, juce::Rectangle<int> area)
     const juce::Image shown = readScreen(content.localAreaToGlobal(area));
     return shown.isNull() ? 1.0 : visiblyDifferingShare(drawn, shown, 24);
 }
-
-// A window on the desktop besides the main one (menus are not top-level windows).
-juce::Component* windowOtherThan(juce::Component& window)
-{
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (juce::Component* other = desktop.getComponent(i); other != &window && other->isVisible())
-            return other;
-    return nullptr;
-}
 } // namespace
 
 TEST(MainInterface, WhatClosesOverTheWindowIsRepaintedAway)

@@ -8,6 +8,7 @@
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
 #include "panels/CropController.h"
+#include "panels/CropInsideComponent.h"
 #include "panels/SxPanTool.h"
 #include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxImages.h"
@@ -195,14 +196,16 @@ void GenericAppComponent::applyCrop()
     lastCropAspectMode = mode;
 
     const SxImageRgbaBytes& source = *cropSourceImage;
-    const int width = int(float(source.width) * (box.right - box.left));
-    const int height = int((box.bottom - box.top) * float(source.height));
+    const float ratio = mode == CropAspectMode::free ? 0.0f : cropPanel->getCropArea()->getAspectRatio();
+    const juce::Rectangle<int> region = photoRegion(box, ratio, source.width, source.height);
     SxRef<SxImageRgbaBytes> cut;
-    if (width > 0 && height > 0)
+    if (!region.isEmpty())
     {
-        cut = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
-        const float x = float(source.width) * box.left, y = float(source.height) * box.top;
-        blitFrom(*cut, source, PixelBox(x, y, x + float(width) - 1.0f, y + float(height) - 1.0f), {0.0f, 0.0f});
+        cut = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(region.getWidth(), region.getHeight()));
+        blitFrom(*cut, source,
+                 PixelBox(float(region.getX()), float(region.getY()), float(region.getRight() - 1),
+                          float(region.getBottom() - 1)),
+                 {0.0f, 0.0f});
     }
 
     // Closing the box releases the unedited copy and the panel.

@@ -2,18 +2,58 @@
 
 #include "imaging/BoundedXml.h"
 
+#include <algorithm>
+
 namespace
 {
-// The framework's binary forms ("PROP" and "CPRP" as a little-endian int),
-// which it reads before trying XML.
+const int plainMagic = int(juce::ByteOrder::makeInt('P', 'R', 'O', 'P'));
+const int compressedMagic = int(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
+
+// The framework's binary forms ("PROP", and "CPRP" before a zlib stream, as
+// little-endian ints), which it reads before trying XML.
 bool isBinaryPropertiesFile(const juce::File& file)
 {
     juce::FileInputStream in(file);
     if (!in.openedOk() || in.getTotalLength() < 4)
         return false;
     const int magic = in.readInt();
-    return magic == int(juce::ByteOrder::makeInt('P', 'R', 'O', 'P')) ||
-           magic == int(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
+    return magic == plainMagic || magic == compressedMagic;
+}
+
+// The framework counts the pairs of a binary file down from the number stored
+// before them, unchecked: a count of INT_MIN overflows there. Each pair is two
+// texts, each ended by a zero byte, so a count above half the bytes that follow
+// it belongs to a file cut short, and a negative one to no file it wrote.
+bool pairCountFits(juce::InputStream& body)
+{
+    const int count = body.readInt();
+    if (count < 0)
+        return false;
+    juce::int64 needed = 2 * juce::int64(count);
+    if (body.getTotalLength() >= 0)
+        return body.getNumBytesRemaining() >= needed;
+    char buffer[4096];
+    while (needed > 0)
+    {
+        const int got = body.read(buffer, int(std::min<juce::int64>(needed, juce::int64(sizeof(buffer)))));
+        if (got <= 0)
+            return false;
+        needed -= got;
+    }
+    return true;
+}
+
+bool binaryPairCountFits(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return false;
+    if (in.readInt() == plainMagic)
+        return pairCountFits(in);
+    // As the framework reads it: the zlib stream from the fifth byte on.
+    juce::SubregionStream compressed(&in, 4, -1, false);
+    juce::GZIPDecompressorInputStream body(compressed);
+    return pairCountFits(body);
 }
 
 // True when an element somewhere below follows a text in the same parent. The
@@ -36,7 +76,12 @@ bool hasElementAfterText(const juce::XmlElement& element)
 
 std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options)
 {
-    if (file.existsAsFile() && !isBinaryPropertiesFile(file))
+    if (file.existsAsFile() && isBinaryPropertiesFile(file))
+    {
+        if (!binaryPairCountFits(file))
+            return nullptr;
+    }
+    else if (file.existsAsFile())
     {
         if (!BoundedXml::frameworkFileParseEnds(file))
             return nullptr;

@@ -10,6 +10,9 @@
 #include "widgets/core/SxScrollingSegmentController.h"
 #include "widgets/core/WidgetHost.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 const juce::Colour labelColour(250, 250, 250);
@@ -152,4 +155,29 @@ bool CropController::keyPressed(const juce::KeyPress& key)
         return false;
     (new CancelCropDialogMessage(owner, this))->post();
     return true;
+}
+
+juce::Rectangle<int> photoRegion(const PixelBox& rectangle, float ratio, int photoWidth, int photoHeight)
+{
+    int left = int(float(photoWidth) * rectangle.left), top = int(float(photoHeight) * rectangle.top);
+    int width = int(float(photoWidth) * (rectangle.right - rectangle.left));
+    int height = int((rectangle.bottom - rectangle.top) * float(photoHeight));
+    if (width <= 0 || height <= 0)
+        return {};
+    if (ratio > 0.0f)
+    {
+        if (float(width) > float(height) * ratio)
+        {
+            const int exact = std::max(1, int(std::lround(float(height) * ratio)));
+            left += (width - exact) / 2;
+            width = exact;
+        }
+        else
+        {
+            const int exact = std::max(1, int(std::lround(float(width) / ratio)));
+            top += (height - exact) / 2;
+            height = exact;
+        }
+    }
+    return {left, top, width, height};
 }

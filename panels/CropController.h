@@ -55,3 +55,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CropController)
 };
+
+// The pixels of a photo that a rectangle of the panel (fractions of the photo,
+// within 0..1) covers. The panel draws the photo with sides of whole units, never
+// exactly in the photo's proportion, so a shape fixed there is a few pixels off
+// in the photo (a square came out 3 pixels taller than wide). Given the shape's
+// width / height (0 for a free one), the region is the largest of exactly that
+// shape inside the rectangle, centred in it.
+juce::Rectangle<int> photoRegion(const PixelBox& rectangle, float ratio, int photoWidth, int photoHeight);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,14 +184,48 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
             out.writeShort(short(*p));
     }
-    juce::MemoryBlock binary;
+    // The framework's binary forms: "PROP" before the number of pairs and the
+    // pairs, or "CPRP" before all that as a zlib stream.
+    auto binaryForm = [](bool compressed, int count, std::initializer_list<const char*> texts)
     {
-        juce::MemoryOutputStream out(binary, false);
-        out.writeInt(int(juce::ByteOrder::makeInt('P', 'R', 'O', 'P')));
-        out.writeInt(1);
-        out.writeString("k");
-        out.writeString("<a>x<?p?>y</a>");
-    }
+        juce::MemoryBlock body;
+        {
+            juce::MemoryOutputStream out(body, false);
+            out.writeInt(count);
+            for (const char* text : texts)
+                out.writeString(text);
+        }
+        juce::MemoryBlock bytes;
+        {
+            juce::MemoryOutputStream out(bytes, false);
+            out.writeInt(int(compressed ? juce::ByteOrder::makeInt('C', 'P', 'R', 'P')
+                                        : juce::ByteOrder::makeInt('P', 'R', 'O', 'P')));
+            if (compressed)
+            {
+                juce::GZIPCompressorOutputStream zipped(out, 9);
+                zipped.write(body.getData(), body.getSize());
+            }
+            else
+                out.write(body.getData(), body.getSize());
+        }
+        return bytes;
+    };
+    // The good file's values, as the framework writes them in a binary form.
+    auto writtenAs = [&folder](juce::PropertiesFile::StorageFormat format)
+    {
+        const juce::File written = folder.getChildFile("written");
+        juce::PropertiesFile::Options options;
+        options.storageFormat = format;
+        {
+            juce::PropertiesFile properties(written, options);
+            properties.setValue("k", "/home/x<y");
+            properties.setValue("n", "<plist><dict/></plist>");
+        }
+        juce::MemoryBlock bytes;
+        written.loadFileAsData(bytes);
+        return bytes;
+    };
+    const juce::MemoryBlock binary = binaryForm(false, 1, {"k", "<a>x<?p?>y</a>"});
     // A stored value of lead bytes without their followers: the framework
     // reads it into a string as it is.
     juce::MemoryBlock binaryNotUtf8;
@@ -224,6 +260,14 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
          bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;x&lt;?p?&gt;y&lt;/a&gt;\"/></PROPERTIES>"), true},
         {"the writer would loop on a value of a binary file", binary, true},
         {"a value of a binary file runs over the end of the text", binaryNotUtf8, true},
+        // The framework counts the pairs down from INT_MIN, an overflow.
+        {"a binary file counts INT_MIN pairs", binaryForm(false, INT_MIN, {}), true},
+        {"a compressed binary file counts INT_MIN pairs", binaryForm(true, INT_MIN, {}), true},
+        {"a binary file counts fewer than no pairs", binaryForm(false, -1, {"k", "v"}), true},
+        {"a binary file counts more pairs than its bytes can hold", binaryForm(false, 3, {"k", "v"}), true},
+        {"a compressed binary file counts more pairs than its bytes can hold", binaryForm(true, 3, {"k", "v"}), true},
+        {"good, binary", writtenAs(juce::PropertiesFile::storeAsBinary), false},
+        {"good, compressed binary", writtenAs(juce::PropertiesFile::storeAsCompressedBinary), false},
         {"a value whose element follows text makes the framework write a null line end",
          bytesOf("<PROPERTIES><VALUE name=\"set\"><a>x<b><c/></b></a></VALUE></PROPERTIES>"), true},
         {"the parser reads the entities of a file that never ends",

@@ -30,14 +30,14 @@ SxRef<SxImageRgbaBytes> photoOf(int width, int height)
 
 // The panel as the main component opens it: photo, owner, a square size,
 // then its controls, in a window.
-struct CropFixture : ::testing::Test
+struct CropPanelInWindow
 {
     juce::DocumentWindow window{"crop", juce::Colours::black, 0};
     SxRef<SxImageRgbaBytes> photo;
     RecordingOwner owner;
     CropController* panel = new CropController();
 
-    explicit CropFixture(int photoWidth = 1000, int photoHeight = 800, int side = 500)
+    CropPanelInWindow(int photoWidth, int photoHeight, int side)
     {
         photo = photoOf(photoWidth, photoHeight);
         panel->owner = &owner;
@@ -49,7 +49,7 @@ struct CropFixture : ::testing::Test
         panel->createControls();
         pump(20);
     }
-    ~CropFixture() override
+    ~CropPanelInWindow()
     {
         window.clearContentComponent();
         delete panel;
@@ -73,6 +73,14 @@ struct CropFixture : ::testing::Test
     }
     float width(const PixelBox& b) { return b.right - b.left; }
     float height(const PixelBox& b) { return b.bottom - b.top; }
+};
+
+struct CropFixture : ::testing::Test, CropPanelInWindow
+{
+    explicit CropFixture(int photoWidth = 1000, int photoHeight = 800, int side = 500)
+        : CropPanelInWindow(photoWidth, photoHeight, side)
+    {
+    }
 };
 
 void expectBox(const PixelBox& box, const PixelBox& expected, float tolerance, const char* what)
@@ -173,6 +181,77 @@ TEST_F(CropFixture, SquareOnALandscapePhotoIsCentredAndEightyPercentHigh)
     int mode = -1;
     panel->getCropRectangle(mode);
     EXPECT_EQ(mode, CropAspectMode::free);
+}
+
+// The panel draws the photo with sides of whole units, never exactly in the
+// photo's proportion, so a shape fixed on screen is a few pixels off in the
+// photo. The region cut from the photo has the shape exactly, inside the chosen
+// rectangle and centred in it: for the centred "Square", after a corner drag,
+// and for a fixed ratio other than 1.
+TEST(CropShapes, TheRegionOfThePhotoHasExactlyTheShape)
+{
+    struct Case
+    {
+        int width, height, side;
+        int mode;
+    };
+    const Case cases[] = {
+        {1920, 1280, 600, CropAspectMode::square},
+        {1600, 1279, 600, CropAspectMode::square},
+        {1280, 1920, 600, CropAspectMode::square},
+        {4000, 3000, 533, CropAspectMode::square},
+        {5312, 2988, 487, CropAspectMode::square},
+        {2400, 600, 600, CropAspectMode::square},
+        {601, 1799, 450, CropAspectMode::square},
+        {1000, 1000, 500, CropAspectMode::square},
+        {3000, 2000, 600, 3},
+        {2000, 3000, 600, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height) + " in a panel of " + juce::String(c.side) +
+                     ", mode " + juce::String(c.mode));
+        CropPanelInWindow open(c.width, c.height, c.side);
+        if (c.mode == CropAspectMode::square)
+            open.panel->segmentSelected(1, open.panel->getAspectBar());
+        else
+            open.area().setAspectMode(c.mode);
+        const float ratio = open.area().getAspectRatio();
+        const PixelBox start = open.area().getCropRectangle();
+        const juce::Point<float> corner{start.right, start.bottom};
+        for (const bool dragged : {false, true})
+        {
+            if (dragged)
+                open.drag(corner, corner - juce::Point<float>(37.0f, 23.0f));
+            int mode = -1;
+            const PixelBox chosen = open.panel->getCropRectangle(mode);
+            ASSERT_EQ(mode, c.mode);
+            const juce::Rectangle<int> region = photoRegion(chosen, ratio, c.width, c.height);
+            ASSERT_FALSE(region.isEmpty());
+            if (ratio == 1.0f)
+            {
+                EXPECT_EQ(region.getWidth(), region.getHeight()) << (dragged ? "dragged" : "centred");
+            }
+            else
+            {
+                EXPECT_NEAR(float(region.getWidth()), float(region.getHeight()) * ratio, 0.5f)
+                    << (dragged ? "dragged" : "centred");
+            }
+            // Inside the chosen rectangle, touching it on one axis, centred on the other.
+            const juce::Rectangle<float> inPhoto(float(c.width) * chosen.left, float(c.height) * chosen.top,
+                                                 float(c.width) * (chosen.right - chosen.left),
+                                                 float(c.height) * (chosen.bottom - chosen.top));
+            EXPECT_TRUE(inPhoto.expanded(1.0f).contains(region.toFloat())) << region.toString();
+            EXPECT_TRUE(std::abs(float(region.getWidth()) - inPhoto.getWidth()) <= 1.0f ||
+                        std::abs(float(region.getHeight()) - inPhoto.getHeight()) <= 1.0f)
+                << region.toString() << " in " << inPhoto.toString();
+            EXPECT_NEAR(region.toFloat().getCentreX(), inPhoto.getCentreX(), 2.0f);
+            EXPECT_NEAR(region.toFloat().getCentreY(), inPhoto.getCentreY(), 2.0f);
+            EXPECT_TRUE(juce::Rectangle<int>(c.width, c.height).contains(region)) << region.toString();
+        }
+    }
+    // A free rectangle is cut as it is.
+    EXPECT_EQ(photoRegion(PixelBox(0.25f, 0.0f, 0.75f, 1.0f), 0.0f, 1000, 800), juce::Rectangle<int>(250, 0, 500, 800));
 }
 
 TEST_F(CropFixture, ARestoredCropWinsOverTheCentredShape)

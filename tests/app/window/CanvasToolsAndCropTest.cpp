@@ -12,12 +12,16 @@
 #include "panels/SxPanTool.h"
 #include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxScrollingSegmentController.h"
+#include "widgets/core/SxSegmentButton.h"
 
 #include "../../panels/ToolTestView.h"
+#include "imaging/SxFileChooser.h"
+#include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImagePixelOps.h"
 
 #include <cstring>
+#include <optional>
 
 using namespace AppTest;
 
@@ -245,6 +249,62 @@ TEST(CropActions, ACropOfTheMiddleHalfKeepsColumns250To749)
     EXPECT_EQ(ui.app->cropPanel->getCropRectangle(mode), PixelBox(0.0f, 0.0f, 1.0f, 1.0f));
     ui.app->cropPanel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     pumpUntil([&ui] { return ui.app->cropPanel == nullptr; });
+}
+
+// "Square" picked on the panel's bar cuts a square of the photo, centred in
+// the rectangle shown, whatever the photo's proportion against the whole units
+// the panel draws it with; the painting saved from it is square too.
+TEST(CropActions, SquareCutsASquareOfThePhotoAndSavesASquarePainting)
+{
+    App ui;
+    struct Case
+    {
+        int width, height;
+        bool save;
+    };
+    const Case cases[] = {{1920, 1280, true}, {1600, 1279, false}, {1280, 1920, false},
+                          {2400, 600, false}, {601, 1799, false},  {1000, 1000, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height));
+        ui.loadColumnPhoto(c.width, c.height);
+        ui.openCrop();
+        ASSERT_NE(ui.app->cropPanel, nullptr);
+        ui.app->cropPanel->getAspectBar()->getSegmentButtons()[1]->triggerClick();
+        int mode = -1;
+        ASSERT_TRUE(pumpUntil(
+            [&]
+            {
+                ui.app->cropPanel->getCropRectangle(mode);
+                return mode == CropAspectMode::square;
+            }));
+        const PixelBox chosen = ui.app->cropPanel->getCropRectangle(mode);
+        ui.app->cropPanel->getApplyButton()->triggerClick();
+        ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && idle(*ui.app); }));
+
+        const SxImageRgbaBytes& photo = *ui.app->fullSizeImage;
+        EXPECT_EQ(photo.width, photo.height);
+        const int shorter = std::min(c.width, c.height);
+        EXPECT_NEAR(photo.height, 0.8 * shorter, 0.01 * shorter) << "80 % of the shorter side";
+        const float chosenCentre = (chosen.left + chosen.right) / 2.0f * float(c.width);
+        EXPECT_NEAR(float(ui.columnAt(photo, 0, 0)) + float(photo.width) / 2.0f, chosenCentre, 2.0f)
+            << "centred in the rectangle shown";
+        EXPECT_EQ(ui.columnAt(photo, photo.width - 1, 0), ui.columnAt(photo, 0, 0) + photo.width - 1);
+        if (!c.save)
+            continue;
+        const juce::File painting = ui.folder.getChildFile("square.png");
+        SxFileChooser::setTestAnswer(painting.getFullPathName());
+        std::optional<bool> written;
+        ui.app->savePhoto([&](bool ok) { written = ok; });
+        ASSERT_TRUE(pumpUntil([&] { return written.has_value() && idle(*ui.app); }));
+        SxFileChooser::clearTestAnswer();
+        ASSERT_TRUE(*written);
+        juce::String reason;
+        const SxRef<SxImageRgbaBytes> saved = loadSxImageFromFile(painting, &reason);
+        ASSERT_TRUE(saved) << reason;
+        EXPECT_EQ(saved->width, photo.width);
+        EXPECT_EQ(saved->height, photo.width);
+    }
 }
 
 TEST(CropActions, EscapeAndAClickOutsideLeaveThePhotoAndRenderNothing)

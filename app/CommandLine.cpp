@@ -17,6 +17,14 @@ juce::String stripQuotes(const juce::String& text)
     return s;
 }
 
+juce::StringArray programArguments(int argc, const char* const argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::String(juce::CharPointer_UTF8(argv[i])));
+    return arguments;
+}
+
 juce::String joinArguments(const juce::StringArray& arguments)
 {
     juce::String text;

@@ -11,6 +11,11 @@ namespace CommandLine
 // begins with a quote; a closing quote at the end goes too.
 juce::String stripQuotes(const juce::String& text);
 
+// The arguments after the program's name, read as UTF-8 as the framework
+// reads them for the window: a path in any script reaches the checks as it
+// was typed.
+juce::StringArray programArguments(int argc, const char* const argv[]);
+
 // The arguments after the program's name as one text, as the framework hands
 // it to initialise: joined by blanks, one that holds a blank in double quotes.
 juce::String joinArguments(const juce::StringArray& arguments);

@@ -60,7 +60,7 @@ juce::JUCEApplicationBase* createZovuviru()
 bool refuseRestartJob(int argc, char* argv[])
 {
     const CommandLine::RestartJob job =
-        CommandLine::parseRestartJob(CommandLine::joinArguments(juce::StringArray(argv + 1, argc - 1)));
+        CommandLine::parseRestartJob(CommandLine::joinArguments(CommandLine::programArguments(argc, argv)));
     if (!job.isRestartJob)
         return false;
     checkedRestartPhoto = std::make_unique<DecodedPhoto>();
@@ -98,6 +98,16 @@ int main(int argc, char* argv[])
     // starts the GPU only for a photo it can paint, after the checks.
     if (checkedRestartPhoto == nullptr)
         GPUImageOpenGLESContext::sharedInstance().startSetupOnThread();
+    // Ctrl+C ends a "-r" job as it ends any command-line program: at once and
+    // by SIGINT (status 130), the half-written painting removed by the same
+    // clean-up as on SIGTERM, so that a script never sees success without a
+    // painting. The framework turns SIGINT into an ordinary quit (status 0),
+    // but installs that handler only when its message manager is made for a
+    // standalone application: made here, before the application's factory is
+    // set, the manager leaves SIGINT as it was, with no moment in which the
+    // signal could still become a quit. The window keeps the framework's quit.
+    if (checkedRestartPhoto != nullptr)
+        juce::MessageManager::getInstance();
     juce::JUCEApplicationBase::createInstance = &createZovuviru;
     const int status = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
     releaseAnsweringDisplay();

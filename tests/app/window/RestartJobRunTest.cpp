@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "app/PhotoDecoding.h"
 #include "app/ZovuviruAppComponent.h"
@@ -147,63 +148,6 @@ JpegMarkerSegment exifFirstDirectoryAt32()
     return {0xe1, bytes};
 }
 
-// The command line "Zovuviru -r <job>" for execv, made before a fork: after
-// it the child may only call async-signal-safe functions.
-struct JobCommandLine
-{
-    explicit JobCommandLine(const juce::String& arguments) : job(arguments.toStdString()) {}
-    JobCommandLine(const JobCommandLine&) = delete;
-    JobCommandLine& operator=(const JobCommandLine&) = delete;
-
-    const std::string program = ZOV_PROGRAM;
-    std::string job;
-    char name[9] = "Zovuviru";
-    char option[3] = "-r";
-    char* argv[4] = {name, option, job.data(), nullptr};
-};
-
-struct ProgramRun
-{
-    int exitCode = -1; // -1: ended by a signal or timed out
-    juce::StringArray errorLines;
-    long peakBytes = 0;
-};
-
-// Runs the program with "-r arguments" in a child process; its own peak
-// memory (measured apart from this large process) comes back with its status.
-ProgramRun runProgram(const juce::File& program, const juce::String& arguments, const juce::File& errorFile)
-{
-    const juce::File peakFile = errorFile.getSiblingFile("peak.txt");
-    peakFile.deleteFile();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int err = ::open(errorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(err, 2);
-        ::dup2(null, 1);
-        ::execl(ZOV_PEAK_MEMORY, "zov_peak_memory", peakFile.getFullPathName().toRawUTF8(),
-                program.getFullPathName().toRawUTF8(), "-r", arguments.toRawUTF8(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ProgramRun run;
-    run.exitCode = WIFEXITED(status) && WEXITSTATUS(status) < 128 ? WEXITSTATUS(status) : -1;
-    run.peakBytes = peakFile.loadFileAsString().trim().getLargeIntValue() * 1024L;
-    run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
-    run.errorLines.removeEmptyStrings();
-    return run;
-}
-
-juce::StringArray folderListing(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
-        names.add(f.getRelativePathFrom(folder));
-    names.sort(false);
-    return names;
-}
 } // namespace
 
 TEST(RestartJobRun, PaintsTheTurnedPhotoUprightAndNeverOverwrites)
@@ -634,57 +578,6 @@ TEST(DamagedPack, TheWindowSaysSoAndKeepsTheLastPainting)
 
 namespace
 {
-// A -r job started as a launcher or a script starts it: by its bare name
-// (found on the PATH), from a working directory of its own, with the signal
-// dispositions given (ignored ones stay ignored across exec, as nohup relies
-// on). Standard error goes to errorFile.
-pid_t startJobAsLauncher(const juce::String& arguments, const juce::File& workingDirectory, const juce::File& errorFile,
-                         const std::vector<int>& ignoredSignals)
-{
-    // Everything the child needs is made before fork: it may only call
-    // async-signal-safe functions.
-    JobCommandLine command(arguments);
-    const std::string folder = workingDirectory.getFullPathName().toStdString();
-    const std::string err = errorFile.getFullPathName().toStdString();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int s : {SIGTERM, SIGINT, SIGHUP})
-            ::signal(s, SIG_DFL);
-        for (int s : ignoredSignals)
-            ::signal(s, SIG_IGN);
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_RDWR);
-        if (errFd < 0 || nullFd < 0 || ::chdir(folder.c_str()) != 0)
-            _exit(126);
-        ::dup2(nullFd, 0);
-        ::dup2(nullFd, 1);
-        ::dup2(errFd, 2);
-        ::execv(command.program.c_str(), command.argv);
-        _exit(127);
-    }
-    return child;
-}
-
-// Whether the folder holds a hidden ".<name>.<hex>.part" file.
-bool holdsPartFile(const juce::File& folder)
-{
-    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
-    if (dir == nullptr)
-        return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir))
-    {
-        const size_t length = std::strlen(entry->d_name);
-        found =
-            found || (entry->d_name[0] == '.' && length > 5 && std::strcmp(entry->d_name + length - 5, ".part") == 0);
-    }
-    ::closedir(dir);
-    return found;
-}
 
 // A PNG written to its end (the IEND chunk closes it) that decodes whole.
 bool isWholePng(const juce::File& file, int width, int height)

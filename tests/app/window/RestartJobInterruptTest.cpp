@@ -1,0 +1,166 @@
+#include "AppTestSupport.h"
+#include "RestartJobProcess.h"
+
+#include "imaging/Resampling.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace AppTest;
+
+namespace
+{
+std::string procPath(pid_t pid, const std::string& rest)
+{
+    return "/proc/" + std::to_string(pid) + "/" + rest;
+}
+
+// The child has become the program: its running image is the program's file.
+bool runsTheProgram(pid_t pid)
+{
+    struct stat running;
+    struct stat program;
+    return ::stat(procPath(pid, "exe").c_str(), &running) == 0 && ::stat(ZOV_PROGRAM, &program) == 0 &&
+           running.st_dev == program.st_dev && running.st_ino == program.st_ino;
+}
+
+// The process has mapped a window on the display: the framework is up and
+// the job is about to start.
+bool showsAWindow(pid_t pid)
+{
+    const juce::String command = "xdotool search --onlyvisible --pid " + juce::String(pid) + " >/dev/null 2>&1";
+    return std::system(command.toRawUTF8()) == 0;
+}
+
+// One of the process's threads has the name.
+bool hasThreadNamed(pid_t pid, const juce::String& name)
+{
+    const juce::File tasks(procPath(pid, "task"));
+    for (const juce::File& task : tasks.findChildFiles(juce::File::findDirectories, false))
+        if (task.getChildFile("comm").loadFileAsString().trim() == name)
+            return true;
+    return false;
+}
+
+// Ended as Ctrl+C ends a program: by SIGINT itself, or with status 130.
+bool endedByInterrupt(int status)
+{
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) || (WIFEXITED(status) && WEXITSTATUS(status) == 130);
+}
+
+juce::String describeStatus(int status)
+{
+    if (WIFSIGNALED(status))
+        return "ended by signal " + juce::String(WTERMSIG(status));
+    return "exited with status " + juce::String(WEXITSTATUS(status));
+}
+
+// Waits for the child for at most the time given; false when it still runs.
+bool waitWithin(pid_t child, int milliseconds, int& status)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(milliseconds);
+    while (::waitpid(child, &status, WNOHANG) != child)
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        ::usleep(500);
+    }
+    return true;
+}
+} // namespace
+
+// Ctrl+C ends a -r job at every point of its run as it ends any command-line
+// program: with status 130 (by SIGINT), nothing under the destination's name
+// and no half-written file beside it; a script never sees success without a
+// painting. The moments are found by watching the process: it has become the
+// program (before the framework is up), its window is shown (the framework
+// runs), its painting thread runs with nothing written yet, its hidden file
+// is being written.
+TEST(RestartJobRun, CtrlCEndsTheJobAtEveryPointWithoutAPainting)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-interrupted");
+    // 12 megapixels: the painting takes seconds, so each moment lasts long
+    // enough to be seen.
+    SxRef<SxImageRgbaBytes> sample =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    ASSERT_TRUE(sample);
+    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
+    const juce::File photo = writePhoto(*sample, folder.getChildFile("photo.jpg"));
+    sample = nullptr;
+    const juce::File paintings = folder.getChildFile("paintings");
+    ASSERT_TRUE(paintings.createDirectory());
+    const juce::File out = paintings.getChildFile("out.png");
+    const juce::File err = folder.getChildFile("err.txt");
+
+    struct Case
+    {
+        const char* moment;
+        std::function<bool(pid_t)> reached;
+        bool mayFindTheJobDone; // the signal can land after the painting was put in place
+    };
+    const Case cases[] = {
+        {"as it starts", runsTheProgram, false},
+        {"once its window shows", showsAWindow, false},
+        {"while it paints",
+         [&paintings](pid_t pid) { return hasThreadNamed(pid, "Activity Window") && !holdsPartFile(paintings); },
+         false},
+        {"while it writes", [&paintings](pid_t) { return holdsPartFile(paintings); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.moment);
+        // A signal that comes just after the painting was put in place finds
+        // the job done; a few tries then give the moment looked for.
+        bool interruptedInTime = false;
+        for (int attempt = 0; attempt < 3 && !interruptedInTime; ++attempt)
+        {
+            for (const juce::File& f : paintings.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+                f.deleteRecursively();
+            const pid_t job =
+                startJobAsLauncher(photo.getFullPathName() + "," + out.getFullPathName(), folder, err, {});
+            ASSERT_GT(job, 0);
+            int status = 0;
+            bool endedBefore = false;
+            const juce::uint32 giveUp = juce::Time::getMillisecondCounter() + 120000;
+            while (!c.reached(job))
+            {
+                if (::waitpid(job, &status, WNOHANG) == job)
+                {
+                    endedBefore = true;
+                    break;
+                }
+                if (juce::Time::getMillisecondCounter() > giveUp)
+                {
+                    ::kill(job, SIGKILL);
+                    ::waitpid(job, &status, 0);
+                    FAIL() << "the moment never came";
+                }
+                ::usleep(500);
+            }
+            ASSERT_FALSE(endedBefore) << "the job ended before the moment came, " << describeStatus(status) << ": "
+                                      << err.loadFileAsString();
+            ASSERT_EQ(::kill(job, SIGINT), 0);
+            if (!waitWithin(job, 30000, status))
+            {
+                ::kill(job, SIGKILL);
+                ::waitpid(job, &status, 0);
+                FAIL() << "the job went on after Ctrl+C";
+            }
+            EXPECT_TRUE(endedByInterrupt(status)) << describeStatus(status) << ": " << err.loadFileAsString();
+            const juce::StringArray left = folderListing(paintings);
+            if (c.mayFindTheJobDone && left == juce::StringArray("out.png"))
+                continue; // too late: the painting was already in place
+            EXPECT_EQ(left, juce::StringArray()) << "a painting or a half-written file was left";
+            interruptedInTime = true;
+        }
+        EXPECT_TRUE(interruptedInTime) << "Ctrl+C never came before the painting was in place";
+    }
+}

@@ -210,21 +210,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         const JpegImageInfo& info = getJpegImageInfo();
-        SxRef<SxImageRgbaBytes> turned;
-        switch (info.exifOrientation)
-        {
-        case 6:
-            turned = rotated90(*photo.image);
-            break;
-        case 3:
-            turned = rotated180(*photo.image);
-            break;
-        case 8:
-            turned = rotated270(*photo.image);
-            break;
-        default:
-            break;
-        }
+        const SxRef<SxImageRgbaBytes> turned = orientedUpright(photo.image, info.exifOrientation);
         // Each file's own Exif resolution, when it has one.
         if (info.xResolution > 0.0f && std::isfinite(info.xResolution))
             photo.resolutionX = info.xResolution;
@@ -232,9 +218,15 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
             photo.resolutionY = info.yResolution;
         keepJpegSegments(photo);
         resetJpegSections();
-        if (turned)
+        if (turned.get() != photo.image.get())
         {
             photo.image = turned;
+            if (photo.image->pixels == nullptr)
+            {
+                photo.image.reset();
+                photo.failureReason = "There is not enough memory to open the photo.";
+                return photo;
+            }
             // The pixels are upright now: a saved JPEG must not be turned again.
             markSegmentsUpright(photo.metadata);
         }

@@ -19,6 +19,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -126,34 +128,77 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         return nullptr;
     }
 
-    // 8-bit RGB(A) is read by scanlines: the whole-image RGBA reader would
-    // premultiply the colours and lose them where alpha is 0.
+    // 8-bit RGB(A) is read as stored, by scanlines or by tiles: the
+    // whole-image RGBA reader would premultiply the colours and lose them
+    // where alpha is 0.
     const bool plainRgb = bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
-                          (samplesPerPixel == 3 || samplesPerPixel == 4) && orientation == ORIENTATION_TOPLEFT;
-    if (plainRgb && TIFFScanlineSize64(tiff.get()) >= tmsize_t(width) * samplesPerPixel)
+                          (samplesPerPixel == 3 || samplesPerPixel == 4);
+    auto putPixel = [samplesPerPixel, associatedAlpha](uint8_t* out, const uint8_t* q)
+    {
+        const uint8_t a = samplesPerPixel == 4 ? q[3] : 255;
+        out[0] = a;
+        for (int c = 0; c < 3; ++c)
+            out[1 + c] = (associatedAlpha && a != 255) ? (a == 0 ? 0 : unpremultiplied(q[c], a)) : q[c];
+    };
+    auto failed = [&]
+    {
+        setReason(reason, "The TIFF image could not be decoded" +
+                              (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
+        return nullptr;
+    };
+    if (plainRgb && TIFFIsTiled(tiff.get()))
+    {
+        uint32_t tileWidth = 0, tileLength = 0;
+        TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &tileLength);
+        // A tile may be larger than a small image, but not without bound.
+        if (!isSaneImageSize(tileWidth, tileLength) ||
+            int64_t(tileWidth) * tileLength > std::max<int64_t>(int64_t(width) * height, int64_t(1) << 20) ||
+            TIFFTileRowSize64(tiff.get()) < uint64_t(tileWidth) * samplesPerPixel)
+        {
+            setReason(reason, "The TIFF file is damaged: its tiles are " + juce::String(tileWidth) + " x " +
+                                  juce::String(tileLength) + " pixels.");
+            return nullptr;
+        }
+        const size_t tileRowBytes = size_t(TIFFTileRowSize64(tiff.get()));
+        std::unique_ptr<uint8_t[]> tile(new (std::nothrow) uint8_t[size_t(TIFFTileSize64(tiff.get()))]);
+        if (tile == nullptr)
+        {
+            setReason(reason, "There is not enough memory to open the TIFF image.");
+            return nullptr;
+        }
+        for (uint32_t top = 0; top < height; top += tileLength)
+            for (uint32_t left = 0; left < width; left += tileWidth)
+            {
+                if (TIFFReadTile(tiff.get(), tile.get(), left, top, 0, 0) < 0)
+                    return failed();
+                const uint32_t rows = std::min(tileLength, height - top);
+                const uint32_t columns = std::min(tileWidth, width - left);
+                for (uint32_t r = 0; r < rows; ++r)
+                {
+                    const uint8_t* q = tile.get() + r * tileRowBytes;
+                    uint8_t* out = image->getRow(int32_t(top + r)) + size_t(left) * 4;
+                    for (uint32_t x = 0; x < columns; ++x, out += 4, q += samplesPerPixel)
+                        putPixel(out, q);
+                }
+            }
+    }
+    else if (plainRgb && TIFFScanlineSize64(tiff.get()) >= tmsize_t(width) * samplesPerPixel)
     {
         std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tiff.get())));
         for (uint32_t y = 0; y < height; ++y)
         {
             if (TIFFReadScanline(tiff.get(), row.data(), y, 0) < 0)
-            {
-                setReason(reason, "The TIFF image could not be decoded (" + messages + ").");
-                return nullptr;
-            }
+                return failed();
             uint8_t* out = image->getRow(int32_t(y));
-            for (uint32_t x = 0; x < width; ++x, out += 4)
-            {
-                const uint8_t* q = row.data() + size_t(x) * samplesPerPixel;
-                const uint8_t a = samplesPerPixel == 4 ? q[3] : 255;
-                out[0] = a;
-                for (int c = 0; c < 3; ++c)
-                    out[1 + c] = (associatedAlpha && a != 255) ? (a == 0 ? 0 : unpremultiplied(q[c], a)) : q[c];
-            }
+            const uint8_t* q = row.data();
+            for (uint32_t x = 0; x < width; ++x, out += 4, q += samplesPerPixel)
+                putPixel(out, q);
         }
     }
     else
     {
-        // Every other layout goes through libtiff's RGBA reader, top row first.
+        // Every other layout goes through libtiff's RGBA reader, as stored.
         std::unique_ptr<uint32_t, void (*)(void*)> raster(
             static_cast<uint32_t*>(_TIFFmalloc(tmsize_t(width) * tmsize_t(height) * 4)), _TIFFfree);
         if (raster == nullptr)
@@ -161,12 +206,23 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
             setReason(reason, "There is not enough memory to open the TIFF image.");
             return nullptr;
         }
-        if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 1) == 0)
+        char refusal[1024] = {};
+        TIFFRGBAImage reader;
+        if (TIFFRGBAImageOK(tiff.get(), refusal) == 0 || TIFFRGBAImageBegin(&reader, tiff.get(), 1, refusal) == 0)
         {
-            setReason(reason, "The TIFF image could not be decoded" +
-                                  (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
-            return nullptr;
+            if (messages.isEmpty())
+                messages = juce::String(TIFFFileName(tiff.get())) + ": " + juce::String(refusal);
+            return failed();
         }
+        // The reader would only flip by the orientation, never turn: it is
+        // told the rows are upright and the orientation is applied below,
+        // for every layout alike.
+        reader.orientation = ORIENTATION_TOPLEFT;
+        reader.req_orientation = ORIENTATION_TOPLEFT;
+        const int read = TIFFRGBAImageGet(&reader, raster.get(), width, height);
+        TIFFRGBAImageEnd(&reader);
+        if (read == 0)
+            return failed();
         for (uint32_t y = 0; y < height; ++y)
         {
             uint8_t* out = image->getRow(int32_t(y));
@@ -181,6 +237,12 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                     out[1 + c] = a == 255 ? rgb[c] : (a == 0 ? 0 : unpremultiplied(rgb[c], a));
             }
         }
+    }
+    image = orientedUpright(image, orientation);
+    if (image->pixels == nullptr)
+    {
+        setReason(reason, "There is not enough memory to open the TIFF image.");
+        return nullptr;
     }
     return image;
 }
@@ -289,19 +351,11 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         orientation = getJpegImageInfo().exifOrientation;
-        switch (orientation)
+        image = orientedUpright(image, orientation);
+        if (image->pixels == nullptr)
         {
-        case 6:
-            image = rotated90(*image);
-            break;
-        case 3:
-            image = rotated180(*image);
-            break;
-        case 8:
-            image = rotated270(*image);
-            break;
-        default:
-            break;
+            setReason(failureReason, "There is not enough memory to open the image.");
+            return nullptr;
         }
     }
     if (properties != nullptr)
@@ -309,7 +363,7 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
         *properties = decodedProperties;
         // The pixels stand upright now: a copy saved with the kept Exif must
         // not ask viewers to turn them a second time.
-        if (orientation == 3 || orientation == 6 || orientation == 8)
+        if (orientation >= 2 && orientation <= 8)
             ImageCodecProperties::markKeptMetadataUpright(*properties);
     }
     return image;

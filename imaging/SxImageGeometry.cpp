@@ -39,6 +39,8 @@ template <typename Target> SxImageRgbaBytes* turnedCopy(const SxImageRgbaBytes& 
 {
     auto* result =
         sameSides ? new SxImageRgbaBytes(image.width, image.height) : new SxImageRgbaBytes(image.height, image.width);
+    if (result->pixels == nullptr)
+        return result; // no memory for the copy: the caller sees an image without pixels
     for (int32_t y = 0; y < image.height; ++y)
     {
         const uint8_t* in = image.getRow(y);
@@ -69,26 +71,60 @@ template <typename Visit> void forEachCircleStep(float radius, Visit visit)
 }
 } // namespace
 
+namespace
+{
+// A copy of the stored picture as an Exif or TIFF orientation code (1 to 8)
+// says it is shown. The code names the sides of the picture on which the
+// stored first row and first column lie; where stored pixel (x, y) lands, for
+// a stored picture of w x h pixels:
+SxImageRgbaBytes* orientedCopy(const SxImageRgbaBytes& img, int orientation)
+{
+    const int32_t w = img.width, h = img.height;
+    auto at = [](SxImageRgbaBytes& r, int32_t x, int32_t y) { return r.getRow(y) + size_t(x) * 4; };
+    switch (orientation)
+    {
+    case 2: // mirrored left to right
+        return turnedCopy(img, true, [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, w - 1 - x, y); });
+    case 3: // half a turn
+        return turnedCopy(img, true,
+                          [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, w - 1 - x, h - 1 - y); });
+    case 4: // mirrored top to bottom
+        return turnedCopy(img, true, [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, x, h - 1 - y); });
+    case 5: // rows become columns: mirrored about the main diagonal
+        return turnedCopy(img, false, [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, y, x); });
+    case 6: // a quarter turn clockwise
+        return turnedCopy(img, false, [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, h - 1 - y, x); });
+    case 7: // mirrored about the other diagonal
+        return turnedCopy(img, false,
+                          [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, h - 1 - y, w - 1 - x); });
+    case 8: // a quarter turn counter-clockwise
+        return turnedCopy(img, false, [&](SxImageRgbaBytes& r, int32_t x, int32_t y) { return at(r, y, w - 1 - x); });
+    default:
+        return turnedCopy(img, true, at);
+    }
+}
+} // namespace
+
 SxRef<SxImageRgbaBytes> rotated90(const SxImageRgbaBytes& img)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(img, false,
-                                                     [&img](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                                                     { return r.getRow(x) + size_t(img.height - 1 - y) * 4; }));
+    return SxRef<SxImageRgbaBytes>::adopt(orientedCopy(img, 6));
 }
 
 SxRef<SxImageRgbaBytes> rotated270(const SxImageRgbaBytes& img)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(turnedCopy(img, false,
-                                                     [&img](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                                                     { return r.getRow(img.width - 1 - x) + size_t(y) * 4; }));
+    return SxRef<SxImageRgbaBytes>::adopt(orientedCopy(img, 8));
 }
 
 SxRef<SxImageRgbaBytes> rotated180(const SxImageRgbaBytes& img)
 {
-    return SxRef<SxImageRgbaBytes>::adopt(
-        turnedCopy(img, true,
-                   [&img](SxImageRgbaBytes& r, int32_t x, int32_t y)
-                   { return r.getRow(img.height - 1 - y) + size_t(img.width - 1 - x) * 4; }));
+    return SxRef<SxImageRgbaBytes>::adopt(orientedCopy(img, 3));
+}
+
+SxRef<SxImageRgbaBytes> orientedUpright(const SxRef<SxImageRgbaBytes>& stored, int orientation)
+{
+    if (!stored || orientation < 2 || orientation > 8)
+        return stored;
+    return SxRef<SxImageRgbaBytes>::adopt(orientedCopy(*stored, orientation));
 }
 
 void flipInPlace(SxImageRgbaBytes& img, bool horizontal)

@@ -20,6 +20,13 @@ SxRef<SxImageRgbaBytes> rotated90(const SxImageRgbaBytes& image);
 SxRef<SxImageRgbaBytes> rotated270(const SxImageRgbaBytes& image);
 SxRef<SxImageRgbaBytes> rotated180(const SxImageRgbaBytes& image);
 void flipInPlace(SxImageRgbaBytes& image, bool horizontal);
+// The stored picture of a photo shown as its Exif or TIFF orientation code
+// says: 1 as stored, 2 mirrored left to right, 3 half a turn, 4 mirrored top
+// to bottom, 5 mirrored about the main diagonal, 6 a quarter turn clockwise,
+// 7 mirrored about the other diagonal, 8 a quarter turn counter-clockwise.
+// The same image for 1 and for codes outside 1 to 8, otherwise a new one
+// (without pixels when there was no memory for it).
+SxRef<SxImageRgbaBytes> orientedUpright(const SxRef<SxImageRgbaBytes>& stored, int orientation);
 // The box of the pixels whose alpha exceeds the threshold; (width, height,
 // 0, 0) when there is none.
 PixelBox getBoundsAbove(const SxImageRgbaBytes& image, uint8_t threshold);

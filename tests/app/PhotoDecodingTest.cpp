@@ -1,7 +1,9 @@
 #include "app/PhotoDecoding.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "support/OrientedPhotos.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +75,53 @@ TEST(PhotoDecoding, DamagedJpegsAreRefused)
         EXPECT_FALSE(photo.image);
         EXPECT_EQ(photo.failureReason, "The file is not a photo that can be opened, or it is damaged.");
     }
+}
+
+// A photo stored turned or mirrored is shown as every viewer shows it, by the
+// window's reader and by the shared one: each of the eight orientations of a
+// JPEG's Exif and of a TIFF's tag, in strips, in tiles (with alpha) and at
+// 16 bits. TIFF colours come back exact, clear pixels keeping theirs.
+TEST(PhotoDecoding, EveryOrientationIsShownUpright)
+{
+    using namespace OrientedPhotos;
+    const juce::File folder = TestEnvironment::makeTempFolder("orientations");
+    const SxRef<SxImageRgbaBytes> opaque = uprightPhoto(48, 32);
+    // The tiled form keeps alpha: a clear pixel near one corner, its colour kept.
+    const SxRef<SxImageRgbaBytes> withClear = uprightPhoto(48, 32);
+    withClear->setPixel(ColourWord::make(0, 10, 20, 30), 3, 1);
+    withClear->setPixel(ColourWord::make(128, 90, 100, 110), 44, 29);
+
+    // The size and the quadrants of the photo shown; for a TIFF every byte.
+    auto checkUpright = [](const SxImageRgbaBytes* image, const SxImageRgbaBytes& upright, Form form)
+    {
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->width, upright.width);
+        ASSERT_EQ(image->height, upright.height);
+        if (form != Form::jpeg)
+        {
+            EXPECT_EQ(std::memcmp(image->pixels, upright.pixels, upright.byteCount()), 0);
+            return;
+        }
+        const auto means = quadrantMeans(*image);
+        for (size_t q = 0; q < 4; ++q)
+            EXPECT_LE(channelDistance(means[q], quadrantColours[q]), 12)
+                << "quadrant " << q << " is " << means[q].toDisplayString(false);
+    };
+    for (const Form form : {Form::jpeg, Form::tiffStrips, Form::tiffTiles, Form::tiff16BitRgb})
+        for (int orientation = 1; orientation <= 8; ++orientation)
+        {
+            SCOPED_TRACE(testing::Message() << formName(form) << ", orientation " << orientation);
+            const SxImageRgbaBytes& upright = form == Form::tiffTiles ? *withClear : *opaque;
+            const juce::File file =
+                writeOriented(upright, orientation, form, folder.getChildFile("photo" + juce::String(orientation)));
+            const DecodedPhoto windows = decodePhotoFile(file);
+            {
+                SCOPED_TRACE("window's reader: " + windows.failureReason.toStdString());
+                checkUpright(windows.image.get(), upright, form);
+            }
+            juce::String reason;
+            const SxRef<SxImageRgbaBytes> shared = loadSxImageFromFile(file, &reason);
+            SCOPED_TRACE("shared reader: " + reason.toStdString());
+            checkUpright(shared.get(), upright, form);
+        }
 }

@@ -104,7 +104,11 @@ TEST(ImageFiles, JpegPhotosAreTurnedUprightByTheirExifOrientation)
         {3, w, [&](int x, int y) { return std::make_pair(w - 1 - x, h - 1 - y); }},
         {8, h, [&](int x, int y) { return std::make_pair(w - 1 - y, x); }},
         {1, w, [&](int x, int y) { return std::make_pair(x, y); }},
-        {5, w, [&](int x, int y) { return std::make_pair(x, y); }}, // mirrored codes are not applied
+        {2, w, [&](int x, int y) { return std::make_pair(w - 1 - x, y); }},
+        {4, w, [&](int x, int y) { return std::make_pair(x, h - 1 - y); }},
+        {5, h, [&](int x, int y) { return std::make_pair(y, x); }},
+        {7, h, [&](int x, int y) { return std::make_pair(w - 1 - y, h - 1 - x); }},
+        {9, w, [&](int x, int y) { return std::make_pair(x, y); }}, // no orientation: kept as decoded
     };
     for (const bool motorola : {false, true})
     {

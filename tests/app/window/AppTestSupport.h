@@ -7,6 +7,7 @@
 #include "effects/layers/StaticImageLayer.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxPropertySet.h"
+#include "support/OrientedPhotos.h"
 #include "support/TestEnvironment.h"
 #include "widgets/core/SxAlertComponent.h"
 
@@ -337,13 +338,5 @@ inline juce::File writePhoto(const SxImageRgbaBytes& image, const juce::File& fi
     return file;
 }
 
-// The Exif segment of a camera that stored its picture turned: orientation
-// (tag 0x0112) in the first directory, little-endian.
-inline JpegMarkerSegment exifOrientation(uint16_t orientation)
-{
-    const uint8_t bytes[] = {
-        'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation),
-        0,   0,   0,   0,   0, 0, 0};
-    return {0xe1, std::vector<uint8_t>(std::begin(bytes), std::end(bytes))};
-}
+using OrientedPhotos::exifOrientation;
 } // namespace AppTest

@@ -307,6 +307,54 @@ TEST(RestartJobRun, AnExifWarningLeavesStandardErrorEmpty)
     EXPECT_EQ(painting->height, 64);
 }
 
+// A photo stored turned or mirrored is painted upright through the program
+// itself: the painting has the size of the photo as shown, landscape, each
+// quadrant in its own colour. A TIFF turned a quarter (scanner LZW strips), a
+// tiled TIFF as it is and mirrored about the diagonal, a JPEG mirrored about
+// the other diagonal.
+TEST(RestartJobRun, TurnedAndMirroredPhotosArePaintedUpright)
+{
+    using namespace OrientedPhotos;
+    const juce::File folder = TestEnvironment::makeTempFolder("job-orientations");
+    const SxRef<SxImageRgbaBytes> upright = uprightPhoto(480, 320);
+    struct Case
+    {
+        Form form;
+        int orientation;
+    };
+    const Case cases[] = {{Form::tiffStrips, 6}, {Form::tiffTiles, 1}, {Form::tiffTiles, 5}, {Form::jpeg, 7}};
+    auto paintUpright = [&](const Case& c)
+    {
+        const juce::String name =
+            juce::String(formName(c.form)).replaceCharacter(' ', '-') + juce::String(c.orientation);
+        const juce::File photo = writeOriented(*upright, c.orientation, c.form, folder.getChildFile(name));
+        const juce::File out = folder.getChildFile(name + "-painting.png");
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + out.getFullPathName(),
+                       folder.getChildFile("err.txt"));
+        ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+        const SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+        ASSERT_TRUE(painting);
+        ASSERT_EQ(painting->width, 480);
+        ASSERT_EQ(painting->height, 320);
+        const auto means = quadrantMeans(*painting);
+        for (size_t q = 0; q < 4; ++q)
+        {
+            size_t nearest = 0;
+            for (size_t other = 1; other < 4; ++other)
+                if (channelDistance(means[q], quadrantColours[other]) <
+                    channelDistance(means[q], quadrantColours[nearest]))
+                    nearest = other;
+            EXPECT_EQ(nearest, q) << "quadrant " << q << " is painted " << means[q].toDisplayString(false);
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << formName(c.form) << ", orientation " << c.orientation);
+        paintUpright(c);
+    }
+}
+
 namespace
 {
 struct TimedRun

@@ -146,8 +146,8 @@ public:
         if (character <= ' ' || character == 0x7f || modifiers.isCommandDown() || modifiers.isCtrlDown() ||
             modifiers.isAltDown())
             return false;
-        // The field selects all its text as it takes the keys, and every next
-        // character would replace what was typed before it.
+        // The field would select all of the text typed so far each time the
+        // window gets the keys back, and the next key would wipe it.
         nameBox->setSelectAllWhenFocused(false);
         nameBox->grabKeyboardFocus();
         nameBox->setText(juce::String::charToString(character));

@@ -389,7 +389,17 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
          {
              // The dialog is in the last photo's folder, which holds far.jpg alone.
              ASSERT_NE(listWithTheKeys(dialog, 1), nullptr);
-             typeIntoTheName(dialog, first.getFullPathName());
+             const juce::String path = first.getFullPathName();
+             const int half = path.length() / 2;
+             typeIntoTheName(dialog, path.substring(0, half));
+             // Halfway the dialog's window takes the keys itself (the X server
+             // hands them round) and passes them back: the text typed so far
+             // must stay, not be selected for the next key to replace.
+             dialog.grabKeyboardFocus();
+             auto* name = findInside<juce::TextEditor>(dialog);
+             ASSERT_TRUE(pumpUntil([name] { return name->hasKeyboardFocus(false); }, 5000)) << focusedName();
+             type(dialog, path.substring(half));
+             EXPECT_EQ(name->getText(), path);
              press(dialog, returnKey);
          },
          first},

@@ -295,6 +295,13 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
         EXPECT_EQ(name->getCaretPosition(), text.length());
         EXPECT_TRUE(name->getHighlightedRegion().isEmpty());
     };
+    // Down until the list has the file selected.
+    const auto arrowDownTo = [](juce::DialogWindow& dialog, juce::FileListComponent& list, const juce::File& file)
+    {
+        for (int i = 0; i < 5 && list.getSelectedFile() != file; ++i)
+            press(dialog, juce::KeyPress(juce::KeyPress::downKey));
+        ASSERT_EQ(list.getSelectedFile(), file);
+    };
     const juce::KeyPress escapeKey(juce::KeyPress::escapeKey);
 
     struct Case
@@ -310,9 +317,7 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              // Rows: the folder and the two photos.
              auto* list = listWithTheKeys(dialog, 3);
              ASSERT_NE(list, nullptr);
-             for (int i = 0; i < 5 && list->getSelectedFile() != second; ++i)
-                 press(dialog, juce::KeyPress(juce::KeyPress::downKey));
-             ASSERT_EQ(list->getSelectedFile(), second);
+             ASSERT_NO_FATAL_FAILURE(arrowDownTo(dialog, *list, second));
              press(dialog, juce::KeyPress(juce::KeyPress::upKey));
              EXPECT_NE(list->getSelectedFile(), second);
              press(dialog, juce::KeyPress(juce::KeyPress::downKey));
@@ -333,9 +338,7 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
          {
              auto* list = listWithTheKeys(dialog, 3);
              ASSERT_NE(list, nullptr);
-             for (int i = 0; i < 5 && list->getSelectedFile() != first; ++i)
-                 press(dialog, juce::KeyPress(juce::KeyPress::downKey));
-             ASSERT_EQ(list->getSelectedFile(), first);
+             ASSERT_NO_FATAL_FAILURE(arrowDownTo(dialog, *list, first));
              ASSERT_EQ(findInside<juce::TextEditor>(dialog)->getText(), first.getFileName());
              typeIntoTheName(dialog, second.getFileName());
              press(dialog, returnKey);

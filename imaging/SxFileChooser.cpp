@@ -75,6 +75,7 @@ public:
         // it did when the window itself held them.
         if (nameBox != nullptr)
             nameBox->onEscapeKey = [this] { finish(false); };
+        startsNameOnTyping = nameBox != nullptr && choosesFiles && !nameBox->isReadOnly() && !isSave;
         // The dialog window takes the keys itself when it opens (and gives
         // them to nothing inside); a save starts in the name field, an open
         // in the list, as a desktop's dialogs do.
@@ -129,6 +130,30 @@ public:
     }
 
     juce::Array<juce::File> chosen;
+
+    // A name or path typed while the keys are elsewhere in an open dialog (the
+    // list, where it starts) is meant for the name field, as in a desktop's
+    // open dialog: the first character starts the field afresh and the keys
+    // move there, so that one Return then opens what was typed. Arrows,
+    // Return, Escape and Tab are no characters and keep their places.
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (!startsNameOnTyping || nameBox->hasKeyboardFocus(false) || !nameBox->isShowing())
+            return false;
+        const juce::juce_wchar character = key.getTextCharacter();
+        const juce::ModifierKeys modifiers = key.getModifiers();
+        // A space is left to the list, where a desktop's dialog selects with it.
+        if (character <= ' ' || character == 0x7f || modifiers.isCommandDown() || modifiers.isCtrlDown() ||
+            modifiers.isAltDown())
+            return false;
+        // The field would select all of the text typed so far each time the
+        // window gets the keys back, and the next key would wipe it.
+        nameBox->setSelectAllWhenFocused(false);
+        nameBox->grabKeyboardFocus();
+        nameBox->setText(juce::String::charToString(character));
+        nameBox->moveCaretToEnd();
+        return true;
+    }
 
 private:
     void applyType()
@@ -339,6 +364,7 @@ private:
     juce::TextEditor* nameBox = nullptr;
     juce::FileListComponent* fileList = nullptr;
     juce::Component* firstFocus = nullptr;
+    bool startsNameOnTyping = false;
     juce::Component::SafePointer<juce::Component> lastFocus;
     juce::String offeredName;
 };

@@ -257,7 +257,9 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
 }
 
 // The open dialog starts with its list taking the keys: arrows and Return
-// open a photo; a full path typed into the name field and one Return too.
+// open a photo; a name or full path typed with the keys anywhere outside the
+// name field (the first key moves them there and starts the field afresh)
+// and one Return too; Tab still moves the keys and Escape cancels.
 TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
 {
     const juce::File first = writePhoto(*gradientPhoto(90, 60), folder.getChildFile("a-first.png"));
@@ -267,26 +269,55 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
     const juce::File far = writePhoto(*gradientPhoto(40, 30), other.getChildFile("far.jpg"));
     openPhoto(first);
 
+    // The list of the dialog's folder, once it has its rows and the keys.
+    const auto listWithTheKeys = [](juce::DialogWindow& dialog, int rows) -> juce::FileListComponent*
+    {
+        auto* list = findInside<juce::FileListComponent>(dialog);
+        if (list == nullptr)
+            return nullptr;
+        // The rows are read on the browser's thread.
+        EXPECT_TRUE(pumpUntil([list, rows] { return list->getModel()->getNumRows() == rows; }, 10000));
+        EXPECT_TRUE(pumpUntil([list] { return list->hasKeyboardFocus(true); }, 5000)) << "the list has the keys";
+        pump(300);
+        EXPECT_TRUE(list->hasKeyboardFocus(true)) << focusedName();
+        return list;
+    };
+    // Typed with the keys outside the name field: the text lands there whole,
+    // the caret after it, and the keys stay there.
+    const auto typeIntoTheName = [](juce::DialogWindow& dialog, const juce::String& text)
+    {
+        auto* name = findInside<juce::TextEditor>(dialog);
+        ASSERT_NE(name, nullptr);
+        ASSERT_FALSE(name->hasKeyboardFocus(false)) << "the keys were elsewhere before typing";
+        type(dialog, text);
+        EXPECT_TRUE(name->hasKeyboardFocus(false)) << focusedName();
+        EXPECT_EQ(name->getText(), text);
+        EXPECT_EQ(name->getCaretPosition(), text.length());
+        EXPECT_TRUE(name->getHighlightedRegion().isEmpty());
+    };
+    // Down until the list has the file selected.
+    const auto arrowDownTo = [](juce::DialogWindow& dialog, juce::FileListComponent& list, const juce::File& file)
+    {
+        for (int i = 0; i < 5 && list.getSelectedFile() != file; ++i)
+            press(dialog, juce::KeyPress(juce::KeyPress::downKey));
+        ASSERT_EQ(list.getSelectedFile(), file);
+    };
+    const juce::KeyPress escapeKey(juce::KeyPress::escapeKey);
+
     struct Case
     {
         const char* what;
         std::function<void(juce::DialogWindow&)> keys;
-        juce::File opened;
+        juce::File opened; // none: the dialog was cancelled and the photo stays
     };
     const Case cases[] = {
         {"arrows and Return",
          [&](juce::DialogWindow& dialog)
          {
-             auto* list = findInside<juce::FileListComponent>(dialog);
+             // Rows: the folder and the two photos.
+             auto* list = listWithTheKeys(dialog, 3);
              ASSERT_NE(list, nullptr);
-             // Rows: the folder and the two photos, read on the browser's thread.
-             ASSERT_TRUE(pumpUntil([list] { return list->getModel()->getNumRows() == 3; }, 10000));
-             ASSERT_TRUE(pumpUntil([list] { return list->hasKeyboardFocus(true); }, 5000)) << "the list has the keys";
-             pump(300);
-             ASSERT_TRUE(list->hasKeyboardFocus(true)) << focusedName();
-             for (int i = 0; i < 5 && list->getSelectedFile() != second; ++i)
-                 press(dialog, juce::KeyPress(juce::KeyPress::downKey));
-             ASSERT_EQ(list->getSelectedFile(), second);
+             ASSERT_NO_FATAL_FAILURE(arrowDownTo(dialog, *list, second));
              press(dialog, juce::KeyPress(juce::KeyPress::upKey));
              EXPECT_NE(list->getSelectedFile(), second);
              press(dialog, juce::KeyPress(juce::KeyPress::downKey));
@@ -294,6 +325,55 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              press(dialog, returnKey);
          },
          second},
+        {"a name typed at once and Return",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             typeIntoTheName(dialog, first.getFileName());
+             press(dialog, returnKey);
+         },
+         first},
+        {"a name typed over the entry the arrows chose",
+         [&](juce::DialogWindow& dialog)
+         {
+             auto* list = listWithTheKeys(dialog, 3);
+             ASSERT_NE(list, nullptr);
+             ASSERT_NO_FATAL_FAILURE(arrowDownTo(dialog, *list, first));
+             ASSERT_EQ(findInside<juce::TextEditor>(dialog)->getText(), first.getFileName());
+             typeIntoTheName(dialog, second.getFileName());
+             press(dialog, returnKey);
+         },
+         second},
+        {"Tab to the type box, then a name typed there",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             // From the list the keys go to the name field, then to the type box.
+             for (int i = 0; i < 2; ++i)
+                 press(dialog, juce::KeyPress(juce::KeyPress::tabKey));
+             auto* typeBox = dynamic_cast<juce::ComboBox*>(juce::Component::getCurrentlyFocusedComponent());
+             ASSERT_NE(typeBox, nullptr) << focusedName();
+             ASSERT_EQ(typeBox->getText(), "All");
+             typeIntoTheName(dialog, first.getFileName());
+             EXPECT_EQ(typeBox->getText(), "All");
+             press(dialog, returnKey);
+         },
+         first},
+        {"Escape in the list",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             press(dialog, escapeKey);
+         },
+         {}},
+        {"Escape after typing",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             typeIntoTheName(dialog, "a-fi");
+             press(dialog, escapeKey);
+         },
+         {}},
         {"a typed full path and Return",
          [&](juce::DialogWindow& dialog)
          {
@@ -307,14 +387,42 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              press(dialog, returnKey);
          },
          far},
+        {"a full path typed at once and Return",
+         [&](juce::DialogWindow& dialog)
+         {
+             // The dialog is in the last photo's folder, which holds far.jpg alone.
+             ASSERT_NE(listWithTheKeys(dialog, 1), nullptr);
+             const juce::String path = first.getFullPathName();
+             const int half = path.length() / 2;
+             typeIntoTheName(dialog, path.substring(0, half));
+             // Halfway the dialog's window takes the keys itself (the X server
+             // hands them round) and passes them back: the text typed so far
+             // must stay, not be selected for the next key to replace.
+             dialog.grabKeyboardFocus();
+             auto* name = findInside<juce::TextEditor>(dialog);
+             ASSERT_TRUE(pumpUntil([name] { return name->hasKeyboardFocus(false); }, 5000)) << focusedName();
+             type(dialog, path.substring(half));
+             EXPECT_EQ(name->getText(), path);
+             press(dialog, returnKey);
+         },
+         first},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        const juce::File before = app->currentImageFile;
+        const juce::String pathBefore = app->getSettings()->getValue("ImagePath");
         juce::DialogWindow* dialog = dialogFromShortcut('o', "Image Selection");
         ASSERT_NE(dialog, nullptr);
         c.keys(*dialog);
-        ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "one Return opened";
+        ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "one key closed it";
+        if (c.opened == juce::File())
+        {
+            pump(300);
+            EXPECT_EQ(app->currentImageFile, before);
+            EXPECT_EQ(app->getSettings()->getValue("ImagePath"), pathBefore);
+            continue;
+        }
         ASSERT_TRUE(pumpUntil([&] { return app->currentImageFile == c.opened && idle(*app); }, 10000));
         EXPECT_EQ(app->getSettings()->getValue("ImagePath"), c.opened.getFullPathName());
     }

@@ -1,5 +1,6 @@
 #include "app/RestartJob.h"
 
+#include "app/WorkingImageFit.h"
 #include "imaging/JpegExifReader.h"
 
 #include <cerrno>
@@ -51,6 +52,13 @@ juce::String readRestartJobPhoto(const juce::String& source, const juce::String&
     photo = decodePhotoFile(file);
     if (!photo.image)
         return "cannot read " + file.getFullPathName() + ": " + photo.failureReason;
+    // As the window refuses it (GenericAppComponent::installDecodedPhoto), in
+    // the same words.
+    if (const juce::String reason = paintableSizeProblem(photo.image->width, photo.image->height); reason.isNotEmpty())
+    {
+        photo = DecodedPhoto();
+        return "cannot read " + file.getFullPathName() + ": " + reason;
+    }
     return {};
 }
 

@@ -44,6 +44,14 @@ juce::String canvasImageName(int32_t canvasStyle);
 std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const juce::String& imageName,
                                                  const juce::String& descriptionName);
 
+// The scale the painting's sizes are measured in (strokes, painted edge,
+// canvas grain, bristle depth): the preview scale, which follows the longer
+// side, but never more than makes the base strokes as long as the shorter side
+// is. On a thin strip, strokes and an edge sized for its length would hang
+// almost wholly outside it, and the edge would cover it: the painting would be
+// white. Photos up to about 7 : 1 are not affected.
+float paintingScaleFor(float previewScale, int32_t width, int32_t height);
+
 // The painted edge: a frame of trunc(edge x 35 x previewScale) pixels along the
 // four borders composited in the colour. Nothing changes for a frame of 0.
 void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, float previewScale);

@@ -107,10 +107,10 @@ TEST(SmallAndThinPhotos, RestartJobPaintsOrRefusesEachSize)
         if (!c.paints)
         {
             EXPECT_EQ(WEXITSTATUS(status), 1);
-            ASSERT_EQ(lines.size(), 1) << err.loadFileAsString();
-            EXPECT_TRUE(lines[0].contains("photo.png")) << lines[0];
-            EXPECT_TRUE(lines[0].contains(size + " pixels, which is too small to paint (at least 16 x 16 pixels)"))
-                << lines[0];
+            EXPECT_EQ(lines.size(), 1) << err.loadFileAsString();
+            const juce::String line = lines.joinIntoString("\n");
+            EXPECT_TRUE(line.contains("photo.png")) << line;
+            EXPECT_TRUE(line.contains(size + " pixels, which is too small to paint (at least 16 x 16 pixels)")) << line;
             EXPECT_EQ(folderListing(work), before) << "nothing written";
             continue;
         }
@@ -144,13 +144,16 @@ TEST(SmallAndThinPhotos, TheWindowRefusesTinyPhotosAndPreviewsStrips)
         const juce::File tiny = writePhoto(*plainPhoto(size.x, size.y), folder.getChildFile("tiny.png"));
         EXPECT_FALSE(app.loadImageFile(tiny, false));
         const juce::StringArray alerts = AppWindow<ZovuviruAppComponent>::closeAlerts();
-        ASSERT_EQ(alerts.size(), 1);
-        EXPECT_TRUE(alerts[0].contains("tiny.png")) << alerts[0];
-        EXPECT_TRUE(alerts[0].contains(name + " pixels, which is too small to paint (at least 16 x 16 pixels)"))
-            << alerts[0];
+        EXPECT_EQ(alerts.size(), 1);
+        const juce::String alert = alerts.joinIntoString("\n");
+        EXPECT_TRUE(alert.contains("tiny.png")) << alert;
+        EXPECT_TRUE(alert.contains(name + " pixels, which is too small to paint (at least 16 x 16 pixels)")) << alert;
         EXPECT_EQ(app.currentImageFile, first) << "the open photo stays";
         ASSERT_TRUE(app.workingImage);
         EXPECT_EQ(app.workingImage->width, 1501);
+        // Before the next photo: the one loaded in its place, if any, is painted.
+        ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+        AppWindow<ZovuviruAppComponent>::closeAlerts();
     }
 
     struct Strip

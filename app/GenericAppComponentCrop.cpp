@@ -212,7 +212,8 @@ void GenericAppComponent::applyCrop()
     closeCropPanel();
     if (!cut)
         return; // nothing left to paint: the photo stays
-    if (const juce::String reason = paintableSizeProblem(cut->width, cut->height); reason.isNotEmpty())
+    if (const juce::String reason = paintableSizeProblem(cut->width, cut->height, getSmallestPaintableSide());
+        reason.isNotEmpty())
     {
         // A crop of a small photo can be a few pixels: the photo stays.
         showAlert("Cannot Crop Photo", "The cropped photo cannot be painted. " + reason);

@@ -1,6 +1,7 @@
 #include "app/RestartJob.h"
 
 #include "app/WorkingImageFit.h"
+#include "effects/painting/ZovuviruRender.h"
 #include "imaging/JpegExifReader.h"
 
 #include <cerrno>
@@ -53,8 +54,10 @@ juce::String readRestartJobPhoto(const juce::String& source, const juce::String&
     if (!photo.image)
         return "cannot read " + file.getFullPathName() + ": " + photo.failureReason;
     // As the window refuses it (GenericAppComponent::installDecodedPhoto), in
-    // the same words.
-    if (const juce::String reason = paintableSizeProblem(photo.image->width, photo.image->height); reason.isNotEmpty())
+    // the same words: the job paints with this product's effect.
+    if (const juce::String reason =
+            paintableSizeProblem(photo.image->width, photo.image->height, kSmallestPaintableSide);
+        reason.isNotEmpty())
     {
         photo = DecodedPhoto();
         return "cannot read " + file.getFullPathName() + ": " + reason;

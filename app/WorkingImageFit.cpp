@@ -9,20 +9,20 @@ juce::Point<int> fitPhotoIntoWorkingBox(int width, int height, const PixelBox& t
     return {int(box.right - box.left) + 1, int(box.bottom - box.top) + 1};
 }
 
-juce::String paintableSizeProblem(int width, int height)
+juce::String paintableSizeProblem(int width, int height, int smallestSide)
 {
-    if (width >= kSmallestPaintableSide && height >= kSmallestPaintableSide)
+    if (width >= smallestSide && height >= smallestSide)
         return {};
-    const juce::String smallest = juce::String(kSmallestPaintableSide);
+    const juce::String smallest = juce::String(smallestSide);
     return "The photo is " + juce::String(width) + " x " + juce::String(height) +
            " pixels, which is too small to paint (at least " + smallest + " x " + smallest + " pixels).";
 }
 
-juce::Point<int> workingImageSize(int width, int height, const PixelBox& target)
+juce::Point<int> workingImageSize(int width, int height, const PixelBox& target, int smallestSide)
 {
     const juce::Point<int> fitted = fitPhotoIntoWorkingBox(width, height, target);
     const int shorter = std::min(width, height);
-    const int across = std::min(kSmallestPaintableSide, shorter);
+    const int across = std::min(smallestSide, shorter);
     if (std::min(fitted.x, fitted.y) >= across || across <= 1)
         return fitted;
     // The same proportion in spans (size - 1), as the fit keeps it.

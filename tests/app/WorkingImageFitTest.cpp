@@ -41,7 +41,7 @@ TEST(WorkingImageFit, StripsKeepSixteenPixelsAcross)
     };
     for (const Case& c : cases)
     {
-        const juce::Point<int> size = workingImageSize(c.width, c.height, target);
+        const juce::Point<int> size = workingImageSize(c.width, c.height, target, 16);
         EXPECT_EQ(size, juce::Point<int>(c.expectedWidth, c.expectedHeight)) << c.width << " x " << c.height;
     }
 }

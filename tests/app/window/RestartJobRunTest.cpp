@@ -195,15 +195,6 @@ ProgramRun runProgram(const juce::File& program, const juce::String& arguments, 
     run.errorLines.removeEmptyStrings();
     return run;
 }
-
-juce::StringArray folderListing(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
-        names.add(f.getRelativePathFrom(folder));
-    names.sort(false);
-    return names;
-}
 } // namespace
 
 TEST(RestartJobRun, PaintsTheTurnedPhotoUprightAndNeverOverwrites)

@@ -60,15 +60,6 @@ void expectFollowsThePhoto(const SxImageRgbaBytes& painting, const juce::String&
     EXPECT_LT(std::abs(summary.meanGrey - photoGrey), 40.0) << what << ": mean grey " << summary.meanGrey;
     EXPECT_LT(summary.nearWhiteShare, 0.25) << what << ": near-white share " << summary.nearWhiteShare;
 }
-
-juce::StringArray folderListing(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
-        names.add(f.getRelativePathFrom(folder));
-    names.sort(false);
-    return names;
-}
 } // namespace
 
 // Through the program's "-r" job, sizes and shapes on both sides of the

@@ -135,6 +135,9 @@ public:
     virtual bool keepsFullResolutionResult() const { return true; }
     virtual bool cropClearsLayers() const { return isLayerMode(); }
     virtual PixelBox getWorkingImageSize() const { return PixelBox(0.0f, 0.0f, 1024.0f, 1024.0f); }
+    // The shortest side a photo can have for the product's effects to paint
+    // it; a smaller photo is refused when it is opened or cropped.
+    virtual int getSmallestPaintableSide() const { return 1; }
     virtual PixelBox getMaximumRenderSize() const { return PixelBox(0.0f, 0.0f, 3199.0f, 3199.0f); }
     virtual int getPresetRefreshVersion() const { return -1; }
     virtual int getDataResetVersion() const { return -1; }

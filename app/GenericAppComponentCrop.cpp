@@ -5,6 +5,7 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/GenericAppDocument.h"
+#include "app/WorkingImageFit.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
 #include "panels/CropController.h"
@@ -214,6 +215,13 @@ void GenericAppComponent::applyCrop()
     closeCropPanel();
     if (!cut)
         return; // nothing left to paint: the photo stays
+    if (const juce::String reason = paintableSizeProblem(cut->width, cut->height, getSmallestPaintableSide());
+        reason.isNotEmpty())
+    {
+        // A crop of a small photo can be a few pixels: the photo stays.
+        showAlert("Cannot Crop Photo", "The cropped photo cannot be painted. " + reason);
+        return;
+    }
     fullSizeImage = cut;
     installLoadedImage(true);
 }

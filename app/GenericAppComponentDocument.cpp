@@ -115,6 +115,14 @@ bool GenericAppComponent::installDecodedPhoto(const juce::File& file, DecodedPho
         reportLoadFailure(file, photo.failureReason);
         return false;
     }
+    // Refused before anything changes: its painting would be white.
+    if (const juce::String reason =
+            paintableSizeProblem(photo.image->width, photo.image->height, getSmallestPaintableSide());
+        reason.isNotEmpty())
+    {
+        reportLoadFailure(file, reason);
+        return false;
+    }
 
     if (settings != nullptr)
     {
@@ -159,8 +167,8 @@ void GenericAppComponent::installLoadedImage(bool markFresh)
     if (markFresh && settings != nullptr)
         settings->setValue("freshProject", true);
 
-    const juce::Point<int> size =
-        fitPhotoIntoWorkingBox(fullSizeImage->width, fullSizeImage->height, getWorkingImageSize());
+    const juce::Point<int> size = workingImageSize(fullSizeImage->width, fullSizeImage->height, getWorkingImageSize(),
+                                                   getSmallestPaintableSide());
     SxRef<SxImageRgbaBytes> working = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(size.x, size.y));
     resampleFrom(*working, *fullSizeImage,
                  PixelBox(0.0f, 0.0f, float(fullSizeImage->width - 1), float(fullSizeImage->height - 1)),

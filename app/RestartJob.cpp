@@ -1,5 +1,7 @@
 #include "app/RestartJob.h"
 
+#include "app/WorkingImageFit.h"
+#include "effects/painting/ZovuviruRender.h"
 #include "imaging/JpegExifReader.h"
 
 #include <cerrno>
@@ -51,6 +53,15 @@ juce::String readRestartJobPhoto(const juce::String& source, const juce::String&
     photo = decodePhotoFile(file);
     if (!photo.image)
         return "cannot read " + file.getFullPathName() + ": " + photo.failureReason;
+    // As the window refuses it (GenericAppComponent::installDecodedPhoto), in
+    // the same words: the job paints with this product's effect.
+    if (const juce::String reason =
+            paintableSizeProblem(photo.image->width, photo.image->height, kSmallestPaintableSide);
+        reason.isNotEmpty())
+    {
+        photo = DecodedPhoto();
+        return "cannot read " + file.getFullPathName() + ": " + reason;
+    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GenericAppComponent.h"
+#include "effects/painting/ZovuviruRender.h"
 
 // The product's main component: its two painting effects, its names and the
 // switches in which it differs from the shared frame.
@@ -25,6 +26,7 @@ public:
     bool usesHighQualityDownscale() const override { return true; }
     bool keepsFullResolutionResult() const override { return false; }
     PixelBox getWorkingImageSize() const override { return PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f); }
+    int getSmallestPaintableSide() const override { return kSmallestPaintableSide; }
     // The settings' "RenderSize": 0 small, 1 medium, anything else large.
     PixelBox getMaximumRenderSize() const override;
 

@@ -11,10 +11,16 @@
 
 #include <algorithm>
 
-void ZovuviruEffect::render(LayerRenderRequest& request)
+void ZovuviruEffect::render(LayerRenderRequest& layerRequest)
 {
     const juce::ScopedLock renderLock(gpuRenderLock);
-    Layer::render(request);
+    Layer::render(layerRequest);
+    // Every step of this painting measures its sizes in the painting's scale
+    // (the layers above keep the stack's own).
+    LayerRenderRequest request = layerRequest;
+    if (request.inputImage != nullptr)
+        request.previewScale =
+            paintingScaleFor(request.previewScale, request.inputImage->width, request.inputImage->height);
     renderProblems.clear();
     if (request.inputImage == nullptr || !outputImage)
     {

@@ -128,6 +128,13 @@ std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const
     return sheet;
 }
 
+float paintingScaleFor(float previewScale, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return previewScale;
+    return std::min(previewScale, float(std::min(width, height)) / kBaseStrokeSize);
+}
+
 void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, float previewScale)
 {
     const int32_t b = int32_t(edge * kEdgeWidthPerUnit * previewScale);

@@ -44,6 +44,23 @@ juce::String canvasImageName(int32_t canvasStyle);
 std::unique_ptr<SpriteSheet> loadPackSpriteSheet(const juce::String& pack, const juce::String& imageName,
                                                  const juce::String& descriptionName);
 
+// The shortest side a photo can be painted with. The painting is saved at the
+// photo's size, with strokes sized from its longer side: on a 16 x 16 photo the
+// base strokes of the finest brush set are 1.6 pixels long (150 x 0.7 x 16 /
+// 1024) and still cover every pixel; at 14 x 14 the canvas shows through white
+// in places, and below 12 x 12 no stroke reaches a pixel's centre and the
+// painting is white. (Strips are covered: their strokes follow the shorter
+// side, below.)
+constexpr int32_t kSmallestPaintableSide = 16;
+
+// The scale the painting's sizes are measured in (strokes, painted edge,
+// canvas grain, bristle depth): the preview scale, which follows the longer
+// side, but never more than makes the base strokes as long as the shorter side
+// is. On a thin strip, strokes and an edge sized for its length would hang
+// almost wholly outside it, and the edge would cover it: the painting would be
+// white. Photos up to about 7 : 1 are not affected.
+float paintingScaleFor(float previewScale, int32_t width, int32_t height);
+
 // The painted edge: a frame of trunc(edge x 35 x previewScale) pixels along the
 // four borders composited in the colour. Nothing changes for a frame of 0.
 void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, float previewScale);

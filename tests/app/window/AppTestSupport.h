@@ -312,6 +312,17 @@ template <typename Component> struct BuiltWindow
     }
 };
 
+// Every file and folder under the folder, by path from it, sorted: what a
+// job that failed must leave as it found it.
+inline juce::StringArray folderListing(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
+        names.add(f.getRelativePathFrom(folder));
+    names.sort(false);
+    return names;
+}
+
 // A photo of the size, in a gradient so that scaling shows.
 inline SxRef<SxImageRgbaBytes> gradientPhoto(int width, int height)
 {

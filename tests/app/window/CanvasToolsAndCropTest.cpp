@@ -307,6 +307,45 @@ TEST(CropActions, SquareCutsASquareOfThePhotoAndSavesASquarePainting)
     }
 }
 
+// A product that paints photos of at least 16 x 16 pixels.
+class SixteenPixelsAtLeastComponent : public ShadeAppComponent
+{
+public:
+    int getSmallestPaintableSide() const override { return 16; }
+};
+
+TEST(CropActions, ACropTooSmallToPaintIsRefusedAndThePhotoStays)
+{
+    Interface<SixteenPixelsAtLeastComponent> ui;
+    ui.loadColumnPhoto(40, 40);
+    const SxImageRgbaBytes* photo = ui.app->fullSizeImage.get();
+    struct Case
+    {
+        PixelBox box;
+        bool refused;
+    };
+    // About 8 x 8, 40 x 12 and 20 x 20 pixels of the photo.
+    for (const Case& c : {Case{PixelBox(0.0f, 0.0f, 0.2f, 0.2f), true}, Case{PixelBox(0.0f, 0.0f, 1.0f, 0.3f), true},
+                          Case{PixelBox(0.0f, 0.0f, 0.5f, 0.5f), false}})
+    {
+        ui.openCrop();
+        ASSERT_NE(ui.app->cropPanel, nullptr);
+        ui.app->cropPanel->setAspectMode(c.box, CropAspectMode::free);
+        ui.app->cropPanel->getApplyButton()->triggerClick();
+        ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && idle(*ui.app); }));
+        const juce::StringArray alerts = AppWindow<ShadeAppComponent>::closeAlerts();
+        if (!c.refused)
+        {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("\n");
+            EXPECT_NE(ui.app->fullSizeImage.get(), photo) << "cropped";
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts[0].contains("pixels, which is too small to paint (at least 16 x 16 pixels)")) << alerts[0];
+        EXPECT_EQ(ui.app->fullSizeImage.get(), photo) << "the photo stays";
+    }
+}
+
 TEST(CropActions, EscapeAndAClickOutsideLeaveThePhotoAndRenderNothing)
 {
     App ui;

@@ -65,15 +65,6 @@ inline ProgramRun runProgram(const juce::File& program, const juce::String& argu
     return run;
 }
 
-inline juce::StringArray folderListing(const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
-        names.add(f.getRelativePathFrom(folder));
-    names.sort(false);
-    return names;
-}
-
 // A -r job started as a launcher or a script starts it: by its bare name
 // (found on the PATH), from a working directory of its own, with the signal
 // dispositions given (ignored ones stay ignored across exec, as nohup relies

@@ -1,0 +1,169 @@
+// Photos at the edges of what can be painted: tiny ones, and strips much
+// longer than high. Each is either painted in its own colours or refused,
+// before anything is painted or written, with a line (or an alert) that names
+// the smallest size that can be painted.
+
+#include "AppTestSupport.h"
+
+#include "app/ZovuviruAppComponent.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+using namespace AppTest;
+
+namespace
+{
+// The colour of every test photo: a muted mauve, far from the white canvas.
+constexpr uint8_t kRed = 154, kGreen = 123, kBlue = 138;
+
+SxRef<SxImageRgbaBytes> plainPhoto(int width, int height)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    fill(*image, ColourWord::make(255, kRed, kGreen, kBlue));
+    return image;
+}
+
+// How far a painting is from the photo's colour: its mean grey level against
+// the photo's, and the share of its pixels that are nearly white.
+struct ColourSummary
+{
+    double meanGrey = 0.0;
+    double nearWhiteShare = 0.0;
+};
+
+ColourSummary summarise(const SxImageRgbaBytes& image)
+{
+    double sum = 0.0;
+    int64_t nearWhite = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const uint32_t p = image.getPixel(x, y);
+            const int r = ColourWord::red(p), g = ColourWord::green(p), b = ColourWord::blue(p);
+            sum += (r + g + b) / 3.0;
+            nearWhite += std::min({r, g, b}) >= 240 ? 1 : 0;
+        }
+    const double count = double(image.width) * double(image.height);
+    return {sum / count, double(nearWhite) / count};
+}
+
+// A painting follows the photo when its mean stays near the photo's grey
+// (136; a white painting is 255, a painted photo of this colour 140 to 165
+// with its edge) and the white canvas shows through in few places.
+void expectFollowsThePhoto(const SxImageRgbaBytes& painting, const juce::String& what)
+{
+    const ColourSummary summary = summarise(painting);
+    const double photoGrey = (kRed + kGreen + kBlue) / 3.0;
+    EXPECT_LT(std::abs(summary.meanGrey - photoGrey), 40.0) << what << ": mean grey " << summary.meanGrey;
+    EXPECT_LT(summary.nearWhiteShare, 0.25) << what << ": near-white share " << summary.nearWhiteShare;
+}
+} // namespace
+
+// Through the program's "-r" job, sizes and shapes on both sides of the
+// smallest paintable side, 16: each painted in its colours, or refused with
+// one line, status 1 and nothing written.
+TEST(SmallAndThinPhotos, RestartJobPaintsOrRefusesEachSize)
+{
+    struct Case
+    {
+        int width, height;
+        bool paints;
+    };
+    const Case cases[] = {
+        {1, 1, false},     {2, 2, false},    {8, 8, false},    {15, 15, false},   {16, 15, false},
+        {4000, 15, false}, {15, 600, false}, {16, 16, true},   {32, 32, true},    {4000, 16, true},
+        {4000, 20, true},  {20, 4000, true}, {4000, 60, true}, {20000, 20, true},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("small-and-thin-photos");
+    const juce::File err = folder.getParentDirectory().getChildFile("small-and-thin-photos.err");
+    for (const Case& c : cases)
+    {
+        const juce::String size = juce::String(c.width) + " x " + juce::String(c.height);
+        SCOPED_TRACE(size);
+        const juce::File work = folder.getChildFile(juce::String(c.width) + "x" + juce::String(c.height));
+        ASSERT_TRUE(work.createDirectory());
+        const juce::File photo = writePhoto(*plainPhoto(c.width, c.height), work.getChildFile("photo.png"));
+        const juce::File out = work.getChildFile("out.png");
+        const juce::StringArray before = folderListing(work);
+
+        const juce::String command = "timeout 300 '" + juce::String(ZOV_PROGRAM) + "' -r '" + photo.getFullPathName() +
+                                     "," + out.getFullPathName() + "' 2>'" + err.getFullPathName() + "' >/dev/null";
+        const int status = std::system(command.toRawUTF8());
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 124) << "timed out";
+        const juce::StringArray lines = juce::StringArray::fromLines(err.loadFileAsString().trimEnd());
+        if (!c.paints)
+        {
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(lines.size(), 1) << err.loadFileAsString();
+            const juce::String line = lines.joinIntoString("\n");
+            EXPECT_TRUE(line.contains("photo.png")) << line;
+            EXPECT_TRUE(line.contains(size + " pixels, which is too small to paint (at least 16 x 16 pixels)")) << line;
+            EXPECT_EQ(folderListing(work), before) << "nothing written";
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err.loadFileAsString();
+        EXPECT_TRUE(err.loadFileAsString().isEmpty()) << err.loadFileAsString();
+        SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+        ASSERT_TRUE(painting);
+        EXPECT_EQ(painting->width, c.width);
+        EXPECT_EQ(painting->height, c.height);
+        expectFollowsThePhoto(*painting, "the saved painting");
+    }
+}
+
+// In the window: a photo too small to paint is refused with an alert that
+// names the smallest size, and the photo open before stays; a strip far
+// longer than high is previewed in its colours, at least 16 pixels across.
+TEST(SmallAndThinPhotos, TheWindowRefusesTinyPhotosAndPreviewsStrips)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("small-and-thin-window");
+    const juce::File first = writePhoto(*plainPhoto(400, 300), folder.getChildFile("first.png"));
+    AppWindow<ZovuviruAppComponent> shown;
+    ZovuviruAppComponent& app = *shown.app;
+    ASSERT_TRUE(app.loadImageFile(first, false));
+    ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+    ASSERT_TRUE(AppWindow<ZovuviruAppComponent>::closeAlerts().isEmpty());
+
+    for (const juce::Point<int> size : {juce::Point<int>(1, 1), juce::Point<int>(8, 8), juce::Point<int>(600, 15)})
+    {
+        const juce::String name = juce::String(size.x) + " x " + juce::String(size.y);
+        SCOPED_TRACE(name);
+        const juce::File tiny = writePhoto(*plainPhoto(size.x, size.y), folder.getChildFile("tiny.png"));
+        EXPECT_FALSE(app.loadImageFile(tiny, false));
+        const juce::StringArray alerts = AppWindow<ZovuviruAppComponent>::closeAlerts();
+        EXPECT_EQ(alerts.size(), 1);
+        const juce::String alert = alerts.joinIntoString("\n");
+        EXPECT_TRUE(alert.contains("tiny.png")) << alert;
+        EXPECT_TRUE(alert.contains(name + " pixels, which is too small to paint (at least 16 x 16 pixels)")) << alert;
+        EXPECT_EQ(app.currentImageFile, first) << "the open photo stays";
+        ASSERT_TRUE(app.workingImage);
+        EXPECT_EQ(app.workingImage->width, 1501);
+        // Before the next photo: the one loaded in its place, if any, is painted.
+        ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+        AppWindow<ZovuviruAppComponent>::closeAlerts();
+    }
+
+    struct Strip
+    {
+        int width, height, workingWidth, workingHeight;
+    };
+    // Fitted into 1501 x 1501 these would be 8, 2 and 23 pixels high.
+    for (const Strip& s : {Strip{4000, 20, 3158, 16}, Strip{20, 20000, 16, 15789}, Strip{4000, 60, 1501, 23}})
+    {
+        SCOPED_TRACE(juce::String(s.width) + " x " + juce::String(s.height));
+        const juce::File strip = writePhoto(*plainPhoto(s.width, s.height), folder.getChildFile("strip.png"));
+        ASSERT_TRUE(app.loadImageFile(strip, false));
+        ASSERT_TRUE(pumpUntil([&app] { return idle(app); }, 60000));
+        EXPECT_TRUE(AppWindow<ZovuviruAppComponent>::closeAlerts().isEmpty());
+        ASSERT_TRUE(app.workingImage);
+        EXPECT_EQ(app.workingImage->width, s.workingWidth);
+        EXPECT_EQ(app.workingImage->height, s.workingHeight);
+        ASSERT_TRUE(app.displayedResult);
+        EXPECT_EQ(app.displayedResult->width, s.workingWidth);
+        expectFollowsThePhoto(*app.displayedResult, "the preview");
+    }
+}

@@ -60,7 +60,7 @@ juce::String readRestartJobPhoto(const juce::String& source, const juce::String&
         reason.isNotEmpty())
     {
         photo = DecodedPhoto();
-        return "cannot read " + file.getFullPathName() + ": " + reason;
+        return "cannot paint " + file.getFullPathName() + ": " + reason;
     }
     return {};
 }

@@ -100,7 +100,7 @@ TEST(SmallAndThinPhotos, RestartJobPaintsOrRefusesEachSize)
             EXPECT_EQ(WEXITSTATUS(status), 1);
             EXPECT_EQ(lines.size(), 1) << err.loadFileAsString();
             const juce::String line = lines.joinIntoString("\n");
-            EXPECT_TRUE(line.contains("photo.png")) << line;
+            EXPECT_TRUE(line.contains("cannot paint " + photo.getFullPathName())) << line;
             EXPECT_TRUE(line.contains(size + " pixels, which is too small to paint (at least 16 x 16 pixels)")) << line;
             EXPECT_EQ(folderListing(work), before) << "nothing written";
             continue;

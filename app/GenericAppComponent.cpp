@@ -15,6 +15,7 @@
 #include "imaging/SxFileChooser.h"
 #include "platform/UserFolders.h"
 #include "widgets/core/SxAlertComponent.h"
+#include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
@@ -25,6 +26,26 @@
 namespace
 {
 GenericAppComponent* theMainComponent = nullptr;
+
+// The pop-overs open on the main component belong to the widgets that opened
+// them (the preset preview to its thumbnail, an image list's panel to the
+// list), which delete them as they go: deleting a pop-over first would leave
+// its owner to delete it a second time. So the other children go first,
+// newest first, and then the pop-overs that nobody took with them.
+void deleteChildrenBeforeTheirPopOvers(juce::Component& main)
+{
+    const auto isPopOver = [](juce::Component* child) { return dynamic_cast<SxCallOutBox*>(child) != nullptr; };
+    for (int i = main.getNumChildComponents(); --i >= 0;)
+    {
+        juce::Component* child = main.getChildComponent(i);
+        if (isPopOver(child))
+            continue;
+        delete child;
+        // Its owner may have taken pop-overs with it: look again from the end.
+        i = main.getNumChildComponents();
+    }
+    main.deleteAllChildren();
+}
 } // namespace
 
 GenericAppComponent* getMainComponent()
@@ -97,7 +118,14 @@ GenericAppComponent::~GenericAppComponent()
     // The plain inset holding the tool strip (alternate top bar) does not delete it.
     if (subToolInsideControlComponent != nullptr)
         subToolInsideControlComponent->deleteAllChildren();
-    deleteAllChildren();
+    // The crop box is ours, and so is the panel in it, which the box does not own.
+    if (cropCallOutBox != nullptr)
+    {
+        cropCallOutBox->deleteAllChildren();
+        delete std::exchange(cropCallOutBox, nullptr);
+        cropPanel = nullptr;
+    }
+    deleteChildrenBeforeTheirPopOvers(*this);
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager->getKeyMappings());

@@ -71,6 +71,9 @@ public:
     PresetImageList& owner;
     SxLabel* label = nullptr; // in the strip, beside the button
     std::unique_ptr<PresetImageButtonHoverOverComponent> hoverComponent;
+    // The call-out showing hoverComponent while the preview is open; declared
+    // after it, so that it goes first.
+    std::unique_ptr<SxCallOutBox> hoverBox;
     juce::File presetFile;
 };
 

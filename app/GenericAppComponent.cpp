@@ -19,6 +19,7 @@
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -26,26 +27,6 @@
 namespace
 {
 GenericAppComponent* theMainComponent = nullptr;
-
-// The pop-overs open on the main component belong to the widgets that opened
-// them (the preset preview to its thumbnail, an image list's panel to the
-// list), which delete them as they go: deleting a pop-over first would leave
-// its owner to delete it a second time. So the other children go first,
-// newest first, and then the pop-overs that nobody took with them.
-void deleteChildrenBeforeTheirPopOvers(juce::Component& main)
-{
-    const auto isPopOver = [](juce::Component* child) { return dynamic_cast<SxCallOutBox*>(child) != nullptr; };
-    for (int i = main.getNumChildComponents(); --i >= 0;)
-    {
-        juce::Component* child = main.getChildComponent(i);
-        if (isPopOver(child))
-            continue;
-        delete child;
-        // Its owner may have taken pop-overs with it: look again from the end.
-        i = main.getNumChildComponents();
-    }
-    main.deleteAllChildren();
-}
 } // namespace
 
 GenericAppComponent* getMainComponent()
@@ -108,6 +89,10 @@ GenericAppComponent::~GenericAppComponent()
         delete imageView;
         imageView = nullptr;
     }
+    // What the widgets opened on this component or on a panel (a preset
+    // preview, an image list's panel, a pop-over menu) is theirs: closed by
+    // them before the components it lies in delete their children.
+    SxOpensOnOthers::closeAllOpenedWithin(*this);
     // The effect's pages belong to their layer: detached before the panels
     // that show them are deleted. The tool options are ours; the view their
     // tool would be deselected in is gone, so the tool is only forgotten.
@@ -125,7 +110,7 @@ GenericAppComponent::~GenericAppComponent()
         delete std::exchange(cropCallOutBox, nullptr);
         cropPanel = nullptr;
     }
-    deleteChildrenBeforeTheirPopOvers(*this);
+    deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager->getKeyMappings());

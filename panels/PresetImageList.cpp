@@ -77,6 +77,12 @@ PresetImageListButton::~PresetImageListButton()
         closeHoverPreview();
 }
 
+void PresetImageListButton::closeWhatItOpened()
+{
+    if (hoverButton == this)
+        closeHoverPreview();
+}
+
 PresetImageListButton* PresetImageListButton::getHoverPreviewButton()
 {
     return hoverButton;

@@ -68,7 +68,11 @@ GenericAppComponent::~GenericAppComponent()
         SxFileChooser::setFocusReturn(nullptr);
     stopPresetPreviewThread();
     waitForUneditedPhoto();
-    // Background work first: it uses the stack and the images.
+    // Background work first: it uses the stack and the images. A full-size
+    // render cannot be interrupted: quitting waits for it rather than have
+    // the thread killed in the middle of the painting.
+    if (activityWindow != nullptr)
+        activityWindow->stopThread(-1);
     activityWindow.reset();
     if (runningRenderThread != nullptr)
     {

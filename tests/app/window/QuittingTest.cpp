@@ -402,6 +402,6 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
         EXPECT_TRUE(shown) << "the state never showed";
         EXPECT_EQ(status, 0) << "-1: ended by a signal, -2: still running after 90 s";
         EXPECT_EQ(program.standardError(), juce::String());
-        EXPECT_EQ(program.crashDumps(), juce::StringArray());
+        EXPECT_EQ(program.crashDumps().joinIntoString("\n"), juce::String());
     }
 }

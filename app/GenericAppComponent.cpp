@@ -15,9 +15,11 @@
 #include "imaging/SxFileChooser.h"
 #include "platform/UserFolders.h"
 #include "widgets/core/SxAlertComponent.h"
+#include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -66,7 +68,11 @@ GenericAppComponent::~GenericAppComponent()
         SxFileChooser::setFocusReturn(nullptr);
     stopPresetPreviewThread();
     waitForUneditedPhoto();
-    // Background work first: it uses the stack and the images.
+    // Background work first: it uses the stack and the images. A full-size
+    // render cannot be interrupted: quitting waits for it rather than have
+    // the thread killed in the middle of the painting.
+    if (activityWindow != nullptr)
+        activityWindow->stopThread(-1);
     activityWindow.reset();
     if (runningRenderThread != nullptr)
     {
@@ -87,6 +93,10 @@ GenericAppComponent::~GenericAppComponent()
         delete imageView;
         imageView = nullptr;
     }
+    // What the widgets opened on this component or on a panel (a preset
+    // preview, an image list's panel, a pop-over menu) is theirs: closed by
+    // them before the components it lies in delete their children.
+    SxOpensOnOthers::closeAllOpenedWithin(*this);
     // The effect's pages belong to their layer: detached before the panels
     // that show them are deleted. The tool options are ours; the view their
     // tool would be deselected in is gone, so the tool is only forgotten.
@@ -97,6 +107,13 @@ GenericAppComponent::~GenericAppComponent()
     // The plain inset holding the tool strip (alternate top bar) does not delete it.
     if (subToolInsideControlComponent != nullptr)
         subToolInsideControlComponent->deleteAllChildren();
+    // The crop box is ours, and so is the panel in it, which the box does not own.
+    if (cropCallOutBox != nullptr)
+    {
+        cropCallOutBox->deleteAllChildren();
+        delete std::exchange(cropCallOutBox, nullptr);
+        cropPanel = nullptr;
+    }
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);

@@ -82,15 +82,13 @@ void installMainComponentLayerPanelHost()
 
 GenericAppComponentStretchableLayoutResizerBar::GenericAppComponentStretchableLayoutResizerBar(
     juce::StretchableLayoutManager* layout, int itemIndex, bool vertical)
-    : juce::StretchableLayoutResizerBar(layout, itemIndex, vertical)
+    : juce::StretchableLayoutResizerBar(layout, itemIndex, vertical),
+      gradient(loadInterfaceImage("tab_breaker_bar_gradient")), dot(loadInterfaceImage("tab_breaker_bar_dot"))
 {
 }
 
 void GenericAppComponentStretchableLayoutResizerBar::paint(juce::Graphics& g)
 {
-    // Loaded once and kept for the process.
-    static const juce::Image gradient = loadInterfaceImage("tab_breaker_bar_gradient");
-    static const juce::Image dot = loadInterfaceImage("tab_breaker_bar_dot");
     g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
     if (gradient.isValid())
         g.drawImage(gradient, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);

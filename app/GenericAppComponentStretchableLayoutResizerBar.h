@@ -17,4 +17,7 @@ public:
     void hasBeenMoved() override;
 
     GenericAppComponent* owner = nullptr; // not owned
+
+private:
+    const juce::Image gradient, dot;
 };

@@ -7,6 +7,7 @@
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "widgets/core/EasingCurves.h"
+#include "widgets/core/KeptUntilShutdown.h"
 #include "widgets/core/SxImages.h"
 
 #include <algorithm>
@@ -25,19 +26,21 @@ float easeOut(float t, float start, float change, float duration)
     return easeValue(1, t, start, change, duration);
 }
 
-// The eight pieces of the soft shadow around the picture, loaded once.
+// The eight pieces of the soft shadow around the picture, loaded once while
+// the framework runs.
 struct ShadowImages
 {
     juce::Image upL, upR, lowL, lowR, top, bottom, left, right;
 
     static const ShadowImages& get()
     {
-        static const ShadowImages images{
-            loadInterfaceImage("doc_shadow-up-L"),   loadInterfaceImage("doc_shadow-up-R"),
-            loadInterfaceImage("doc_shadow-low-L"),  loadInterfaceImage("doc_shadow-low-R"),
-            loadInterfaceImage("doc_shadow-cntr-T"), loadInterfaceImage("doc_shadow-cntr-B"),
-            loadInterfaceImage("doc_shadow-cntr-L"), loadInterfaceImage("doc_shadow-cntr-R")};
-        return images;
+        static KeptUntilShutdown<ShadowImages> images;
+        if (images.get() == nullptr)
+            images.make(ShadowImages{loadInterfaceImage("doc_shadow-up-L"), loadInterfaceImage("doc_shadow-up-R"),
+                                     loadInterfaceImage("doc_shadow-low-L"), loadInterfaceImage("doc_shadow-low-R"),
+                                     loadInterfaceImage("doc_shadow-cntr-T"), loadInterfaceImage("doc_shadow-cntr-B"),
+                                     loadInterfaceImage("doc_shadow-cntr-L"), loadInterfaceImage("doc_shadow-cntr-R")});
+        return *images.get();
     }
 };
 

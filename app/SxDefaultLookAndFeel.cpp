@@ -1,14 +1,11 @@
 #include "app/SxDefaultLookAndFeel.h"
 
 #include "platform/SystemBell.h"
+#include "widgets/core/KeptUntilShutdown.h"
 
 namespace
 {
-SxDefaultLookAndFeel& instance()
-{
-    static SxDefaultLookAndFeel look;
-    return look;
-}
+KeptUntilShutdown<SxDefaultLookAndFeel> installed;
 } // namespace
 
 void SxDefaultLookAndFeel::playAlertSound()
@@ -18,10 +15,11 @@ void SxDefaultLookAndFeel::playAlertSound()
 
 void SxDefaultLookAndFeel::install()
 {
-    juce::LookAndFeel::setDefaultLookAndFeel(&instance());
+    juce::LookAndFeel::setDefaultLookAndFeel(installed.get() != nullptr ? installed.get() : &installed.make());
 }
 
 void SxDefaultLookAndFeel::uninstall()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    installed.reset();
 }

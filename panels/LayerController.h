@@ -3,6 +3,7 @@
 #include "widgets/core/EaseComponentAnimator.h"
 #include "widgets/core/SxCallbacks.h"
 #include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,7 +59,8 @@ class LayerController : public SxColorComponent,
                         public juce::Button::Listener,
                         public SxControlChangedCallback,
                         public juce::MultiTimer,
-                        public SxPopoverComboBoxCallback
+                        public SxPopoverComboBoxCallback,
+                        public SxOpensOnOthers
 {
 public:
     // The grip strip above the top row's name (row container coordinates,
@@ -67,6 +69,7 @@ public:
 
     LayerController();
     ~LayerController() override;
+    void closeWhatItOpened() override { closeSubLayerMenu(); }
 
     virtual LayerItem* getSelectedItem();
     // Adds the layer to the stack (index -1: directly above the selection,

@@ -12,6 +12,7 @@
 #include "widgets/core/WidgetHost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -19,9 +20,9 @@ constexpr int fadeMilliseconds = 300;
 constexpr int hoverPreviewMilliseconds = 10000;
 constexpr int hoverTimer = 1;
 
-// The one hover preview of the program.
+// The thumbnail whose preview is open: the one hover preview of the program.
+// The thumbnail owns that preview, so it never outlives the window.
 PresetImageListButton* hoverButton = nullptr;
-std::unique_ptr<SxCallOutBox> hoverBox;
 
 juce::String baseName(const juce::File& file)
 {
@@ -70,10 +71,16 @@ PresetImageListButton::PresetImageListButton(PresetImageList& list, int index, c
 
 PresetImageListButton::~PresetImageListButton()
 {
-    if (hoverButton == this && !WidgetHost::current().isQuitRequested())
+    // Quitting or not: the preview goes with its thumbnail, while the window
+    // and the framework are still there.
+    if (hoverButton == this)
         closeHoverPreview();
-    else if (hoverButton == this)
-        hoverButton = nullptr;
+}
+
+void PresetImageListButton::closeWhatItOpened()
+{
+    if (hoverButton == this)
+        closeHoverPreview();
 }
 
 PresetImageListButton* PresetImageListButton::getHoverPreviewButton()
@@ -83,23 +90,22 @@ PresetImageListButton* PresetImageListButton::getHoverPreviewButton()
 
 SxCallOutBox* PresetImageListButton::getHoverPreviewBox()
 {
-    return hoverBox.get();
+    return hoverButton != nullptr ? hoverButton->hoverBox.get() : nullptr;
 }
 
 void PresetImageListButton::closeHoverPreview()
 {
+    PresetImageListButton* shown = std::exchange(hoverButton, nullptr);
+    if (shown == nullptr)
+        return;
+    shown->stopTimer(hoverTimer);
     // The box goes before its content, so it does not see the content leave.
-    if (hoverBox != nullptr)
+    if (shown->hoverBox != nullptr)
     {
-        hoverBox->owner = nullptr;
-        hoverBox.reset();
+        shown->hoverBox->owner = nullptr;
+        shown->hoverBox.reset();
     }
-    if (hoverButton != nullptr)
-    {
-        hoverButton->stopTimer(hoverTimer);
-        hoverButton->hoverComponent.reset();
-        hoverButton = nullptr;
-    }
+    shown->hoverComponent.reset();
 }
 
 void PresetImageListButton::openHoverPreview()

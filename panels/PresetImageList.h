@@ -5,6 +5,7 @@
 #include "widgets/core/SxColorComponent.h"
 #include "widgets/core/SxComponent.h"
 #include "widgets/core/SxLabel.h"
+#include "widgets/core/SxOpensOnOthers.h"
 #include "widgets/core/SxScroller.h"
 
 #include <memory>
@@ -47,11 +48,13 @@ public:
 
 // One thumbnail of the strip. Its name is its index in the list's preset
 // files; hovering it opens the enlarged preview (one at a time).
-class PresetImageListButton : public SxScaleToFillImageButton, public juce::MultiTimer
+class PresetImageListButton : public SxScaleToFillImageButton, public juce::MultiTimer, public SxOpensOnOthers
 {
 public:
     PresetImageListButton(PresetImageList& owner, int index, const juce::File& preset);
     ~PresetImageListButton() override;
+    // Closes this thumbnail's preview when it is open.
+    void closeWhatItOpened() override;
 
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -71,6 +74,9 @@ public:
     PresetImageList& owner;
     SxLabel* label = nullptr; // in the strip, beside the button
     std::unique_ptr<PresetImageButtonHoverOverComponent> hoverComponent;
+    // The call-out showing hoverComponent while the preview is open; declared
+    // after it, so that it goes first.
+    std::unique_ptr<SxCallOutBox> hoverBox;
     juce::File presetFile;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/ApplicationIdentity.h"
 #include "platform/CrashHandler.h"
 #include "platform/UserFolders.h"
+#include "widgets/core/KeptUntilShutdown.h"
 #include "widgets/core/WidgetHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +21,8 @@ namespace
 constexpr juce::juce_wchar nameSeparator = ';';
 
 bool questionOpen = false;
-std::unique_ptr<SxEmailCrashesThread> activeUpload;
+// Ends with the framework at the latest: its answer comes through the message loop.
+KeptUntilShutdown<SxEmailCrashesThread> activeUpload;
 
 void rememberNames(const juce::StringArray& names)
 {
@@ -71,10 +73,10 @@ void answered(bool send, const juce::String& server, const std::vector<juce::Fil
         return;
 
     const juce::File dump = newDumps.front();
-    activeUpload = std::make_unique<SxEmailCrashesThread>(
-        server, dump, ApplicationIdentity::current().getApplicationName(),
-        [dump](const SxEmailCrashesThread::Result& result) { uploadFinished(dump, result); });
-    activeUpload->startThread();
+    activeUpload
+        .make(server, dump, ApplicationIdentity::current().getApplicationName(),
+              [dump](const SxEmailCrashesThread::Result& result) { uploadFinished(dump, result); })
+        .startThread();
 }
 } // namespace
 
@@ -210,6 +212,6 @@ juce::String joinNames(const juce::StringArray& names)
 
 bool isBusy()
 {
-    return questionOpen || activeUpload != nullptr;
+    return questionOpen || activeUpload.get() != nullptr;
 }
 } // namespace CrashReports

@@ -33,8 +33,8 @@ void SxEyeDropperTool::setSelected(bool isNowSelected)
     SxTool::setSelected(isNowSelected);
     if (!isNowSelected || view == nullptr)
         return;
-    // Loaded once, on the first switch-on of any eyedropper.
-    static const juce::Image cursorImage = loadInterfaceImage("eyedropper_cursor");
+    if (cursorImage.isNull())
+        cursorImage = loadInterfaceImage("eyedropper_cursor");
     if (cursorImage.isValid())
         view->getViewComponent().setMouseCursor(
             juce::MouseCursor(cursorImage, 1, int(float(cursorImage.getHeight()) * 0.5f - 1.0f), 0.5f));

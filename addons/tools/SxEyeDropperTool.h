@@ -53,6 +53,7 @@ public:
 
 private:
     juce::Point<int> lastPointer;
+    juce::Image cursorImage; // loaded at the first switch-on
 };
 
 // The owner of a click tool.

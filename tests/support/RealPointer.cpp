@@ -13,16 +13,22 @@ Display* ownConnection()
     return display;
 }
 
-void sendWake(Display* display, unsigned long window)
+void sendClientMessage(Display* display, unsigned long window, const char* type, long first = 0)
 {
     if (window == 0)
         return;
-    XEvent wake{};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = window;
-    wake.xclient.message_type = XInternAtom(display, "ZOVUVIRU_TEST_WAKE", False);
-    wake.xclient.format = 32;
-    XSendEvent(display, window, False, NoEventMask, &wake);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(display, type, False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = first;
+    XSendEvent(display, window, False, NoEventMask, &message);
+}
+
+void sendWake(Display* display, unsigned long window)
+{
+    sendClientMessage(display, window, "ZOVUVIRU_TEST_WAKE");
 }
 } // namespace
 
@@ -56,4 +62,23 @@ void wakeWindowConnection(unsigned long window)
         return;
     sendWake(display, window);
     XSync(display, False);
+}
+
+void makeWindowManagerAtoms()
+{
+    if (Display* display = ownConnection())
+    {
+        XInternAtom(display, "WM_PROTOCOLS", False);
+        XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSync(display, False);
+    }
+}
+
+void askWindowToClose(unsigned long window)
+{
+    if (Display* display = ownConnection())
+    {
+        sendClientMessage(display, window, "WM_PROTOCOLS", long(XInternAtom(display, "WM_DELETE_WINDOW", False)));
+        XSync(display, False);
+    }
 }

@@ -14,3 +14,14 @@ void moveRealPointer(int screenX, int screenY);
 // could wait there for a long time and then be handled in the middle of later
 // input. Sending the window an event that the framework ignores wakes it.
 void wakeWindowConnection(unsigned long window);
+
+// Makes the atoms through which a window manager asks a window to close, as
+// they exist wherever one runs. The framework looks them up once, when it
+// starts, and never makes them: on a bare X server a program started before
+// they exist ignores the request.
+void makeWindowManagerAtoms();
+
+// Asks a top-level window to close as a window manager does for its close
+// button or Alt+F4: the WM_DELETE_WINDOW message, which a bare X server has
+// nobody to send.
+void askWindowToClose(unsigned long window);

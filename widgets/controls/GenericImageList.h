@@ -3,6 +3,7 @@
 #include "widgets/core/EaseComponentAnimator.h"
 #include "widgets/core/SxComponent.h"
 #include "widgets/core/SxImageButton.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <memory>
 #include <vector>
@@ -73,11 +74,13 @@ class GenericImageList : public SxComponent,
                          public juce::MultiTimer,
                          public juce::AsyncUpdater,
                          public SxControlChangedCallback,
-                         public juce::KeyListener
+                         public juce::KeyListener,
+                         public SxOpensOnOthers
 {
 public:
     GenericImageList(bool fullWindow, bool popOver, const juce::String& contentBounds, bool framedInline);
     ~GenericImageList() override;
+    void closeWhatItOpened() override { deletePanels(); }
 
     virtual bool isListOpen() const { return open; }
     // As a click on the opener.

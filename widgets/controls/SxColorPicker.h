@@ -4,6 +4,7 @@
 #include "widgets/core/SxComponent.h"
 #include "widgets/core/SxFrameworkComponent.h"
 #include "widgets/core/SxFrameworkImages.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -47,11 +48,13 @@ class SxColorPicker : public SxFrameworkButton<juce::Button>,
                       public juce::ChangeListener,
                       public juce::Button::Listener,
                       public SxControlChangedCallback,
-                      public juce::KeyListener
+                      public juce::KeyListener,
+                      public SxOpensOnOthers
 {
 public:
     SxColorPicker(const juce::String& name, juce::Colour initialColour, juce::Colour frameColour, bool panelMode);
     ~SxColorPicker() override;
+    void closeWhatItOpened() override { closeAll(); }
 
     // Shows the colour without telling anyone; a disabled picker keeps its
     // colour.

@@ -5,6 +5,7 @@
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxImageComponent.h"
 #include "widgets/core/SxLabel.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 class SxCallOutBox;
 class SxScroller;
@@ -14,11 +15,15 @@ class SxScroller;
 // and reports the chosen row's index, or the dismissal, to its callback. The
 // rows are made afresh from the item texts at every showing; without a
 // callback it does not open.
-class SxPopoverComboBox : public SxComponent, public juce::Button::Listener, public SxControlChangedCallback
+class SxPopoverComboBox : public SxComponent,
+                          public juce::Button::Listener,
+                          public SxControlChangedCallback,
+                          public SxOpensOnOthers
 {
 public:
     SxPopoverComboBox(const juce::String& name, int listWidth, int maximumListHeight, bool callOutFlag);
     ~SxPopoverComboBox() override;
+    void closeWhatItOpened() override { closeBox(); }
 
     virtual void setRowHeight(int height) { rowHeight = height; }
     virtual void addItem(const juce::String& text);

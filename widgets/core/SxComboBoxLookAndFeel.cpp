@@ -1,20 +1,18 @@
 #include "widgets/core/SxComboBoxLookAndFeel.h"
 #include "platform/SystemBell.h"
+#include "widgets/core/KeptUntilShutdown.h"
 
 #include <algorithm>
 
 namespace
 {
-// The installed fonts, listed once per process.
+// The installed fonts, listed once while the framework runs.
 const juce::Array<juce::Font>& installedFonts()
 {
-    static const juce::Array<juce::Font> fonts = []
-    {
-        juce::Array<juce::Font> list;
-        juce::Font::findFonts(list);
-        return list;
-    }();
-    return fonts;
+    static KeptUntilShutdown<juce::Array<juce::Font>> fonts;
+    if (fonts.get() == nullptr)
+        juce::Font::findFonts(fonts.make());
+    return *fonts.get();
 }
 
 juce::Font installedFontNamed(const juce::String& name)

@@ -1,0 +1,407 @@
+// Quitting the program itself while something is open over its window: the
+// process ends with status 0, writes no crash dump and says nothing on
+// standard error. Each case is the real program with a photo, in folders of
+// its own, driven through the X server as a user drives it.
+
+#include "AppTestSupport.h"
+
+#include "support/RealPointer.h"
+#include "support/ScreenPixels.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace AppTest;
+
+namespace
+{
+// xdotool with the arguments, bounded in time; what it printed.
+juce::String xdotool(const juce::StringArray& arguments)
+{
+    juce::StringArray command{"timeout", "10", "xdotool"};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+    return process.readAllProcessOutput().trim();
+}
+
+enum class Quit
+{
+    controlQ,    // the File menu's shortcut, with the pointer where the state left it
+    windowClose, // what a window manager sends for its close button or Alt+F4
+    interrupt,   // SIGINT, which the framework turns into a quit
+};
+
+const char* describe(Quit how)
+{
+    switch (how)
+    {
+    case Quit::controlQ:
+        return "Ctrl+Q";
+    case Quit::windowClose:
+        return "closed by the window manager";
+    case Quit::interrupt:
+        return "SIGINT";
+    }
+    return "";
+}
+
+// The program with a photo, with its settings, data (and crash dumps) and
+// single-instance lock in folders below `home`, its standard error in a file.
+class Program
+{
+public:
+    Program(const juce::File& homeFolder, const juce::File& photo) : home(homeFolder)
+    {
+        ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
+        pid = start(photo);
+    }
+
+    ~Program()
+    {
+        if (pid > 0 && !ended)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Another start of the program with the same folders: it hands its photo
+    // to the running one and ends.
+    int startAgainWith(const juce::File& photo) const
+    {
+        const pid_t second = start(photo);
+        int status = -1;
+        return second > 0 && ::waitpid(second, &status, 0) == second && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Waits for the main window and for it to stop changing (the first
+    // painting done, nothing moving).
+    bool waitForStillWindow()
+    {
+        const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
+        while (window.isEmpty() && juce::Time::getMillisecondCounter() < end)
+        {
+            window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})
+                         .upToFirstOccurrenceOf("\n", false, false);
+            if (window.isEmpty())
+                juce::Thread::sleep(100);
+        }
+        if (window.isEmpty())
+            return false;
+        const juce::StringArray geometry =
+            juce::StringArray::fromLines(xdotool({"getwindowgeometry", "--shell", window}));
+        const auto value = [&](const char* key)
+        {
+            for (const juce::String& line : geometry)
+                if (line.startsWith(juce::String(key) + "="))
+                    return line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+            return 0;
+        };
+        area = {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+        return waitUntilStill(area, end);
+    }
+
+    // A point of the window, given from its top-left corner, on the screen.
+    juce::Point<int> at(int x, int y) const { return area.getPosition() + juce::Point<int>(x, y); }
+    juce::Rectangle<int> areaAt(int x, int y, int width, int height) const
+    {
+        return {at(x, y), at(x + width, y + height)};
+    }
+
+    void movePointer(int x, int y) const { xdotool({"mousemove", juce::String(at(x, y).x), juce::String(at(x, y).y)}); }
+    void click(int x, int y) const
+    {
+        movePointer(x, y);
+        xdotool({"click", "1"});
+    }
+
+    void quit(Quit how) const
+    {
+        switch (how)
+        {
+        case Quit::controlQ:
+            xdotool({"key", "ctrl+q"});
+            break;
+        case Quit::windowClose:
+            askWindowToClose((unsigned long)window.getLargeIntValue());
+            break;
+        case Quit::interrupt:
+            ::kill(pid, SIGINT);
+            break;
+        }
+    }
+
+    // The exit status once the program has ended within the time; -1 when a
+    // signal ended it, -2 when it was still running (it is then killed).
+    int waitForEnd(int seconds)
+    {
+        const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return -2;
+            juce::Thread::sleep(50);
+        }
+        ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int visibleWindows() const
+    {
+        juce::StringArray ids =
+            juce::StringArray::fromLines(xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)}));
+        ids.removeEmptyStrings();
+        return ids.size();
+    }
+
+    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
+
+    juce::StringArray crashDumps() const
+    {
+        juce::StringArray names;
+        for (const juce::File& f :
+             home.getChildFile("data/QvelTonCommon/CrashDumps").findChildFiles(juce::File::findFiles, false))
+            names.add(f.getFileName() + ":\n" + f.loadFileAsString());
+        return names;
+    }
+
+    // Waits until the area of the screen shows the same picture twice in a row.
+    static bool waitUntilStill(juce::Rectangle<int> onScreen, juce::uint32 end)
+    {
+        juce::Image before = readScreen(onScreen);
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            juce::Thread::sleep(400);
+            juce::Image now = readScreen(onScreen);
+            if (visiblyDifferingShare(before, now, 0) == 0.0)
+                return true;
+            before = now;
+        }
+        return false;
+    }
+
+    juce::Rectangle<int> area; // the main window on the screen
+    juce::String window;       // its X window id
+
+private:
+    pid_t start(const juce::File& photo) const
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+                entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                environment.push_back(entry);
+        }
+        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
+                                           std::pair{"XDG_RUNTIME_DIR=", "run"}})
+            environment.push_back(name + home.getChildFile(folder).getFullPathName().toStdString());
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        std::string program = ZOV_PROGRAM, name = "Zovuviru", path = photo.getFullPathName().toStdString();
+        char* argv[] = {name.data(), path.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
+        posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t started = -1;
+        if (posix_spawn(&started, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
+            started = -1;
+        posix_spawn_file_actions_destroy(&files);
+        return started;
+    }
+
+    juce::File home;
+    pid_t pid = -1;
+    bool ended = false;
+};
+
+// Whether the condition comes to hold within a few seconds.
+bool comesAbout(const std::function<bool()>& condition)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 8000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep(100);
+    }
+    return true;
+}
+
+// Whether the area of the screen comes to show something visibly other than
+// `before` over more than the share of its pixels.
+bool comesToDiffer(juce::Rectangle<int> onScreen, const juce::Image& before, double share)
+{
+    return comesAbout([&] { return visiblyDifferingShare(before, readScreen(onScreen), 12) > share; });
+}
+
+bool windowNamedShows(const juce::String& name)
+{
+    return comesAbout([&] { return xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"}).isNotEmpty(); });
+}
+
+// Places in the main window of a 1600 x 1200 screen, from its top-left corner:
+// the window is 1032 x 655 there.
+constexpr int thumbnailX = 130, thumbnailY = 580; // the second preset thumbnail
+constexpr int viewX = 100, viewY = 200;           // the grey of the view beside the painting
+
+// What each case does to bring its state about; true when the state shows.
+bool showPresetPreview(Program& program)
+{
+    const juce::Rectangle<int> above = program.areaAt(40, 250, 250, 250);
+    const juce::Image before = readScreen(above);
+    program.movePointer(thumbnailX, thumbnailY);
+    juce::Thread::sleep(200);
+    program.movePointer(thumbnailX + 2, thumbnailY + 2);
+    return comesToDiffer(above, before, 0.3);
+}
+
+bool showOpenDialog(Program& program)
+{
+    program.movePointer(viewX, viewY);
+    xdotool({"key", "ctrl+o"});
+    return windowNamedShows("Image Selection");
+}
+
+bool showAlert(Program& program, const juce::File& notAPhoto)
+{
+    const juce::Rectangle<int> top = program.areaAt(250, 40, 500, 120);
+    const juce::Image before = readScreen(top);
+    program.movePointer(viewX, viewY);
+    return program.startAgainWith(notAPhoto) == 0 && comesToDiffer(top, before, 0.3);
+}
+
+bool startFullSizeRender(Program& program)
+{
+    const juce::Rectangle<int> view = program.areaAt(400, 300, 230, 160);
+    const juce::Image before = readScreen(view);
+    program.movePointer(viewX, viewY);
+    xdotool({"key", "ctrl+s"});
+    // The busy overlay over the view, and no save dialog yet: the render runs.
+    return comesToDiffer(view, before, 0.2) && program.visibleWindows() == 1;
+}
+
+bool dragEllipse(Program& program)
+{
+    const juce::Rectangle<int> around = program.areaAt(280, 200, 220, 220);
+    const juce::Image before = readScreen(around);
+    program.movePointer(388, 312); // the ellipse's centre handle, on the painting's centre
+    xdotool({"mousedown", "1"});
+    program.movePointer(410, 330);
+    program.movePointer(440, 360);
+    return comesToDiffer(around, before, 0.05);
+}
+
+bool openCropPanel(Program& program)
+{
+    const juce::Rectangle<int> view = program.areaAt(30, 90, 800, 500);
+    const juce::Image before = readScreen(view);
+    program.click(294, 66); // the tool bar's crop button
+    return comesToDiffer(view, before, 0.2);
+}
+
+bool openImageListPanel(Program& program)
+{
+    const juce::Rectangle<int> effectPanel = program.areaAt(780, 120, 240, 300);
+    const juce::Image before = readScreen(effectPanel);
+    program.click(985, 495); // the chosen finish beside "Artistic Finish"
+    if (!comesToDiffer(effectPanel, before, 0.3))
+        return false;
+    program.movePointer(viewX, viewY);
+    return true;
+}
+
+bool openColourPicker(Program& program)
+{
+    const juce::Rectangle<int> beside = program.areaAt(660, 310, 270, 270);
+    const juce::Image before = readScreen(beside);
+    program.click(988, 453); // the colour chip of "Painted Edge"
+    return comesToDiffer(beside, before, 0.3);
+}
+
+bool openPreferences(Program& program)
+{
+    // Over the top of the painting, where the panel slides in.
+    const juce::Rectangle<int> panel = program.areaAt(340, 125, 200, 120);
+    const juce::Image before = readScreen(panel);
+    program.click(25, 37);                                         // File
+    if (!comesAbout([&] { return program.visibleWindows() > 1; })) // its menu
+        return false;
+    program.click(72, 148); // Preferences
+    return comesToDiffer(panel, before, 0.3);
+}
+} // namespace
+
+TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
+{
+    const juce::File samples = TestEnvironment::sourceDir().getChildFile("samples");
+    const juce::File portrait = samples.getChildFile("grace_hopper.jpg");
+    const juce::File large = samples.getChildFile("seeding_by_Clements_Engelhardt.jpg"); // 5312 x 2988
+    const juce::File folder = TestEnvironment::makeTempFolder("quitting");
+    const juce::File notAPhoto = folder.getChildFile("damaged.jpg");
+    ASSERT_TRUE(notAPhoto.replaceWithText("not a photo"));
+    makeWindowManagerAtoms();
+
+    struct Case
+    {
+        const char* state;
+        juce::File photo;
+        std::function<bool(Program&)> bringAbout;
+        Quit quitBy;
+        bool buttonHeld = false;
+    };
+    const Case cases[] = {
+        {"preset preview shown", portrait, showPresetPreview, Quit::controlQ},
+        {"preset preview shown", portrait, showPresetPreview, Quit::windowClose},
+        {"open dialog up", portrait, showOpenDialog, Quit::windowClose},
+        {"alert up", portrait, [&](Program& p) { return showAlert(p, notAPhoto); }, Quit::controlQ},
+        {"full-size render running", large, startFullSizeRender, Quit::windowClose},
+        {"detail ellipse being dragged", portrait, dragEllipse, Quit::controlQ, true},
+        {"crop panel open", portrait, openCropPanel, Quit::controlQ},
+        {"image list's panel open", portrait, openImageListPanel, Quit::controlQ},
+        {"colour picker open", portrait, openColourPicker, Quit::interrupt},
+        {"preferences open", portrait, openPreferences, Quit::controlQ},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.state) + ", then " + describe(c.quitBy));
+        // The pointer away from the window, so that nothing shows before the case asks.
+        xdotool({"mousemove", "2", "2"});
+        const juce::File home = folder.getChildFile("run" + juce::String(index++));
+        ASSERT_TRUE(home.getChildFile("run").createDirectory());
+        Program program(home, c.photo);
+        if (!program.waitForStillWindow())
+        {
+            saveScreenshot("quitting-no-rest-" + juce::String(index));
+            ADD_FAILURE() << "no window, or it never came to rest";
+            continue;
+        }
+        const bool shown = c.bringAbout(program);
+        program.quit(c.quitBy);
+        const int status = program.waitForEnd(90);
+        if (c.buttonHeld)
+            xdotool({"mouseup", "1"});
+        EXPECT_TRUE(shown) << "the state never showed";
+        EXPECT_EQ(status, 0) << "-1: ended by a signal, -2: still running after 90 s";
+        EXPECT_EQ(program.standardError(), juce::String());
+        EXPECT_EQ(program.crashDumps().joinIntoString("\n"), juce::String());
+    }
+}

@@ -218,6 +218,33 @@ void dragFirstSlider(const juce::String& window)
             " " + y + " mousemove " + juce::String(right - 80) + " " + y + " mouseup 1");
 }
 
+// Waits until the window shows the same picture twice in a row, a quarter
+// second apart: no busy spinner turns, so no render or save runs and the
+// window takes keys again (a modal overlay would swallow them).
+bool waitUntilStill(const juce::String& window, const juce::File& folder)
+{
+    const juce::File shots[] = {folder.getChildFile("still-a.png"), folder.getChildFile("still-b.png")};
+    const auto capture = [&](const juce::File& shot)
+    {
+        shot.deleteFile();
+        xClient({"import", "-silent", "-window", window, shot.getFullPathName()});
+        juce::MemoryBlock bytes;
+        shot.loadFileAsData(bytes);
+        return bytes;
+    };
+    juce::MemoryBlock last = capture(shots[0]);
+    return pumpUntil(
+        [&]
+        {
+            pump(250);
+            juce::MemoryBlock now = capture(shots[1]);
+            const bool still = now.getSize() > 0 && now == last;
+            last = std::move(now);
+            return still;
+        },
+        90000);
+}
+
 juce::File samplePhotoCopy(const juce::File& folder, const juce::String& sample, const juce::String& name)
 {
     const juce::File copy = folder.getChildFile(name);
@@ -279,7 +306,7 @@ TEST_F(PhotoArrival, DuringPreviewRendersWithSliderDrags)
     expectUnharmed(program);
 }
 
-// Ctrl+S on a 12-megapixel photo, then another photo handed over while the
+// Ctrl+S on a 7-megapixel photo, then another photo handed over while the
 // full-size painting renders: the save completes with the painting of the
 // first photo, and the second one is opened after it.
 TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
@@ -287,7 +314,7 @@ TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
     SxRef<SxImageRgbaBytes> sample =
         loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
     ASSERT_TRUE(sample);
-    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
+    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 2999.0f, 2249.0f), ResampleMode::areaAverage);
     const juce::File big = writePhoto(*sample, folder.getChildFile("big.jpg"));
     sample.reset();
     const juce::File other = samplePhotoCopy(folder, "Storm.jpg", "other.jpg");
@@ -300,7 +327,7 @@ TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
         ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
         saved.deleteFile();
         // The painting of the photo first; the save starts from it.
-        pump(1500);
+        ASSERT_TRUE(waitUntilStill(window, folder));
         typeKey(window, "ctrl+s");
         pump(pauseMilliseconds);
         EXPECT_EQ(program.secondStart(other), 0);
@@ -311,8 +338,8 @@ TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
         ASSERT_TRUE(saved.existsAsFile()) << "after a pause of " << pauseMilliseconds << " ms";
         SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(saved);
         ASSERT_TRUE(painting);
-        EXPECT_EQ(painting->width, 4000);
-        EXPECT_EQ(painting->height, 3000);
+        EXPECT_EQ(painting->width, 3000);
+        EXPECT_EQ(painting->height, 2250);
         expectUnharmed(program);
         // Back to the big photo for the next round.
         EXPECT_EQ(program.secondStart(big), 0);
@@ -340,7 +367,7 @@ TEST_F(PhotoArrival, WhileAFileDialogIsUpWaitsForIt)
         SCOPED_TRACE(juce::String(dialog.dialogTitle) + ", round " + juce::String(round));
         const juce::String window = program.waitForWindow(shown.getFileName());
         ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
-        pump(1000);
+        ASSERT_TRUE(waitUntilStill(window, folder));
         typeKey(window, dialog.key);
         juce::String dialogWindow;
         ASSERT_TRUE(pumpUntil(

@@ -270,6 +270,8 @@ protected:
         const juce::String errors = program.standardError();
         EXPECT_FALSE(errors.contains("no framebuffers")) << errors;
         EXPECT_FALSE(errors.contains("no picture to paint")) << errors;
+        // A program built with the thread checker says so here.
+        EXPECT_FALSE(errors.contains("ThreadSanitizer")) << errors;
     }
 
     const juce::File folder = TestEnvironment::makeTempFolder("photo-arrival");

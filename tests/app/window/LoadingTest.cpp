@@ -410,7 +410,13 @@ TEST_F(Dialogs, APhotoHandedInWhileTheWindowIsBusyOpensAfterwards)
         std::function<void()> end;   // ends what a painter would end
     };
     std::optional<bool> outcome;
-    const auto closeDialog = [] { openDialog()->exitModalState(0); };
+    // A dialog stays up until it is answered: the photo waits all that time.
+    const auto closeDialog = [&]
+    {
+        pump(200);
+        EXPECT_EQ(app.currentImageFile, first) << "opened behind the dialog";
+        openDialog()->exitModalState(0);
+    };
     const Case cases[] = {
         {"a preview render", [&] { app.current()->change(30); }, [] {}},
         {"a full-size save",
@@ -447,7 +453,6 @@ TEST_F(Dialogs, APhotoHandedInWhileTheWindowIsBusyOpensAfterwards)
         app.current()->delayMilliseconds = 400;
         c.start();
         CommandLine::openFileFromCommandLine(app, second.getFullPathName());
-        pump(100);
         EXPECT_EQ(app.currentImageFile, first) << "opened in the middle";
         EXPECT_EQ(app.fullSizeImage->width, 3000);
         c.end();

@@ -8,8 +8,12 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 SAN_DIR ?= build-san
+TSAN_DIR ?= build-tsan
+# The window tests run under ThreadSanitizer: photos arriving at the running
+# program while it renders, saves or shows a dialog.
+TSAN_TESTS ?= PhotoArrival.*:Dialogs.APhotoHandedIn*:Dialogs.ControlsComeBack*:Loading.ASaveAndAPreviewRender*
 
-.PHONY: all deps configure build test test-sanitize bench paint thumbnails fuzz clean
+.PHONY: all deps configure build test test-sanitize test-tsan bench paint thumbnails fuzz clean
 
 all: build
 
@@ -59,6 +63,18 @@ test-sanitize: build
 	@cmake -S . -B $(SAN_DIR) -G Ninja -DZOV_SANITIZE=ON -DZOV_ASSETS_FROM=$(abspath $(BUILD_DIR)) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
 	@cd $(SAN_DIR) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
+
+# The window tests named in TSAN_TESTS, with the test executable and the
+# program both built with ThreadSanitizer in TSAN_DIR (reusing the normal
+# build's generated data). A report in the test process fails it through its
+# exit status, one in the program through its standard error, which the tests
+# read; reports inside Mesa's driver are named in tests/sanitizer/tsan.supp.
+test-tsan: export TSAN_OPTIONS = suppressions=$(abspath tests/sanitizer/tsan.supp):second_deadlock_stack=1
+test-tsan: build
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DZOV_TSAN=ON -DZOV_ASSETS_FROM=$(abspath $(BUILD_DIR)) >/dev/null
+	@cmake --build $(TSAN_DIR) --target Zovuviru zov_app_window_tests zov_peak_memory -j $(JOBS)
+	@cd $(TSAN_DIR) && ZOV_SOURCE_DIR=$(CURDIR) bash $(CURDIR)/tests/support/with-xvfb.sh 1600x1200x24 \
+		tests/app/window/zov_app_window_tests --gtest_filter='$(TSAN_TESTS)'
 
 # Builds the fuzz targets with clang, ASan and UBSan (reusing the normal
 # build's generated data rather than running the generators instrumented) and

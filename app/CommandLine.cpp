@@ -91,7 +91,7 @@ void openFileFromCommandLine(GenericAppComponent& main, const juce::String& comm
     }
     const juce::File file = resolvePath(path);
     if (file.existsAsFile())
-        main.loadImageFile(file, false);
+        main.openArrivedPhoto(file);
 }
 
 void openFileList(GenericAppComponent& main, const juce::StringArray& files)

@@ -50,11 +50,16 @@ GenericAppComponent::GenericAppComponent()
     addMouseListener(this, true);
     juce::Desktop::getInstance().addFocusChangeListener(this);
     // A closed file dialog leaves the keys with this component, so that the
-    // shortcuts work at once.
+    // shortcuts work at once. A render that ended behind the dialog left the
+    // controls off (the dialog was still modal): they come back with it.
     SxFileChooser::setFocusReturn(
         [self = juce::Component::SafePointer<GenericAppComponent>(this)]
         {
-            if (self == nullptr || !self->isShowing())
+            if (self == nullptr)
+                return;
+            if (!self->controlsEnabled && juce::Component::getNumCurrentlyModalComponents() == 0)
+                self->enableControls();
+            if (!self->isShowing())
                 return;
             self->getTopLevelComponent()->toFront(true);
             self->grabKeyboardFocus();

@@ -345,6 +345,14 @@ public:
     // (an alert in the window, stderr in the -r job). True when installed.
     virtual void getPhoto();
     virtual bool loadImageFile(const juce::File& file, bool flag);
+    // The road of every photo handed in while the window runs (a second
+    // start, a drop, the open dialog): opened at once when the document is
+    // free; otherwise the latest one waits and is opened as soon as the
+    // running render, save, dialog or alert has ended. Installing a photo
+    // replaces the images a render thread reads and the photo a save or a
+    // dialog works on.
+    void openArrivedPhoto(const juce::File& file);
+    bool isDocumentBusy() const;
     // The second half of loadImageFile: installs a photo decoded already.
     bool installDecodedPhoto(const juce::File& file, DecodedPhoto photo);
     virtual void installLoadedImage(bool markFresh);
@@ -516,6 +524,11 @@ public:
     // A full-size render asked for while a preview render ran; it starts when
     // that render completes.
     std::function<void(SxRef<SxImageRgbaBytes>)> fullResolutionWaiting;
+    // Saves from savePhoto until their answer (the full-size render, the dialog, the write).
+    int savesRunning = 0;
+    // A photo that arrived while the document was busy (openArrivedPhoto).
+    juce::File arrivedPhoto;
+    void openArrivedPhotoWhenFree();
     std::unique_ptr<RenderPresetImagePreviewsThread> presetPreviewThread;
     SxUndo undoHistory;
     juce::File chosenPresetFile;

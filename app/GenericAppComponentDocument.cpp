@@ -19,6 +19,7 @@
 #include "panels/PresetManager.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -59,7 +60,7 @@ void GenericAppComponent::getPhoto()
                                 return;
                             const juce::File chosen = files.getFirst();
                             if (chosen.existsAsFile())
-                                loadImageFile(chosen, false);
+                                openArrivedPhoto(chosen);
                             if (usesImageLocation && settings != nullptr)
                                 settings->setValue("ImagePath", chosen.getFullPathName());
                         });
@@ -82,9 +83,42 @@ void GenericAppComponent::filesDropped(const juce::StringArray& files, int, int)
     for (const juce::String& path : files)
         if (hasPhotoEnding(path, getProjectExtension()))
         {
-            loadImageFile(juce::File(path), false);
+            openArrivedPhoto(juce::File(path));
             return;
         }
+}
+
+void GenericAppComponent::openArrivedPhoto(const juce::File& file)
+{
+    // Only the latest photo counts: the painter sees the last one handed in.
+    arrivedPhoto = file;
+    openArrivedPhotoWhenFree();
+}
+
+bool GenericAppComponent::isDocumentBusy() const
+{
+    // A modal component is a dialog, an alert, a panel or the busy overlay of
+    // a render: the photo is opened once the painter has answered it.
+    return runningRenderThread != nullptr || activityWindow != nullptr || fullResolutionWaiting || savesRunning > 0 ||
+           restartJobRunning || restartJobPending || juce::Component::getNumCurrentlyModalComponents() > 0;
+}
+
+void GenericAppComponent::openArrivedPhotoWhenFree()
+{
+    constexpr int arrivedPhotoTimer = 3010;
+    if (arrivedPhoto == juce::File())
+        return;
+    // Ends of renders, saves and dialogs come by many roads: the timer looks
+    // again until all of them are over.
+    if (isDocumentBusy())
+    {
+        if (!isTimerRunning(arrivedPhotoTimer))
+            startTimer(arrivedPhotoTimer, 50);
+        return;
+    }
+    stopTimer(arrivedPhotoTimer);
+    const juce::File file = std::exchange(arrivedPhoto, juce::File());
+    loadImageFile(file, false);
 }
 
 void GenericAppComponent::reportLoadFailure(const juce::File& file, const juce::String& reason)

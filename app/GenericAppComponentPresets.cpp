@@ -75,6 +75,9 @@ void GenericAppComponent::timerCallback(int timerId)
     case 3000:
         savePhoto();
         break;
+    case 3010:
+        openArrivedPhotoWhenFree();
+        break;
     case 3005:
         if (!rendersPresetPreviews())
             break;

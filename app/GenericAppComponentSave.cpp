@@ -76,8 +76,15 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
 
 void GenericAppComponent::savePhoto(std::function<void(bool)> done)
 {
-    if (!done)
-        done = [](bool) {};
+    // A photo that arrives meanwhile waits for the answer: the painting, the
+    // dialog and its overwrite prompt are about the photo open now.
+    ++savesRunning;
+    done = [this, finish = std::move(done)](bool saved)
+    {
+        --savesRunning;
+        if (finish)
+            finish(saved);
+    };
     renderFullResolution(
         [this, done](SxRef<SxImageRgbaBytes> painting)
         {

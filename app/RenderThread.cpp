@@ -3,7 +3,7 @@
 #include "app/GenericAppComponent.h"
 
 RenderThread::RenderThread(GenericAppComponent& owner, const PixelBox& region)
-    : juce::Thread("Rendering..."), owner(owner), region(region)
+    : juce::Thread("Rendering..."), owner(owner), region(region), workingImage(owner.workingImage)
 {
 }
 

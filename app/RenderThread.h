@@ -1,6 +1,8 @@
 #pragma once
 
 #include "imaging/PixelBox.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxSmartPtr.h"
 
 #include <juce_events/juce_events.h>
 
@@ -33,4 +35,7 @@ public:
     // Handed to the message queue when posted.
     juce::ReferenceCountedObjectPtr<RenderPreviewCompleteMessage> completionMessage;
     PixelBox region;
+    // The photo the stack renders from stays alive until the thread has been
+    // joined, whatever the message thread holds meanwhile.
+    const SxRef<SxImageRgbaBytes> workingImage;
 };

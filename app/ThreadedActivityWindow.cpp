@@ -98,7 +98,7 @@ void ThreadedActivityWindow::timerCallback()
 RenderHiResActivityThread::RenderHiResActivityThread(GenericAppComponent& owner, const juce::String& text,
                                                      int stopTimeoutMilliseconds, bool reRender)
     : ThreadedActivityWindow(owner, text, stopTimeoutMilliseconds), ownerLayerManager(*owner.layerManager),
-      reRenderPreview(reRender)
+      reRenderPreview(reRender), workingImage(owner.workingImage), fullSizeImage(owner.fullSizeImage)
 {
 }
 
@@ -124,12 +124,12 @@ void RenderHiResActivityThread::run()
     // The same pair of images as the scale before the render, in the same
     // order: the layers map their data from the second size back to the first.
     if (base != nullptr)
-        ownerLayerManager.scaleAllBackFromImage(owner.workingImage.get(), base->sourceImage);
+        ownerLayerManager.scaleAllBackFromImage(workingImage.get(), base->sourceImage);
     if (reRenderPreview)
     {
         ownerLayerManager.fullResolution = false;
         if (base != nullptr)
-            base->sourceImage = owner.workingImage.get();
+            base->sourceImage = workingImage.get();
         owner.displayedResult = ownerLayerManager.renderLayers(nullptr, false, false);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/SxImageRgbaBytes.h"
+#include "imaging/SxSmartPtr.h"
 #include "widgets/core/SxActivityContainer.h"
 
 #include <juce_events/juce_events.h>
@@ -64,6 +66,10 @@ public:
 
     LayerManager& ownerLayerManager;
     const bool reRenderPreview;
+    // The two sizes of the photo the render works between, held by the
+    // thread: it never reads the main component's members for them.
+    const SxRef<SxImageRgbaBytes> workingImage;
+    const SxRef<SxImageRgbaBytes> fullSizeImage;
 };
 
 // Writes a preset (with its thumbnail) behind "Saving Preset...".

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "app/CommandLine.h"
 #include "app/ThreadedActivityWindow.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
@@ -391,4 +392,105 @@ TEST_F(Dialogs, TheShownOpenDialogStartsAtTheLastPhotoAndOpensOnADoubleClick)
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_EQ(app.getSettings()->getValue("ImagePath"), second.getFullPathName());
     ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+}
+
+// A photo handed in (as a second start hands it) while a render, a save or a
+// dialog is running is opened only once it has ended: the render threads
+// never see the images replaced under them, the save writes the painting of
+// the photo it began with, and the controls are back afterwards.
+TEST_F(Dialogs, APhotoHandedInWhileTheWindowIsBusyOpensAfterwards)
+{
+    const juce::File first = photo("first.png", 3000, 2000);
+    const juce::File second = photo("second.png", 300, 200);
+    const juce::File saved = folder.getChildFile("painting.png");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start; // makes the window busy
+        std::function<void()> end;   // ends what a painter would end
+    };
+    std::optional<bool> outcome;
+    // A dialog stays up until it is answered: the photo waits all that time.
+    const auto closeDialog = [&]
+    {
+        pump(200);
+        EXPECT_EQ(app.currentImageFile, first) << "opened behind the dialog";
+        openDialog()->exitModalState(0);
+    };
+    const Case cases[] = {
+        {"a preview render", [&] { app.current()->change(30); }, [] {}},
+        {"a full-size save",
+         [&]
+         {
+             SxFileChooser::setTestAnswer(saved.getFullPathName());
+             app.savePhoto([&](bool written) { outcome = written; });
+         },
+         [] {}},
+        {"the open dialog",
+         [&]
+         {
+             SxFileChooser::clearTestAnswer();
+             app.getPhoto();
+             ASSERT_TRUE(pumpUntil([] { return openDialog() != nullptr; }));
+         },
+         closeDialog},
+        {"the save dialog",
+         [&]
+         {
+             SxFileChooser::clearTestAnswer();
+             app.savePhoto([&](bool written) { outcome = written; });
+             ASSERT_TRUE(pumpUntil([] { return openDialog() != nullptr; }));
+         },
+         closeDialog},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app.loadImageFile(first, false));
+        ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+        saved.deleteFile();
+        outcome.reset();
+        app.current()->delayMilliseconds = 400;
+        c.start();
+        CommandLine::openFileFromCommandLine(app, second.getFullPathName());
+        EXPECT_EQ(app.currentImageFile, first) << "opened in the middle";
+        EXPECT_EQ(app.fullSizeImage->width, 3000);
+        c.end();
+        ASSERT_TRUE(pumpUntil([&] { return app.currentImageFile == second && idle(app); }));
+        app.current()->delayMilliseconds = 0;
+        EXPECT_EQ(app.fullSizeImage->width, 300);
+        EXPECT_EQ(app.workingImage->width, 1501);
+        if (outcome.has_value() && *outcome)
+        {
+            SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(saved);
+            ASSERT_TRUE(painting);
+            EXPECT_EQ(painting->width, 3000) << "the painting of the first photo";
+        }
+        EXPECT_TRUE(app.controlsEnabled) << "the tabs and presets take clicks again";
+        EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+        EXPECT_TRUE(shown.closeAlerts().isEmpty());
+    }
+    EXPECT_EQ(app.current()->mostRendersAtOnce, 1);
+}
+
+// A render that ends while the save dialog is up (a change made during the
+// full-size render is rendered as the dialog opens) leaves the controls off
+// only until the dialog closes.
+TEST_F(Dialogs, ControlsComeBackWhenTheSaveDialogClosesAfterARender)
+{
+    ASSERT_TRUE(app.loadImageFile(photo("photo.png", 2000, 1500), false));
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
+    ShadeEffect& effect = *app.current();
+    effect.delayMilliseconds = 400;
+    SxFileChooser::clearTestAnswer();
+    std::optional<bool> outcome;
+    app.savePhoto([&](bool written) { outcome = written; });
+    ASSERT_NE(app.activityWindow, nullptr);
+    effect.change(90);
+    ASSERT_TRUE(pumpUntil([] { return openDialog() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([this] { return app.runningRenderThread == nullptr; }));
+    effect.delayMilliseconds = 0;
+    openDialog()->exitModalState(0);
+    ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(app.controlsEnabled);
 }

@@ -1,0 +1,393 @@
+// Photos that arrive at the running program while it is busy: a second start
+// hands its photo to the window during a preview render, a full-size save
+// and an open file dialog. The program is the real one, driven as a person
+// drives it (pointer, keys, a second start from a shell); each situation is
+// gone through several rounds, since a photo that lands in the middle of the
+// work does damage only some of the time.
+
+#include "AppTestSupport.h"
+
+#include "imaging/Resampling.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace AppTest;
+
+namespace
+{
+// The output of an X client, bounded in time so that a display that stops
+// answering fails the test instead of hanging it.
+juce::String xClient(const juce::StringArray& arguments)
+{
+    juce::StringArray command{"timeout", "10"};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut))
+        return {};
+    const juce::String output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(11000);
+    return output.trim();
+}
+
+juce::String xdotool(const juce::String& arguments)
+{
+    juce::StringArray command{"xdotool"};
+    command.addTokens(arguments, " ", "\"");
+    command.removeEmptyStrings();
+    return xClient(command);
+}
+
+// The X window whose whole name is `name`, or an empty string.
+juce::String windowNamed(const juce::String& name)
+{
+    return juce::StringArray::fromLines(xClient({"xdotool", "search", "--name", "^" + name + "$"}))[0].trim();
+}
+
+// The program in a process of its own, with its own settings, data and
+// single-instance folders, so that a second start finds this one.
+class Program
+{
+public:
+    Program(const juce::File& folder, const juce::File& photo, const juce::String& chooserAnswer = {})
+        : folder(folder), errorFile(folder.getChildFile("stderr.txt"))
+    {
+        for (const char* name : {"config", "data", "run"})
+            folder.getChildFile(name).createDirectory();
+        ::chmod(folder.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const juce::String entry(*e);
+            if (!entry.startsWith("XDG_CONFIG_HOME=") && !entry.startsWith("XDG_DATA_HOME=") &&
+                !entry.startsWith("XDG_RUNTIME_DIR=") && !entry.startsWith("ZOV_CHOOSER_ANSWER="))
+                environment.push_back(entry.toStdString());
+        }
+        environment.push_back("XDG_CONFIG_HOME=" + folder.getChildFile("config").getFullPathName().toStdString());
+        environment.push_back("XDG_DATA_HOME=" + folder.getChildFile("data").getFullPathName().toStdString());
+        environment.push_back("XDG_RUNTIME_DIR=" + folder.getChildFile("run").getFullPathName().toStdString());
+        if (chooserAnswer.isNotEmpty())
+            environment.push_back("ZOV_CHOOSER_ANSWER=" + chooserAnswer.toStdString());
+        pid = start(photo, errorFile);
+    }
+
+    ~Program()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        if (!pumpUntil([this] { return !isRunning(); }, 10000))
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    bool isRunning()
+    {
+        if (pid <= 0 || ended)
+            return false;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == 0)
+            return true;
+        ended = true;
+        endStatus = status;
+        return false;
+    }
+
+    // How the process ended, for failure messages.
+    juce::String howItEnded()
+    {
+        if (isRunning())
+            return "running";
+        if (WIFSIGNALED(endStatus))
+            return "killed by signal " + juce::String(WTERMSIG(endStatus));
+        return "exited with " + juce::String(WEXITSTATUS(endStatus));
+    }
+
+    // A second start with the photo, as a shell runs it; its exit status.
+    int secondStart(const juce::File& photo)
+    {
+        const pid_t child = start(photo, folder.getChildFile("second-stderr.txt"));
+        int status = 0;
+        if (!pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000))
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The main window once it shows the photo of that name (its title).
+    juce::String waitForWindow(const juce::String& photoName, int timeoutMilliseconds = 60000)
+    {
+        juce::String window;
+        pumpUntil(
+            [&]
+            {
+                window = windowNamed(photoName);
+                return window.isNotEmpty() || !isRunning();
+            },
+            timeoutMilliseconds);
+        return window;
+    }
+
+    juce::StringArray crashDumps() const
+    {
+        juce::StringArray names;
+        for (const juce::File& f :
+             folder.getChildFile("data").findChildFiles(juce::File::findFiles, true, "crash-*.dump"))
+            names.add(f.getFileName());
+        return names;
+    }
+
+    juce::String standardError() const { return errorFile.loadFileAsString(); }
+
+private:
+    pid_t start(const juce::File& photo, const juce::File& errors)
+    {
+        // Everything the child needs is made before the fork: after it the
+        // child may only call async-signal-safe functions.
+        std::string program = ZOV_PROGRAM;
+        std::string argument = photo.getFullPathName().toStdString();
+        const std::string err = errors.getFullPathName().toStdString();
+        std::vector<char*> argv{program.data(), argument.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            const int nullFd = ::open("/dev/null", O_RDWR);
+            if (errFd < 0 || nullFd < 0)
+                _exit(126);
+            ::dup2(nullFd, 0);
+            ::dup2(nullFd, 1);
+            ::dup2(errFd, 2);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+    const juce::File folder;
+    const juce::File errorFile;
+    std::vector<std::string> environment;
+    pid_t pid = -1;
+    bool ended = false;
+    int endStatus = 0;
+};
+
+// The top-left corner and size of an X window.
+juce::Rectangle<int> windowBounds(const juce::String& window)
+{
+    juce::StringPairArray values;
+    for (const juce::String& line : juce::StringArray::fromLines(xdotool("getwindowgeometry --shell " + window)))
+        values.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+    return {values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+            values["HEIGHT"].getIntValue()};
+}
+
+// A key typed into the window: the keys go where the pointer is (the test
+// display has no window manager to give the focus), so the pointer rests on
+// an empty part of the top bar first.
+void typeKey(const juce::String& window, const juce::String& key)
+{
+    const juce::Rectangle<int> at = windowBounds(window);
+    xdotool("mousemove " + juce::String(at.getX() + 750) + " " + juce::String(at.getY() + 61) + " click 1 key " + key);
+}
+
+// Drags the "Brush Size" slider, the first of the effect panel, to and fro:
+// a painter trying a setting while the painting renders.
+void dragFirstSlider(const juce::String& window)
+{
+    const juce::Rectangle<int> at = windowBounds(window);
+    const juce::String y(at.getY() + 140);
+    const int right = at.getRight();
+    xdotool("mousemove " + juce::String(right - 134) + " " + y + " mousedown 1 mousemove " + juce::String(right - 200) +
+            " " + y + " mousemove " + juce::String(right - 80) + " " + y + " mouseup 1");
+}
+
+// Waits until the window shows the same picture twice in a row, a quarter
+// second apart: no busy spinner turns, so no render or save runs and the
+// window takes keys again (a modal overlay would swallow them).
+bool waitUntilStill(const juce::String& window, const juce::File& folder)
+{
+    const juce::File shots[] = {folder.getChildFile("still-a.png"), folder.getChildFile("still-b.png")};
+    const auto capture = [&](const juce::File& shot)
+    {
+        shot.deleteFile();
+        xClient({"import", "-silent", "-window", window, shot.getFullPathName()});
+        juce::MemoryBlock bytes;
+        shot.loadFileAsData(bytes);
+        return bytes;
+    };
+    juce::MemoryBlock last = capture(shots[0]);
+    return pumpUntil(
+        [&]
+        {
+            pump(250);
+            juce::MemoryBlock now = capture(shots[1]);
+            const bool still = now.getSize() > 0 && now == last;
+            last = std::move(now);
+            return still;
+        },
+        90000);
+}
+
+juce::File samplePhotoCopy(const juce::File& folder, const juce::String& sample, const juce::String& name)
+{
+    const juce::File copy = folder.getChildFile(name);
+    EXPECT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/" + sample).copyFileTo(copy));
+    return copy;
+}
+
+class PhotoArrival : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display";
+    }
+
+    // The program survived every round, wrote no crash dump and never ran
+    // into images gone from under it (the garbage sizes of a freed photo).
+    static void expectUnharmed(Program& program)
+    {
+        EXPECT_TRUE(program.isRunning()) << program.howItEnded() << "\n" << program.standardError();
+        EXPECT_TRUE(program.crashDumps().isEmpty()) << program.crashDumps().joinIntoString(", ");
+        const juce::String errors = program.standardError();
+        EXPECT_FALSE(errors.contains("no framebuffers")) << errors;
+        EXPECT_FALSE(errors.contains("no picture to paint")) << errors;
+        // A program built with the thread checker says so here.
+        EXPECT_FALSE(errors.contains("ThreadSanitizer")) << errors;
+    }
+
+    const juce::File folder = TestEnvironment::makeTempFolder("photo-arrival");
+};
+} // namespace
+
+// Photos handed over one after the other while the painting of the last one
+// renders and a slider is dragged: the window renders each in turn and ends
+// showing the last one.
+TEST_F(PhotoArrival, DuringPreviewRendersWithSliderDrags)
+{
+    const juce::File first = samplePhotoCopy(folder, "Storm.jpg", "storm.jpg");
+    const juce::File second = samplePhotoCopy(folder, "grace_hopper.jpg", "grace.jpg");
+    Program program(folder.getChildFile("preview"), first);
+    juce::String window = program.waitForWindow(first.getFileName());
+    ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
+
+    constexpr int rounds = 6;
+    for (int round = 0; round < rounds && program.isRunning(); ++round)
+    {
+        const juce::File photo = round % 2 == 0 ? second : first;
+        dragFirstSlider(window);
+        // Short pauses, varied by round, so that the photo lands at a
+        // different point of the render each time.
+        pump(100 + 60 * round);
+        EXPECT_EQ(program.secondStart(photo), 0);
+        pump(150);
+        dragFirstSlider(window);
+        const juce::String shown = program.waitForWindow(photo.getFileName());
+        ASSERT_TRUE(shown.isNotEmpty()) << "round " << round << ": " << program.howItEnded() << "\n"
+                                        << program.standardError();
+        window = shown;
+    }
+    expectUnharmed(program);
+}
+
+// Ctrl+S on a 7-megapixel photo, then another photo handed over while the
+// full-size painting renders: the save completes with the painting of the
+// first photo, and the second one is opened after it.
+TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
+{
+    SxRef<SxImageRgbaBytes> sample =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    ASSERT_TRUE(sample);
+    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 2999.0f, 2249.0f), ResampleMode::areaAverage);
+    const juce::File big = writePhoto(*sample, folder.getChildFile("big.jpg"));
+    sample.reset();
+    const juce::File other = samplePhotoCopy(folder, "Storm.jpg", "other.jpg");
+    const juce::File saved = folder.getChildFile("painting.png");
+
+    Program program(folder.getChildFile("save"), big, saved.getFullPathName());
+    for (const int pauseMilliseconds : {200, 1200})
+    {
+        juce::String window = program.waitForWindow(big.getFileName());
+        ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
+        saved.deleteFile();
+        // The painting of the photo first; the save starts from it.
+        ASSERT_TRUE(waitUntilStill(window, folder));
+        typeKey(window, "ctrl+s");
+        pump(pauseMilliseconds);
+        EXPECT_EQ(program.secondStart(other), 0);
+        ASSERT_TRUE(program.waitForWindow(other.getFileName(), 120000).isNotEmpty())
+            << "after a pause of " << pauseMilliseconds << " ms: " << program.howItEnded() << "\n"
+            << program.standardError();
+        // The other photo was opened only after the save had ended.
+        ASSERT_TRUE(saved.existsAsFile()) << "after a pause of " << pauseMilliseconds << " ms";
+        SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(saved);
+        ASSERT_TRUE(painting);
+        EXPECT_EQ(painting->width, 3000);
+        EXPECT_EQ(painting->height, 2250);
+        expectUnharmed(program);
+        // Back to the big photo for the next round.
+        EXPECT_EQ(program.secondStart(big), 0);
+    }
+}
+
+// While the open or the save dialog is up, a photo handed over waits: the
+// window keeps its photo behind the dialog, and opens the new one once the
+// dialog is closed.
+TEST_F(PhotoArrival, WhileAFileDialogIsUpWaitsForIt)
+{
+    const juce::File first = samplePhotoCopy(folder, "grace_hopper.jpg", "first.jpg");
+    const juce::File second = samplePhotoCopy(folder, "Storm.jpg", "second.jpg");
+    Program program(folder.getChildFile("dialogs"), first);
+    const struct
+    {
+        const char* key;
+        const char* dialogTitle;
+    } dialogs[] = {{"ctrl+o", "Image Selection"}, {"ctrl+s", "Save Image Location"}};
+    juce::File shown = first;
+    for (int round = 0; round < 4; ++round)
+    {
+        const auto& dialog = dialogs[round % 2];
+        const juce::File arriving = shown == first ? second : first;
+        SCOPED_TRACE(juce::String(dialog.dialogTitle) + ", round " + juce::String(round));
+        const juce::String window = program.waitForWindow(shown.getFileName());
+        ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
+        ASSERT_TRUE(waitUntilStill(window, folder));
+        typeKey(window, dialog.key);
+        juce::String dialogWindow;
+        ASSERT_TRUE(pumpUntil(
+            [&]
+            {
+                dialogWindow = windowNamed(dialog.dialogTitle);
+                return dialogWindow.isNotEmpty();
+            },
+            60000));
+        EXPECT_EQ(program.secondStart(arriving), 0);
+        pump(1500);
+        EXPECT_TRUE(windowNamed(shown.getFileName()).isNotEmpty()) << "a photo was opened behind the dialog";
+        EXPECT_TRUE(windowNamed(dialog.dialogTitle).isNotEmpty()) << "the dialog is still up";
+        // Escape closes the dialog; the pointer gives it the keys.
+        const juce::Rectangle<int> at = windowBounds(dialogWindow);
+        xdotool("mousemove " + juce::String(at.getCentreX()) + " " + juce::String(at.getY() + 10) + " key Escape");
+        ASSERT_TRUE(program.waitForWindow(arriving.getFileName()).isNotEmpty()) << program.howItEnded();
+        expectUnharmed(program);
+        shown = arriving;
+    }
+}

@@ -11,6 +11,7 @@
 #include "platform/ProblemLog.h"
 #include "platform/UserFolders.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -226,7 +227,11 @@ void loadCatalogueLocked()
         {
             SxPropertySet pack;
             restoreFromPlistXml(pack, *xml);
-            const int32_t count = std::max(0, pack.getIntValue("Count", 0));
+            // Each image has its own entries in the list, so a count beyond
+            // them names no images: a damaged count of two billion would only
+            // fill the catalogue with empty names for minutes.
+            const int32_t count =
+                std::clamp(pack.getIntValue("Count", 0), 0, pack.getAllProperties().size());
             for (int32_t j = 0; j < count; ++j)
             {
                 const juce::String n(j);

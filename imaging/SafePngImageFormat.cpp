@@ -11,6 +11,9 @@
 
 namespace
 {
+// The best ratio deflate reaches is about 1032 to 1.
+constexpr int64_t kBestDeflateRatio = 1100;
+
 struct PngSource
 {
     const uint8_t* data = nullptr;
@@ -108,6 +111,14 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
         // comes to more than 2^63 bytes.
         const int64_t bits = int64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
         header.storedBytes = int64_t(header.height) * (1 + (int64_t(header.width) * bits + 7) / 8);
+        // A size the data cannot hold is refused before the decoder sizes its
+        // rows too: a strip of 200 million pixels a row is a row buffer of
+        // hundreds of megabytes, allocated and cleared for a 48-byte file.
+        if (!couldHoldPixelData(int64_t(source.size - header.dataStart), header.storedBytes, kBestDeflateRatio))
+        {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return true;
+        }
     }
     setTransforms(png, info);
     const int passes = png_set_interlace_handling(png);
@@ -126,8 +137,6 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
     return true;
 }
 
-// The best ratio deflate reaches is about 1032 to 1.
-constexpr int64_t kBestDeflateRatio = 1100;
 } // namespace
 
 juce::Image SafePngImageFormat::decodeImage(juce::InputStream& input)

@@ -254,6 +254,7 @@ TEST(DamagedImageFiles, TinyFilesClaimingHugeImagesFailAtOnce)
     const Case cases[] = {
         {"claim.jra", jraClaiming(16384, 16384), "cut short"},
         {"claim.png", pngClaiming(16384, 16384), "cannot hold 16384 x 16384"},
+        {"strip.png", pngClaiming(234881983, 1), "cannot hold 234881983 x 1"},
         {"claim.tif", tiffClaiming(16384, 16384), "cannot hold 16384 x 16384"},
         {"claim.jpg", cutJpeg, "damaged"},
         {"wide.png", pngClaiming(100000, 100000), "100000 x 100000 pixels, which is too large"},

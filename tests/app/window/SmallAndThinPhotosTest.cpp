@@ -4,13 +4,11 @@
 // the smallest size that can be painted.
 
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "app/ZovuviruAppComponent.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
-
-#include <cstdlib>
-#include <sys/wait.h>
 
 using namespace AppTest;
 
@@ -89,15 +87,13 @@ TEST(SmallAndThinPhotos, RestartJobPaintsOrRefusesEachSize)
         const juce::File out = work.getChildFile("out.png");
         const juce::StringArray before = folderListing(work);
 
-        const juce::String command = "timeout 300 '" + juce::String(ZOV_PROGRAM) + "' -r '" + photo.getFullPathName() +
-                                     "," + out.getFullPathName() + "' 2>'" + err.getFullPathName() + "' >/dev/null";
-        const int status = std::system(command.toRawUTF8());
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 124) << "timed out";
-        const juce::StringArray lines = juce::StringArray::fromLines(err.loadFileAsString().trimEnd());
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + out.getFullPathName(), err);
+        ASSERT_NE(run.exitCode, -1) << "ended by a signal";
+        const juce::StringArray& lines = run.errorLines;
         if (!c.paints)
         {
-            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(lines.size(), 1) << err.loadFileAsString();
             const juce::String line = lines.joinIntoString("\n");
             EXPECT_TRUE(line.contains("cannot paint " + photo.getFullPathName())) << line;
@@ -105,7 +101,7 @@ TEST(SmallAndThinPhotos, RestartJobPaintsOrRefusesEachSize)
             EXPECT_EQ(folderListing(work), before) << "nothing written";
             continue;
         }
-        EXPECT_EQ(WEXITSTATUS(status), 0) << err.loadFileAsString();
+        EXPECT_EQ(run.exitCode, 0) << err.loadFileAsString();
         EXPECT_TRUE(err.loadFileAsString().isEmpty()) << err.loadFileAsString();
         SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
         ASSERT_TRUE(painting);

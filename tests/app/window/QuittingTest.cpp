@@ -344,7 +344,15 @@ bool openPreferences(Program& program)
     program.click(25, 37);                                         // File
     if (!comesAbout([&] { return program.visibleWindows() > 1; })) // its menu
         return false;
-    program.click(72, 148); // Preferences
+    // Preferences, once the pointer over it has lit it up: the menu takes no
+    // click in its first quarter second, as a quick user finds too.
+    const juce::Rectangle<int> item = program.areaAt(20, 140, 200, 16);
+    const juce::Image unlit = readScreen(item);
+    program.movePointer(72, 148);
+    if (!comesToDiffer(item, unlit, 0.3))
+        return false;
+    juce::Thread::sleep(300);
+    xdotool({"click", "1"});
     return comesToDiffer(panel, before, 0.3);
 }
 } // namespace
@@ -395,6 +403,8 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
             continue;
         }
         const bool shown = c.bringAbout(program);
+        if (!shown)
+            saveScreenshot("quitting-state-missing-" + juce::String(index));
         program.quit(c.quitBy);
         const int status = program.waitForEnd(90);
         if (c.buttonHeld)

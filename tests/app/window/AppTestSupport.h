@@ -6,6 +6,9 @@
 #include "app/RenderThread.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/Resampling.h"
+#include "imaging/SxImageFiles.h"
+#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 #include "support/OrientedPhotos.h"
 #include "support/TestEnvironment.h"
@@ -339,6 +342,19 @@ inline SxRef<SxImageRgbaBytes> gradientPhoto(int width, int height)
         }
     }
     return image;
+}
+
+// The large landscape sample scaled to cover width x height: a real photo of
+// that size, whose full-size painting takes seconds.
+inline SxRef<SxImageRgbaBytes> landscapeSampleOfSize(int width, int height)
+{
+    SxRef<SxImageRgbaBytes> sample =
+        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    EXPECT_TRUE(sample);
+    if (sample)
+        scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, float(width - 1), float(height - 1)),
+                            ResampleMode::areaAverage);
+    return sample;
 }
 
 inline juce::File writePhoto(const SxImageRgbaBytes& image, const juce::File& file,

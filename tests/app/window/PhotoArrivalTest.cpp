@@ -7,9 +7,7 @@
 
 #include "AppTestSupport.h"
 
-#include "imaging/Resampling.h"
 #include "imaging/SxImageFiles.h"
-#include "imaging/SxImageSampling.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -313,10 +311,8 @@ TEST_F(PhotoArrival, DuringPreviewRendersWithSliderDrags)
 // first photo, and the second one is opened after it.
 TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
 {
-    SxRef<SxImageRgbaBytes> sample =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(3000, 2250);
     ASSERT_TRUE(sample);
-    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 2999.0f, 2249.0f), ResampleMode::areaAverage);
     const juce::File big = writePhoto(*sample, folder.getChildFile("big.jpg"));
     sample.reset();
     const juce::File other = samplePhotoCopy(folder, "Storm.jpg", "other.jpg");

@@ -1,9 +1,7 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
-#include "imaging/Resampling.h"
 #include "imaging/SxImageFiles.h"
-#include "imaging/SxImageSampling.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -89,10 +87,8 @@ TEST(RestartJobRun, CtrlCEndsTheJobAtEveryPointWithoutAPainting)
     const juce::File folder = TestEnvironment::makeTempFolder("job-interrupted");
     // 12 megapixels: the painting takes seconds, so each moment lasts long
     // enough to be seen.
-    SxRef<SxImageRgbaBytes> sample =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
+    SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(4000, 3000);
     ASSERT_TRUE(sample);
-    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
     const juce::File photo = writePhoto(*sample, folder.getChildFile("photo.jpg"));
     sample = nullptr;
     const juce::File paintings = folder.getChildFile("paintings");

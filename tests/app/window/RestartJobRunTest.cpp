@@ -6,10 +6,8 @@
 #include "imaging/ContentPack.h"
 #include "imaging/ContentPackWriter.h"
 #include "imaging/JpegExifReader.h"
-#include "imaging/Resampling.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
-#include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
 #include "support/PngBytes.h"
 
@@ -45,10 +43,9 @@ juce::File largeTurnedPhoto(const juce::File& folder)
     const juce::File file = folder.getChildFile("camera.JPG");
     if (file.existsAsFile())
         return file;
-    SxRef<SxImageRgbaBytes> sample =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
-    EXPECT_TRUE(sample);
-    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, 3999.0f, 2999.0f), ResampleMode::areaAverage);
+    const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(4000, 3000);
+    if (!sample)
+        return file;
     ImageWriteOptions options;
     options.jpegMarkers.push_back(exifOrientation(6));
     return writePhoto(*sample, file, options);
@@ -650,12 +647,10 @@ bool isWholePng(const juce::File& file, int width, int height)
 TEST(RestartJobRun, ASignalWhileWritingLeavesNothingHalfWritten)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("job-signalled");
-    SxRef<SxImageRgbaBytes> sample =
-        loadSxImageFromFile(TestEnvironment::sourceDir().getChildFile("samples/seeding_by_Clements_Engelhardt.jpg"));
-    ASSERT_TRUE(sample);
     constexpr int width = 2400;
     constexpr int height = 1350;
-    scaleToCoverInPlace(*sample, PixelBox(0.0f, 0.0f, width - 1.0f, height - 1.0f), ResampleMode::areaAverage);
+    const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(width, height);
+    ASSERT_TRUE(sample);
     const juce::File photo = writePhoto(*sample, folder.getChildFile("photo.jpg"));
     const juce::File launcherFolder = folder.getChildFile("launcher");
     const juce::File paintings = folder.getChildFile("paintings");

@@ -148,9 +148,10 @@ inline Block block(const Camera& c)
                                      w.rational(0x011B, 72, 1),           w.shortField(0x0128, 2),
                                      Writer::ascii(0x0132, dateTime),     w.longField(0x8769, 0)};
     main.insert(main.end(), rest.begin(), rest.end());
-    std::vector<uint8_t> makerNote(24);
-    for (size_t i = 0; i < makerNote.size(); ++i)
-        makerNote[i] = uint8_t(0xA0 + i);
+    // A maker note as this make writes it: a directory of its own.
+    std::vector<uint8_t> makerNote = w.u16(1);
+    for (const std::vector<uint8_t>& part : {w.u16(0x0006), w.u16(3), w.u32(1), w.u16(0x0A0B), w.u16(0), w.u32(0)})
+        Writer::append(makerNote, part);
     const std::vector<Field> exif = {w.rational(0x829A, 1, 250), Writer::ascii(0x9003, dateTimeOriginal),
                                      Field{0x927C, 7, uint32_t(makerNote.size()), makerNote}, size(0xA002, c.width),
                                      size(0xA003, c.height)};

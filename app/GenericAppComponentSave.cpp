@@ -5,18 +5,29 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/RestartJob.h"
+#include "imaging/ExifForImage.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
-// The header segments kept from the loaded JPEG, for the writer; the writer
-// writes its own JFIF and Adobe headers.
-std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata)
+bool startsWith(const juce::MemoryBlock& data, const char* text, size_t length)
+{
+    return data.getSize() >= length && std::memcmp(data.getData(), text, length) == 0;
+}
+
+// The header segments kept from the loaded JPEG, for the writer of a painting
+// of width x height; the writer writes its own JFIF and Adobe headers. What
+// the photo's segments say about its own pixels does not travel: the Exif
+// loses the photo's thumbnail and states the painting's size, and the
+// multi-picture index (its previews lie past the photo's end) and the FlashPix
+// preview segments are left out.
+std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height)
 {
     std::vector<JpegMarkerSegment> segments;
     const int count = int(metadata.getWithDefault("markerCount", 0));
@@ -33,7 +44,13 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue;
         if ((marker < 0xe1 || marker > 0xef) && marker != 0xfe)
             continue;
-        segments.push_back({marker, std::vector<uint8_t>(bytes, bytes + data->getSize())});
+        if (marker == 0xe2 && (startsWith(*data, "MPF\0", 4) || startsWith(*data, "FPXR\0", 5)))
+            continue;
+        std::vector<uint8_t> payload(bytes, bytes + data->getSize());
+        if (marker == 0xe1 && startsWith(*data, "Exif\0\0", 6) &&
+            !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
+            continue; // unreadable: it could only mislead
+        segments.push_back({marker, std::move(payload)});
     }
     return segments;
 }
@@ -62,7 +79,7 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
     };
     if (type == ImageFileType::jpeg)
     {
-        options.jpegMarkers = keptJpegSegments(imageMetadata);
+        options.jpegMarkers = keptJpegSegments(imageMetadata, painting.width, painting.height);
         // JPEG has no alpha: transparent paint shows white. An opaque
         // painting is already what flattening would give.
         if (!anyPixelTransparent(painting))

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the JPEG section reader (as a file) and to the
 // Exif parser (as one APP1 section), then runs the listings, the orientation
-// write-back and the thumbnail functions over what was read. None of them may
-// read or write outside the sections.
+// write-back and the thumbnail functions over what was read, and fits each
+// Exif block to an image as a saved painting's is. None of them may read or
+// write outside the sections.
+#include "imaging/ExifForImage.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
 #include "imaging/JpegWriteBack.h"
@@ -59,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             readJpegSections(file, kJpegReadMetadata | kJpegReadImageData);
             std::fclose(file);
             listSections(nowhere);
+            for (const JpegSection& s : getJpegSections())
+                if (s.type == 0xE1 && s.data.size() >= 2)
+                {
+                    std::vector<uint8_t> payload(s.data.begin() + 2, s.data.end());
+                    payload.shrink_to_fit();
+                    (void)fitExifToImage(payload, 640, 70000);
+                }
             (void)clearExifOrientation();
             const juce::File thumbnail =
                 juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("fuzz_jpeg_exif_thumbnail.jpg");
@@ -84,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         printDhtTables(nowhere, section.data(), uint32_t(section.size()));
         printDqtTables(nowhere, section.data(), uint32_t(section.size()));
         printXmpSection(nowhere, section.data(), uint32_t(section.size()));
+        std::vector<uint8_t> payload(data, data + size);
+        (void)fitExifToImage(payload, 800, 600);
     }
     discardJpegSections();
     return 0;

@@ -1,0 +1,235 @@
+#include "imaging/ExifForImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kExifHeader = 6; // "Exif\0\0" before the TIFF structure
+constexpr size_t kTiffHeader = 8;
+constexpr size_t kEntry = 12;
+// Directories reachable from the first one: the Exif, GPS and
+// interoperability directories. Deeper chains are not followed.
+constexpr int kDeepestDirectory = 3;
+
+enum class Directory
+{
+    main,
+    exif,
+    other
+};
+
+struct TiffBytes
+{
+    uint8_t* p;
+    size_t size;
+    bool little;
+
+    uint32_t read16(size_t at) const
+    {
+        return little ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 : uint32_t(p[at]) << 8 | uint32_t(p[at + 1]);
+    }
+    uint32_t read32(size_t at) const
+    {
+        return little ? read16(at) | read16(at + 2) << 16 : read16(at) << 16 | read16(at + 2);
+    }
+    void write16(size_t at, uint32_t v)
+    {
+        p[at + (little ? 0 : 1)] = uint8_t(v);
+        p[at + (little ? 1 : 0)] = uint8_t(v >> 8);
+    }
+    void write32(size_t at, uint32_t v)
+    {
+        write16(at + (little ? 0 : 2), v & 0xFFFF);
+        write16(at + (little ? 2 : 0), v >> 16);
+    }
+    // Whether count bytes from the offset lie inside.
+    bool holds(uint64_t offset, uint64_t count) const { return offset <= size && count <= size - offset; }
+};
+
+// Bytes per value of a TIFF field type; 0 for types this reader does not know.
+uint64_t typeBytes(uint32_t type)
+{
+    switch (type)
+    {
+    case 1: // BYTE
+    case 2: // ASCII
+    case 6: // SBYTE
+    case 7: // UNDEFINED
+        return 1;
+    case 3: // SHORT
+    case 8: // SSHORT
+        return 2;
+    case 4:  // LONG
+    case 9:  // SLONG
+    case 11: // FLOAT
+    case 13: // IFD
+        return 4;
+    case 5:  // RATIONAL
+    case 10: // SRATIONAL
+    case 12: // DOUBLE
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+void markRange(std::vector<uint8_t>& mask, uint64_t from, uint64_t count)
+{
+    const uint64_t end = std::min<uint64_t>(mask.size(), from + std::min<uint64_t>(count, mask.size()));
+    for (uint64_t i = from; i < end; ++i)
+        mask[size_t(i)] = 1;
+}
+
+// Where a directory's entries lie: false when its count or entries do not fit.
+bool directoryFits(const TiffBytes& t, uint64_t at, uint32_t& count)
+{
+    if (at < kTiffHeader || !t.holds(at, 2))
+        return false;
+    count = t.read16(size_t(at));
+    return t.holds(at + 2, uint64_t(count) * kEntry);
+}
+
+// One inline SHORT or LONG, the form a pixel size takes.
+void statePixelSize(TiffBytes& t, size_t entry, uint32_t value)
+{
+    const bool asShort = t.read16(entry + 2) == 3 && value <= 0xFFFF;
+    t.write16(entry + 2, asShort ? 3 : 4);
+    t.write32(entry + 4, 1);
+    t.write32(entry + 8, 0);
+    if (asShort)
+        t.write16(entry + 8, value);
+    else
+        t.write32(entry + 8, value);
+}
+
+// The directories kept, walked from the first: every byte they use is marked,
+// the pixel sizes are stated anew, and `whole` is cleared when something
+// refers to bytes this walk cannot place.
+struct KeptWalk
+{
+    TiffBytes& t;
+    uint32_t width, height;
+    std::vector<uint8_t> used;
+    std::vector<uint64_t> visited;
+    bool whole = true;
+
+    void walk(uint64_t at, Directory kind, int depth)
+    {
+        if (depth > kDeepestDirectory || std::find(visited.begin(), visited.end(), at) != visited.end())
+            return;
+        visited.push_back(at);
+        uint32_t count = 0;
+        if (!directoryFits(t, at, count))
+        {
+            // A link to nowhere refers to nothing inside; a directory cut off
+            // at the end may refer to anything.
+            whole = whole && !(at >= kTiffHeader && at < t.size);
+            return;
+        }
+        const uint64_t entries = at + 2;
+        markRange(used, at, 2 + uint64_t(count) * kEntry + 4); // the next link, where it fits
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const size_t entry = size_t(entries + uint64_t(i) * kEntry);
+            const uint32_t tag = t.read16(entry);
+            const uint32_t type = t.read16(entry + 2);
+            const uint64_t values = t.read32(entry + 4);
+            if ((kind == Directory::main && (tag == 0x0100 || tag == 0x0101)) ||
+                (kind == Directory::exif && (tag == 0xA002 || tag == 0xA003)))
+            {
+                statePixelSize(t, entry, tag == 0x0100 || tag == 0xA002 ? width : height);
+                continue;
+            }
+            const bool link = (type == 4 || type == 13) && values == 1;
+            if (link && kind == Directory::main && (tag == 0x8769 || tag == 0x8825))
+            {
+                walk(t.read32(entry + 8), tag == 0x8769 ? Directory::exif : Directory::other, depth + 1);
+                continue;
+            }
+            if (link && kind == Directory::exif && tag == 0xA005)
+            {
+                walk(t.read32(entry + 8), Directory::other, depth + 1);
+                continue;
+            }
+            // Further image directories (SubIFDs) are not followed: where they
+            // lie is not known, so nothing past the kept bytes may go.
+            if (tag == 0x014A || type == 13)
+                whole = false;
+            const uint64_t bytes = typeBytes(type) * values;
+            if (typeBytes(type) == 0)
+                whole = false;
+            else if (bytes > 4)
+                markRange(used, t.read32(entry + 8), t.holds(t.read32(entry + 8), bytes) ? bytes : 0);
+        }
+    }
+};
+
+// The thumbnail directory and what it refers to: its entries, its values
+// and the thumbnail's bytes, where they lie inside.
+void markThumbnail(const TiffBytes& t, uint64_t at, std::vector<uint8_t>& thumbnail)
+{
+    uint32_t count = 0;
+    if (!directoryFits(t, at, count))
+        return;
+    markRange(thumbnail, at, 2 + uint64_t(count) * kEntry + 4);
+    uint64_t start = 0, length = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t entry = size_t(at + 2 + uint64_t(i) * kEntry);
+        const uint32_t tag = t.read16(entry);
+        const uint32_t type = t.read16(entry + 2);
+        const uint64_t values = t.read32(entry + 4);
+        const uint64_t bytes = typeBytes(type) * values;
+        const uint64_t number = type == 3 ? t.read16(entry + 8) : t.read32(entry + 8);
+        if (tag == 0x0201 && values == 1)
+            start = number;
+        else if (tag == 0x0202 && values == 1)
+            length = number;
+        else if (bytes > 4 && t.holds(t.read32(entry + 8), bytes))
+            markRange(thumbnail, t.read32(entry + 8), bytes);
+    }
+    if (start != 0 && start < t.size)
+        markRange(thumbnail, start, std::min<uint64_t>(length, t.size - start));
+}
+} // namespace
+
+bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height)
+{
+    if (payload.size() < kExifHeader + kTiffHeader || std::memcmp(payload.data(), "Exif\0\0", kExifHeader) != 0)
+        return false;
+    TiffBytes t{payload.data() + kExifHeader, payload.size() - kExifHeader, payload[kExifHeader] == 'I'};
+    if (!(t.p[0] == t.p[1] && (t.p[0] == 'I' || t.p[0] == 'M')) || t.read16(2) != 42)
+        return false;
+    const uint64_t first = t.read32(4);
+    uint32_t count = 0;
+    if (!directoryFits(t, first, count))
+        return false;
+
+    KeptWalk kept{t, width, height, std::vector<uint8_t>(t.size, 0), {}, true};
+    markRange(kept.used, 0, kTiffHeader);
+    kept.walk(first, Directory::main, 0);
+
+    const uint64_t linkAt = first + 2 + uint64_t(count) * kEntry;
+    if (!t.holds(linkAt, 4) || t.read32(size_t(linkAt)) == 0)
+        return true; // no thumbnail directory: nothing more changes
+    const uint64_t thumbnailDirectory = t.read32(size_t(linkAt));
+    t.write32(size_t(linkAt), 0);
+
+    std::vector<uint8_t> thumbnail(t.size, 0);
+    markThumbnail(t, thumbnailDirectory, thumbnail);
+    for (size_t i = 0; i < t.size; ++i)
+        if (thumbnail[i] != 0 && kept.used[i] == 0)
+            t.p[i] = 0;
+
+    // The end: past the last byte the kept directories use when they are
+    // known whole; otherwise only the thumbnail's bytes at the end go, with
+    // the pad byte after them.
+    size_t end = t.size;
+    const auto thumbnailEnd = [&](size_t i)
+    { return thumbnail[i] != 0 || (t.p[i] == 0 && i > 0 && thumbnail[i - 1] != 0 && i + 1 == t.size); };
+    while (end > kTiffHeader && kept.used[end - 1] == 0 && (kept.whole || thumbnailEnd(end - 1)))
+        --end;
+    payload.resize(kExifHeader + end);
+    return true;
+}

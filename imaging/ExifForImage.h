@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Fits a photo's Exif block to an image made from it, such as its painting,
+// so that the block tells the truth about the file it is written into.
+
+// The payload is an APP1 segment's data without its length bytes: "Exif",
+// two zero bytes, then the TIFF structure. It is changed in place:
+// - the thumbnail directory (the one the first directory links to) goes, with
+//   the link, its values and the thumbnail's bytes: the bytes past everything
+//   the kept directories use are cut off, and thumbnail bytes lying between
+//   kept ones are cleared;
+// - the pixel sizes the block states (ImageWidth and ImageLength in the first
+//   directory, PixelXDimension and PixelYDimension in the Exif directory)
+//   become width and height, as SHORT where the entry was a SHORT and the
+//   value fits, else as LONG.
+// Every other byte stays as it was. No offset or count from the block is
+// trusted: what lies outside it is left alone.
+// False when the payload is not an Exif block whose first directory can be
+// read; such a block describes nothing a reader can use and is better left
+// out than copied.
+bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height);

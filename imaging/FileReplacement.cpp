@@ -329,3 +329,17 @@ juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
         placed, failureReason, checkFolder(first.getParentDirectory()), false);
     return ok ? placed : juce::File();
 }
+
+juce::File moveToNewName(const juce::File& file, const std::function<juce::File(int number)>& candidate)
+{
+    for (int number = 0; number < 100000; ++number)
+    {
+        const juce::File name = candidate(number);
+        const int error = placeWithoutReplacing(file.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8());
+        if (error == 0)
+            return name;
+        if (error != EEXIST)
+            return {};
+    }
+    return {};
+}

@@ -32,3 +32,8 @@ bool replaceFileContents(const juce::File& destination,
 juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
                         juce::String* failureReason = nullptr);
+
+// Moves a file to the first of candidate(0), candidate(1), ... that does not
+// exist, never replacing a file that does. Gives the name used, or an empty
+// File when the file cannot be moved.
+juce::File moveToNewName(const juce::File& file, const std::function<juce::File(int number)>& candidate);

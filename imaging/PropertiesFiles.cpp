@@ -1,8 +1,11 @@
 #include "imaging/PropertiesFiles.h"
 
 #include "imaging/BoundedXml.h"
+#include "imaging/FileReplacement.h"
 
-#include <algorithm>
+#include <cstring>
+
+#include <zlib.h>
 
 namespace
 {
@@ -20,40 +23,89 @@ bool isBinaryPropertiesFile(const juce::File& file)
     return magic == plainMagic || magic == compressedMagic;
 }
 
-// The framework counts the pairs of a binary file down from the number stored
-// before them, unchecked: a count of INT_MIN overflows there. Each pair is two
-// texts, each ended by a zero byte, so a count above half the bytes that follow
-// it belongs to a file cut short, and a negative one to no file it wrote.
-bool pairCountFits(juce::InputStream& body)
+// The pairs as the framework writes them: the count, exactly that many pairs
+// of a key (never empty) and a value, each text ended by a zero byte, and
+// nothing after them. Anything else did not come from it whole (a count
+// larger than the pairs, or negative, which the framework would count down
+// unchecked and overflow on INT_MIN; bytes that follow the last pair).
+bool isPairStream(const char* data, size_t size)
 {
-    const int count = body.readInt();
-    if (count < 0)
+    if (size < 4)
         return false;
-    juce::int64 needed = 2 * juce::int64(count);
-    if (body.getTotalLength() >= 0)
-        return body.getNumBytesRemaining() >= needed;
-    char buffer[4096];
-    while (needed > 0)
-    {
-        const int got = body.read(buffer, int(std::min<juce::int64>(needed, juce::int64(sizeof(buffer)))));
-        if (got <= 0)
-            return false;
-        needed -= got;
-    }
-    return true;
+    const int count = int(juce::ByteOrder::littleEndianInt(data));
+    if (count < 0 || count > PropertiesFiles::maxEntries)
+        return false;
+    size_t at = 4;
+    juce::int64 keyBytes = 0;
+    for (int pair = 0; pair < count; ++pair)
+        for (int text = 0; text < 2; ++text)
+        {
+            const void* end = at < size ? std::memchr(data + at, 0, size - at) : nullptr;
+            if (end == nullptr)
+                return false;
+            const size_t length = size_t(static_cast<const char*>(end) - (data + at));
+            if (text == 0 && length == 0)
+                return false;
+            if (text == 0)
+                keyBytes += juce::int64(length);
+            at += length + 1;
+        }
+    return at == size && keyBytes <= PropertiesFiles::maxKeyBytes;
 }
 
-bool binaryPairCountFits(const juce::File& file)
+// The whole zlib stream of a compressed file, inflated: false when it does
+// not decode to its end, when bytes follow it, or when it inflates past the
+// bound. (The framework's reader stops silently where the data break off and
+// keeps what it read until then.)
+bool inflateWhole(const char* data, size_t size, juce::MemoryBlock& inflated)
 {
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
         return false;
-    if (in.readInt() == plainMagic)
-        return pairCountFits(in);
-    // As the framework reads it: the zlib stream from the fifth byte on.
-    juce::SubregionStream compressed(&in, 4, -1, false);
-    juce::GZIPDecompressorInputStream body(compressed);
-    return pairCountFits(body);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = uInt(size);
+    constexpr size_t chunk = 64 * 1024;
+    int result = Z_OK;
+    while (result == Z_OK && juce::int64(stream.total_out) <= PropertiesFiles::maxBytes)
+    {
+        inflated.ensureSize(stream.total_out + chunk);
+        stream.next_out = static_cast<Bytef*>(inflated.getData()) + stream.total_out;
+        stream.avail_out = uInt(chunk);
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    const size_t inflatedSize = stream.total_out;
+    const bool whole =
+        result == Z_STREAM_END && stream.avail_in == 0 && juce::int64(inflatedSize) <= PropertiesFiles::maxBytes;
+    inflateEnd(&stream);
+    inflated.setSize(inflatedSize);
+    return whole;
+}
+
+bool binaryFileIsWellFormed(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes) || bytes.getSize() < 4)
+        return false;
+    const auto* data = static_cast<const char*>(bytes.getData());
+    if (int(juce::ByteOrder::littleEndianInt(data)) == plainMagic)
+        return isPairStream(data + 4, bytes.getSize() - 4);
+    juce::MemoryBlock body;
+    return inflateWhole(data + 4, bytes.getSize() - 4, body) &&
+           isPairStream(static_cast<const char*>(body.getData()), body.getSize());
+}
+
+// The framework reads a pair from each "VALUE" child of the root, keyed by
+// its name.
+bool pairsWithinBounds(const juce::XmlElement& document)
+{
+    int entries = 0;
+    juce::int64 keyBytes = 0;
+    for (const juce::XmlElement* child : document.getChildWithTagNameIterator("VALUE"))
+    {
+        ++entries;
+        keyBytes += juce::int64(child->getStringAttribute("name").getNumBytesAsUTF8());
+    }
+    return entries <= PropertiesFiles::maxEntries && keyBytes <= PropertiesFiles::maxKeyBytes;
 }
 
 // True when an element somewhere below follows a text in the same parent. The
@@ -76,9 +128,11 @@ bool hasElementAfterText(const juce::XmlElement& element)
 
 std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options)
 {
+    if (file.existsAsFile() && file.getSize() > PropertiesFiles::maxBytes)
+        return nullptr;
     if (file.existsAsFile() && isBinaryPropertiesFile(file))
     {
-        if (!binaryPairCountFits(file))
+        if (!binaryFileIsWellFormed(file))
             return nullptr;
     }
     else if (file.existsAsFile())
@@ -86,7 +140,7 @@ std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::P
         if (!BoundedXml::frameworkFileParseEnds(file))
             return nullptr;
         if (const auto document = BoundedXml::parse(file.loadFileAsString());
-            document != nullptr && hasElementAfterText(*document))
+            document != nullptr && (!pairsWithinBounds(*document) || hasElementAfterText(*document)))
             return nullptr;
     }
     auto properties = std::make_unique<juce::PropertiesFile>(file, options);
@@ -106,9 +160,16 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
 {
     if (auto properties = read(file, options))
         return properties;
-    const juce::File keptAs = file.getSiblingFile(file.getFileName() + ".damaged");
-    keptAs.deleteFile();
-    const bool moved = file.moveFileTo(keptAs);
+    // Each damaged file under a name of its own: a second damaged start
+    // keeps the copy of the first.
+    const juce::File keptAs =
+        moveToNewName(file,
+                      [&file](int number)
+                      {
+                          return file.getSiblingFile(file.getFileName() + ".damaged" +
+                                                     (number == 0 ? juce::String() : "-" + juce::String(number + 1)));
+                      });
+    const bool moved = keptAs != juce::File();
     if (damage != nullptr)
     {
         damage->found = true;

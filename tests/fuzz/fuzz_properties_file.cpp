@@ -25,5 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     settings->setValue("saved", 1);
     settings->saveIfNeeded();
+    // Each damaged file is kept under a new name: one per input would pile up.
+    if (damage.keptAs != juce::File())
+        damage.keptAs.deleteFile();
     return 0;
 }

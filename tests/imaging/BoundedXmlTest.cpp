@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,30 @@ const char* const hangingSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\
                                     "<PROPERTIES>\n"
                                     "  <VALUE name=\"lastVersionNumber\" val=\"66049\"/>x<?p?>y\n"
                                     "</PROPERTIES>\n";
+
+// A settings file as the framework writes it, holding "k" and "n" (the
+// values the damaged-files test looks for) and filler pairs after them: in
+// all `pairs` pairs, the filler keys `keyLength` bytes long, padded with a last
+// filler value so that the file is `fileBytes` long when that is given.
+std::string settingsText(int pairs, int keyLength = 6, size_t fileBytes = 0)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
+                       "  <VALUE name=\"k\" val=\"/home/x&lt;y\"/>\r\n"
+                       "  <VALUE name=\"n\">\r\n    <plist>\r\n      <dict/>\r\n    </plist>\r\n  </VALUE>\r\n";
+    for (int i = 2; i < pairs; ++i)
+    {
+        std::string key = std::to_string(i);
+        key.insert(0, size_t(std::max(0, keyLength - int(key.size()))), 'p');
+        text += "  <VALUE name=\"" + key + "\" val=\"" + (i + 1 == pairs ? "" : "1") + "\"/>\r\n";
+    }
+    const std::string end = "</PROPERTIES>\r\n";
+    if (fileBytes > text.size() + end.size())
+    {
+        const size_t lastValue = text.rfind("val=\"\"");
+        text.insert(lastValue + 5, fileBytes - text.size() - end.size(), 'v');
+    }
+    return text + end;
+}
 
 juce::String nested(int levels)
 {
@@ -186,14 +212,16 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
     }
     // The framework's binary forms: "PROP" before the number of pairs and the
     // pairs, or "CPRP" before all that as a zlib stream.
-    auto binaryForm = [](bool compressed, int count, std::initializer_list<const char*> texts)
+    auto binaryForm =
+        [](bool compressed, int count, const std::vector<juce::String>& texts, const juce::MemoryBlock& after = {})
     {
         juce::MemoryBlock body;
         {
             juce::MemoryOutputStream out(body, false);
             out.writeInt(count);
-            for (const char* text : texts)
+            for (const juce::String& text : texts)
                 out.writeString(text);
+            out << after;
         }
         juce::MemoryBlock bytes;
         {
@@ -250,6 +278,31 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         juce::MemoryBlock bytes;
         bool damaged;
     };
+    // Past the bounds of what is read, and at them; the good file's "k" and
+    // "n" and filler pairs up to the count.
+    auto pairs = [](int count)
+    {
+        std::vector<juce::String> texts = {"k", "/home/x<y", "n", "<plist><dict/></plist>"};
+        for (int i = 2; i < count; ++i)
+            texts.insert(texts.end(), {"p" + juce::String(i), "1"});
+        return texts;
+    };
+    auto fromText = [](const std::string& text) { return juce::MemoryBlock(text.data(), text.size()); };
+    const int maxPairs = PropertiesFiles::maxEntries;
+    const auto maxBytes = size_t(PropertiesFiles::maxBytes);
+    // Two keys of one byte, the rest as long as fits within the bound.
+    const int longKey = int(PropertiesFiles::maxKeyBytes - 2) / 98;
+    juce::MemoryBlock randomBytes;
+    {
+        juce::MemoryOutputStream out(randomBytes, false);
+        out.writeInt(int(juce::ByteOrder::makeInt('C', 'P', 'R', 'P')));
+        juce::Random random(72);
+        for (int i = 0; i < 1000; ++i)
+            out.writeByte(char(random.nextInt(256)));
+    }
+    const char garbageBytes[] = "\x01\x02k\x00v\xffgarbage";
+    const juce::MemoryBlock garbage(garbageBytes, sizeof(garbageBytes) - 1);
+    const juce::MemoryBlock compressed = binaryForm(true, 2, pairs(2));
     const Case cases[] = {
         {"the parser loops", bytesOf(hangingSettings), true},
         {"the parser loops on text in UTF-16", utf16, true},
@@ -266,6 +319,26 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         {"a binary file counts fewer than no pairs", binaryForm(false, -1, {"k", "v"}), true},
         {"a binary file counts more pairs than its bytes can hold", binaryForm(false, 3, {"k", "v"}), true},
         {"a compressed binary file counts more pairs than its bytes can hold", binaryForm(true, 3, {"k", "v"}), true},
+        // The framework reads none of these as damaged: it starts from the
+        // pairs it decoded before the break (none) and overwrites the file.
+        {"compressed, then 1,000 random bytes", randomBytes, true},
+        {"a binary file counts no pairs, then garbage", binaryForm(false, 0, {}, garbage), true},
+        {"bytes after the counted pairs", binaryForm(false, 2, pairs(2), garbage), true},
+        {"a compressed stream cut short", juce::MemoryBlock(compressed.getData(), compressed.getSize() - 6), true},
+        {"an empty key in a binary file", binaryForm(false, 1, {"", "v"}), true},
+        {"pairs at the bound", fromText(settingsText(maxPairs)), false},
+        {"pairs past the bound", fromText(settingsText(maxPairs + 1)), true},
+        {"binary pairs at the bound", binaryForm(true, maxPairs, pairs(maxPairs)), false},
+        {"binary pairs past the bound", binaryForm(false, maxPairs + 1, pairs(maxPairs + 1)), true},
+        {"keys at the bound of their bytes", fromText(settingsText(100, longKey)), false},
+        {"keys past the bound of their bytes", fromText(settingsText(100, longKey + 1)), true},
+        {"bytes at the bound", fromText(settingsText(3, 6, maxBytes)), false},
+        {"bytes past the bound", fromText(settingsText(3, 6, maxBytes + 1)), true},
+        {"compressed, inflating past the bound of bytes",
+         binaryForm(true, 1, {"k", juce::String::repeatedString("v", int(maxBytes))}), true},
+        // The framework took over a minute to read it (its time grows with
+        // the square of the pairs); past the bound it is not read at all.
+        {"100,000 pairs in 3.4 MB", fromText(settingsText(100000)), true},
         {"good, binary", writtenAs(juce::PropertiesFile::storeAsBinary), false},
         {"good, compressed binary", writtenAs(juce::PropertiesFile::storeAsCompressedBinary), false},
         {"a value whose element follows text makes the framework write a null line end",
@@ -309,4 +382,30 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
             EXPECT_EQ(again.getValue("n"), "<plist><dict/></plist>");
         }
     }
+}
+
+// Each damaged start keeps its file under a name of its own: a later one
+// never replaces the copy an earlier one kept.
+TEST(BoundedXml, EachDamagedFileIsKeptUnderANameOfItsOwn)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-kept");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    const juce::StringArray damaged = {"<PROPERTIES><VALUE name=\"a", "<PROPERTIES><VALUE name=\"b",
+                                       "<PROPERTIES><VALUE name=\"c"};
+    const juce::StringArray keptNames = {"Settings.plist.damaged", "Settings.plist.damaged-2",
+                                         "Settings.plist.damaged-3"};
+    for (int i = 0; i < damaged.size(); ++i)
+    {
+        ASSERT_TRUE(file.replaceWithText(damaged[i]));
+        PropertiesFiles::Damage damage;
+        const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+        ASSERT_TRUE(damage.found);
+        EXPECT_EQ(damage.keptAs, folder.getChildFile(keptNames[i]));
+        ASSERT_TRUE(settings->isValidFile());
+        settings->setValue("saved", i);
+        settings->saveIfNeeded();
+    }
+    for (int i = 0; i < damaged.size(); ++i)
+        EXPECT_EQ(folder.getChildFile(keptNames[i]).loadFileAsString(), damaged[i]) << keptNames[i];
+    EXPECT_EQ(juce::PropertiesFile(file, {}).getIntValue("saved"), 2);
 }

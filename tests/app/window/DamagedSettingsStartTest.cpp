@@ -1,0 +1,249 @@
+// The real program started on a settings file it cannot read: the file is
+// kept aside under a name of its own, the start says so, and the program
+// works with the default settings.
+
+#include "AppTestSupport.h"
+
+#include "imaging/PropertiesFiles.h"
+#include "support/ScreenPixels.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace AppTest;
+
+namespace
+{
+// The program with the arguments, its settings, data and single-instance
+// lock in folders below `home`, its standard error in home/err.txt.
+pid_t startProgram(const juce::File& home, const juce::StringArray& arguments)
+{
+    home.getChildFile("run").createDirectory();
+    ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+            entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            environment.push_back(entry);
+    }
+    for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
+                                       std::pair{"XDG_RUNTIME_DIR=", "run"}})
+        environment.push_back(name + home.getChildFile(folder).getFullPathName().toStdString());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> texts = {"Zovuviru"};
+    for (const juce::String& argument : arguments)
+        texts.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    const std::string program = ZOV_PROGRAM;
+    const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t started = -1;
+    if (posix_spawn(&started, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0)
+        started = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return started;
+}
+
+// The exit status once the program has ended within the time; -1 when a
+// signal ended it, -2 when it was still running (it is then killed).
+int waitForEnd(pid_t pid, int seconds)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return -2;
+        }
+        juce::Thread::sleep(50);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+juce::StringArray linesOf(const juce::File& file)
+{
+    juce::StringArray lines = juce::StringArray::fromLines(file.loadFileAsString().trimEnd());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+// The damage that the framework's reader took for settings, silently
+// starting from the defaults, or took minutes to read.
+juce::MemoryBlock compressedRandomBytes()
+{
+    juce::MemoryOutputStream out;
+    out.write("CPRP", 4);
+    juce::Random random(72);
+    for (int i = 0; i < 1000; ++i)
+        out.writeByte(char(random.nextInt(256)));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock noPairsThenGarbage()
+{
+    juce::MemoryOutputStream out;
+    out.write("PROP", 4);
+    out.writeInt(0);
+    out.write("\x01\x02k\0v\xffgarbage", 13);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock manyPairs(int count)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "  <VALUE name=\"recent" + std::to_string(i) + "\" val=\"1\"/>\r\n";
+    text += "</PROPERTIES>\r\n";
+    return juce::MemoryBlock(text.data(), text.size());
+}
+} // namespace
+
+// Three -r starts, each on another damaged settings file: each keeps its file
+// under a name of its own (the copies of the earlier ones stay), says so in
+// one line, and paints with the defaults.
+TEST(DamagedSettingsStart, EachDamagedFileIsKeptAsideAndSaidAndTheJobPaints)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("damaged-settings-jobs");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* keptAs;
+    };
+    const Case cases[] = {
+        {"compressed, then 1,000 random bytes", compressedRandomBytes(), "Zovuviru.plist.damaged"},
+        {"no pairs, then garbage", noPairsThenGarbage(), "Zovuviru.plist.damaged-2"},
+        // Well formed, but 100,000 pairs (3.4 MB): the framework took over a
+        // minute to read them at every start.
+        {"100,000 pairs", manyPairs(100000), "Zovuviru.plist.damaged-3"},
+    };
+    ASSERT_GT(cases[2].bytes.getSize(), size_t(PropertiesFiles::maxBytes));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(settings.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        const juce::File out = home.getChildFile("out" + juce::String(int(i)) + ".png");
+        const pid_t pid = startProgram(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()});
+        ASSERT_GT(pid, 0);
+        const int exitCode = waitForEnd(pid, 120);
+        const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
+        ASSERT_NE(exitCode, -2) << "the job did not end within two minutes";
+        EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
+        ASSERT_EQ(lines.size(), 1) << lines.joinIntoString("\n");
+        EXPECT_TRUE(lines[0].startsWith("Zovuviru: The settings file \"" + settings.getFullPathName() +
+                                        "\" could not be read; it is kept as \"" + c.keptAs + "\""))
+            << lines[0];
+        for (size_t earlier = 0; earlier <= i; ++earlier)
+        {
+            juce::MemoryBlock kept;
+            EXPECT_TRUE(settings.getSiblingFile(cases[earlier].keptAs).loadFileAsData(kept) &&
+                        kept == cases[earlier].bytes)
+                << cases[earlier].keptAs << " holds the file as it was";
+        }
+        EXPECT_TRUE(settings.loadFileAsString().contains("lastVersionNumber")) << "a fresh file";
+        const SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+        ASSERT_TRUE(painting);
+        EXPECT_EQ(painting->width, 320);
+    }
+}
+
+// A start with the window: the damaged file is kept aside before the window
+// shows, the program runs with the defaults, and it ends on SIGINT as usual.
+TEST(DamagedSettingsStart, TheWindowStartsWithTheFileKeptAside)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+    const juce::File home = TestEnvironment::makeTempFolder("damaged-settings-window");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const juce::MemoryBlock damaged = compressedRandomBytes();
+    ASSERT_TRUE(settings.replaceWithData(damaged.getData(), damaged.getSize()));
+    const juce::File photo = writePhoto(*gradientPhoto(640, 480), home.getChildFile("photo.png"));
+
+    const pid_t pid = startProgram(home, {photo.getFullPathName()});
+    ASSERT_GT(pid, 0);
+    // xdotool with the arguments, bounded in time; what it printed.
+    auto xdotool = [](const juce::StringArray& arguments)
+    {
+        juce::StringArray command{"timeout", "10", "xdotool"};
+        command.addArray(arguments);
+        juce::ChildProcess process;
+        if (!process.start(command))
+            return juce::String();
+        return process.readAllProcessOutput().trim();
+    };
+    // The window, once the program shows one (asked a few times a second).
+    juce::String window;
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
+    int status = 0;
+    while ((window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})).isEmpty() &&
+           juce::Time::getMillisecondCounter() < end && ::waitpid(pid, &status, WNOHANG) == 0)
+        juce::Thread::sleep(250);
+    const bool shown = window.isNotEmpty();
+    if (shown)
+    {
+        // A picture once the window stops changing (the first painting and
+        // the note come after it shows).
+        juce::Rectangle<int> area;
+        for (const juce::String& line : juce::StringArray::fromLines(
+                 xdotool({"getwindowgeometry", "--shell", window.upToFirstOccurrenceOf("\n", false, false)})))
+        {
+            const int value = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+            if (line.startsWith("X="))
+                area.setX(value);
+            else if (line.startsWith("Y="))
+                area.setY(value);
+            else if (line.startsWith("WIDTH="))
+                area.setWidth(value);
+            else if (line.startsWith("HEIGHT="))
+                area.setHeight(value);
+        }
+        // (Only the picture waits for it: a busy message thread holds the
+        // spinner still for a moment, so it takes three equal looks.)
+        int equalLooks = 0;
+        for (juce::Image before = readScreen(area); equalLooks < 3 && juce::Time::getMillisecondCounter() < end;)
+        {
+            juce::Thread::sleep(1000);
+            juce::Image now = readScreen(area);
+            equalLooks = visiblyDifferingShare(before, now, 0) == 0.0 ? equalLooks + 1 : 0;
+            before = now;
+        }
+        saveScreenshot("damaged-settings-window");
+        ::kill(pid, SIGINT);
+    }
+    const int exitCode = waitForEnd(pid, shown ? 60 : 0);
+    EXPECT_TRUE(shown) << "the main window never showed; standard error:\n"
+                       << home.getChildFile("err.txt").loadFileAsString();
+    juce::MemoryBlock kept;
+    EXPECT_TRUE(settings.getSiblingFile("Zovuviru.plist.damaged").loadFileAsData(kept) && kept == damaged)
+        << "the damaged file kept as it was";
+    EXPECT_TRUE(settings.loadFileAsString().contains("lastVersionNumber")) << "a fresh file";
+    EXPECT_NE(exitCode, -2) << "the program did not end on SIGINT";
+}

@@ -43,6 +43,7 @@ class CropController;
 class SxCallOutBox;
 class SxNamingDialog;
 class GenericAppComponentStretchableLayoutResizerBar;
+struct PresetContents;
 
 // The effects of one category in the order they were registered; the index of
 // an effect here is the one the rest of the frame uses.
@@ -410,20 +411,38 @@ public:
     // ".prel" for the selected layers): beside the old one and renamed over
     // it, so that a failure (said in an alert) keeps the old preset. A name
     // that is not a plain file name writes nothing. True when written.
+    // The contents are taken now (takePresetContents).
     virtual bool writePresetFiles(const juce::String& name, bool layers);
+    // The same with contents taken earlier (when the name was confirmed).
+    bool writePresetContents(const juce::String& name, bool layers, const PresetContents& contents);
+    // The settings (of the selected layers, the stack or the effect) and the
+    // thumbnail of the stack's painting as they are now.
+    PresetContents takePresetContents(bool layers);
     // After a preset was written, on the message thread: the strip rebuilds,
     // forgets the preset's old rendered preview, and the previews restart.
     virtual void presetFileWritten(const juce::File& preset);
     // The naming dialogs; each deletes itself once answered.
     virtual SxNamingDialog* showSavePresetDialog();
     SxNamingDialog* saveSelectedLayersAsPreset() override;
+    // Ok in either dialog: the preset's contents are taken as they are on
+    // screen, to be written once the name arrives.
+    void nameConfirmed(juce::Component* dialog) override;
     // A name from either dialog: asks "Replace Preset?" when it is taken, then writes.
     void nameEntered(const juce::String& name, juce::Component* dialog) override;
+    // From the naming dialog's opening until the preset is written or the
+    // save given up: the dialog, its closing slide, "Replace Preset?" and the
+    // dialog's reopening after a declined replacement.
+    bool isPresetSaveRunning() const;
     // Installs the built-in presets again (user presets stay) and rebuilds the strip.
     virtual void restoreDefaultPresets();
     // The preset panel's folder for the current effect; none without the panel.
     juce::File getPresetFolder();
     juce::Component::SafePointer<juce::Component> savePresetDialog, saveLayersPresetDialog;
+    // What a naming dialog's Ok saves, for that dialog.
+    std::shared_ptr<const PresetContents> confirmedPreset;
+    juce::Component::SafePointer<juce::Component> confirmedPresetDialog;
+    // "Replace Preset?" is up or its answer not yet handled.
+    bool presetReplaceAsked = false;
 
     // Deferred work and presets (GenericAppComponentPresets.cpp).
     virtual void presetChosen(const juce::File& file);

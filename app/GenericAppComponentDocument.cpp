@@ -98,9 +98,12 @@ void GenericAppComponent::openArrivedPhoto(const juce::File& file)
 bool GenericAppComponent::isDocumentBusy() const
 {
     // A modal component is a dialog, an alert, a panel or the busy overlay of
-    // a render: the photo is opened once the painter has answered it.
+    // a render: the photo is opened once the painter has answered it. A
+    // preset save stays busy past its dialog, which leaves the modal state at
+    // Ok and is answered only after its closing slide.
     return runningRenderThread != nullptr || activityWindow != nullptr || fullResolutionWaiting || savesRunning > 0 ||
-           restartJobRunning || restartJobPending || juce::Component::getNumCurrentlyModalComponents() > 0;
+           restartJobRunning || restartJobPending || isPresetSaveRunning() ||
+           juce::Component::getNumCurrentlyModalComponents() > 0;
 }
 
 void GenericAppComponent::openArrivedPhotoWhenFree()

@@ -15,6 +15,8 @@
 #include "widgets/core/SxPreferenceComponent.h"
 #include "widgets/core/WidgetHost.h"
 
+#include <utility>
+
 SxNamingDialog* GenericAppComponent::showSavePresetDialog()
 {
     auto* dialog = new SxNamingDialog("PresetSaveDialog", this, "Save Preset", topBar);
@@ -36,8 +38,33 @@ juce::File GenericAppComponent::getPresetFolder()
     return {};
 }
 
+void GenericAppComponent::nameConfirmed(juce::Component* dialog)
+{
+    if (dialog == nullptr ||
+        (dialog != savePresetDialog.getComponent() && dialog != saveLayersPresetDialog.getComponent()))
+        return;
+    // The preset is what the painter saw when confirming; it is written only
+    // after the dialog's closing slide, when the controls take changes again.
+    confirmedPresetDialog = dialog;
+    confirmedPreset =
+        std::make_shared<const PresetContents>(takePresetContents(dialog->getName() == "PresetLayersSaveDialog"));
+}
+
+bool GenericAppComponent::isPresetSaveRunning() const
+{
+    // Each dialog lives until its owner has heard the name and written the
+    // preset, or until its Cancel slide has ended; a declined replacement
+    // opens the dialog again after a pause.
+    return savePresetDialog != nullptr || saveLayersPresetDialog != nullptr || presetReplaceAsked ||
+           isTimerRunning(512) || isTimerRunning(513);
+}
+
 void GenericAppComponent::nameEntered(const juce::String& name, juce::Component* dialog)
 {
+    // What was taken at Ok belongs to this dialog's answer only.
+    std::shared_ptr<const PresetContents> contents = std::exchange(confirmedPreset, nullptr);
+    if (std::exchange(confirmedPresetDialog, nullptr).getComponent() != dialog)
+        contents.reset();
     if (dialog == nullptr || name.isEmpty())
         return;
     if (dialog != savePresetDialog.getComponent() && dialog != saveLayersPresetDialog.getComponent())
@@ -54,14 +81,14 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
     if (!target.existsAsFile())
         target = folder.getChildFile(name + ".prel");
 
-    const auto write = [this, name, layers]
+    const auto write = [this, name, layers, contents]
     {
         if (isLayerMode())
         {
             // The worker writes the preset while the previews stay stopped
             // (the busy overlay disables what would restart them).
             stopPresetPreviewThread();
-            activityWindow = std::make_unique<SavePresetActivityWindow>(*this, name, layers);
+            activityWindow = std::make_unique<SavePresetActivityWindow>(*this, name, layers, contents);
             activityWindow->runWithOverlay(5,
                                            [this]
                                            {
@@ -69,6 +96,8 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
                                                renderDeferredRequest();
                                            });
         }
+        else if (contents != nullptr)
+            writePresetContents(name, layers, *contents);
         else
             writePresetFiles(name, layers);
     };
@@ -80,8 +109,10 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
 
     if (imageView != nullptr)
         imageView->setMouseCursor(juce::MouseCursor::NormalCursor);
-    // Asked without a nested loop: the answer arrives in a callback.
+    // Asked without a nested loop: the answer arrives in a callback, a
+    // message after the box has left the modal state.
     juce::Component::SafePointer<GenericAppComponent> self(this);
+    presetReplaceAsked = true;
     juce::AlertWindow::showOkCancelBox(
         juce::MessageBoxIconType::QuestionIcon, "Replace Preset?",
         "You already have a preset named \"" + name + "\". Would you like to replace it?", "OK", "Cancel", this,
@@ -90,6 +121,7 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
             {
                 if (self == nullptr)
                     return;
+                self->presetReplaceAsked = false;
                 if (SxTool* tool = self->getActiveTool())
                     tool->updateToolCursor();
                 if (result == 0)
@@ -101,24 +133,42 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
             }));
 }
 
+PresetContents GenericAppComponent::takePresetContents(bool layers)
+{
+    // In layer mode this may run on the activity window's worker, whose
+    // caller has stopped the previews on the message thread already.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        stopPresetPreviewThread();
+    PresetContents contents;
+    if (layers)
+        layerManager->saveSelectedLayersToPropertySet(contents.settings);
+    else if (isLayerMode())
+        layerManager->saveToPropertySet(contents.settings, LayerSettingsOptions());
+    else if (Layer* effect = layerManager->getEffectLayer())
+        effect->saveSettings(contents.settings, LayerSettingsOptions());
+    // A render running now owns the stack: the picture on screen is taken.
+    const bool stackFree = runningRenderThread == nullptr || !juce::MessageManager::existsAndIsCurrentThread();
+    const SxRef<SxImageRgbaBytes> painting =
+        stackFree ? layerManager->renderLayers(nullptr, false, false) : displayedResult;
+    contents.thumbnail = makePresetThumbnail(painting.get());
+    return contents;
+}
+
 bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers)
 {
     // The name becomes a file name: no way out of the preset folder.
     if (!isUsablePresetName(name))
         return false;
-    // In layer mode this runs on the activity window's worker, whose caller
-    // has stopped the previews on the message thread already.
+    return writePresetContents(name, layers, takePresetContents(layers));
+}
+
+bool GenericAppComponent::writePresetContents(const juce::String& name, bool layers, const PresetContents& contents)
+{
+    if (!isUsablePresetName(name))
+        return false;
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     if (onMessageThread)
         stopPresetPreviewThread();
-
-    SxPropertySet set;
-    if (layers)
-        layerManager->saveSelectedLayersToPropertySet(set);
-    else if (isLayerMode())
-        layerManager->saveToPropertySet(set, LayerSettingsOptions());
-    else if (Layer* effect = layerManager->getEffectLayer())
-        effect->saveSettings(set, LayerSettingsOptions());
 
     const juce::File folder = getPresetFolder();
     const juce::File target = folder.getChildFile(name + (layers ? ".prel" : ".pre"));
@@ -133,11 +183,11 @@ bool GenericAppComponent::writePresetFiles(const juce::String& name, bool layers
         reason = "The folder \"" + folder.getFullPathName() + "\" cannot be created.";
     else
     {
-        const SxRef<SxImageRgbaBytes> painting = layerManager->renderLayers(nullptr, false, false);
-        const SxRef<SxImageRgbaBytes> thumbnail = makePresetThumbnail(painting.get());
+        const SxRef<SxImageRgbaBytes> thumbnail =
+            contents.thumbnail ? contents.thumbnail : makePresetThumbnail(nullptr);
         juce::MemoryBlock bytes;
         // Written beside the old preset and renamed over it: a failure keeps it.
-        written = encodePresetFile(set, *thumbnail, bytes, reason) &&
+        written = encodePresetFile(contents.settings, *thumbnail, bytes, reason) &&
                   replaceFileContents(
                       target,
                       [&bytes](juce::OutputStream& out, juce::String&)

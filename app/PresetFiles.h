@@ -17,6 +17,14 @@
 // or empty painting gives the plain grey square.
 SxRef<SxImageRgbaBytes> makePresetThumbnail(const SxImageRgbaBytes* painting);
 
+// What a preset file holds: the settings and the thumbnail of the painting
+// they made.
+struct PresetContents
+{
+    SxPropertySet settings;
+    SxRef<SxImageRgbaBytes> thumbnail;
+};
+
 // The whole "VER3" file: pairs, then the thumbnail as JPEG at quality 0.85.
 // False (with a reason) when the thumbnail cannot be encoded.
 bool encodePresetFile(const SxPropertySet& settings, const SxImageRgbaBytes& thumbnail, juce::MemoryBlock& file,

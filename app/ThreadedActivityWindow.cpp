@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
+#include "app/PresetFiles.h"
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -9,6 +10,7 @@
 #include "widgets/core/WidgetHost.h"
 
 #include <new>
+#include <utility>
 
 ThreadedActivityWindow::ThreadedActivityWindow(GenericAppComponent& owner, const juce::String& text,
                                                int stopTimeoutMilliseconds)
@@ -135,12 +137,16 @@ void RenderHiResActivityThread::run()
 }
 
 SavePresetActivityWindow::SavePresetActivityWindow(GenericAppComponent& owner, const juce::String& name,
-                                                   bool layersFlag)
-    : ThreadedActivityWindow(owner, "Saving Preset...", 10000), layers(layersFlag), presetName(name)
+                                                   bool layersFlag, std::shared_ptr<const PresetContents> confirmed)
+    : ThreadedActivityWindow(owner, "Saving Preset...", 10000), layers(layersFlag), presetName(name),
+      contents(std::move(confirmed))
 {
 }
 
 void SavePresetActivityWindow::run()
 {
-    owner.writePresetFiles(presetName, layers);
+    if (contents != nullptr)
+        owner.writePresetContents(presetName, layers, *contents);
+    else
+        owner.writePresetFiles(presetName, layers);
 }

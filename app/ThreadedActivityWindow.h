@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+struct PresetContents;
+
 class GenericAppComponent;
 class LayerManager;
 
@@ -76,10 +78,13 @@ public:
 class SavePresetActivityWindow : public ThreadedActivityWindow
 {
 public:
-    SavePresetActivityWindow(GenericAppComponent& owner, const juce::String& presetName, bool layers);
+    SavePresetActivityWindow(GenericAppComponent& owner, const juce::String& presetName, bool layers,
+                             std::shared_ptr<const PresetContents> contents);
 
     void run() override;
 
     const bool layers;
     const juce::String presetName;
+    // Taken when the name was confirmed; without them the worker takes them.
+    const std::shared_ptr<const PresetContents> contents;
 };

@@ -110,6 +110,10 @@ protected:
 class SxNamingDialogCallback
 {
 public:
+    // Ok or Return was pressed: the name follows in nameEntered once the
+    // dialog's closing slide has ended. What the name is about is as it was
+    // at this moment.
+    virtual void nameConfirmed(juce::Component* /*dialog*/) {}
     virtual void nameEntered(const juce::String& /*text*/, juce::Component* /*dialog*/) {}
 
 protected:

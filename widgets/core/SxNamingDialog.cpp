@@ -151,9 +151,12 @@ void SxNamingDialog::buttonClicked(juce::Button* button)
     // Once closing, the dialog answers nothing more: the owner hears at most once.
     if (button == nullptr || closing || animator.isAnimating(this))
         return;
+    closing = true;
+    // The owner learns at once, before the modal state ends, that a name is coming.
+    if (button == okButton && owner != nullptr)
+        owner->nameConfirmed(this);
     slideUp(*this, animator);
     juce::Component::unfocusAllComponents();
-    closing = true;
     clickedButton = button;
     animator.addChangeListener(this);
     WidgetHost::current().exitModalComponent(this);

@@ -11,7 +11,8 @@ class SxScrollerLookAndFeel;
 // deletes itself once it has closed, so nobody else ever deletes it.
 
 // A one-line name (at most 20 letters, digits, "_", "-" and spaces) with Ok and
-// Cancel. Ok tells the owner through an SxNameDialogPassMessage once the
+// Cancel. Ok tells the owner at the click that a name is coming
+// (nameConfirmed), and the name through an SxNameDialogPassMessage once the
 // closing slide has ended; Cancel tells nobody.
 class SxNamingDialog : public SxDialogPanelComponent, public juce::Button::Listener, public juce::ChangeListener
 {

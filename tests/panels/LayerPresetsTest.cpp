@@ -162,7 +162,7 @@ TEST_F(LayerPresetsTest, LayerPresetsAddOnTopUntilTheLimitThenSayTooManyLayers)
     // Three layers above the photo and a limit of three: one more is too many.
     LayerModeComponent::maximum = 3;
     app->presetChosen(byExtension);
-    ASSERT_TRUE(pumpUntil([&] { return alertNamed("ExceededLayers") != nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return alertNamed("ExceededLayers") != nullptr; }));
     SxAlertComponent* alert = alertNamed("ExceededLayers");
     EXPECT_EQ(alert->getTitle(), "Too Many Layers");
     EXPECT_EQ(alert->getMessage(), "Cannot add this as it will exceed the maximum number of layers.");
@@ -220,7 +220,7 @@ TEST_F(LayerPresetsTest, SavingSelectedLayersWritesOnTheWorkerAndAnnouncesOnTheM
         dialog->getNameBox()->getPeer()->handleKeyPress(juce::KeyPress(int(c), {}, c));
     dialog->getNameBox()->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
 
-    ASSERT_TRUE(pumpUntil([&] { return app->written.size() == 1 && idle(*app); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return app->written.size() == 1 && idle(*app); }));
     const juce::File preset = app->written[0];
     EXPECT_EQ(preset.getFileName(), "Mine.prel");
     EXPECT_EQ(app->writtenOnMessageThread, std::vector<bool>{true});

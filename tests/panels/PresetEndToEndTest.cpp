@@ -115,7 +115,7 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
     const juce::String styleName = style->presetFile.getFileNameWithoutExtension();
     WindowTest::click(*style, style->getLocalBounds().getCentre());
     ASSERT_TRUE(
-        AppTest::pumpUntil([this] { return app->runningRenderThread != nullptr || !AppTest::idle(*app); }, 5000));
+        AppTest::pumpUntil([this] { return app->runningRenderThread != nullptr || !AppTest::idle(*app); }));
     ASSERT_TRUE(AppTest::pumpUntil([this] { return AppTest::idle(*app); }, 120000));
     EXPECT_EQ(app->chosenPresetFile, style->presetFile);
     EXPECT_NE(shownPicture(), before) << styleName;
@@ -128,7 +128,7 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
     WindowTest::mouseMove(*list.scroller, {1, 1});
     const double start = juce::Time::getMillisecondCounterHiRes();
     WindowTest::mouseMove(*hovered, hovered->getLocalBounds().getCentre());
-    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }, 3000));
+    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }));
     const double hoverMs = juce::Time::getMillisecondCounterHiRes() - start;
     pump(150);
     WindowTest::saveScreenshot(screen(), "e2e-3-hover-preview");
@@ -144,8 +144,7 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
         {
             return app->layerManager->getEffectLayer() != nullptr &&
                    app->layerManager->getEffectLayer()->getDisplayName() == "Di Razov Eve";
-        },
-        5000));
+        }));
     // The frame shows the effect, which selects its presets in the strip.
     panel->selectEffectByName("Di Razov Eve");
     ASSERT_TRUE(AppTest::pumpUntil([this] { return AppTest::idle(*app); }, 120000));

@@ -128,7 +128,7 @@ TEST_F(PresetPanel, SegmentsChooseEffectsButTheSelectedOneIgnoresClicks)
     EXPECT_TRUE(recorded.effects.empty()) << "the selected segment ignores clicks";
 
     WindowTest::click(*second, second->getLocalBounds().getCentre());
-    ASSERT_TRUE(AppTest::pumpUntil([this] { return !recorded.effects.empty(); }, 2000));
+    ASSERT_TRUE(AppTest::pumpUntil([this] { return !recorded.effects.empty(); }));
     EXPECT_EQ(recorded.effects, std::vector<int>{1});
     EXPECT_EQ(bar->getSelectedIndex(), 1);
     EXPECT_FALSE(first->getNormalImage() == second->getNormalImage());

@@ -86,10 +86,12 @@ protected:
 
     static void waitUntilClosed(GenericImageList& list)
     {
-        pumpUntil(
-            [&]
-            { return list.getSlidingPanel() == nullptr || list.getSlidingPanel()->getParentComponent() == nullptr; });
-        pump(450); // past the report delay, so that a late report would be seen
+        ASSERT_TRUE(WaitFor::state("the panel parked",
+                                   [&] {
+                                       return list.getSlidingPanel() == nullptr ||
+                                              list.getSlidingPanel()->getParentComponent() == nullptr;
+                                   }));
+        ASSERT_TRUE(waitUntilAtRest(list));
     }
 
     static void clickThumbnail(GenericImageList& list, int index)
@@ -113,8 +115,7 @@ bool havePack()
 
 TEST_F(ImageListWindow, panelGridAndPlacement)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList();
     ASSERT_NE(list->getScroller(), nullptr);
     EXPECT_EQ(list->getScroller()->getWidth(), 254);
@@ -143,8 +144,7 @@ TEST_F(ImageListWindow, panelGridAndPlacement)
 // setting and saves the file at once.
 TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     for (const bool autoClose : {true, false})
     {
         SCOPED_TRACE(autoClose ? "auto-close on" : "auto-close off");
@@ -179,7 +179,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
             EXPECT_FALSE(reports.panelGone[0]);
         }
         EXPECT_EQ(reports.indices, std::vector<int>{4});
-        pump(450);
+        ASSERT_TRUE(waitUntilAtRest(*list));
         EXPECT_EQ(reports.indices.size(), 1u) << "one report, none for the closing";
         setShouldCloseImageList(true);
     }
@@ -188,8 +188,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
 // Every way of closing without a choice closes and reports nothing.
 TEST_F(ImageListWindow, closingWithoutAChoiceReportsNothing)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     struct Case
     {
         const char* how;
@@ -231,14 +230,13 @@ TEST_F(ImageListWindow, closingWithoutAChoiceReportsNothing)
 
 TEST_F(ImageListWindow, secondOpenerClickDuringTheSlideIsIgnored)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList();
     click(*list->getOpenerButton(), {20, 20});
     ASSERT_TRUE(list->isPanelAnimating());
     click(*list->getOpenerButton(), {20, 20}); // blocked by the modal panel: dismisses, which waits for the slide
     EXPECT_TRUE(list->isListOpen());
-    pump(500);
+    ASSERT_TRUE(waitUntilAtRest(*list));
     EXPECT_TRUE(list->isListOpen());
     EXPECT_EQ(list->getSlidingPanel()->getX(), 900 - 256);
     EXPECT_TRUE(reports.indices.empty());
@@ -246,8 +244,7 @@ TEST_F(ImageListWindow, secondOpenerClickDuringTheSlideIsIgnored)
 
 TEST_F(ImageListWindow, selectByNameAndTheRememberedScrollPosition)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList();
     const int artistic70 = list->itemNames.indexOf("Artistic_70");
     ASSERT_GE(artistic70, 3) << list->itemNames.joinIntoString(",");
@@ -288,8 +285,7 @@ TEST_F(ImageListWindow, selectByNameAndTheRememberedScrollPosition)
 
 TEST_F(ImageListWindow, lazyListHoldsThumbnailsOnlyWhileOpen)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList(true);
     EXPECT_TRUE(list->getThumbnails().empty());
     EXPECT_EQ(list->getScroller(), nullptr);
@@ -307,8 +303,7 @@ TEST_F(ImageListWindow, lazyListHoldsThumbnailsOnlyWhileOpen)
 
 TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     MultiSelectionImageList list("multi", false, false, {});
     list.callback = &reports;
     list.setContentPack(pack);
@@ -324,7 +319,7 @@ TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
     const juce::Point<int> frame = list.getSelectionFrame()->getPosition();
     for (int index : {2, 5, 2})
         clickThumbnail(list, index);
-    pump(450);
+    ASSERT_TRUE(waitUntilAtRest(list));
     EXPECT_EQ(list.getSelectedNames(), juce::StringArray(list.itemNames[5]));
     EXPECT_EQ(list.getSelectionFrame()->getPosition(), frame);
     EXPECT_TRUE(list.getOpenerButton()->getNormalImage() == opener);
@@ -336,8 +331,7 @@ TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
 // Each way of closing the colour-picker list reports once, with the index.
 TEST_F(ImageListWindow, colourPickerListReportsEveryClosing)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     SxArgbColor colour(255, 10, 20, 30);
     struct Case
     {
@@ -435,8 +429,7 @@ struct EmbeddedPictures
 
 TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     // Embedded items: three small pictures of their own.
     EmbeddedPictures pictures(3);
     SxArgbColor colour(255, 10, 20, 30);
@@ -624,8 +617,7 @@ TEST_F(ImageListWindow, framedInlineListAndItsRebuild)
 // printed for the record (no limits here).
 TEST_F(ImageListWindow, openingTimePrinted)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     // A lazy list decodes nothing before the click: the first round decodes
     // the pack's thumbnails, the second finds them in the image cache.
     ImageCache::store().releaseUnused();

@@ -30,10 +30,13 @@ struct TemporaryFolder
 juce::AlertWindow* openAlert()
 {
     juce::AlertWindow* alert = nullptr;
-    EXPECT_TRUE(WaitFor::state("an alert window showing as the modal component", [&] {
-        alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        return alert != nullptr && alert->isShowing();
-    }));
+    EXPECT_TRUE(WaitFor::state("an alert window showing as the modal component",
+                               [&]
+                               {
+                                   alert =
+                                       dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+                                   return alert != nullptr && alert->isShowing();
+                               }));
     return alert;
 }
 

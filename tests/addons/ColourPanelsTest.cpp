@@ -53,10 +53,13 @@ void clickOn(juce::Component& c)
 juce::AlertWindow* openAlert()
 {
     juce::AlertWindow* alert = nullptr;
-    EXPECT_TRUE(WaitFor::state("an alert window showing as the modal component", [&] {
-        alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        return alert != nullptr && alert->isShowing();
-    }));
+    EXPECT_TRUE(WaitFor::state("an alert window showing as the modal component",
+                               [&]
+                               {
+                                   alert =
+                                       dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+                                   return alert != nullptr && alert->isShowing();
+                               }));
     return alert;
 }
 

@@ -224,10 +224,12 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
     // brings its colours back into the history.
     app->showEffectPanel();
     juce::Component* effectPanel = app->findChildWithID("effectControlComponent");
-    ASSERT_TRUE(WaitFor::state("the effect panel shown in the window", [&] {
-        return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating() &&
-               app->getLocalBounds().contains(effectPanel->getBounds().getCentre());
-    }));
+    ASSERT_TRUE(WaitFor::state("the effect panel shown in the window",
+                               [&]
+                               {
+                                   return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating() &&
+                                          app->getLocalBounds().contains(effectPanel->getBounds().getCentre());
+                               }));
     clickOn(*picker->getLoadButton());
     SxColorPaletteList* list = nullptr;
     ASSERT_TRUE(waitUntilLanded(*effectPanel, list));
@@ -258,15 +260,15 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
             drag += " sleep 0.02 mousemove " + juce::String(x) + " " + juce::String(from.y - 1);
         drag += " sleep 0.02 mousemove " + juce::String(to.x) + " " + juce::String(to.y);
         ASSERT_TRUE(xdo(drag));
-        ASSERT_TRUE(WaitFor::state("the size thumb dragged to 160",
-                                   [&] { return std::abs(slider.getValue() - 160.0) < 3.0; }))
+        ASSERT_TRUE(
+            WaitFor::state("the size thumb dragged to 160", [&] { return std::abs(slider.getValue() - 160.0) < 3.0; }))
             << slider.getValue();
         ASSERT_NE(brush->getPreview(), nullptr);
         EXPECT_EQ(brush->getPreview()->getParentComponent(), app);
         saveScreenshot(app->createComponentSnapshot(app->getLocalBounds()), "colour-window-brush-ring");
         ASSERT_TRUE(xdo("mouseup 1"));
-        EXPECT_TRUE(WaitFor::state("the brush ring gone after the release",
-                                   [&] { return brush->getPreview() == nullptr; }));
+        EXPECT_TRUE(
+            WaitFor::state("the brush ring gone after the release", [&] { return brush->getPreview() == nullptr; }));
     }
 
     holder.reset();

@@ -709,8 +709,9 @@ TEST(CrashReportOffer, DumpsOfTheRealProgramReachTheServer)
         posix_spawn_file_actions_destroy(&actions);
         // The settings are written once the main component exists, well after
         // the crash layer was installed.
-        const bool started = WaitFor::state("the program's settings written (run " + juce::String(run) + ")",
-                                            [&] { return programSettings.existsAsFile(); }, 60000);
+        const bool started = WaitFor::state(
+            "the program's settings written (run " + juce::String(run) + ")",
+            [&] { return programSettings.existsAsFile(); }, 60000);
         kill(pid, started ? SIGSEGV : SIGKILL);
         int status = 0;
         // Its crash handler writes the dump and ends it; one that hangs is

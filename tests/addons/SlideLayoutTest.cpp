@@ -154,7 +154,7 @@ TEST_F(SlideLayoutWindow, builtParkedThenOpensToTheRightEdgeWithItsTitle)
     EXPECT_EQ(panelTitle->getText(), "Textures") << "the given title, not \"null\"";
     EXPECT_TRUE(slide->getAutoCloseBox()->getBox()->getTooltip().startsWith("Checking this box turns auto-close off"));
 
-    openAndSettle();
+    ASSERT_NO_FATAL_FAILURE(openAndSettle());
     EXPECT_EQ(container->getParentComponent(), main);
     EXPECT_EQ(container->getBounds(), juce::Rectangle<int>(1024 - 256, 34, 306, presets->getY() + 1 - 34));
     EXPECT_EQ(slide->getTab()->getName(), "ImageButtonOpened");
@@ -170,7 +170,7 @@ TEST_F(SlideLayoutWindow, builtParkedThenOpensToTheRightEdgeWithItsTitle)
 
     clickAt(*main, {100, 300}); // outside
     EXPECT_FALSE(slide->isOpen());
-    waitUntilParked();
+    ASSERT_NO_FATAL_FAILURE(waitUntilParked());
     EXPECT_EQ(container->getParentComponent(), main) << "stays parked beyond the right edge";
     EXPECT_GT(container->getX(), 1024);
     EXPECT_EQ(slide->hooks, 0);
@@ -193,7 +193,7 @@ TEST_F(SlideLayoutWindow, controlClickClosesWithTheLateHookOrKeepsOpenWithAnImme
     {
         SCOPED_TRACE(autoClose ? "auto-close on" : "auto-close off");
         slide->hooks = 0;
-        openAndSettle();
+        ASSERT_NO_FATAL_FAILURE(openAndSettle());
         if (slide->getAutoCloseBox()->isChecked() != autoClose)
         {
             clickAt(*slide->getAutoCloseBox()->getBox(), {5, 5});
@@ -219,7 +219,7 @@ TEST_F(SlideLayoutWindow, controlClickClosesWithTheLateHookOrKeepsOpenWithAnImme
             EXPECT_TRUE(slide->isOpen());
             EXPECT_EQ(slide->getContainer()->getX(), 1024 - 256);
             slide->slideOut();
-            waitUntilParked();
+            ASSERT_NO_FATAL_FAILURE(waitUntilParked());
         }
         EXPECT_EQ(slide->hooks, 1);
     }
@@ -228,7 +228,7 @@ TEST_F(SlideLayoutWindow, controlClickClosesWithTheLateHookOrKeepsOpenWithAnImme
 TEST_F(SlideLayoutWindow, reopeningReturnsToThePositionOfTheLastControlClick)
 {
     setShouldCloseImageList(false);
-    openAndSettle();
+    ASSERT_NO_FATAL_FAILURE(openAndSettle());
     SxScroller* scroller = slide->getScroller();
     scroller->setViewPosition(0, 200);
     juce::Button* visible = control(7);
@@ -255,8 +255,8 @@ TEST_F(SlideLayoutWindow, reopeningReturnsToThePositionOfTheLastControlClick)
         SCOPED_TRACE(c.how);
         scroller->setViewPosition(0, 40);
         c.close();
-        waitUntilParked();
-        openAndSettle();
+        ASSERT_NO_FATAL_FAILURE(waitUntilParked());
+        ASSERT_NO_FATAL_FAILURE(openAndSettle());
         EXPECT_EQ(scroller->getViewPosition(), juce::Point<int>(0, 200));
     }
     EXPECT_EQ(slide->hooks, 1);

@@ -60,9 +60,9 @@ struct DriverFixture
         driver.logLabel = &log;
         // The preset and effect panels open as at start-up.
         main.app->initialisationComplete();
-        EXPECT_TRUE(WaitFor::state("the panels opened as at start-up", [this] {
-            return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating();
-        }));
+        EXPECT_TRUE(
+            WaitFor::state("the panels opened as at start-up", [this]
+                           { return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating(); }));
         AppTest::pump(300);
     }
 
@@ -74,8 +74,8 @@ struct DriverFixture
         // The driver's clicks are posted messages: handled, whatever render
         // or save they start has begun.
         ASSERT_TRUE(WaitFor::messagesHandled());
-        ASSERT_TRUE(WaitFor::state("the application idle after the tick", [this] { return AppTest::idle(*main.app); },
-                                   120000));
+        ASSERT_TRUE(WaitFor::state(
+            "the application idle after the tick", [this] { return AppTest::idle(*main.app); }, 120000));
     }
 };
 } // namespace

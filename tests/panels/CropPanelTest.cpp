@@ -3,6 +3,7 @@
 
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "support/WaitFor.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 
 #include <gtest/gtest.h>

@@ -58,9 +58,8 @@ struct LayerPanelTest : ::testing::Test
         window.setVisible(true);
         app->setSize(1024, 768);
         app->initialisationComplete();
-        EXPECT_TRUE(WaitFor::state("the panels opened as at start-up", [this] {
-            return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating();
-        }));
+        EXPECT_TRUE(WaitFor::state("the panels opened as at start-up", [this]
+                                   { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); }));
         pump(200);
         EXPECT_TRUE(WindowTest::waitUntilUnderPointer(*app));
         panel = app->layerPanel;
@@ -757,9 +756,9 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(clickAt(onScreen(*panel->addButton, panel->addButton->getLocalBounds().getCentre())));
-        ASSERT_TRUE(WaitFor::state("the add menu open", [this] {
-            return panel->getOpenPopover() != nullptr && panel->getOpenPopover()->getCallOutBox() != nullptr;
-        }));
+        ASSERT_TRUE(WaitFor::state(
+            "the add menu open", [this]
+            { return panel->getOpenPopover() != nullptr && panel->getOpenPopover()->getCallOutBox() != nullptr; }));
         SxPopoverComboBox* menu = panel->getOpenPopover();
         juce::Component* content = menu->getScroller()->getViewedComponent();
         juce::Component* entry = nullptr;
@@ -791,7 +790,8 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     ASSERT_TRUE(WaitFor::state("the name's editor open", [&name] { return name.getCurrentTextEditor() != nullptr; }));
     ASSERT_TRUE(xdo("key --clearmodifiers ctrl+a type --delay 20 Evening"));
     ASSERT_TRUE(xdo("key Return"));
-    EXPECT_TRUE(WaitFor::state("the top layer renamed Evening", [topLayer] { return topLayer->getLayerName() == "Evening"; }))
+    EXPECT_TRUE(
+        WaitFor::state("the top layer renamed Evening", [topLayer] { return topLayer->getLayerName() == "Evening"; }))
         << topLayer->getLayerName();
 
     // Hide the second from the top.

@@ -66,7 +66,8 @@ struct LayerPresetsTest : ::testing::Test
         window.setVisible(true);
         app->setSize(1024, 768);
         app->initialisationComplete();
-        pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+        EXPECT_TRUE(WaitFor::state("the panels opened as at start-up", [this]
+                                   { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); }));
         pump(200);
     }
     ~LayerPresetsTest() override
@@ -83,7 +84,8 @@ struct LayerPresetsTest : ::testing::Test
     void settle()
     {
         ASSERT_TRUE(pumpUntil([this] { return idle(*app) && !app->isTimerRunning(300); }));
-        pump(30);
+        // A render asked for by a posted message has begun once it is handled.
+        ASSERT_TRUE(WaitFor::messagesHandled());
         ASSERT_TRUE(pumpUntil([this] { return idle(*app); }));
     }
 

@@ -131,10 +131,12 @@ TEST_F(PresetBadges, DragScrollsAndLongPressShowsBadgesWithoutChoosing)
     WindowTest::sendMouse(*first, p - juce::Point<int>(9, 0), juce::ModifierKeys::leftButtonModifier);
     WindowTest::mouseUp(*first, p - juce::Point<int>(9, 0));
     // The strip may glide on after the drag: wait until it rests.
-    ASSERT_TRUE(WaitFor::state("the strip at rest after the drag", [this] {
-        return !list().scroller->isTimerRunning(SxScroller::glideTimer) &&
-               !list().scroller->isTimerRunning(SxScroller::scrollAnimationTimer);
-    }));
+    ASSERT_TRUE(WaitFor::state("the strip at rest after the drag",
+                               [this]
+                               {
+                                   return !list().scroller->isTimerRunning(SxScroller::glideTimer) &&
+                                          !list().scroller->isTimerRunning(SxScroller::scrollAnimationTimer);
+                               }));
     EXPECT_GT(list().scroller->getViewPositionX(), before) << "the strip scrolled";
     EXPECT_TRUE(recorded.chosen.isEmpty());
 
@@ -142,7 +144,8 @@ TEST_F(PresetBadges, DragScrollsAndLongPressShowsBadgesWithoutChoosing)
     const juce::Point<int> q = held->getLocalBounds().getCentre();
     const juce::uint32 pressed = juce::Time::getMillisecondCounter();
     WindowTest::mouseDown(*held, q);
-    ASSERT_TRUE(WaitFor::state("the badges shown by a press held for a second", [this] { return list().isShowingBadges(); }));
+    ASSERT_TRUE(
+        WaitFor::state("the badges shown by a press held for a second", [this] { return list().isShowingBadges(); }));
     EXPECT_GE(juce::Time::getMillisecondCounter() - pressed, 1000u) << "shown before the second was up";
     ASSERT_TRUE(listAtRest());
     WindowTest::mouseUp(*held, q);
@@ -188,10 +191,12 @@ TEST_F(PresetBadges, HoverShowsTheLargePreviewAndLeavingClosesIt)
     WindowTest::mouseMove(*oil, oil->getLocalBounds().getCentre());
     ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }));
     const juce::uint32 appeared = juce::Time::getMillisecondCounter() - start;
-    ASSERT_TRUE(WaitFor::state("the hover preview showing", [] {
-        SxCallOutBox* shownBox = PresetImageListButton::getHoverPreviewBox();
-        return shownBox != nullptr && shownBox->isShowing();
-    }));
+    ASSERT_TRUE(WaitFor::state("the hover preview showing",
+                               []
+                               {
+                                   SxCallOutBox* shownBox = PresetImageListButton::getHoverPreviewBox();
+                                   return shownBox != nullptr && shownBox->isShowing();
+                               }));
     SxCallOutBox* box = PresetImageListButton::getHoverPreviewBox();
     ASSERT_NE(oil->hoverComponent, nullptr);
     EXPECT_EQ(oil->hoverComponent->getWidth(), 300);

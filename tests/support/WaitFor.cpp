@@ -35,8 +35,7 @@ testing::AssertionResult state(const juce::String& what, const std::function<boo
             // just before the state came.
             if (condition())
                 break;
-            return testing::AssertionFailure()
-                   << "never came within " << waited << " ms: " << what.toStdString();
+            return testing::AssertionFailure() << "never came within " << waited << " ms: " << what.toStdString();
         }
         pump(5);
     }

@@ -84,7 +84,8 @@ class ContentPackRows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(getContentPackImageCount(pack) >= 2) << "no content pack beside the test executable (the build makes it)";
+        ASSERT_TRUE(getContentPackImageCount(pack) >= 2)
+            << "no content pack beside the test executable (the build makes it)";
         names = getContentPackImageNames(pack, false);
     }
     const juce::String pack = "Thumbnail_Artistic_Overlay";

@@ -96,7 +96,8 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.5))));
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.7))));
     // The knob following the pointer shows that the drag has been handled.
-    ASSERT_TRUE(WaitFor::state("the brush-size knob dragged to 0.7", [&s] { return std::abs(s.getValue() - 0.7) < 0.02; }));
+    ASSERT_TRUE(
+        WaitFor::state("the brush-size knob dragged to 0.7", [&s] { return std::abs(s.getValue() - 0.7) < 0.02; }));
     EXPECT_EQ(model.brushSize, 0.3f) << "nothing written while dragging";
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.7)) + " mouseup 1"));
     ASSERT_TRUE(WaitFor::state("the brush-size change reported on release",
@@ -108,8 +109,8 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     ASSERT_TRUE(runWhilePumping(at(chip->localPointToGlobal(juce::Point<int>(11, 11))) + " click 1"));
     ASSERT_TRUE(WaitFor::state("the chip's call-out open", [chip] { return chip->getCallOutBox() != nullptr; }));
     SxColorSelector* selector = chip->getSelector();
-    ASSERT_TRUE(WaitFor::state("the chip's call-out showing",
-                               [chip] { return chip->getCallOutBox() != nullptr && chip->getCallOutBox()->isShowing(); }));
+    ASSERT_TRUE(WaitFor::state("the chip's call-out showing", [chip]
+                               { return chip->getCallOutBox() != nullptr && chip->getCallOutBox()->isShowing(); }));
     juce::Component& top = *panel.getTopLevelComponent();
     saveScreenshot(top.createComponentSnapshot(top.getLocalBounds()), "controls-harness-selector-open");
     EXPECT_LT(chip->getScreenBounds().getBottom(), selector->getScreenBounds().getY());

@@ -114,9 +114,9 @@ TEST_F(AnimatorTest, animatingAgainRestartsFromWhereTheComponentIs)
     // would put it further.
     const float sinceRestart = float(juce::Time::getMillisecondCounter() - restart + 15);
     EXPECT_LE(panel.getX(), halfway + 30) << "starts again from the present place";
-    EXPECT_GE(panel.getX(),
-              int(easeValue(EasingCurve::sineIn, juce::jmin(sinceRestart, 400.0f), float(halfway), -float(halfway),
-                            400.0f)) - 2)
+    EXPECT_GE(panel.getX(), int(easeValue(EasingCurve::sineIn, juce::jmin(sinceRestart, 400.0f), float(halfway),
+                                          -float(halfway), 400.0f)) -
+                                2)
         << "a fresh elapsed time: still near the start";
     ASSERT_TRUE(finished());
     EXPECT_EQ(panel.getX(), 0);

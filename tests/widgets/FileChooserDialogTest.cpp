@@ -83,7 +83,8 @@ TEST(FileChooserDialog, DoubleClickOnAFileOpensIt)
     auto* list = findInside<juce::FileListComponent>(*shown.browser);
     ASSERT_NE(list, nullptr);
     // The folder is read on a thread of the browser; only the photo passes the "All" type.
-    ASSERT_TRUE(WaitFor::state("the folder listed with its one photo", [list] { return list->getModel()->getNumRows() == 1; }));
+    ASSERT_TRUE(
+        WaitFor::state("the folder listed with its one photo", [list] { return list->getModel()->getNumRows() == 1; }));
 
     // Two clicks 80 ms apart by their own time stamps: a double-click
     // however slowly the machine delivers them.

@@ -145,8 +145,11 @@ TEST(HarnessWindow, showsTheFoundationWidgetsAndTakesRealInput)
     Harness harness;
     // The panel body, the dark grey fill, on screen once the first paint is through.
     const juce::Point<int> body = harness.screenArea().getPosition() + juce::Point<int>(20 + 200, 20 + 260);
-    ASSERT_TRUE(WaitFor::state("the panel body painted on screen", [&]
-                               { return readScreen({body.x, body.y, 1, 1}).getPixelAt(0, 0) == juce::Colour(32, 32, 32); }));
+    ASSERT_TRUE(
+        WaitFor::state("the panel body painted on screen",
+                       [&] {
+                           return readScreen({body.x, body.y, 1, 1}).getPixelAt(0, 0) == juce::Colour(32, 32, 32);
+                       }));
     const juce::Image first = grabScreen(harness.screenArea());
     ASSERT_TRUE(first.isValid()) << "ImageMagick's import must be able to read the X screen";
     EXPECT_EQ(first.getPixelAt(20 + 200, 20 + 260), juce::Colour(32, 32, 32));
@@ -174,9 +177,10 @@ TEST(HarnessWindow, showsTheFoundationWidgetsAndTakesRealInput)
 
     // A real click on the check box's text, through the X server.
     const auto target = harness.checkbox->getScreenBounds().getCentre().translated(40, 0);
-    ASSERT_TRUE(runWhilePumping("xdotool mousemove " + juce::String(target.x) + " " + juce::String(target.y) +
-                                " click 1"));
-    EXPECT_TRUE(WaitFor::state("the check box checked by the real click", [&] { return harness.checkbox->isChecked(); }));
+    ASSERT_TRUE(
+        runWhilePumping("xdotool mousemove " + juce::String(target.x) + " " + juce::String(target.y) + " click 1"));
+    EXPECT_TRUE(
+        WaitFor::state("the check box checked by the real click", [&] { return harness.checkbox->isChecked(); }));
     pump(100);
     saveScreenshot(grabScreen(harness.screenArea()), "harness-3-checked");
 }

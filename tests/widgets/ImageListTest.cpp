@@ -86,11 +86,9 @@ protected:
 
     static void waitUntilClosed(GenericImageList& list)
     {
-        ASSERT_TRUE(WaitFor::state("the panel parked",
-                                   [&] {
-                                       return list.getSlidingPanel() == nullptr ||
-                                              list.getSlidingPanel()->getParentComponent() == nullptr;
-                                   }));
+        ASSERT_TRUE(WaitFor::state(
+            "the panel parked", [&]
+            { return list.getSlidingPanel() == nullptr || list.getSlidingPanel()->getParentComponent() == nullptr; }));
         ASSERT_TRUE(waitUntilAtRest(list));
     }
 
@@ -129,7 +127,7 @@ TEST_F(ImageListWindow, panelGridAndPlacement)
     EXPECT_EQ(list->getSelectionFrame()->getBounds(), juce::Rectangle<int>(10, 2, 73, 73));
     EXPECT_EQ(list->getSlidingPanel()->getParentComponent(), nullptr) << "parked until opened";
 
-    openAndSettle(*list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
     juce::Component* panel = list->getSlidingPanel();
     EXPECT_EQ(panel->getParentComponent(), &main());
     EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(900 - 256, 33, 306, 520));
@@ -150,7 +148,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
         SCOPED_TRACE(autoClose ? "auto-close on" : "auto-close off");
         reports = {};
         auto list = finishList();
-        openAndSettle(*list);
+        ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
         if (!autoClose)
         {
             click(*list->getAutoCloseBox()->getBox(), {5, 5});
@@ -217,10 +215,10 @@ TEST_F(ImageListWindow, closingWithoutAChoiceReportsNothing)
         reports = {};
         host.modalCalls.clear();
         auto list = finishList();
-        openAndSettle(*list);
+        ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
         c.close(*list);
         EXPECT_FALSE(list->isListOpen());
-        waitUntilClosed(*list);
+        ASSERT_NO_FATAL_FAILURE(waitUntilClosed(*list));
         EXPECT_EQ(list->getSlidingPanel()->getParentComponent(), nullptr);
         EXPECT_EQ(list->getOpenerButton()->getName(), "ImageButtonClosed");
         EXPECT_EQ(host.modalCalls.back(), "exit slideComponent");
@@ -271,7 +269,7 @@ TEST_F(ImageListWindow, selectByNameAndTheRememberedScrollPosition)
     list->selectByName("Artistic_70");
     const int top = list->getThumbnails()[size_t(artistic70)]->getY();
     EXPECT_EQ(list->getScrollPosition(), juce::Point<int>(0, top - (67 + 33)));
-    openAndSettle(*list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
     const SxScroller& scroller = *list->getScroller();
     const int lowest = scroller.getViewedComponent()->getHeight() - scroller.getViewHeight();
     EXPECT_EQ(scroller.getViewPositionY(), juce::jmin(list->getScrollPosition().y, lowest));
@@ -290,14 +288,14 @@ TEST_F(ImageListWindow, lazyListHoldsThumbnailsOnlyWhileOpen)
     EXPECT_TRUE(list->getThumbnails().empty());
     EXPECT_EQ(list->getScroller(), nullptr);
     ASSERT_NE(list->getOpenerButton(), nullptr) << "the opener stays";
-    openAndSettle(*list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
     EXPECT_EQ(int(list->getThumbnails().size()), list->itemCount);
     list->slideList();
     EXPECT_FALSE(list->getThumbnails().empty()) << "kept until the slide ends";
     ASSERT_TRUE(pumpUntil([&] { return list->getThumbnails().empty(); }));
     EXPECT_EQ(list->getSlidingPanel(), nullptr);
     EXPECT_EQ(host.modalCalls.back(), "exit slideComponent");
-    openAndSettle(*list); // and again
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list)); // and again
     EXPECT_EQ(int(list->getThumbnails().size()), list->itemCount);
 }
 
@@ -314,7 +312,7 @@ TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
     list.prepareList();
     EXPECT_EQ(list.getAutoCloseBox(), nullptr);
     ASSERT_NE(list.getCloseButton(), nullptr);
-    openAndSettle(list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(list));
     const juce::Image opener = list.getOpenerButton()->getNormalImage();
     const juce::Point<int> frame = list.getSelectionFrame()->getPosition();
     for (int index : {2, 5, 2})
@@ -387,7 +385,7 @@ TEST_F(ImageListWindow, colourPickerListReportsEveryClosing)
         saveScreenshot(window.snapshot(), juce::String("colour-picker-list-") + (c.popOver ? "popover" : "panel"));
         c.close(list);
         EXPECT_FALSE(list.isListOpen());
-        waitUntilClosed(list);
+        ASSERT_NO_FATAL_FAILURE(waitUntilClosed(list));
         EXPECT_EQ(reports.indices, std::vector<int>{3});
         if (c.afterTheSlide)
         {
@@ -457,7 +455,7 @@ TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
     picker->colorChanged(picker->getPicker(), chosen);
     EXPECT_EQ(colour, chosen);
     click(*list->getCloseButton(), {46, 15});
-    waitUntilClosed(*list);
+    ASSERT_NO_FATAL_FAILURE(waitUntilClosed(*list));
     EXPECT_EQ(reports.indices, std::vector<int>{2});
 
     // The owner reads and changes the colour; the row's update shows it.
@@ -631,9 +629,9 @@ TEST_F(ImageListWindow, openingTimePrinted)
             const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
             std::printf("[ opening ] %s list, round %d: %.1f ms to the first frame\n", isLazy ? "lazy" : "built", round,
                         elapsed);
-            openAndSettle(*list);
+            ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
             list->slideList();
-            waitUntilClosed(*list);
+            ASSERT_NO_FATAL_FAILURE(waitUntilClosed(*list));
         }
 }
 } // namespace

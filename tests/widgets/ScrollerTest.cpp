@@ -88,8 +88,8 @@ TEST_F(ScrollerTest, quickFlickGlidesOnWithDecayingStepsThenStops)
     while (scroller.isTimerRunning(SxScroller::glideTimer) && positions.size() < 400)
     {
         const int before = positions.back();
-        pumpUntil([&]
-                  { return scroller.getViewPositionX() != before || !scroller.isTimerRunning(SxScroller::glideTimer); });
+        pumpUntil(
+            [&] { return scroller.getViewPositionX() != before || !scroller.isTimerRunning(SxScroller::glideTimer); });
         positions.push_back(scroller.getViewPositionX());
     }
     EXPECT_FALSE(scroller.isTimerRunning(SxScroller::glideTimer)) << "the glide ends by itself";

@@ -136,7 +136,8 @@ class SliderDrag : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(juce::File("/usr/bin/xdotool").existsAsFile()) << "xdotool is not installed (scripts/install-deps installs it)";
+        ASSERT_TRUE(juce::File("/usr/bin/xdotool").existsAsFile())
+            << "xdotool is not installed (scripts/install-deps installs it)";
         window = std::make_unique<Window>(300, 100);
         host.mainComponent = &window->content();
         row = std::make_unique<SxLabelSlider>("brushSize", nullptr, "Brush Size", false);

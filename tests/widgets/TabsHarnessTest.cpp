@@ -162,9 +162,10 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
         drag += " sleep 0.02 mousemove " + juce::String(grab.x) + " " + juce::String(grab.y - 20 * step);
     drag += " mouseup 1";
     ASSERT_TRUE(runWhilePumping(drag));
-    EXPECT_TRUE(WaitFor::state("the list moved with the drag, beyond 100, and at rest", [&] {
-        return listScroller.getViewPositionY() > 100 && !listScroller.isTimerRunning(SxScroller::glideTimer);
-    })) << listScroller.getViewPositionY();
+    EXPECT_TRUE(WaitFor::state(
+        "the list moved with the drag, beyond 100, and at rest",
+        [&] { return listScroller.getViewPositionY() > 100 && !listScroller.isTimerRunning(SxScroller::glideTimer); }))
+        << listScroller.getViewPositionY();
     shoot("harness-list-dragged");
 
     // The call-out: once closed by Escape, once by a click outside it.

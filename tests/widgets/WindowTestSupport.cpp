@@ -52,8 +52,9 @@ Window::~Window()
 
 void Window::waitUntilShown()
 {
-    EXPECT_TRUE(WaitFor::state("the test window on the desktop and showing", [this]
-                               { return window->isOnDesktop() && window->getPeer() != nullptr && window->isShowing(); }));
+    EXPECT_TRUE(
+        WaitFor::state("the test window on the desktop and showing", [this]
+                       { return window->isOnDesktop() && window->getPeer() != nullptr && window->isShowing(); }));
     pump(100);
     EXPECT_TRUE(waitUntilUnderPointer(*contentComponent));
 }

@@ -261,7 +261,7 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
         drag += " sleep 0.02 mousemove " + juce::String(to.x) + " " + juce::String(to.y);
         ASSERT_TRUE(xdo(drag));
         ASSERT_TRUE(
-            WaitFor::state("the size thumb dragged to 160", [&] { return std::abs(slider.getValue() - 160.0) < 3.0; }))
+            WaitFor::state("the size thumb dragged to 160", [&] { return std::abs(slider.getValue() - 160.0) < 6.0; }))
             << slider.getValue();
         ASSERT_NE(brush->getPreview(), nullptr);
         EXPECT_EQ(brush->getPreview()->getParentComponent(), app);

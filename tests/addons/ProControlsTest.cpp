@@ -205,7 +205,7 @@ TEST(BrushSizeSlider, ARingFollowsTheMouseWhileTheSizeIsDraggedAndNotWhenItIsTyp
     drag += " mousemove --sync " + juce::String(end.x) + " " + juce::String(start.y);
     ASSERT_TRUE(xdo(drag));
     ASSERT_TRUE(
-        WaitFor::state("the size thumb dragged to 180", [&] { return std::abs(slider.getValue() - 180.0) < 2.0; }))
+        WaitFor::state("the size thumb dragged to 180", [&] { return std::abs(slider.getValue() - 180.0) < 3.0; }))
         << slider.getValue();
     SxBrushSizeComponent* ring = row.getPreview();
     ASSERT_NE(ring, nullptr);

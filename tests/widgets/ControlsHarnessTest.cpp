@@ -36,6 +36,8 @@ struct Model : SxControlChangedCallback, juce::Slider::Listener
 TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
 {
     ASSERT_TRUE(juce::File("/usr/bin/xdotool").existsAsFile()) << "xdotool is not installed (scripts/install-deps)";
+    ASSERT_GT(getContentPackImageCount("Thumbnail_Artistic_Overlay"), 0)
+        << "no content pack beside the test executable (the build makes it)";
     Window window(300, 760, juce::Colour(45, 45, 45));
     RecordingHost host;
     host.mainComponent = &window.content();
@@ -45,7 +47,6 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     auto* size = new SxLabelSlider("brushSize", nullptr, "Brush Size", false);
     auto* edge = new SxColorChipSelectionSlider("edgeStrength", nullptr, "Edge", &model.edgeColor, false, false);
     auto* style = new SxLabelSegmentController("brushStyleSegment", "Brush Style", &model.brushStyle, false, false);
-    const bool havePack = getContentPackImageCount("Thumbnail_Artistic_Overlay") > 0;
     auto* finish = new SxLabelImageListSlider("finishStrength", nullptr, "Finish", "Thumbnail_Artistic_Overlay",
                                               "Finishes", false, false, {}, true, true, false);
     auto* chips =
@@ -83,8 +84,7 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     style->rebuildSegments(); // the segments take the width the row has now
     for (SxComponent* row : std::initializer_list<SxComponent*>{size, edge, style, finish, chips})
         row->update();
-    if (havePack)
-        finish->selectImageByName(finish->getList()->itemNames[2]);
+    finish->selectImageByName(finish->getList()->itemNames[2]);
     pump(200);
     saveScreenshot(window.snapshot(), "controls-harness-start");
 

@@ -9,6 +9,7 @@
 #include "app/window/AppTestSupport.h"
 #include "platform/ApplicationIdentity.h"
 #include "support/TestEnvironment.h"
+#include "widgets/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ struct AddonMainWindow
         window.setTopLeftPosition(0, 0);
         window.setVisible(true);
         AppTest::pump(100);
+        EXPECT_TRUE(WindowTest::waitUntilUnderPointer(*app));
     }
     ~AddonMainWindow()
     {
@@ -65,8 +67,9 @@ struct AddonMainWindow
     {
         const juce::File photo = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
         return app->loadImageFile(photo, false) &&
-               AppTest::pumpUntil([this] { return AppTest::idle(*app) && app->imageView->getImage() != nullptr; },
-                                  120000);
+               WaitFor::state(
+                   "the portrait loaded and shown",
+                   [this] { return AppTest::idle(*app) && app->imageView->getImage() != nullptr; }, 120000);
     }
 
     GenericAppDocument& view() { return *app->imageView; }

@@ -30,10 +30,13 @@ struct TemporaryFolder
 juce::AlertWindow* openAlert()
 {
     juce::AlertWindow* alert = nullptr;
-    WindowTest::pumpUntil([&] {
-        alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        return alert != nullptr && alert->isShowing();
-    });
+    EXPECT_TRUE(WaitFor::state("an alert window showing as the modal component",
+                               [&]
+                               {
+                                   alert =
+                                       dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+                                   return alert != nullptr && alert->isShowing();
+                               }));
     return alert;
 }
 
@@ -185,8 +188,9 @@ TEST(ColorPaletteFiles, NamesStayInsideTheFolderAndUnwritableFoldersAreReported)
         EXPECT_FALSE(written);
         juce::AlertWindow* alert = openAlert();
         ASSERT_NE(alert, nullptr) << name;
+        juce::Component::SafePointer<juce::Component> watched(alert);
         answer(*alert, "OK");
-        WindowTest::pumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        EXPECT_TRUE(WaitFor::state("the alert answered and gone", [&] { return watched == nullptr; }));
     }
     juce::Array<juce::File> left;
     temp.folder.findChildFiles(left, juce::File::findFiles, true, "*.xqc;*.jpg");

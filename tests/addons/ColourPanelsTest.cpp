@@ -53,10 +53,13 @@ void clickOn(juce::Component& c)
 juce::AlertWindow* openAlert()
 {
     juce::AlertWindow* alert = nullptr;
-    WindowTest::pumpUntil([&] {
-        alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        return alert != nullptr && alert->isShowing();
-    });
+    EXPECT_TRUE(WaitFor::state("an alert window showing as the modal component",
+                               [&]
+                               {
+                                   alert =
+                                       dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+                                   return alert != nullptr && alert->isShowing();
+                               }));
     return alert;
 }
 
@@ -67,8 +70,12 @@ void answer(const juce::String& buttonText)
     for (auto* child : alert->getChildren())
         if (auto* b = dynamic_cast<juce::Button*>(child); b != nullptr && b->getButtonText() == buttonText)
         {
+            // The answer is handed over after the modal state ends, just before
+            // the alert is deleted: gone, it has been answered.
+            juce::Component::SafePointer<juce::Component> watched(alert);
             clickOn(*b);
-            WindowTest::pumpUntil([&] { return juce::Component::getCurrentlyModalComponent() != alert; });
+            EXPECT_TRUE(WaitFor::state("the alert answered with " + buttonText + " and gone",
+                                       [&] { return watched == nullptr; }));
             return;
         }
     ADD_FAILURE() << "no button " << buttonText;
@@ -102,8 +109,23 @@ void writePalette(const juce::String& name, const std::vector<SxArgbColor>& colo
 SxColorPaletteList* openList(SxColorPaletteListCallback* callback)
 {
     SxColorPaletteList* list = SxColorPaletteList::open(callback);
-    WindowTest::pump(600); // the slide in
-    return list;
+    juce::Component::SafePointer<SxColorPaletteList> alive(list);
+    // The slide starts when its timer fires and takes 300 ms of the clock
+    // (it overshoots and comes back): at x 0 at least that long after the
+    // start, it has landed.
+    juce::uint32 started = 0;
+    EXPECT_TRUE(WaitFor::state("the palette list slid in and landed at x 0",
+                               [&]
+                               {
+                                   if (alive == nullptr)
+                                       return true;
+                                   if (started == 0 && !list->isTimerRunning(SxColorPaletteList::slideInTimer))
+                                       started = juce::Time::getMillisecondCounter();
+                                   return started != 0 && juce::Time::getMillisecondCounter() - started > 320 &&
+                                          list->getX() == 0;
+                               }));
+    EXPECT_NE(alive, nullptr) << "the palette list went while it slid in";
+    return alive.getComponent();
 }
 
 void typeInto(juce::Component& component, const juce::String& text)
@@ -429,7 +451,7 @@ TEST(ColorPaletteList, TilesSkipPalettesWithoutPicturesAndChoosingHandsOverItsOw
     ASSERT_EQ(chooser.names, std::vector<juce::String>{"Gamma"});
     EXPECT_EQ(chooser.colours[0], (std::vector<SxArgbColor>{green, blue, red}));
     EXPECT_EQ(shown.host.modalCalls.back(), "exit ");
-    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }, 2000)) << "the panel deletes itself";
+    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; })) << "the panel deletes itself";
 
     // An unreadable palette: a message, nothing handed over.
     list = openList(&chooser);
@@ -443,12 +465,12 @@ TEST(ColorPaletteList, TilesSkipPalettesWithoutPicturesAndChoosingHandsOverItsOw
     clickOn(*brokenTile);
     answer("OK");
     EXPECT_EQ(chooser.names.size(), 1u);
-    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }, 2000));
+    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }));
 
     // A click outside the panel closes it.
     list = openList(&chooser);
     WindowTest::click(shown.window.content(), {50, 50});
-    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }, 2000));
+    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }));
     EXPECT_EQ(chooser.names.size(), 1u);
     clearPalettes();
 }
@@ -472,12 +494,12 @@ TEST(ColorPaletteList, DeletingRemovesBothFilesOnlyByTheirExtensionAndShowsTheRe
     EXPECT_FALSE(ColorPalettes::folder().getChildFile("Drop.xqc").exists());
     EXPECT_FALSE(ColorPalettes::folder().getChildFile("Drop.jpg").exists());
     EXPECT_TRUE(ColorPalettes::folder().getChildFile("Keep.jpg").exists());
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->getThumbnails().size() == 1u; }, 1000));
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->getThumbnails().size() == 1u; }));
     EXPECT_EQ(list->getNames(), std::vector<juce::String>{"Keep"});
     list->deletePalette(7); // out of range: nothing
     EXPECT_TRUE(ColorPalettes::folder().getChildFile("Keep.xqc").exists());
     clickOn(*list->getCloseButton());
-    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }, 2000));
+    EXPECT_TRUE(WindowTest::pumpUntil([&] { return list == nullptr; }));
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
     data.deleteRecursively();
 }

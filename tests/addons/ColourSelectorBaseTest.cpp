@@ -81,9 +81,11 @@ TEST(ColourSelectorBase, SettingColoursNotifiesOnlyWhenAskedAndOnlyForRealChange
     withAlpha.addChangeListener(&alphaCount);
 
     const juce::Colour halfRed(juce::uint8(200), juce::uint8(20), juce::uint8(30), juce::uint8(128));
+    // Change messages are posted: each count is read once the messages
+    // posted before it have been handled.
     opaque.setCurrentColour(halfRed, juce::dontSendNotification);
     withAlpha.setCurrentColour(halfRed, juce::dontSendNotification);
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(opaque.getCurrentColour(), halfRed.withAlpha(juce::uint8(255)));
     EXPECT_EQ(withAlpha.getCurrentColour(), halfRed);
     EXPECT_EQ(opaqueCount.messages + alphaCount.messages, 0);
@@ -91,15 +93,15 @@ TEST(ColourSelectorBase, SettingColoursNotifiesOnlyWhenAskedAndOnlyForRealChange
     // The same colour again sends nothing, even when the selector always notifies.
     withAlpha.alwaysNotify = true;
     withAlpha.setCurrentColour(halfRed, juce::sendNotification);
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(alphaCount.messages, 0);
 
     // A new colour sends one message with alwaysNotify, whatever was asked.
     withAlpha.setCurrentColour(juce::Colours::blue, juce::dontSendNotification);
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(alphaCount.messages, 1);
     opaque.setCurrentColour(juce::Colours::blue, juce::sendNotification);
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(opaqueCount.messages, 1);
 
     opaque.removeChangeListener(&opaqueCount);
@@ -131,7 +133,7 @@ TEST(ColourSelectorBase, ATypedChannelValueIsDecimalAndSendsNothing)
     ASSERT_NE(editor, nullptr);
     editor->setText("128");
     editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    WindowTest::pump(100);
+    ASSERT_TRUE(WaitFor::messagesHandled());
 
     EXPECT_EQ(red.getValue(), 128.0);
     EXPECT_EQ(selector.getCurrentColour(), juce::Colour(juce::uint8(128), juce::uint8(0), juce::uint8(0)));
@@ -148,11 +150,11 @@ TEST(ColourSelectorBase, ATypedChannelValueIsDecimalAndSendsNothing)
         WindowTest::sendMouse(green, {x, y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
         WindowTest::pump(5);
     }
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(counter.messages, 0);
     EXPECT_GT(selector.getCurrentColour().getGreen(), 60);
     WindowTest::mouseUp(green, {(left + right) / 2, y});
-    WindowTest::pump(100);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(counter.messages, 1);
     selector.removeChangeListener(&counter);
 }
@@ -175,11 +177,11 @@ TEST(ColourSelectorBase, DraggingTheHueStripSendsOneMessageAtTheRelease)
         WindowTest::sendMouse(strip, {20, y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
         WindowTest::pump(5);
     }
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(counter.messages, 0) << "nothing is sent while the mouse is held";
     EXPECT_NEAR(selector.getHue(), (150.0f - 7.0f) / 144.0f, 0.001f);
     WindowTest::mouseUp(strip, {20, 150});
-    WindowTest::pump(100);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(counter.messages, 1);
     // The marker follows the hue; the colour keeps its saturation and value.
     auto* marker = strip.getChildComponent(0);
@@ -190,7 +192,7 @@ TEST(ColourSelectorBase, DraggingTheHueStripSendsOneMessageAtTheRelease)
     juce::Component& square = *selector.getColourSpaceView();
     WindowTest::mouseDown(square, {7 + 139 / 2, 7 + 144 / 4});
     WindowTest::mouseUp(square, {7 + 139 / 2, 7 + 144 / 4});
-    WindowTest::pump(100);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(counter.messages, 2);
     EXPECT_NEAR(selector.getSaturation(), 69.0f / 139.0f, 0.001f);
     EXPECT_NEAR(selector.getValue(), 0.75f, 0.001f);
@@ -220,7 +222,7 @@ TEST(ColourSelectorBase, SwatchesSitEightToARowAndTheirMenuSwapsColours)
     EXPECT_EQ(selector.swatches[3], juce::Colours::green);
     selector.swatches[3] = juce::Colours::yellow;
     swatch.menuItemChosen(1);
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(selector.getCurrentColour(), juce::Colours::yellow);
     EXPECT_EQ(counter.messages, 0);
     selector.removeChangeListener(&counter);

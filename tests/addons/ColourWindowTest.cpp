@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 void saveScreenshot(const juce::Image& image, const juce::String& name)
@@ -56,19 +58,46 @@ void clickOn(juce::Component& c)
 }
 
 // Gives the window the keyboard focus for good (a bare X server hands it
-// over late) and clicks the component, retrying until it holds the focus.
-bool clickToFocus(juce::Component& target, juce::Component& focusHolder)
+// over late) and clicks the component, again every 300 ms until it holds the
+// focus.
+testing::AssertionResult clickToFocus(juce::Component& target, juce::Component& focusHolder)
 {
-    for (int attempt = 0; attempt < 10; ++attempt)
-    {
-        target.getTopLevelComponent()->toFront(true);
-        WindowTest::pump(100);
-        clickOn(target);
-        WindowTest::pump(100);
-        if (focusHolder.hasKeyboardFocus(true))
-            return true;
-    }
-    return false;
+    juce::uint32 lastClick = 0;
+    return WaitFor::state("the keyboard focus in \"" + focusHolder.getName() + "\" after a click",
+                          [&]
+                          {
+                              if (focusHolder.hasKeyboardFocus(true))
+                                  return true;
+                              const juce::uint32 now = juce::Time::getMillisecondCounter();
+                              if (lastClick == 0 || now - lastClick > 300)
+                              {
+                                  target.getTopLevelComponent()->toFront(true);
+                                  clickOn(target);
+                                  lastClick = now;
+                              }
+                              return focusHolder.hasKeyboardFocus(true);
+                          });
+}
+
+// The palette list slides in when its timer fires and takes 300 ms of the
+// clock, overshooting on the way: at x 0 at least that long after the start,
+// it has landed.
+testing::AssertionResult waitUntilLanded(juce::Component& effectPanel, SxColorPaletteList*& list)
+{
+    juce::uint32 started = 0;
+    return WaitFor::state("the palette list slid in over the effect panel and landed at x 0",
+                          [&]
+                          {
+                              for (auto* child : effectPanel.getChildren())
+                                  if (auto* l = dynamic_cast<SxColorPaletteList*>(child))
+                                      list = l;
+                              if (list == nullptr)
+                                  return false;
+                              if (started == 0 && !list->isTimerRunning(SxColorPaletteList::slideInTimer))
+                                  started = juce::Time::getMillisecondCounter();
+                              return started != 0 && juce::Time::getMillisecondCounter() - started > 320 &&
+                                     list->getX() == 0;
+                          });
 }
 
 void typeText(juce::Component& anyInWindow, const juce::String& text)
@@ -117,7 +146,7 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
     window.setSize(1200, 900);
     window.setTopLeftPosition(0, 0);
     window.setVisible(true);
-    AppTest::pump(300);
+    ASSERT_TRUE(WindowTest::waitUntilUnderPointer(*app));
     ASSERT_NE(app->findChildWithID("effectControlComponent"), nullptr);
 
     ColorHistoryAddon& history = *app; // the frame's own colour history
@@ -168,9 +197,8 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
     ASSERT_TRUE(clickToFocus(*redRow.getNumber(), *redRow.getNumber()));
     typeText(redRow, "250");
     WidgetInput::pressKey(redRow, juce::KeyPress(juce::KeyPress::returnKey));
-    AppTest::pump(200);
     const SxArgbColor typed(255, 250, palette[19].green, palette[19].blue);
-    EXPECT_EQ(paint, typed);
+    EXPECT_TRUE(WaitFor::state("the typed red in the paint colour", [&] { return paint == typed; }));
     picker->update();
     clickOn(*picker->getAddButton());
     EXPECT_EQ(history.getColors()[0], typed);
@@ -195,31 +223,29 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
     // "Load": the list slides in over the effect panel; choosing "Sunset"
     // brings its colours back into the history.
     app->showEffectPanel();
-    AppTest::pump(400);
     juce::Component* effectPanel = app->findChildWithID("effectControlComponent");
-    ASSERT_TRUE(app->getLocalBounds().contains(effectPanel->getBounds().getCentre()));
+    ASSERT_TRUE(WaitFor::state("the effect panel shown in the window",
+                               [&]
+                               {
+                                   return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating() &&
+                                          app->getLocalBounds().contains(effectPanel->getBounds().getCentre());
+                               }));
     clickOn(*picker->getLoadButton());
     SxColorPaletteList* list = nullptr;
-    ASSERT_TRUE(WindowTest::pumpUntil([&] {
-        for (auto* child : app->findChildWithID("effectControlComponent")->getChildren())
-            if (auto* l = dynamic_cast<SxColorPaletteList*>(child))
-                list = l;
-        return list != nullptr && list->getX() == 0;
-    }));
+    ASSERT_TRUE(waitUntilLanded(*effectPanel, list));
     ASSERT_EQ(list->getThumbnails().size(), 2u);
-    AppTest::pump(200);
     saveScreenshot(app->createComponentSnapshot(app->getLocalBounds()), "colour-window-palettes");
     juce::Component::SafePointer<SxColorPaletteList> alive(list);
     for (auto* tile : list->getThumbnails())
         if (list->getNames()[size_t(tile->getName().getIntValue())] == "Sunset")
             clickOn(*tile);
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return alive == nullptr; }, 2000));
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return alive == nullptr; }));
     EXPECT_EQ(history.getColors(), sunset);
     EXPECT_EQ(picker->getNameLabel()->getText(), "Color Palette : Sunset");
     EXPECT_FALSE(picker->getMarker()->isVisible());
 
     // The brush ring during a real drag of the size thumb, over the main window.
-    if (haveProgram("xdotool"))
+    ASSERT_TRUE(haveProgram("xdotool")) << "xdotool is not installed (scripts/install-deps installs it)";
     {
         juce::Slider& slider = *brush->getSlider();
         const auto at = [&](double v) {
@@ -228,16 +254,21 @@ TEST(ColourWindow, HistoryPickerProPanelAndPaletteListOnTheMainComponent)
         };
         const auto xdo = [](const juce::String& c) { return WindowTest::runWhilePumping("xdotool " + c); };
         const auto from = at(brushSize), to = at(160.0);
-        ASSERT_TRUE(xdo("mousemove --sync " + juce::String(from.x) + " " + juce::String(from.y) + " mousedown 1"));
+        // One process for the whole press and drag, the steps 20 ms apart.
+        juce::String drag = "mousemove --sync " + juce::String(from.x) + " " + juce::String(from.y) + " mousedown 1";
         for (int x = from.x; x <= to.x; x += 25)
-            ASSERT_TRUE(xdo("mousemove " + juce::String(x) + " " + juce::String(from.y - 1)));
-        ASSERT_TRUE(xdo("mousemove " + juce::String(to.x) + " " + juce::String(to.y)));
+            drag += " sleep 0.02 mousemove " + juce::String(x) + " " + juce::String(from.y - 1);
+        drag += " sleep 0.02 mousemove " + juce::String(to.x) + " " + juce::String(to.y);
+        ASSERT_TRUE(xdo(drag));
+        ASSERT_TRUE(
+            WaitFor::state("the size thumb dragged to 160", [&] { return std::abs(slider.getValue() - 160.0) < 6.0; }))
+            << slider.getValue();
         ASSERT_NE(brush->getPreview(), nullptr);
         EXPECT_EQ(brush->getPreview()->getParentComponent(), app);
         saveScreenshot(app->createComponentSnapshot(app->getLocalBounds()), "colour-window-brush-ring");
         ASSERT_TRUE(xdo("mouseup 1"));
-        AppTest::pump(100);
-        EXPECT_EQ(brush->getPreview(), nullptr);
+        EXPECT_TRUE(
+            WaitFor::state("the brush ring gone after the release", [&] { return brush->getPreview() == nullptr; }));
     }
 
     holder.reset();

@@ -331,7 +331,7 @@ struct OfferFixture
     ~OfferFixture()
     {
         // Nothing may be left waiting for the next test.
-        WindowTest::pumpUntil([] { return !CrashReports::isBusy(); }, 20000);
+        EXPECT_TRUE(WaitFor::state("no crash-report question or upload left", [] { return !CrashReports::isBusy(); }));
         while (auto* alert = openAlert(100))
             alert->exitModalState(0);
     }
@@ -386,18 +386,40 @@ struct OfferFixture
                           << (alert != nullptr ? alert->getName() + ": " + alert->getDescription() : "none");
             return false;
         }
-        // A box that has only just been mapped may miss the first click.
+        // A box that has only just been mapped may miss the first click: it is
+        // clicked again each second while it stays modal. Its answer is handed
+        // over just before it is deleted: gone, it has been answered.
         juce::Component::SafePointer<juce::Component> watched(alert);
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            WindowTest::pump(100);
-            if (watched == nullptr || juce::Component::getCurrentlyModalComponent() != alert)
-                return true;
-            answer(*alert, buttonText);
-            if (WindowTest::pumpUntil([&] { return watched == nullptr || juce::Component::getCurrentlyModalComponent() != alert; }, 1000))
-                return true;
-        }
-        return false;
+        juce::uint32 lastClick = 0;
+        const bool gone = WaitFor::state("\"" + title + "\" answered with " + buttonText + " and gone",
+                                         [&]
+                                         {
+                                             if (watched == nullptr)
+                                                 return true;
+                                             const juce::uint32 now = juce::Time::getMillisecondCounter();
+                                             if (juce::Component::getCurrentlyModalComponent() == alert &&
+                                                 (lastClick == 0 || now - lastClick > 1000))
+                                             {
+                                                 answer(*alert, buttonText);
+                                                 lastClick = now;
+                                             }
+                                             return watched == nullptr;
+                                         });
+        EXPECT_TRUE(gone) << title;
+        return gone;
+    }
+
+    // Whether a question would be asked is decided at the call: no question
+    // open then, and none shown once the messages posted so far are handled.
+    static testing::AssertionResult asksNothing()
+    {
+        if (CrashReports::isBusy())
+            return testing::AssertionFailure() << "a question is open or an upload runs";
+        if (const auto handled = WaitFor::messagesHandled(); !handled)
+            return handled;
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent()))
+            return testing::AssertionFailure() << "asked \"" << alert->getName() << "\"";
+        return testing::AssertionSuccess();
     }
 };
 
@@ -470,24 +492,24 @@ TEST(CrashReportOffer, NoServerNoDumpsOrOnlyKnownDumpsAskNothing)
         OfferFixture fixture("");
         fixture.addDump("crash-1-1.dump");
         offerCrashReportUpload();
-        EXPECT_EQ(OfferFixture::openAlert(300), nullptr) << "no server set: off";
+        EXPECT_TRUE(OfferFixture::asksNothing()) << "no server set: off";
         EXPECT_EQ(OfferFixture::storedNames(), "");
     }
     {
         LoopbackServer server;
         OfferFixture fixture(server.url());
         offerCrashReportUpload();
-        EXPECT_EQ(OfferFixture::openAlert(300), nullptr) << "no dumps";
+        EXPECT_TRUE(OfferFixture::asksNothing()) << "no dumps";
         fixture.folder.deleteRecursively();
         offerCrashReportUpload();
-        EXPECT_EQ(OfferFixture::openAlert(300), nullptr) << "no folder";
+        EXPECT_TRUE(OfferFixture::asksNothing()) << "no folder";
 
         fixture.folder.createDirectory();
         fixture.addDump("crash-1-1.dump");
         fixture.addDump("crash-2-2.dump");
         OfferFixture::storeNames("crash-1-1.dump;crash-2-2.dump");
         offerCrashReportUpload();
-        EXPECT_EQ(OfferFixture::openAlert(300), nullptr) << "only known dumps";
+        EXPECT_TRUE(OfferFixture::asksNothing()) << "only known dumps";
         EXPECT_EQ(OfferFixture::storedNames(), "crash-1-1.dump;crash-2-2.dump");
         EXPECT_TRUE(server.requests().empty());
     }
@@ -525,7 +547,7 @@ TEST(CrashReportOffer, ThreeNewDumpsAskOnceSendTheFirstAndRememberAll)
 
     EXPECT_EQ(OfferFixture::storedNames(), "crash-11-1.dump;crash-12-1.dump;crash-10-1.dump");
     offerCrashReportUpload();
-    EXPECT_EQ(OfferFixture::openAlert(300), nullptr) << "all three are known now";
+    EXPECT_TRUE(OfferFixture::asksNothing()) << "all three are known now";
 }
 
 TEST(CrashReportOffer, CancelSendsNothingAndRemembersTheNames)
@@ -536,7 +558,8 @@ TEST(CrashReportOffer, CancelSendsNothingAndRemembersTheNames)
     fixture.addDump("crash-21-1.dump");
     offerCrashReportUpload();
     ASSERT_TRUE(OfferFixture::answer("Send Crash Report?", "Cancel"));
-    WindowTest::pump(300);
+    // An upload would have begun with the answer.
+    EXPECT_FALSE(CrashReports::isBusy());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(OfferFixture::storedNames(), "crash-20-1.dump;crash-21-1.dump");
     EXPECT_FALSE(CrashReports::isBusy());
@@ -686,11 +709,22 @@ TEST(CrashReportOffer, DumpsOfTheRealProgramReachTheServer)
         posix_spawn_file_actions_destroy(&actions);
         // The settings are written once the main component exists, well after
         // the crash layer was installed.
-        const bool started = WindowTest::pumpUntil([&] { return programSettings.existsAsFile(); }, 60000);
+        const bool started = WaitFor::state(
+            "the program's settings written (run " + juce::String(run) + ")",
+            [&] { return programSettings.existsAsFile(); }, 60000);
         kill(pid, started ? SIGSEGV : SIGKILL);
         int status = 0;
-        waitpid(pid, &status, 0);
+        // Its crash handler writes the dump and ends it; one that hangs is
+        // ended by force so that the test goes on.
+        const bool ended = WaitFor::state("the program ended by its crash (run " + juce::String(run) + ")",
+                                          [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
         ASSERT_TRUE(started) << "run " << run;
+        ASSERT_TRUE(ended) << "run " << run;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "run " << run;
     }
     const auto dumps = CrashReports::listDumps(fixture.folder);

@@ -149,8 +149,7 @@ TEST(HandTintAddon, StripWithThreeToolsAndOnePageOfOptionsPerTool)
     // Choosing the colour selection shows its page.
     dropper->setSelected(true);
     EXPECT_EQ(HandTintBrushPointListAddon::selectedTool, 2);
-    AppTest::pumpUntil([tabs] { return tabs->getShownIndex() == 2; }, 2000);
-    EXPECT_EQ(tabs->getShownIndex(), 2);
+    EXPECT_TRUE(WaitFor::state("the colour selection's page shown", [tabs] { return tabs->getShownIndex() == 2; }));
     dropper->setSelected(false);
 }
 

@@ -210,7 +210,7 @@ TEST(TabController, FadesBetweenPagesAndTakesTheShownPageHeight)
     EXPECT_EQ(tabs.getBoundsExpression(), "0, 0, left+230, top + " + juce::String(height));
     EXPECT_EQ(tabs.getBounds(), juce::Rectangle<int>(0, 0, 230, height));
     EXPECT_EQ(tabs.getShownIndex(), -1) << "until the fade-in starts";
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return tabs.getPage(1)->getAlpha() == 1.0f; }, 2000));
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return tabs.getPage(1)->getAlpha() == 1.0f; }));
     EXPECT_EQ(tabs.getShownIndex(), 1);
     EXPECT_EQ(tabs.getPage(0)->getAlpha(), 0.0f);
 
@@ -225,14 +225,14 @@ TEST(TabController, FadesBetweenPagesAndTakesTheShownPageHeight)
     tabs.update();
     EXPECT_EQ(tabs.getHeight(), tabs.getPage(2)->getController()->getContentHeight());
     ASSERT_TRUE(WindowTest::pumpUntil(
-        [&] { return tabs.getPage(2)->getAlpha() == 1.0f && tabs.getPage(1)->getAlpha() == 0.0f; }, 2000));
+        [&] { return tabs.getPage(2)->getAlpha() == 1.0f && tabs.getPage(1)->getAlpha() == 0.0f; }));
     EXPECT_EQ(tabs.getShownIndex(), 2);
 
     // -1: the shown page fades out, nothing fades in, the shown index stays.
     index = -1;
     tabs.showSelectedPage();
     EXPECT_FALSE(tabs.isTimerRunning(SxTabController::fadeInTimer));
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return tabs.getPage(2)->getAlpha() == 0.0f; }, 2000));
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return tabs.getPage(2)->getAlpha() == 0.0f; }));
     WindowTest::pump(300);
     EXPECT_EQ(tabs.getShownIndex(), 2);
     for (int page = 0; page < 3; ++page)
@@ -241,7 +241,7 @@ TEST(TabController, FadesBetweenPagesAndTakesTheShownPageHeight)
     // The page hidden that way comes back when it is selected again.
     index = 2;
     tabs.showSelectedPage();
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return tabs.getPage(2)->getAlpha() == 1.0f; }, 2000));
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return tabs.getPage(2)->getAlpha() == 1.0f; }));
 
     // Resizing lays every page over the whole controller.
     tabs.setSize(300, 150);

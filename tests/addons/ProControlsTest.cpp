@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace
@@ -30,24 +32,33 @@ bool haveProgram(const char* name)
 void typeNumber(SxLabelSliderPro& row, const juce::String& text, SliderCounter& listener)
 {
     auto& number = *row.getNumber();
-    for (int attempt = 0; attempt < 10; ++attempt)
-    {
-        row.getTopLevelComponent()->toFront(true);
-        WindowTest::pump(100);
-        WindowTest::click(number, {number.getWidth() / 2, number.getHeight() / 2});
-        WindowTest::pump(100);
-        if (number.getEditor()->isVisible() && number.getEditor()->hasKeyboardFocus(false))
-            break;
-        WindowTest::pump(100);
-        listener.heard.clear();
-    }
+    juce::uint32 lastClick = 0;
+    ASSERT_TRUE(WaitFor::state("the number's editor open with the keyboard focus",
+                               [&]
+                               {
+                                   if (number.getEditor()->isVisible() && number.getEditor()->hasKeyboardFocus(false))
+                                       return true;
+                                   const juce::uint32 now = juce::Time::getMillisecondCounter();
+                                   if (lastClick == 0 || now - lastClick > 300)
+                                   {
+                                       row.getTopLevelComponent()->toFront(true);
+                                       WindowTest::click(number, {number.getWidth() / 2, number.getHeight() / 2});
+                                       lastClick = now;
+                                   }
+                                   return false;
+                               }));
+    // What a false start told (an entry of the unchanged number), it told by
+    // the time the messages posted so far are handled.
+    ASSERT_TRUE(WaitFor::messagesHandled());
     ASSERT_TRUE(number.getEditor()->hasKeyboardFocus(false));
     listener.heard.clear();
     for (auto c : text)
         WidgetInput::pressKey(row, juce::KeyPress(int(c), 0, c));
     EXPECT_EQ(number.getEditor()->getText(), text) << "typed into the editor";
     WidgetInput::pressKey(row, juce::KeyPress(juce::KeyPress::returnKey));
-    WindowTest::pump(100);
+    // Return ends the entry; the editor's focus-lost report is posted.
+    EXPECT_FALSE(number.getEditor()->isVisible());
+    ASSERT_TRUE(WaitFor::messagesHandled());
 }
 
 juce::String shown(SxLabelSliderPro& row)
@@ -133,12 +144,12 @@ TEST(ProSlider, TheListenerHearsOnceWhenTheThumbIsReleasedAndTheNumberFollowsThe
         WindowTest::sendMouse(slider, {x, y}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
         WindowTest::pump(5);
     }
-    WindowTest::pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_TRUE(listener.heard.empty()) << "moving the thumb tells nobody";
     EXPECT_GT(bound, 40.0f) << "the bound value follows the thumb";
     EXPECT_EQ(shown(row), juce::String(int(slider.getValue())));
     WindowTest::mouseUp(slider, {right, y});
-    WindowTest::pump(100);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0], slider.getValue());
 
@@ -158,8 +169,7 @@ TEST(ProSlider, TheListenerHearsOnceWhenTheThumbIsReleasedAndTheNumberFollowsThe
 
 TEST(BrushSizeSlider, ARingFollowsTheMouseWhileTheSizeIsDraggedAndNotWhenItIsTyped)
 {
-    if (!haveProgram("xdotool"))
-        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(haveProgram("xdotool")) << "xdotool is not installed (scripts/install-deps installs it)";
     WindowTest::RecordingHost host;
     WindowTest::Window window(600, 400);
     host.mainComponent = &window.content();
@@ -188,10 +198,15 @@ TEST(BrushSizeSlider, ARingFollowsTheMouseWhileTheSizeIsDraggedAndNotWhenItIsTyp
     };
     const auto xdo = [](const juce::String& command) { return WindowTest::runWhilePumping("xdotool " + command); };
     const auto start = screen(100.0), end = screen(180.0);
-    ASSERT_TRUE(xdo("mousemove --sync " + juce::String(start.x) + " " + juce::String(start.y) + " mousedown 1"));
+    // One process for the press and the whole drag.
+    juce::String drag = "mousemove --sync " + juce::String(start.x) + " " + juce::String(start.y) + " mousedown 1";
     for (int x = start.x; x <= end.x; x += 20)
-        ASSERT_TRUE(xdo("mousemove --sync " + juce::String(x) + " " + juce::String(start.y - 2)));
-    ASSERT_TRUE(xdo("mousemove --sync " + juce::String(end.x) + " " + juce::String(start.y)));
+        drag += " mousemove --sync " + juce::String(x) + " " + juce::String(start.y - 2);
+    drag += " mousemove --sync " + juce::String(end.x) + " " + juce::String(start.y);
+    ASSERT_TRUE(xdo(drag));
+    ASSERT_TRUE(
+        WaitFor::state("the size thumb dragged to 180", [&] { return std::abs(slider.getValue() - 180.0) < 3.0; }))
+        << slider.getValue();
     SxBrushSizeComponent* ring = row.getPreview();
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->getParentComponent(), &window.content());
@@ -202,15 +217,14 @@ TEST(BrushSizeSlider, ARingFollowsTheMouseWhileTheSizeIsDraggedAndNotWhenItIsTyp
     EXPECT_TRUE(listener.heard.size() == 1u) << "nothing is told during the drag";
     WindowTest::saveScreenshot(window.snapshot(), "brush-size-ring");
     ASSERT_TRUE(xdo("mouseup 1"));
-    WindowTest::pump(100);
-    EXPECT_EQ(row.getPreview(), nullptr);
+    EXPECT_TRUE(WaitFor::state("the ring gone after the release", [&] { return row.getPreview() == nullptr; }));
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(listener.heard.size(), 2u);
 }
 
 TEST(BrushSizeSlider, SizeOneHundredAtZoomOneIsA115PixelSquareWithARingOf78)
 {
-    if (!haveProgram("xdotool"))
-        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(haveProgram("xdotool")) << "xdotool is not installed (scripts/install-deps installs it)";
     WindowTest::RecordingHost host;
     WindowTest::Window window(400, 300);
     host.mainComponent = &window.content();

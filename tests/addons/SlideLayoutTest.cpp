@@ -1,7 +1,8 @@
 #include "addons/SxGenericSlideLayoutComponent.h"
 #include "app/MainComponentWidgetHost.h"
 #include "app/ZovuviruAppComponent.h"
-#include "app/window/AppTestSupport.h"
+#include "support/WaitFor.h"
+#include "widgets/WindowTestSupport.h"
 #include "widgets/controls/GenericImageList.h"
 #include "widgets/core/SxCheckbox.h"
 #include "widgets/core/SxLabel.h"
@@ -13,25 +14,18 @@
 
 #include <functional>
 
-using AppTest::clickAt;
-
 namespace
 {
-void pump(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000)
+// Clicks with the X server's pointer put where the click happens: the
+// framework asks the server where the pointer is whenever it sends a button
+// a drag (a fake move after something on screen changed, which a busy
+// machine may deliver between the press and the release), and a button that
+// finds the pointer elsewhere takes the release for no click.
+void clickAt(juce::Component& component, juce::Point<int> point)
 {
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMilliseconds);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-        pump(5);
-    }
-    return true;
+    ASSERT_NE(component.getPeer(), nullptr) << component.getName() << " is not on screen";
+    WindowTest::click(component, point);
 }
 
 // Counts the hook's runs and notes whether the panel was still open.
@@ -90,7 +84,7 @@ protected:
         controls->addAndMakeVisible(*slide);
         slide->setBounds(0, 10, 200, 30);
         slide->buildPanel();
-        pump(100);
+        ASSERT_TRUE(WindowTest::waitUntilUnderPointer(*main));
     }
     void TearDown() override
     {
@@ -105,15 +99,32 @@ protected:
     void openAndSettle()
     {
         clickAt(*slide->getTab(), {50, 15});
+        ASSERT_TRUE(slide->isOpen()) << "the tab click did not open the slide";
+        ASSERT_TRUE(waitUntilAtRest());
         ASSERT_TRUE(slide->isOpen());
-        ASSERT_TRUE(pumpUntil([this] { return !slide->isAnimating() && !slide->isTimerRunning(100); }));
+    }
+
+    // No glide, none of the slide's timers and no hook pending: whatever the
+    // slide was going to do has been done, so what has not happened by then
+    // never will.
+    testing::AssertionResult waitUntilAtRest()
+    {
+        return WaitFor::state("the slide at rest (no glide, no timer, no hook pending)",
+                              [this]
+                              {
+                                  for (int id : {CountingSlideLayout::restingTimer, CountingSlideLayout::parkedTimer,
+                                                 CountingSlideLayout::hookTimer, CountingSlideLayout::modalEndTimer})
+                                      if (slide->isTimerRunning(id))
+                                          return false;
+                                  return !slide->isAnimating() && !slide->isUpdatePending();
+                              });
     }
 
     void waitUntilParked()
     {
-        ASSERT_TRUE(
-            pumpUntil([this] { return !slide->isAnimating() && !slide->getContainer()->isCurrentlyModal(false); }));
-        pump(450);
+        ASSERT_TRUE(waitUntilAtRest());
+        EXPECT_FALSE(slide->getContainer()->isCurrentlyModal(false));
+        EXPECT_GT(slide->getContainer()->getX(), 1024) << "parked beyond the right edge";
     }
 
     juce::Button* control(int index) { return dynamic_cast<juce::Button*>(slide->layout->getChildComponent(index)); }
@@ -143,7 +154,7 @@ TEST_F(SlideLayoutWindow, builtParkedThenOpensToTheRightEdgeWithItsTitle)
     EXPECT_EQ(panelTitle->getText(), "Textures") << "the given title, not \"null\"";
     EXPECT_TRUE(slide->getAutoCloseBox()->getBox()->getTooltip().startsWith("Checking this box turns auto-close off"));
 
-    openAndSettle();
+    ASSERT_NO_FATAL_FAILURE(openAndSettle());
     EXPECT_EQ(container->getParentComponent(), main);
     EXPECT_EQ(container->getBounds(), juce::Rectangle<int>(1024 - 256, 34, 306, presets->getY() + 1 - 34));
     EXPECT_EQ(slide->getTab()->getName(), "ImageButtonOpened");
@@ -159,7 +170,7 @@ TEST_F(SlideLayoutWindow, builtParkedThenOpensToTheRightEdgeWithItsTitle)
 
     clickAt(*main, {100, 300}); // outside
     EXPECT_FALSE(slide->isOpen());
-    waitUntilParked();
+    ASSERT_NO_FATAL_FAILURE(waitUntilParked());
     EXPECT_EQ(container->getParentComponent(), main) << "stays parked beyond the right edge";
     EXPECT_GT(container->getX(), 1024);
     EXPECT_EQ(slide->hooks, 0);
@@ -170,7 +181,7 @@ TEST_F(SlideLayoutWindow, twoTabClicksWithinTheGlideOpenOnce)
     clickAt(*slide->getTab(), {50, 15});
     ASSERT_TRUE(slide->isAnimating());
     clickAt(*slide->getTab(), {50, 15});
-    pump(500);
+    ASSERT_TRUE(waitUntilAtRest());
     EXPECT_TRUE(slide->isOpen());
     EXPECT_EQ(slide->getContainer()->getX(), 1024 - 256);
     EXPECT_EQ(slide->getTab()->getName(), "ImageButtonOpened");
@@ -182,7 +193,7 @@ TEST_F(SlideLayoutWindow, controlClickClosesWithTheLateHookOrKeepsOpenWithAnImme
     {
         SCOPED_TRACE(autoClose ? "auto-close on" : "auto-close off");
         slide->hooks = 0;
-        openAndSettle();
+        ASSERT_NO_FATAL_FAILURE(openAndSettle());
         if (slide->getAutoCloseBox()->isChecked() != autoClose)
         {
             clickAt(*slide->getAutoCloseBox()->getBox(), {5, 5});
@@ -194,18 +205,21 @@ TEST_F(SlideLayoutWindow, controlClickClosesWithTheLateHookOrKeepsOpenWithAnImme
             EXPECT_FALSE(slide->isOpen());
             EXPECT_TRUE(slide->isAnimating());
             EXPECT_EQ(slide->hooks, 0);
-            ASSERT_TRUE(pumpUntil([this] { return slide->hooks > 0; }));
+            ASSERT_TRUE(WaitFor::state("the hook after the glide", [this] { return slide->hooks > 0; }));
             EXPECT_TRUE(slide->panelParkedAtHook) << "the hook runs after the glide";
         }
         else
         {
-            ASSERT_TRUE(pumpUntil([this] { return slide->hooks > 0; }, 200));
+            // At once: posted with the click, not left to the late timer.
+            EXPECT_FALSE(slide->isTimerRunning(CountingSlideLayout::hookTimer));
+            EXPECT_TRUE(slide->isUpdatePending() || slide->hooks > 0);
+            ASSERT_TRUE(WaitFor::state("the immediate hook", [this] { return slide->hooks > 0; }));
             EXPECT_TRUE(slide->isOpen());
-            pump(450);
+            ASSERT_TRUE(waitUntilAtRest());
             EXPECT_TRUE(slide->isOpen());
             EXPECT_EQ(slide->getContainer()->getX(), 1024 - 256);
             slide->slideOut();
-            waitUntilParked();
+            ASSERT_NO_FATAL_FAILURE(waitUntilParked());
         }
         EXPECT_EQ(slide->hooks, 1);
     }
@@ -214,12 +228,12 @@ TEST_F(SlideLayoutWindow, controlClickClosesWithTheLateHookOrKeepsOpenWithAnImme
 TEST_F(SlideLayoutWindow, reopeningReturnsToThePositionOfTheLastControlClick)
 {
     setShouldCloseImageList(false);
-    openAndSettle();
+    ASSERT_NO_FATAL_FAILURE(openAndSettle());
     SxScroller* scroller = slide->getScroller();
     scroller->setViewPosition(0, 200);
     juce::Button* visible = control(7);
     clickAt(*visible, {20, 20});
-    pump(50);
+    ASSERT_TRUE(waitUntilAtRest());
     EXPECT_EQ(slide->getKeptViewPosition(), juce::Point<int>(0, 200));
     struct Case
     {
@@ -241,8 +255,8 @@ TEST_F(SlideLayoutWindow, reopeningReturnsToThePositionOfTheLastControlClick)
         SCOPED_TRACE(c.how);
         scroller->setViewPosition(0, 40);
         c.close();
-        waitUntilParked();
-        openAndSettle();
+        ASSERT_NO_FATAL_FAILURE(waitUntilParked());
+        ASSERT_NO_FATAL_FAILURE(openAndSettle());
         EXPECT_EQ(scroller->getViewPosition(), juce::Point<int>(0, 200));
     }
     EXPECT_EQ(slide->hooks, 1);

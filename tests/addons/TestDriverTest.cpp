@@ -60,8 +60,9 @@ struct DriverFixture
         driver.logLabel = &log;
         // The preset and effect panels open as at start-up.
         main.app->initialisationComplete();
-        AppTest::pumpUntil([this]
-                           { return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating(); });
+        EXPECT_TRUE(
+            WaitFor::state("the panels opened as at start-up", [this]
+                           { return !main.app->linkedAnimator.isAnimating() && !main.app->animator.isAnimating(); }));
         AppTest::pump(300);
     }
 
@@ -70,8 +71,11 @@ struct DriverFixture
     void tick()
     {
         driver.tick();
-        AppTest::pump(30);
-        AppTest::pumpUntil([this] { return AppTest::idle(*main.app); }, 120000);
+        // The driver's clicks are posted messages: handled, whatever render
+        // or save they start has begun.
+        ASSERT_TRUE(WaitFor::messagesHandled());
+        ASSERT_TRUE(WaitFor::state(
+            "the application idle after the tick", [this] { return AppTest::idle(*main.app); }, 120000));
     }
 };
 } // namespace

@@ -27,7 +27,7 @@ bool clickAway(AddonMainWindow& main, SxWizardController* overlay)
 {
     juce::Component::SafePointer<juce::Component> watched(overlay);
     WindowTest::click(*main.app, {20, 20});
-    return AppTest::pumpUntil([&] { return watched == nullptr; }, 3000);
+    return AppTest::pumpUntil([&] { return watched == nullptr; });
 }
 } // namespace
 

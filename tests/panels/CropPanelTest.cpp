@@ -3,6 +3,7 @@
 
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "support/WaitFor.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +293,7 @@ TEST_F(CropFixture, EscapeReportsACancelNotTheApplyButton)
     EXPECT_TRUE(panel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(panel->keyPressed(juce::KeyPress('a')));
     EXPECT_TRUE(owner.reported.empty()) << "after the key, not inside it";
-    pump(30);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(owner.reported, (std::vector<juce::Component*>{panel}));
     EXPECT_EQ(panel->getApplyButton()->getName(), "applyButton");
     EXPECT_TRUE(panel->isShowing()) << "the owner closes it";
@@ -300,8 +301,8 @@ TEST_F(CropFixture, EscapeReportsACancelNotTheApplyButton)
 
 TEST_F(CropFixture, ApplyReportsTheButtonOrAsksFirst)
 {
-    panel->getApplyButton()->triggerClick();
-    pump(30);
+    panel->getApplyButton()->triggerClick(); // a posted click
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(owner.reported, (std::vector<juce::Component*>{panel->getApplyButton()}));
 
     auto answerCropImage = [](int answer)
@@ -320,10 +321,11 @@ TEST_F(CropFixture, ApplyReportsTheButtonOrAsksFirst)
     {
         owner.reported.clear();
         panel->getApplyButton()->triggerClick();
-        pump(30);
+        ASSERT_TRUE(WaitFor::messagesHandled());
         EXPECT_TRUE(owner.reported.empty()) << "asked first";
         ASSERT_TRUE(answerCropImage(answer));
-        pump(30);
+        // The answer reaches its callback through a posted message.
+        ASSERT_TRUE(WaitFor::messagesHandled());
         juce::Component* expected = answer == 1 ? static_cast<juce::Component*>(panel->getApplyButton()) : panel;
         EXPECT_EQ(owner.reported, (std::vector<juce::Component*>{expected})) << "answer " << answer;
     }

@@ -58,8 +58,10 @@ struct LayerPanelTest : ::testing::Test
         window.setVisible(true);
         app->setSize(1024, 768);
         app->initialisationComplete();
-        pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+        EXPECT_TRUE(WaitFor::state("the panels opened as at start-up", [this]
+                                   { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); }));
         pump(200);
+        EXPECT_TRUE(WindowTest::waitUntilUnderPointer(*app));
         panel = app->layerPanel;
     }
     ~LayerPanelTest() override
@@ -89,7 +91,8 @@ struct LayerPanelTest : ::testing::Test
                 return idle(*app) && !panel->animator.isAnimating() && !panel->isTimerRunning(1000) &&
                        !panel->isTimerRunning(150);
             }));
-        pump(30);
+        // A render asked for by a posted message has begun once it is handled.
+        ASSERT_TRUE(WaitFor::messagesHandled());
         ASSERT_TRUE(pumpUntil([this] { return idle(*app); }));
     }
 
@@ -183,8 +186,7 @@ struct LayerPanelTest : ::testing::Test
                     if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
                         question = alert;
                 return question != nullptr;
-            },
-            2000);
+            });
         return question;
     }
 
@@ -212,7 +214,7 @@ struct LayerPanelTest : ::testing::Test
         WindowTest::sendMouse(container, start, down);
         // Held still until the panel arms the drag (400 ms).
         pump(420);
-        ASSERT_TRUE(pumpUntil([this] { return panel->dragArmed; }, 3000));
+        ASSERT_TRUE(pumpUntil([this] { return panel->dragArmed; }));
         for (int i = 1; i <= steps; ++i)
         {
             const int y = start.y + (toY - start.y) * i / steps;
@@ -437,7 +439,8 @@ TEST_F(LayerPanelTest, ResetLayersAsksFirstAndCancelChangesNothing)
     EXPECT_EQ(question->getName(), "Reset Layers?");
     EXPECT_EQ(question->getDescription(), "This will clear your layers and set them to the defaults");
     question->exitModalState(0); // Cancel
-    pump(50);
+    // The answer reaches its callback through a posted message.
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(stack(), before);
     EXPECT_EQ(shownRows(), before);
     EXPECT_EQ(app->snapshots, snapshots);
@@ -743,8 +746,7 @@ TEST_F(LayerPanelTest, AQuickDragScrollsTheListAndTheGripArmsAtOnce)
 // a rename, a hidden layer, a drag to the top, and undo.
 TEST_F(LayerPanelTest, EndToEndWithRealInput)
 {
-    if (!haveProgram("xdotool"))
-        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(haveProgram("xdotool")) << "xdotool is not installed (scripts/install-deps installs it)";
     load(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg"));
     const auto onScreen = [](juce::Component& c, juce::Point<int> p) { return c.localPointToGlobal(p); };
     const auto xdo = [](const juce::String& command) { return WindowTest::runWhilePumping("xdotool " + command); };
@@ -754,10 +756,10 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(clickAt(onScreen(*panel->addButton, panel->addButton->getLocalBounds().getCentre())));
-        pump(100);
+        ASSERT_TRUE(WaitFor::state(
+            "the add menu open", [this]
+            { return panel->getOpenPopover() != nullptr && panel->getOpenPopover()->getCallOutBox() != nullptr; }));
         SxPopoverComboBox* menu = panel->getOpenPopover();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(menu->getCallOutBox(), nullptr);
         juce::Component* content = menu->getScroller()->getViewedComponent();
         juce::Component* entry = nullptr;
         for (juce::Component* child : content->getChildren())
@@ -767,6 +769,8 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
         if (i == 0)
             WindowTest::saveScreenshot(screen(), "layers-e2e-menu");
         ASSERT_TRUE(clickAt(onScreen(*entry, entry->getLocalBounds().getCentre())));
+        ASSERT_TRUE(WaitFor::state("layer " + juce::String(i + 1) + " added from the menu",
+                                   [this, i] { return panel->getRows().size() == size_t(i + 2); }));
         settle();
     }
     ASSERT_EQ(panel->getRows().size(), 4u);
@@ -783,19 +787,19 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     Layer* const topLayer = top.layer;
     SxLabel& name = *top.centerItem->nameLabel;
     ASSERT_TRUE(clickAt(onScreen(name, name.getLocalBounds().getCentre())));
-    pump(100);
-    ASSERT_NE(name.getCurrentTextEditor(), nullptr);
+    ASSERT_TRUE(WaitFor::state("the name's editor open", [&name] { return name.getCurrentTextEditor() != nullptr; }));
     ASSERT_TRUE(xdo("key --clearmodifiers ctrl+a type --delay 20 Evening"));
     ASSERT_TRUE(xdo("key Return"));
-    pump(100);
-    EXPECT_EQ(topLayer->getLayerName(), "Evening");
+    EXPECT_TRUE(
+        WaitFor::state("the top layer renamed Evening", [topLayer] { return topLayer->getLayerName() == "Evening"; }))
+        << topLayer->getLayerName();
 
     // Hide the second from the top.
     LayerItem& second = *panel->getRows()[2];
     Layer* const secondLayer = second.layer;
     ASSERT_TRUE(clickAt(onScreen(*second.visibleCheckbox, second.visibleCheckbox->getLocalBounds().getCentre())));
+    EXPECT_TRUE(WaitFor::state("the second layer hidden", [secondLayer] { return !secondLayer->isVisible(); }));
     settle();
-    EXPECT_FALSE(secondLayer->isVisible());
     EXPECT_EQ(shownShade(), 120);
     WindowTest::saveScreenshot(screen(), "layers-e2e-before-drag");
 
@@ -803,13 +807,18 @@ TEST_F(LayerPanelTest, EndToEndWithRealInput)
     Layer* bottom = panel->getRows().front()->layer;
     const juce::Point<int> grab = onScreen(*panel->getRows().front(), {40, 30});
     const juce::Point<int> destination = onScreen(*panel->getRowContainer(), {40, 10});
-    juce::String drag =
-        "mousemove --sync " + juce::String(grab.x) + " " + juce::String(grab.y) + " mousedown 1 sleep 0.6";
+    // The press is held until the panel has armed the drag, however late a
+    // busy machine hands it the press.
+    ASSERT_TRUE(xdo("mousemove --sync " + juce::String(grab.x) + " " + juce::String(grab.y) + " mousedown 1"));
+    ASSERT_TRUE(WaitFor::state("the row drag armed by the held press", [this] { return panel->dragArmed; }));
+    juce::String drag;
     for (int step = 1; step <= 8; ++step)
         drag += " mousemove " + juce::String(grab.x) + " " +
                 juce::String(grab.y + (destination.y - grab.y) * step / 8) + " sleep 0.05";
     drag += " sleep 0.1 mouseup 1";
-    ASSERT_TRUE(xdo(drag));
+    ASSERT_TRUE(xdo(drag.trimStart()));
+    EXPECT_TRUE(WaitFor::state("the dragged row on top of the stack",
+                               [&] { return app->layerManager->getLayer(4) == bottom; }));
     settle();
     ASSERT_EQ(app->layerManager->getLayer(4), bottom) << "the bottom layer is on top of the stack";
     EXPECT_EQ(shownRows()[0], bottom->getLayerName());

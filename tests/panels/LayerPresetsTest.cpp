@@ -66,7 +66,8 @@ struct LayerPresetsTest : ::testing::Test
         window.setVisible(true);
         app->setSize(1024, 768);
         app->initialisationComplete();
-        pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+        EXPECT_TRUE(WaitFor::state("the panels opened as at start-up", [this]
+                                   { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); }));
         pump(200);
     }
     ~LayerPresetsTest() override
@@ -83,7 +84,8 @@ struct LayerPresetsTest : ::testing::Test
     void settle()
     {
         ASSERT_TRUE(pumpUntil([this] { return idle(*app) && !app->isTimerRunning(300); }));
-        pump(30);
+        // A render asked for by a posted message has begun once it is handled.
+        ASSERT_TRUE(WaitFor::messagesHandled());
         ASSERT_TRUE(pumpUntil([this] { return idle(*app); }));
     }
 
@@ -162,7 +164,7 @@ TEST_F(LayerPresetsTest, LayerPresetsAddOnTopUntilTheLimitThenSayTooManyLayers)
     // Three layers above the photo and a limit of three: one more is too many.
     LayerModeComponent::maximum = 3;
     app->presetChosen(byExtension);
-    ASSERT_TRUE(pumpUntil([&] { return alertNamed("ExceededLayers") != nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return alertNamed("ExceededLayers") != nullptr; }));
     SxAlertComponent* alert = alertNamed("ExceededLayers");
     EXPECT_EQ(alert->getTitle(), "Too Many Layers");
     EXPECT_EQ(alert->getMessage(), "Cannot add this as it will exceed the maximum number of layers.");
@@ -220,7 +222,7 @@ TEST_F(LayerPresetsTest, SavingSelectedLayersWritesOnTheWorkerAndAnnouncesOnTheM
         dialog->getNameBox()->getPeer()->handleKeyPress(juce::KeyPress(int(c), {}, c));
     dialog->getNameBox()->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
 
-    ASSERT_TRUE(pumpUntil([&] { return app->written.size() == 1 && idle(*app); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return app->written.size() == 1 && idle(*app); }));
     const juce::File preset = app->written[0];
     EXPECT_EQ(preset.getFileName(), "Mine.prel");
     EXPECT_EQ(app->writtenOnMessageThread, std::vector<bool>{true});

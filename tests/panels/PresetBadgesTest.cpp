@@ -44,7 +44,7 @@ struct PresetBadges : PresetPanelFixture
     {
         juce::TextButton remove("removePresetButton");
         panel->buttonClicked(&remove);
-        pump(400);
+        EXPECT_TRUE(listAtRest());
     }
 };
 } // namespace
@@ -57,14 +57,14 @@ TEST_F(PresetBadges, ChoosingAThumbnailReportsItAndFramesIt)
     clickCentre(*sketch);
     ASSERT_EQ(recorded.chosen.size(), 1);
     EXPECT_EQ(recorded.chosen[0], portrait.getChildFile("Sketch.pre"));
-    pump(400);
+    ASSERT_TRUE(listAtRest());
     ASSERT_NE(list().selectionFrame, nullptr);
     EXPECT_TRUE(list().isSelectionFrameShown());
     EXPECT_EQ(list().selectionFrame->getPosition(), sketch->getPosition());
 
     // A new photo forgets the previews and takes the frame away.
     panel->clearPresets();
-    pump(400);
+    ASSERT_TRUE(listAtRest());
     EXPECT_FALSE(list().isSelectionFrameShown());
 }
 
@@ -131,21 +131,25 @@ TEST_F(PresetBadges, DragScrollsAndLongPressShowsBadgesWithoutChoosing)
     WindowTest::sendMouse(*first, p - juce::Point<int>(9, 0), juce::ModifierKeys::leftButtonModifier);
     WindowTest::mouseUp(*first, p - juce::Point<int>(9, 0));
     // The strip may glide on after the drag: wait until it rests.
-    for (int last = -1; last != list().scroller->getViewPositionX();)
-    {
-        last = list().scroller->getViewPositionX();
-        pump(150);
-    }
+    ASSERT_TRUE(WaitFor::state("the strip at rest after the drag",
+                               [this]
+                               {
+                                   return !list().scroller->isTimerRunning(SxScroller::glideTimer) &&
+                                          !list().scroller->isTimerRunning(SxScroller::scrollAnimationTimer);
+                               }));
     EXPECT_GT(list().scroller->getViewPositionX(), before) << "the strip scrolled";
     EXPECT_TRUE(recorded.chosen.isEmpty());
 
     PresetImageListButton* held = thumbnail("Style 05");
     const juce::Point<int> q = held->getLocalBounds().getCentre();
+    const juce::uint32 pressed = juce::Time::getMillisecondCounter();
     WindowTest::mouseDown(*held, q);
-    pump(1300);
-    EXPECT_TRUE(list().isShowingBadges()) << "a press held for a second";
+    ASSERT_TRUE(
+        WaitFor::state("the badges shown by a press held for a second", [this] { return list().isShowingBadges(); }));
+    EXPECT_GE(juce::Time::getMillisecondCounter() - pressed, 1000u) << "shown before the second was up";
+    ASSERT_TRUE(listAtRest());
     WindowTest::mouseUp(*held, q);
-    pump(50);
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_TRUE(recorded.chosen.isEmpty());
     EXPECT_TRUE(list().isShowingBadges());
     EXPECT_EQ(badgeOf(list().favouriteBadges, "Style 05")->getAlpha(), 1.0f) << "stars come with a long press";
@@ -160,7 +164,7 @@ TEST_F(PresetBadges, FavouringWhileShownKeepsTheBadgesAndHidingMovesItToTheFront
 {
     openWith({"Acrylic", "Oil", "Sketch"});
     list().toggleBadges();
-    pump(400);
+    ASSERT_TRUE(listAtRest());
     clickCentre(*badgeOf(list().favouriteBadges, "Sketch"));
     EXPECT_TRUE(list().isShowingBadges());
     EXPECT_EQ(static_cast<SxImageButton*>(badgeOf(list().favouriteBadges, "Sketch"))->normalImageName,
@@ -169,12 +173,12 @@ TEST_F(PresetBadges, FavouringWhileShownKeepsTheBadgesAndHidingMovesItToTheFront
     EXPECT_EQ(shownNames(), juce::StringArray({"Acrylic", "Oil", "Sketch"})) << "not before hiding";
 
     list().toggleBadges();
-    pump(600);
+    ASSERT_TRUE(listAtRest());
     EXPECT_EQ(shownNames(), juce::StringArray({"Sketch", "Acrylic", "Oil"}));
 
     // And back: a second press on the star forgets it.
     list().toggleBadges();
-    pump(400);
+    ASSERT_TRUE(listAtRest());
     clickCentre(*badgeOf(list().favouriteBadges, "Sketch"));
     EXPECT_EQ(app->getSettings()->getValue("presetFavString"), "");
 }
@@ -185,11 +189,15 @@ TEST_F(PresetBadges, HoverShowsTheLargePreviewAndLeavingClosesIt)
     PresetImageListButton* oil = thumbnail("Oil");
     const juce::uint32 start = juce::Time::getMillisecondCounter();
     WindowTest::mouseMove(*oil, oil->getLocalBounds().getCentre());
-    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }, 2000));
+    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }));
     const juce::uint32 appeared = juce::Time::getMillisecondCounter() - start;
-    pump(100);
+    ASSERT_TRUE(WaitFor::state("the hover preview showing",
+                               []
+                               {
+                                   SxCallOutBox* shownBox = PresetImageListButton::getHoverPreviewBox();
+                                   return shownBox != nullptr && shownBox->isShowing();
+                               }));
     SxCallOutBox* box = PresetImageListButton::getHoverPreviewBox();
-    ASSERT_TRUE(box->isShowing());
     ASSERT_NE(oil->hoverComponent, nullptr);
     EXPECT_EQ(oil->hoverComponent->getWidth(), 300);
     EXPECT_EQ(oil->hoverComponent->getHeight(), 300);
@@ -205,8 +213,8 @@ TEST_F(PresetBadges, HoverShowsTheLargePreviewAndLeavingClosesIt)
     std::printf("hover preview appeared after %u ms\n", appeared);
 
     WindowTest::mouseMove(*list().scroller, {2, 2});
-    pump(50);
-    EXPECT_EQ(PresetImageListButton::getHoverPreviewBox(), nullptr);
+    EXPECT_TRUE(WaitFor::state("the hover preview closed on leaving",
+                               [] { return PresetImageListButton::getHoverPreviewBox() == nullptr; }));
     EXPECT_EQ(oil->hoverComponent, nullptr);
 }
 
@@ -236,7 +244,7 @@ TEST_F(PresetBadges, RemoveButtonThenCrossDeletesThePresetInTheMainWindow)
     ASSERT_NE(remove, nullptr);
     clickCentre(*remove);
     ASSERT_TRUE(list().isShowingBadges());
-    pump(400);
+    ASSERT_TRUE(listAtRest());
 
     PresetImageListButton* mine = thumbnail("Mine");
     ASSERT_NE(mine, nullptr);

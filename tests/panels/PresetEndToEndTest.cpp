@@ -114,13 +114,12 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
     PresetImageListButton* style = list.thumbnailButtons[3];
     const juce::String styleName = style->presetFile.getFileNameWithoutExtension();
     WindowTest::click(*style, style->getLocalBounds().getCentre());
-    ASSERT_TRUE(
-        AppTest::pumpUntil([this] { return app->runningRenderThread != nullptr || !AppTest::idle(*app); }, 5000));
+    ASSERT_TRUE(AppTest::pumpUntil([this] { return app->runningRenderThread != nullptr || !AppTest::idle(*app); }));
     ASSERT_TRUE(AppTest::pumpUntil([this] { return AppTest::idle(*app); }, 120000));
     EXPECT_EQ(app->chosenPresetFile, style->presetFile);
     EXPECT_NE(shownPicture(), before) << styleName;
-    pump(400);
-    EXPECT_TRUE(list.isSelectionFrameShown());
+    EXPECT_TRUE(WaitFor::state("the selection frame shown on the applied preset",
+                               [&list] { return list.isSelectionFrameShown(); }));
     WindowTest::saveScreenshot(screen(), "e2e-2-applied-" + styleName.replaceCharacter(' ', '-'));
 
     // Hovering shows the large preview.
@@ -128,13 +127,13 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
     WindowTest::mouseMove(*list.scroller, {1, 1});
     const double start = juce::Time::getMillisecondCounterHiRes();
     WindowTest::mouseMove(*hovered, hovered->getLocalBounds().getCentre());
-    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }, 3000));
+    ASSERT_TRUE(AppTest::pumpUntil([] { return PresetImageListButton::getHoverPreviewBox() != nullptr; }));
     const double hoverMs = juce::Time::getMillisecondCounterHiRes() - start;
     pump(150);
     WindowTest::saveScreenshot(screen(), "e2e-3-hover-preview");
     WindowTest::mouseMove(*list.scroller, {1, 1});
-    pump(50);
-    EXPECT_EQ(PresetImageListButton::getHoverPreviewBox(), nullptr);
+    EXPECT_TRUE(WaitFor::state("the hover preview closed on leaving",
+                               [] { return PresetImageListButton::getHoverPreviewBox() == nullptr; }));
 
     // The landscape segment shows its twenty.
     SxImageButton* landscape = panel->getEffectBar()->getSegmentButton(1);
@@ -144,8 +143,7 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
         {
             return app->layerManager->getEffectLayer() != nullptr &&
                    app->layerManager->getEffectLayer()->getDisplayName() == "Di Razov Eve";
-        },
-        5000));
+        }));
     // The frame shows the effect, which selects its presets in the strip.
     panel->selectEffectByName("Di Razov Eve");
     ASSERT_TRUE(AppTest::pumpUntil([this] { return AppTest::idle(*app); }, 120000));

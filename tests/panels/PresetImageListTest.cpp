@@ -96,8 +96,12 @@ TEST_F(PresetStrip, MissingFolderGivesAnEmptyStripWhereALongPressDoesNothing)
     EXPECT_EQ(list().insideComponent, nullptr);
     EXPECT_EQ(list().selectionFrame, nullptr);
     slideOpen();
+    // Held until the long press has had its time: its timer has run out (or
+    // the press never started one).
     WindowTest::mouseDown(*list().scroller, {20, 20});
-    pump(1200);
+    ASSERT_TRUE(WaitFor::state("the long-press time over with the press held",
+                               [this] { return !list().isTimerRunning(PresetImageList::longPressTimer); }));
+    ASSERT_TRUE(WaitFor::messagesHandled());
     WindowTest::mouseUp(*list().scroller, {20, 20});
     EXPECT_FALSE(list().isShowingBadges());
     EXPECT_FALSE(list().isCurrentlyModal());

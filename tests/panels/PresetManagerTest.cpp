@@ -88,7 +88,6 @@ TEST_F(PresetPanel, OpensAndClosesWithTheArrowsAndRemembersIt)
     EXPECT_EQ(panel->getPresetImageList()->getBounds().getHeight(), 113);
 
     press("presetArrowDownButton");
-    pump(40);
     ASSERT_TRUE(panel->isSliding());
     const juce::Rectangle<int> during = panel->getBounds();
     press("presetArrowDownButton"); // during the slide: ignored
@@ -97,8 +96,8 @@ TEST_F(PresetPanel, OpensAndClosesWithTheArrowsAndRemembersIt)
     EXPECT_LE(during.getY(), panel->getY());
     EXPECT_EQ(panel->getY(), app->getHeight()) << "closed: below the bottom edge";
     EXPECT_EQ(app->getSettings()->getValue("PresetManagerOpened", "unset"), "");
-    pump(400);
-    EXPECT_EQ(panel->getUpArrowButton()->getAlpha(), 1.0f);
+    EXPECT_TRUE(
+        WaitFor::state("the up arrow faded in", [this] { return panel->getUpArrowButton()->getAlpha() == 1.0f; }));
 
     // A restart reads what was stored.
     const juce::File settingsFile = app->getSettingsFile();
@@ -124,11 +123,13 @@ TEST_F(PresetPanel, SegmentsChooseEffectsButTheSelectedOneIgnoresClicks)
     EXPECT_EQ(labelColour(1), juce::Colour(72, 72, 72));
 
     WindowTest::click(*first, first->getLocalBounds().getCentre());
-    pump(500);
+    // A taken click would have started the report's timer with it.
+    EXPECT_FALSE(panel->isTimerRunning(PresetManager::effectChosenTimer));
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_TRUE(recorded.effects.empty()) << "the selected segment ignores clicks";
 
     WindowTest::click(*second, second->getLocalBounds().getCentre());
-    ASSERT_TRUE(AppTest::pumpUntil([this] { return !recorded.effects.empty(); }, 2000));
+    ASSERT_TRUE(AppTest::pumpUntil([this] { return !recorded.effects.empty(); }));
     EXPECT_EQ(recorded.effects, std::vector<int>{1});
     EXPECT_EQ(bar->getSelectedIndex(), 1);
     EXPECT_FALSE(first->getNormalImage() == second->getNormalImage());
@@ -146,7 +147,13 @@ TEST_F(PresetPanel, SegmentsChooseEffectsButTheSelectedOneIgnoresClicks)
     // Without a callback a press does nothing at all.
     panel->callback = nullptr;
     WindowTest::click(*first, first->getLocalBounds().getCentre());
-    pump(500);
+    ASSERT_TRUE(WaitFor::state("no report of the effect pending",
+                               [this]
+                               {
+                                   return !panel->isTimerRunning(PresetManager::effectChosenTimer) &&
+                                          !panel->isTimerRunning(PresetManager::categoryChosenTimer);
+                               }));
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(recorded.effects.size(), 1u);
 }
 

@@ -188,7 +188,21 @@ struct PresetPanelFixture : ::testing::Test
         app->addAndMakeVisible(panel);
         panel->setBounds("0, parent.height, left + parent.width, top + 140");
         panel->buildPanel();
-        pump(30);
+        ASSERT_TRUE(WindowTest::waitUntilUnderPointer(*app));
+    }
+
+    // No fade, no long-press or hiding timer: what the strip was going to
+    // show, it shows now.
+    testing::AssertionResult listAtRest()
+    {
+        return WaitFor::state("the preset strip at rest (no fade, no long-press or hiding timer)",
+                              [this]
+                              {
+                                  PresetImageList& l = list();
+                                  return !l.animator.isAnimating() &&
+                                         !l.isTimerRunning(PresetImageList::longPressTimer) &&
+                                         !l.isTimerRunning(PresetImageList::endOfHidingTimer);
+                              });
     }
 
     // Opens the panel and waits for the slide to end.
@@ -196,7 +210,7 @@ struct PresetPanelFixture : ::testing::Test
     {
         juce::TextButton up("upArrowButton");
         panel->buttonClicked(&up);
-        ASSERT_TRUE(AppTest::pumpUntil([this] { return panel->getY() == app->getHeight() - 140; }, 3000))
+        ASSERT_TRUE(AppTest::pumpUntil([this] { return panel->getY() == app->getHeight() - 140; }))
             << panel->getBounds().toString() << " in " << app->getBounds().toString();
         pump(60);
     }

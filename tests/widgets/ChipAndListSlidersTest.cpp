@@ -84,8 +84,8 @@ class ContentPackRows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (getContentPackImageCount(pack) < 2)
-            GTEST_SKIP() << "no content pack beside the test executable";
+        ASSERT_TRUE(getContentPackImageCount(pack) >= 2)
+            << "no content pack beside the test executable (the build makes it)";
         names = getContentPackImageNames(pack, false);
     }
     const juce::String pack = "Thumbnail_Artistic_Overlay";

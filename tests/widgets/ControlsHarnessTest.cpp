@@ -35,8 +35,9 @@ struct Model : SxControlChangedCallback, juce::Slider::Listener
 
 TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
 {
-    if (!juce::File("/usr/bin/xdotool").existsAsFile())
-        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(juce::File("/usr/bin/xdotool").existsAsFile()) << "xdotool is not installed (scripts/install-deps)";
+    ASSERT_GT(getContentPackImageCount("Thumbnail_Artistic_Overlay"), 0)
+        << "no content pack beside the test executable (the build makes it)";
     Window window(300, 760, juce::Colour(45, 45, 45));
     RecordingHost host;
     host.mainComponent = &window.content();
@@ -46,7 +47,6 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     auto* size = new SxLabelSlider("brushSize", nullptr, "Brush Size", false);
     auto* edge = new SxColorChipSelectionSlider("edgeStrength", nullptr, "Edge", &model.edgeColor, false, false);
     auto* style = new SxLabelSegmentController("brushStyleSegment", "Brush Style", &model.brushStyle, false, false);
-    const bool havePack = getContentPackImageCount("Thumbnail_Artistic_Overlay") > 0;
     auto* finish = new SxLabelImageListSlider("finishStrength", nullptr, "Finish", "Thumbnail_Artistic_Overlay",
                                               "Finishes", false, false, {}, true, true, false);
     auto* chips =
@@ -84,8 +84,7 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     style->rebuildSegments(); // the segments take the width the row has now
     for (SxComponent* row : std::initializer_list<SxComponent*>{size, edge, style, finish, chips})
         row->update();
-    if (havePack)
-        finish->selectImageByName(finish->getList()->itemNames[2]);
+    finish->selectImageByName(finish->getList()->itemNames[2]);
     pump(200);
     saveScreenshot(window.snapshot(), "controls-harness-start");
 
@@ -96,17 +95,22 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.3)) + " mousedown 1"));
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.5))));
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.7))));
+    // The knob following the pointer shows that the drag has been handled.
+    ASSERT_TRUE(
+        WaitFor::state("the brush-size knob dragged to 0.7", [&s] { return std::abs(s.getValue() - 0.7) < 0.02; }));
     EXPECT_EQ(model.brushSize, 0.3f) << "nothing written while dragging";
     ASSERT_TRUE(runWhilePumping(at(screenAt(0.7)) + " mouseup 1"));
-    pumpUntil([&] { return model.changed.contains("brushSize"); }, 2000);
+    ASSERT_TRUE(WaitFor::state("the brush-size change reported on release",
+                               [&] { return model.changed.contains("brushSize"); }));
     EXPECT_NEAR(model.brushSize, 0.7f, 0.02f);
 
     // Open the third palette chip: the selector appears in a call-out below it.
     SxColorPicker* chip = chips->getChip(2);
     ASSERT_TRUE(runWhilePumping(at(chip->localPointToGlobal(juce::Point<int>(11, 11))) + " click 1"));
-    ASSERT_TRUE(pumpUntil([chip] { return chip->getCallOutBox() != nullptr; }, 3000));
+    ASSERT_TRUE(WaitFor::state("the chip's call-out open", [chip] { return chip->getCallOutBox() != nullptr; }));
     SxColorSelector* selector = chip->getSelector();
-    pump(200);
+    ASSERT_TRUE(WaitFor::state("the chip's call-out showing", [chip]
+                               { return chip->getCallOutBox() != nullptr && chip->getCallOutBox()->isShowing(); }));
     juce::Component& top = *panel.getTopLevelComponent();
     saveScreenshot(top.createComponentSnapshot(top.getLocalBounds()), "controls-harness-selector-open");
     EXPECT_LT(chip->getScreenBounds().getBottom(), selector->getScreenBounds().getY());
@@ -122,21 +126,20 @@ TEST(ControlsHarness, portraitPanelRowsAndPaletteChipsWithRealInput)
     const juce::Point<int> pick =
         space->localPointToGlobal(juce::Point<int>(space->getWidth() * 3 / 4, space->getHeight() / 4));
     ASSERT_TRUE(runWhilePumping(at(pick) + " click 1"));
-    pump(200);
+    ASSERT_TRUE(WaitFor::state("the chip taking the picked colour",
+                               [chip] { return chip->getColor() != SxArgbColor(255, 60, 140, 80); }));
     const SxArgbColor picked = chip->getColor();
-    EXPECT_NE(picked, SxArgbColor(255, 60, 140, 80));
     EXPECT_EQ(model.palette[2], picked) << "written while the selector is open";
     saveScreenshot(top.createComponentSnapshot(top.getLocalBounds()), "controls-harness-colour-picked");
 
     ASSERT_TRUE(runWhilePumping("xdotool key Escape"));
-    ASSERT_TRUE(pumpUntil([chip] { return chip->getCallOutBox() == nullptr; }, 3000));
+    ASSERT_TRUE(WaitFor::state("the chip's call-out closed", [chip] { return chip->getCallOutBox() == nullptr; }));
     pump(200);
     EXPECT_EQ(model.palette[2], picked);
     // And a real click on the third segment.
     juce::Component* third = style->getSegmentController()->getSegmentButtons()[2];
     ASSERT_TRUE(runWhilePumping(at(third->localPointToGlobal(third->getLocalBounds().getCentre())) + " click 1"));
-    pumpUntil([&] { return model.brushStyle == 2; }, 2000);
-    EXPECT_EQ(model.brushStyle, 2);
+    ASSERT_TRUE(WaitFor::state("the third brush style chosen", [&] { return model.brushStyle == 2; }));
     const juce::Image end = window.snapshot();
     saveScreenshot(end, "controls-harness-end");
     const juce::Point<int> chipCentre = panel.getLocalPoint(chip, juce::Point<int>(11, 11));

@@ -160,14 +160,13 @@ TEST(SxAlertComponent, okTellsTheListenerOnceAndTheAlertStaysCentredWhileShown)
     juce::Component::SafePointer<juce::Component> alive(alert);
     EXPECT_EQ(alert->getBounds(), juce::Rectangle<int>(100, -201, 600, 200));
     EXPECT_EQ(shown.host.modalCalls, std::vector<juce::String>{"enter saveAlert beep"});
-    pump(450);
+    ASSERT_TRUE(WaitFor::state("the alert's slide in ended", [&] { return !alert->animator.isAnimating(); }));
     EXPECT_EQ(alert->getY(), -25);
     saveScreenshot(shown.window.snapshot(), "alert");
 
     // A resized window keeps it centred once it has landed.
     shown.window.content().setSize(1000, 500);
-    pump(30);
-    EXPECT_EQ(alert->getX(), 200);
+    EXPECT_TRUE(WaitFor::state("the alert centred in the wider window at x 200", [&] { return alert->getX() == 200; }));
 
     juce::Button* ok = alert->getDoneButton();
     click(*ok, centreOf(*ok));
@@ -199,7 +198,7 @@ TEST(SxPluginAlertComponent, eachAnswerReachesTheListenerAndTheAlertGoes)
         EXPECT_EQ(alert->getQuitButton()->getX(), 600 - 234);
         EXPECT_EQ(alert->getCancelButton()->getX(), 194);
         EXPECT_EQ(alert->getApplyButton()->getRight(), 600 - 30);
-        pump(450);
+        ASSERT_TRUE(WaitFor::state("the alert's slide in ended", [&] { return !alert->animator.isAnimating(); }));
         juce::Button* button = juce::String(c.button) == alert->getApplyButton()->getName()  ? alert->getApplyButton()
                                : juce::String(c.button) == alert->getQuitButton()->getName() ? alert->getQuitButton()
                                                                                              : alert->getCancelButton();
@@ -217,18 +216,22 @@ TEST(SxAlertFadeMessage, goesAfterItsFadesAndHoldOrAtTheFirstPress)
     juce::Component::SafePointer<juce::Component> alive(message);
     EXPECT_EQ(message->getBounds(), shown.window.content().getLocalBounds());
     const juce::uint32 start = juce::Time::getMillisecondCounter();
-    pump(1200);
-    EXPECT_GT(message->getAlpha(), 0.9f);
-    ASSERT_TRUE(pumpUntil([&] { return alive == nullptr; }, 5000));
+    // Fully shown during its hold.
+    EXPECT_TRUE(WaitFor::state("the message faded in", [&] { return alive == nullptr || message->getAlpha() > 0.9f; }));
+    EXPECT_NE(alive, nullptr) << "gone before it had shown";
+    ASSERT_TRUE(WaitFor::state("the message gone after its fade out", [&] { return alive == nullptr; }));
     const juce::uint32 elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_GE(elapsed, 2300u);
     EXPECT_LE(elapsed, 3300u);
 
+    // Pressed while it fades in: it hides at the press, without waiting
+    // for its fades, and goes.
     auto* pressed = new SxAlertFadeMessage("fade", "Saved", nullptr, 500, nullptr);
     juce::Component::SafePointer<juce::Component> pressedAlive(pressed);
-    pump(700);
+    ASSERT_TRUE(WaitFor::state("the second message fading in", [&] { return pressed->getAlpha() > 0.0f; }));
     click(*pressed, centreOf(*pressed));
-    ASSERT_TRUE(pumpUntil([&] { return pressedAlive == nullptr; }, 200));
+    EXPECT_TRUE(pressedAlive == nullptr || !pressedAlive->isVisible()) << "still shown after the press";
+    ASSERT_TRUE(WaitFor::state("the pressed message gone", [&] { return pressedAlive == nullptr; }));
 }
 
 struct PreferenceFixture : ::testing::Test

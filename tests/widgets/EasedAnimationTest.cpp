@@ -61,9 +61,9 @@ struct AnimatorTest : ::testing::Test
         window.content().addAndMakeVisible(panel);
     }
 
-    bool finished()
+    testing::AssertionResult finished()
     {
-        return pumpUntil([this] { return !animator.isAnimating(); });
+        return WaitFor::state("the end of the animations", [this] { return !animator.isAnimating(); });
     }
 };
 
@@ -74,20 +74,28 @@ TEST_F(AnimatorTest, slidesAlongTheCurveAndEndsExactlyAtItsDestination)
     animator.animateComponent(&panel, {200, 40, 100, 50}, 1.0f, 300, false, 0.5, 0.5, EasingCurve::backOut);
     EXPECT_TRUE(animator.isAnimating(&panel));
     EXPECT_EQ(animator.getComponentDestination(&panel), juce::Rectangle<int>(200, 40, 100, 50));
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            xs.push_back(panel.getX());
-            return !animator.isAnimating();
-        }));
+    ASSERT_TRUE(WaitFor::state("the end of the slide",
+                               [&]
+                               {
+                                   xs.push_back(panel.getX());
+                                   return !animator.isAnimating();
+                               }));
     EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(200, 40, 100, 50));
     EXPECT_GT(*std::max_element(xs.begin(), xs.end()), 200) << "back out overshoots before settling";
 
-    // Already there: ends at the first step, exactly in place.
+    // Already there: ends at the first step, exactly in place. Had it run its
+    // course it would have taken the whole 300 ms, as timers never fire early.
+    const juce::uint32 again = juce::Time::getMillisecondCounter();
     animator.animateComponent(&panel, {200, 40, 100, 50}, 1.0f, 300, false, 0.5, 0.5, EasingCurve::backOut);
-    pump(40);
-    EXPECT_FALSE(animator.isAnimating());
-    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(200, 40, 100, 50));
+    bool stayed = true;
+    ASSERT_TRUE(WaitFor::state("the end of the slide to where the panel is",
+                               [&]
+                               {
+                                   stayed = stayed && panel.getBounds() == juce::Rectangle<int>(200, 40, 100, 50);
+                                   return !animator.isAnimating();
+                               }));
+    EXPECT_LT(juce::Time::getMillisecondCounter() - again, 300u) << "ran its course instead of ending at once";
+    EXPECT_TRUE(stayed);
 }
 
 TEST_F(AnimatorTest, animatingAgainRestartsFromWhereTheComponentIs)
@@ -95,11 +103,21 @@ TEST_F(AnimatorTest, animatingAgainRestartsFromWhereTheComponentIs)
     animator.animateComponent(&panel, {300, 0, 100, 50}, 1.0f, 400, false, 1, 1, EasingCurve::quadInOut);
     ASSERT_TRUE(pumpUntil([&] { return panel.getX() > 100; }));
     const int halfway = panel.getX();
+    const juce::uint32 restart = juce::Time::getMillisecondCounter();
     animator.animateComponent(&panel, {0, 0, 100, 50}, 1.0f, 400, false, 1, 1, EasingCurve::sineIn);
     EXPECT_EQ(animator.getComponentDestination(&panel).getX(), 0);
-    pump(30);
+    ASSERT_TRUE(WaitFor::state("the first step of the new slide",
+                               [&] { return panel.getX() != halfway || !animator.isAnimating(); }));
+    // With a fresh elapsed time the first step is no further along the curve
+    // than the time since the restart allows (plus the part of a tick that
+    // ran before it); an elapsed time carried over from the first slide
+    // would put it further.
+    const float sinceRestart = float(juce::Time::getMillisecondCounter() - restart + 15);
     EXPECT_LE(panel.getX(), halfway + 30) << "starts again from the present place";
-    EXPECT_GT(panel.getX(), 50) << "a fresh elapsed time: still near the start";
+    EXPECT_GE(panel.getX(), int(easeValue(EasingCurve::sineIn, juce::jmin(sinceRestart, 400.0f), float(halfway),
+                                          -float(halfway), 400.0f)) -
+                                2)
+        << "a fresh elapsed time: still near the start";
     ASSERT_TRUE(finished());
     EXPECT_EQ(panel.getX(), 0);
 }
@@ -151,12 +169,12 @@ TEST_F(AnimatorTest, linkedPanelKeepsItsBottomOnTheLinkedTop)
     linkedAnimator.animateLinkedComponents(&panel, {0, 100, 100, 10}, 1.0f, 200, false, 1, 1, EasingCurve::quadOut,
                                            &linked);
     bool bottomStayed = true;
-    pumpUntil(
-        [&]
-        {
-            bottomStayed = bottomStayed && panel.getBottom() == 200;
-            return !linkedAnimator.isAnimating();
-        });
+    ASSERT_TRUE(WaitFor::state("the end of the linked slide",
+                               [&]
+                               {
+                                   bottomStayed = bottomStayed && panel.getBottom() == 200;
+                                   return !linkedAnimator.isAnimating();
+                               }));
     EXPECT_TRUE(bottomStayed);
     EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 100, 100, 100));
     EXPECT_EQ(linkedAnimator.getLastLinkedComponent(), &linked);

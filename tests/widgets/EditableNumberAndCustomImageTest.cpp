@@ -77,7 +77,7 @@ TEST(EditableNumber, clickEditsAndReturnReportsChangedThenEntered)
 
     number.getEditor()->insertTextAtCaret("250");
     number.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    pumpUntil([&] { return owner.calls.size() >= 2; }, 1000);
+    ASSERT_TRUE(WaitFor::state("the owner told of the change and the entry", [&] { return owner.calls.size() >= 2; }));
     EXPECT_EQ(owner.calls, juce::StringArray({"changed 250 100", "entered 250 100"}));
     EXPECT_FALSE(number.getEditor()->isVisible());
     EXPECT_FALSE(number.getHighlight()->isVisible());
@@ -187,7 +187,7 @@ TEST_F(CustomImage, loadsThumbnailsClearsAndRefusesBrokenFiles)
 
     wants.calls.clear();
     row.getCloseButton()->triggerClick();
-    pumpUntil([&] { return !row.hasImage(); }, 1000);
+    ASSERT_TRUE(WaitFor::state("the row emptied by its close button", [&] { return !row.hasImage(); }));
     EXPECT_EQ(wants.calls, juce::StringArray({"removed", "chosen none "}));
     EXPECT_FALSE(row.getCloseButton()->isVisible());
     EXPECT_EQ(buttonImageSize(), placeholder);
@@ -207,12 +207,12 @@ TEST_F(CustomImage, theDialogLoadsOrReportsACancel)
     row.addListener(&listener);
     SxFileChooser::setTestAnswer("");
     row.getImageButton()->triggerClick();
-    EXPECT_TRUE(pumpUntil([&] { return listener.calls.size() == 1; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return listener.calls.size() == 1; }));
     EXPECT_EQ(listener.calls, juce::StringArray({"cancelled"}));
 
     SxFileChooser::setTestAnswer(photo.getFullPathName());
     row.chooseImage();
-    EXPECT_TRUE(pumpUntil([&] { return listener.calls.size() == 2; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return listener.calls.size() == 2; }));
     EXPECT_EQ(listener.calls[1], "chosen 400x200 photo.PNG");
     EXPECT_TRUE(row.hasImage());
     row.removeListener(&listener);

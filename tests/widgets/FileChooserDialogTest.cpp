@@ -62,7 +62,8 @@ struct LaunchedDialog
         SxFileChooser chooser(purpose == SxFileChooser::Purpose::saveFile ? "Save Image Location" : "Image Selection",
                               start, "*.jpg;*.jpeg;*.png;*.tif");
         chooser.launchAsync(purpose, true, [this](const juce::Array<juce::File>& files) { answer = files; });
-        pumpUntil([this] { return (dialog = openDialog()) != nullptr && dialog->isShowing(); });
+        EXPECT_TRUE(WaitFor::state("the file dialog showing",
+                                   [this] { return (dialog = openDialog()) != nullptr && dialog->isShowing(); }));
         if (dialog != nullptr)
             browser = findInside<juce::FileBrowserComponent>(*dialog);
     }
@@ -82,7 +83,8 @@ TEST(FileChooserDialog, DoubleClickOnAFileOpensIt)
     auto* list = findInside<juce::FileListComponent>(*shown.browser);
     ASSERT_NE(list, nullptr);
     // The folder is read on a thread of the browser; only the photo passes the "All" type.
-    ASSERT_TRUE(pumpUntil([list] { return list->getModel()->getNumRows() == 1; }, 10000));
+    ASSERT_TRUE(
+        WaitFor::state("the folder listed with its one photo", [list] { return list->getModel()->getNumRows() == 1; }));
 
     // Two clicks 80 ms apart by their own time stamps: a double-click
     // however slowly the machine delivers them.
@@ -93,7 +95,7 @@ TEST(FileChooserDialog, DoubleClickOnAFileOpensIt)
         WidgetInput::pressAt(*list, row, at);
         WidgetInput::releaseAt(*list, row, at + 10);
     }
-    ASSERT_TRUE(pumpUntil([&] { return shown.answer.has_value(); }, 5000)) << "the double-click did not open";
+    ASSERT_TRUE(WaitFor::state("the dialog's answer after the double-click", [&] { return shown.answer.has_value(); }));
     ASSERT_EQ(shown.answer->size(), 1);
     EXPECT_EQ(shown.answer->getFirst(), photo);
     EXPECT_EQ(openDialog(), nullptr) << "the dialog closed";
@@ -127,14 +129,14 @@ TEST(FileChooserDialog, TypeListRenamesAndReturnInTheNameFieldSaves)
     // A name typed without an ending, then Return: saved with the type shown.
     name->setText("painting", true);
     // The field takes the focus once the server has given it to the dialog.
-    ASSERT_TRUE(pumpUntil(
-        [name]
-        {
-            name->grabKeyboardFocus();
-            return name->hasKeyboardFocus(false);
-        }));
+    ASSERT_TRUE(WaitFor::state("the keyboard focus in the name field",
+                               [name]
+                               {
+                                   name->grabKeyboardFocus();
+                                   return name->hasKeyboardFocus(false);
+                               }));
     WidgetInput::pressKey(*name, juce::KeyPress(juce::KeyPress::returnKey));
-    ASSERT_TRUE(pumpUntil([&] { return shown.answer.has_value(); }, 5000)) << "Return did not save";
+    ASSERT_TRUE(WaitFor::state("the dialog's answer after Return", [&] { return shown.answer.has_value(); }));
     ASSERT_EQ(shown.answer->size(), 1);
     EXPECT_EQ(shown.answer->getFirst(), folder.getChildFile("painting.tiff"));
 }

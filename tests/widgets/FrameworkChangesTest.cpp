@@ -206,19 +206,19 @@ TEST(SxComponentAnimator, fadeInKeepsThePresentAlphaOnlyWhenAsked)
     animator.fadeIn(&component, 400, true);
     EXPECT_FLOAT_EQ(component.getAlpha(), 0.4f);
     float lowest = 1.0f;
-    pumpUntil(
-        [&]
-        {
-            lowest = juce::jmin(lowest, component.getAlpha());
-            return !animator.isAnimating(&component);
-        });
+    ASSERT_TRUE(WaitFor::state("the end of the fade in from 0.4",
+                               [&]
+                               {
+                                   lowest = juce::jmin(lowest, component.getAlpha());
+                                   return !animator.isAnimating(&component);
+                               }));
     EXPECT_GE(lowest, 0.4f);
     EXPECT_FLOAT_EQ(component.getAlpha(), 1.0f);
 
     component.setAlpha(0.4f);
     animator.fadeIn(&component, 400, false);
     EXPECT_LT(component.getAlpha(), 0.1f);
-    pumpUntil([&] { return !animator.isAnimating(&component); });
+    ASSERT_TRUE(WaitFor::state("the end of the fade in from 0", [&] { return !animator.isAnimating(&component); }));
     EXPECT_FLOAT_EQ(component.getAlpha(), 1.0f);
 
     // Shown at alpha 1: nothing to do.

@@ -4,6 +4,8 @@
 
 #include "WindowTestSupport.h"
 
+#include "support/ScreenPixels.h"
+
 #include "imaging/RAWJuceImageFormat.h"
 #include "widgets/core/ActivityIndicator.h"
 #include "widgets/core/SxActivityContainer.h"
@@ -21,16 +23,6 @@
 namespace
 {
 using namespace WindowTest;
-
-// Runs a command of the X tools; true when it succeeded.
-bool run(const juce::String& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return false;
-    process.waitForProcessToFinish(10000);
-    return process.getExitCode() == 0;
-}
 
 // The X screen as it is now: what the user would see.
 juce::Image grabScreen(const juce::Rectangle<int>& area)
@@ -151,40 +143,44 @@ struct Harness
 TEST(HarnessWindow, showsTheFoundationWidgetsAndTakesRealInput)
 {
     Harness harness;
-    pump(300);
+    // The panel body, the dark grey fill, on screen once the first paint is through.
+    const juce::Point<int> body = harness.screenArea().getPosition() + juce::Point<int>(20 + 200, 20 + 260);
+    ASSERT_TRUE(
+        WaitFor::state("the panel body painted on screen",
+                       [&] {
+                           return readScreen({body.x, body.y, 1, 1}).getPixelAt(0, 0) == juce::Colour(32, 32, 32);
+                       }));
     const juce::Image first = grabScreen(harness.screenArea());
     ASSERT_TRUE(first.isValid()) << "ImageMagick's import must be able to read the X screen";
-    const float turnBefore = harness.busy->getSpinner()->getTransform().mat01;
-    pump(100);
-    juce::Image second = grabScreen(harness.screenArea());
-    saveScreenshot(first, "harness-1");
-    saveScreenshot(second, "harness-2-100ms-later");
-
-    // The panel body is the dark grey fill; the spinner has turned.
     EXPECT_EQ(first.getPixelAt(20 + 200, 20 + 260), juce::Colour(32, 32, 32));
-    EXPECT_NE(harness.busy->getSpinner()->getTransform().mat01, turnBefore);
-    // On screen too, once the repaint is through (a busy machine may take a
-    // little longer than the 100 ms between the shots).
+    saveScreenshot(first, "harness-1");
+
+    // The spinner turns, and on screen too once the repaint is through. The
+    // screen is read in-process while polling: no process per look.
     const auto spinnerArea = harness.busy->getSpinner()->getBounds() + harness.busy->getPosition();
-    const auto differing = [&]
+    const juce::Rectangle<int> spinnerOnScreen = spinnerArea + harness.screenArea().getPosition();
+    const juce::Image before = readScreen(spinnerOnScreen);
+    const float turnBefore = harness.busy->getSpinner()->getTransform().mat01;
+    EXPECT_TRUE(WaitFor::state("the spinner turned",
+                               [&] { return harness.busy->getSpinner()->getTransform().mat01 != turnBefore; }));
+    const auto differing = [&](const juce::Image& now)
     {
         int count = 0;
-        for (int y = spinnerArea.getY(); y < spinnerArea.getBottom(); y += 2)
-            for (int x = spinnerArea.getX(); x < spinnerArea.getRight(); x += 2)
-                count += first.getPixelAt(x, y) != second.getPixelAt(x, y);
+        for (int y = 0; y < spinnerArea.getHeight(); y += 2)
+            for (int x = 0; x < spinnerArea.getWidth(); x += 2)
+                count += before.getPixelAt(x, y) != now.getPixelAt(x, y);
         return count;
     };
-    for (int attempt = 0; attempt < 20 && differing() <= 50; ++attempt)
-    {
-        pump(50);
-        second = grabScreen(harness.screenArea());
-    }
-    EXPECT_GT(differing(), 50) << "the spinner looks different on screen";
+    EXPECT_TRUE(WaitFor::state("the spinner looking different on screen (over 50 of its sampled pixels)",
+                               [&] { return differing(readScreen(spinnerOnScreen)) > 50; }));
+    saveScreenshot(grabScreen(harness.screenArea()), "harness-2-turned");
 
     // A real click on the check box's text, through the X server.
     const auto target = harness.checkbox->getScreenBounds().getCentre().translated(40, 0);
-    ASSERT_TRUE(run("xdotool mousemove " + juce::String(target.x) + " " + juce::String(target.y) + " click 1"));
-    EXPECT_TRUE(pumpUntil([&] { return harness.checkbox->isChecked(); }));
+    ASSERT_TRUE(
+        runWhilePumping("xdotool mousemove " + juce::String(target.x) + " " + juce::String(target.y) + " click 1"));
+    EXPECT_TRUE(
+        WaitFor::state("the check box checked by the real click", [&] { return harness.checkbox->isChecked(); }));
     pump(100);
     saveScreenshot(grabScreen(harness.screenArea()), "harness-3-checked");
 }

@@ -86,10 +86,10 @@ protected:
 
     static void waitUntilClosed(GenericImageList& list)
     {
-        pumpUntil(
-            [&]
-            { return list.getSlidingPanel() == nullptr || list.getSlidingPanel()->getParentComponent() == nullptr; });
-        pump(450); // past the report delay, so that a late report would be seen
+        ASSERT_TRUE(WaitFor::state(
+            "the panel parked", [&]
+            { return list.getSlidingPanel() == nullptr || list.getSlidingPanel()->getParentComponent() == nullptr; }));
+        ASSERT_TRUE(waitUntilAtRest(list));
     }
 
     static void clickThumbnail(GenericImageList& list, int index)
@@ -113,8 +113,7 @@ bool havePack()
 
 TEST_F(ImageListWindow, panelGridAndPlacement)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList();
     ASSERT_NE(list->getScroller(), nullptr);
     EXPECT_EQ(list->getScroller()->getWidth(), 254);
@@ -128,7 +127,7 @@ TEST_F(ImageListWindow, panelGridAndPlacement)
     EXPECT_EQ(list->getSelectionFrame()->getBounds(), juce::Rectangle<int>(10, 2, 73, 73));
     EXPECT_EQ(list->getSlidingPanel()->getParentComponent(), nullptr) << "parked until opened";
 
-    openAndSettle(*list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
     juce::Component* panel = list->getSlidingPanel();
     EXPECT_EQ(panel->getParentComponent(), &main());
     EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(900 - 256, 33, 306, 520));
@@ -143,14 +142,13 @@ TEST_F(ImageListWindow, panelGridAndPlacement)
 // setting and saves the file at once.
 TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     for (const bool autoClose : {true, false})
     {
         SCOPED_TRACE(autoClose ? "auto-close on" : "auto-close off");
         reports = {};
         auto list = finishList();
-        openAndSettle(*list);
+        ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
         if (!autoClose)
         {
             click(*list->getAutoCloseBox()->getBox(), {5, 5});
@@ -179,7 +177,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
             EXPECT_FALSE(reports.panelGone[0]);
         }
         EXPECT_EQ(reports.indices, std::vector<int>{4});
-        pump(450);
+        ASSERT_TRUE(waitUntilAtRest(*list));
         EXPECT_EQ(reports.indices.size(), 1u) << "one report, none for the closing";
         setShouldCloseImageList(true);
     }
@@ -188,8 +186,7 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
 // Every way of closing without a choice closes and reports nothing.
 TEST_F(ImageListWindow, closingWithoutAChoiceReportsNothing)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     struct Case
     {
         const char* how;
@@ -218,10 +215,10 @@ TEST_F(ImageListWindow, closingWithoutAChoiceReportsNothing)
         reports = {};
         host.modalCalls.clear();
         auto list = finishList();
-        openAndSettle(*list);
+        ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
         c.close(*list);
         EXPECT_FALSE(list->isListOpen());
-        waitUntilClosed(*list);
+        ASSERT_NO_FATAL_FAILURE(waitUntilClosed(*list));
         EXPECT_EQ(list->getSlidingPanel()->getParentComponent(), nullptr);
         EXPECT_EQ(list->getOpenerButton()->getName(), "ImageButtonClosed");
         EXPECT_EQ(host.modalCalls.back(), "exit slideComponent");
@@ -231,14 +228,13 @@ TEST_F(ImageListWindow, closingWithoutAChoiceReportsNothing)
 
 TEST_F(ImageListWindow, secondOpenerClickDuringTheSlideIsIgnored)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList();
     click(*list->getOpenerButton(), {20, 20});
     ASSERT_TRUE(list->isPanelAnimating());
     click(*list->getOpenerButton(), {20, 20}); // blocked by the modal panel: dismisses, which waits for the slide
     EXPECT_TRUE(list->isListOpen());
-    pump(500);
+    ASSERT_TRUE(waitUntilAtRest(*list));
     EXPECT_TRUE(list->isListOpen());
     EXPECT_EQ(list->getSlidingPanel()->getX(), 900 - 256);
     EXPECT_TRUE(reports.indices.empty());
@@ -246,8 +242,7 @@ TEST_F(ImageListWindow, secondOpenerClickDuringTheSlideIsIgnored)
 
 TEST_F(ImageListWindow, selectByNameAndTheRememberedScrollPosition)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList();
     const int artistic70 = list->itemNames.indexOf("Artistic_70");
     ASSERT_GE(artistic70, 3) << list->itemNames.joinIntoString(",");
@@ -274,7 +269,7 @@ TEST_F(ImageListWindow, selectByNameAndTheRememberedScrollPosition)
     list->selectByName("Artistic_70");
     const int top = list->getThumbnails()[size_t(artistic70)]->getY();
     EXPECT_EQ(list->getScrollPosition(), juce::Point<int>(0, top - (67 + 33)));
-    openAndSettle(*list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
     const SxScroller& scroller = *list->getScroller();
     const int lowest = scroller.getViewedComponent()->getHeight() - scroller.getViewHeight();
     EXPECT_EQ(scroller.getViewPositionY(), juce::jmin(list->getScrollPosition().y, lowest));
@@ -288,27 +283,25 @@ TEST_F(ImageListWindow, selectByNameAndTheRememberedScrollPosition)
 
 TEST_F(ImageListWindow, lazyListHoldsThumbnailsOnlyWhileOpen)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     auto list = finishList(true);
     EXPECT_TRUE(list->getThumbnails().empty());
     EXPECT_EQ(list->getScroller(), nullptr);
     ASSERT_NE(list->getOpenerButton(), nullptr) << "the opener stays";
-    openAndSettle(*list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
     EXPECT_EQ(int(list->getThumbnails().size()), list->itemCount);
     list->slideList();
     EXPECT_FALSE(list->getThumbnails().empty()) << "kept until the slide ends";
     ASSERT_TRUE(pumpUntil([&] { return list->getThumbnails().empty(); }));
     EXPECT_EQ(list->getSlidingPanel(), nullptr);
     EXPECT_EQ(host.modalCalls.back(), "exit slideComponent");
-    openAndSettle(*list); // and again
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(*list)); // and again
     EXPECT_EQ(int(list->getThumbnails().size()), list->itemCount);
 }
 
 TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     MultiSelectionImageList list("multi", false, false, {});
     list.callback = &reports;
     list.setContentPack(pack);
@@ -319,12 +312,12 @@ TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
     list.prepareList();
     EXPECT_EQ(list.getAutoCloseBox(), nullptr);
     ASSERT_NE(list.getCloseButton(), nullptr);
-    openAndSettle(list);
+    ASSERT_NO_FATAL_FAILURE(openAndSettle(list));
     const juce::Image opener = list.getOpenerButton()->getNormalImage();
     const juce::Point<int> frame = list.getSelectionFrame()->getPosition();
     for (int index : {2, 5, 2})
         clickThumbnail(list, index);
-    pump(450);
+    ASSERT_TRUE(waitUntilAtRest(list));
     EXPECT_EQ(list.getSelectedNames(), juce::StringArray(list.itemNames[5]));
     EXPECT_EQ(list.getSelectionFrame()->getPosition(), frame);
     EXPECT_TRUE(list.getOpenerButton()->getNormalImage() == opener);
@@ -336,8 +329,7 @@ TEST_F(ImageListWindow, multiSelectionTogglesNamesOnly)
 // Each way of closing the colour-picker list reports once, with the index.
 TEST_F(ImageListWindow, colourPickerListReportsEveryClosing)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     SxArgbColor colour(255, 10, 20, 30);
     struct Case
     {
@@ -393,7 +385,7 @@ TEST_F(ImageListWindow, colourPickerListReportsEveryClosing)
         saveScreenshot(window.snapshot(), juce::String("colour-picker-list-") + (c.popOver ? "popover" : "panel"));
         c.close(list);
         EXPECT_FALSE(list.isListOpen());
-        waitUntilClosed(list);
+        ASSERT_NO_FATAL_FAILURE(waitUntilClosed(list));
         EXPECT_EQ(reports.indices, std::vector<int>{3});
         if (c.afterTheSlide)
         {
@@ -435,8 +427,7 @@ struct EmbeddedPictures
 
 TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     // Embedded items: three small pictures of their own.
     EmbeddedPictures pictures(3);
     SxArgbColor colour(255, 10, 20, 30);
@@ -464,7 +455,7 @@ TEST_F(ImageListWindow, colourPickerRowReportsTheClosingAndShowsTheNewColour)
     picker->colorChanged(picker->getPicker(), chosen);
     EXPECT_EQ(colour, chosen);
     click(*list->getCloseButton(), {46, 15});
-    waitUntilClosed(*list);
+    ASSERT_NO_FATAL_FAILURE(waitUntilClosed(*list));
     EXPECT_EQ(reports.indices, std::vector<int>{2});
 
     // The owner reads and changes the colour; the row's update shows it.
@@ -624,8 +615,7 @@ TEST_F(ImageListWindow, framedInlineListAndItsRebuild)
 // printed for the record (no limits here).
 TEST_F(ImageListWindow, openingTimePrinted)
 {
-    if (!havePack())
-        GTEST_SKIP() << "no content pack beside the test executable";
+    ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
     // A lazy list decodes nothing before the click: the first round decodes
     // the pack's thumbnails, the second finds them in the image cache.
     ImageCache::store().releaseUnused();
@@ -639,9 +629,9 @@ TEST_F(ImageListWindow, openingTimePrinted)
             const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
             std::printf("[ opening ] %s list, round %d: %.1f ms to the first frame\n", isLazy ? "lazy" : "built", round,
                         elapsed);
-            openAndSettle(*list);
+            ASSERT_NO_FATAL_FAILURE(openAndSettle(*list));
             list->slideList();
-            waitUntilClosed(*list);
+            ASSERT_NO_FATAL_FAILURE(waitUntilClosed(*list));
         }
 }
 } // namespace

@@ -282,9 +282,17 @@ TEST(LayoutList, animateLayoutSizesAtOnceWhenGrowingOrImmediateAndGlidesWhenShri
     l.controller().setItemShown(items[1], false);
     l.list.animateLayout(300, false);
     EXPECT_EQ(l.innerHeight(), 135);
-    pump(300);
-    EXPECT_NE(l.innerHeight(), 95) << "still gliding";
-    EXPECT_TRUE(pumpUntil([&] { return l.innerHeight() == 95; }));
+    // Timers never fire early: seen at its end before the 300 + 400 ms, it
+    // did not glide.
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    juce::uint32 endedAfter = 0;
+    EXPECT_TRUE(WaitFor::state("the list shrunk to 95",
+                               [&]
+                               {
+                                   endedAfter = juce::Time::getMillisecondCounter() - start;
+                                   return l.innerHeight() == 95;
+                               }));
+    EXPECT_GE(endedAfter, 650u) << "still gliding";
 }
 
 TEST(LayoutList, hidingAnItemFadesItAndLetsTheNextGlideIntoItsPlace)

@@ -150,10 +150,11 @@ TEST_F(ModalReleaseTest, aDropOutsideIsAReleaseNoticeAndArrivesOnlyIfItEndedTheM
     drop.files = {"/tmp/photo.jpg"};
     drop.position = peer->getComponent().getLocalPoint(&dropTarget, juce::Point<int>(50, 50));
     peer->handleDragDrop(drop);
-    pump(50);
     // The framework reports an input attempt; with no button down it becomes
     // the release notice.
-    EXPECT_EQ(modal.events.joinIntoString(","), "press,release");
+    EXPECT_TRUE(WaitFor::state("the modal probe told of a press and a release",
+                               [&] { return modal.events.joinIntoString(",") == "press,release"; }))
+        << modal.events.joinIntoString(",");
     EXPECT_TRUE(dropTarget.dropped.isEmpty());
 
     auto* catcher = new SxInputCloseComponent("aboutBox");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using namespace WindowTest;
@@ -86,9 +88,8 @@ TEST_F(ScrollerTest, quickFlickGlidesOnWithDecayingStepsThenStops)
     while (scroller.isTimerRunning(SxScroller::glideTimer) && positions.size() < 400)
     {
         const int before = positions.back();
-        pumpUntil([&]
-                  { return scroller.getViewPositionX() != before || !scroller.isTimerRunning(SxScroller::glideTimer); },
-                  500);
+        pumpUntil(
+            [&] { return scroller.getViewPositionX() != before || !scroller.isTimerRunning(SxScroller::glideTimer); });
         positions.push_back(scroller.getViewPositionX());
     }
     EXPECT_FALSE(scroller.isTimerRunning(SxScroller::glideTimer)) << "the glide ends by itself";
@@ -133,10 +134,10 @@ TEST_F(ScrollerTest, scrollToAnimatedGlidesExactlyToTheTargetAndRefusesWhereItIs
 
     recorder.areas.clear();
     EXPECT_TRUE(scroller.scrollToAnimated({333, 70}, false, true));
-    pump(100);
-    EXPECT_GT(scroller.getViewPositionX(), 0);
-    EXPECT_LT(scroller.getViewPositionX(), 333);
     ASSERT_TRUE(pumpUntil([&] { return !scroller.isTimerRunning(SxScroller::scrollAnimationTimer); }));
+    EXPECT_TRUE(std::any_of(recorder.areas.begin(), recorder.areas.end(),
+                            [](const juce::Rectangle<int>& a) { return a.getX() > 0 && a.getX() < 333; }))
+        << "glides through the places between";
     EXPECT_EQ(scroller.getViewPosition(), juce::Point<int>(333, 0));
     ASSERT_GT(recorder.areas.size(), 2u) << "the owner hears every step";
     EXPECT_EQ(recorder.areas.back(), juce::Rectangle<int>(333, 0, 200, 100));

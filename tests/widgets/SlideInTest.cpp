@@ -68,7 +68,7 @@ TEST_F(SlideInTest, slidesInStaysForOtherButtonsAndClosesWithItsButton)
     click(*closeButton, {50, 11});
     EXPECT_EQ(owner.events, juce::StringArray{"closed"});
     EXPECT_FALSE(panel->isCurrentlyModal());
-    EXPECT_TRUE(pumpUntil([&] { return panel == nullptr; }, 3000)) << "gone a second after closing";
+    EXPECT_TRUE(pumpUntil([&] { return panel == nullptr; })) << "gone a second after closing";
 }
 
 TEST_F(SlideInTest, releaseOutsideDismissesIt)
@@ -77,7 +77,7 @@ TEST_F(SlideInTest, releaseOutsideDismissesIt)
     auto panel = open(other);
     click(elsewhere, {50, 50});
     EXPECT_EQ(owner.events, juce::StringArray{"dismissed"});
-    EXPECT_TRUE(pumpUntil([&] { return panel != nullptr && panel->getX() == 301; }, 2000));
-    EXPECT_TRUE(pumpUntil([&] { return panel == nullptr; }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return panel != nullptr && panel->getX() == 301; }));
+    EXPECT_TRUE(pumpUntil([&] { return panel == nullptr; }));
 }
 } // namespace

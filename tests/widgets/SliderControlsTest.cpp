@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using namespace WindowTest;
@@ -134,8 +136,8 @@ class SliderDrag : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (juce::File("/usr/bin/xdotool").existsAsFile() == false)
-            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(juce::File("/usr/bin/xdotool").existsAsFile())
+            << "xdotool is not installed (scripts/install-deps installs it)";
         window = std::make_unique<Window>(300, 100);
         host.mainComponent = &window->content();
         row = std::make_unique<SxLabelSlider>("brushSize", nullptr, "Brush Size", false);
@@ -159,6 +161,18 @@ protected:
         return s.localPointToGlobal(juce::Point<int>(int(s.getPositionOfValue(value)), s.getHeight() / 2));
     }
 
+    // The thumb following the real pointer: the drag so far has been handled.
+    testing::AssertionResult thumbAt(double value)
+    {
+        return WaitFor::state("the thumb dragged to " + juce::String(value),
+                              [this, value] { return std::abs(row->getSlider()->getValue() - value) < 0.011; });
+    }
+    testing::AssertionResult released()
+    {
+        return WaitFor::state("the release handled by the slider",
+                              [this] { return row->getSlider()->getThumbBeingDragged() < 0; });
+    }
+
     RecordingHost host;
     std::unique_ptr<Window> window;
     std::unique_ptr<SxLabelSlider> row;
@@ -171,11 +185,11 @@ TEST_F(SliderDrag, writesOnceOnReleaseThenTellsTheListenerOnce)
     ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "mousedown 1")));
     ASSERT_TRUE(runWhilePumping(xdo(at(0.65), "")));
     ASSERT_TRUE(runWhilePumping(xdo(at(0.8), "")));
-    pump(50);
-    EXPECT_NEAR(row->getSlider()->getValue(), 0.8, 0.011);
+    EXPECT_TRUE(thumbAt(0.8));
     EXPECT_EQ(model, 0.5f) << "nothing is written during the drag";
     ASSERT_TRUE(runWhilePumping(xdo(at(0.8), "mouseup 1")));
-    pumpUntil([this] { return !listener.seen.empty(); }, 2000);
+    ASSERT_TRUE(WaitFor::state("the listener told of the release", [this] { return !listener.seen.empty(); }));
+    ASSERT_TRUE(released());
     pump(100);
     ASSERT_EQ(listener.seen.size(), 1u);
     EXPECT_NEAR(model, 0.8f, 0.011f);
@@ -187,9 +201,13 @@ TEST_F(SliderDrag, awayAndBackWritesNothing)
 {
     ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "mousedown 1")));
     ASSERT_TRUE(runWhilePumping(xdo(at(0.7), "")));
+    ASSERT_TRUE(thumbAt(0.7));
     ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "")));
+    ASSERT_TRUE(thumbAt(0.5));
     ASSERT_TRUE(runWhilePumping(xdo(at(0.5), "mouseup 1")));
-    pump(200);
+    // What a release writes, it writes when it is handled.
+    ASSERT_TRUE(released());
+    pump(100);
     EXPECT_TRUE(listener.seen.empty());
     EXPECT_EQ(model, 0.5f);
 }

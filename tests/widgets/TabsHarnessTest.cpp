@@ -134,8 +134,7 @@ struct TabsHarnessTest : ::testing::Test
 
 TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBothWays)
 {
-    if (!haveProgram("xdotool"))
-        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(haveProgram("xdotool")) << "xdotool is not installed (scripts/install-deps installs it)";
     Harness harness(window.content());
     pump(200);
     shoot("harness-start");
@@ -143,18 +142,18 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
     // Second tab: its page shows and its title floats 29 pixels above the tab.
     juce::Button& second = *harness.strip->getTabButtons()[1];
     ASSERT_TRUE(clickAt(onScreen(second, second.getLocalBounds().getCentre())));
-    EXPECT_EQ(harness.tabs->getShownIndex(), 1);
+    ASSERT_TRUE(WaitFor::state("the second tab shown", [&] { return harness.tabs->getShownIndex() == 1; }));
     EXPECT_EQ(harness.pages[1]->getAlpha(), 1.0f);
     juce::Component* title = window.content().getChildComponent(window.content().getNumChildComponents() - 1);
     const juce::Rectangle<int> tab = window.content().getLocalArea(second.getParentComponent(), second.getBounds());
     EXPECT_EQ(title->getY(), tab.getY() - 29);
-    pumpUntil([&] { return title->getAlpha() == 1.0f; });
+    EXPECT_TRUE(WaitFor::state("the tab title faded in", [&] { return title->getAlpha() == 1.0f; }));
     shoot("harness-second-tab");
 
     // Back to the list and drag it up.
     juce::Button& first = *harness.strip->getTabButtons()[0];
     ASSERT_TRUE(clickAt(onScreen(first, first.getLocalBounds().getCentre())));
-    ASSERT_EQ(harness.tabs->getShownIndex(), 0);
+    ASSERT_TRUE(WaitFor::state("the first tab shown", [&] { return harness.tabs->getShownIndex() == 0; }));
     SxScroller& listScroller = *harness.pages[0]->getScroller();
     const juce::Point<int> grab = onScreen(listScroller, {120, 250});
     juce::String drag =
@@ -163,23 +162,26 @@ TEST_F(TabsHarnessTest, realInputSwitchesTabsDragsTheListAndClosesTheCallOutBoth
         drag += " sleep 0.02 mousemove " + juce::String(grab.x) + " " + juce::String(grab.y - 20 * step);
     drag += " mouseup 1";
     ASSERT_TRUE(runWhilePumping(drag));
-    pumpUntil([&] { return !listScroller.isTimerRunning(SxScroller::glideTimer); });
-    EXPECT_GT(listScroller.getViewPositionY(), 100) << "the list moved with the drag";
+    EXPECT_TRUE(WaitFor::state(
+        "the list moved with the drag, beyond 100, and at rest",
+        [&] { return listScroller.getViewPositionY() > 100 && !listScroller.isTimerRunning(SxScroller::glideTimer); }))
+        << listScroller.getViewPositionY();
     shoot("harness-list-dragged");
 
     // The call-out: once closed by Escape, once by a click outside it.
     ASSERT_TRUE(clickAt(onScreen(*harness.opener, {60, 13})));
-    ASSERT_NE(harness.box.getComponent(), nullptr);
+    ASSERT_TRUE(WaitFor::state("the call-out open", [&] { return harness.box.getComponent() != nullptr; }));
     EXPECT_TRUE(harness.box->isVisible());
     shoot("harness-callout-open");
     ASSERT_TRUE(runWhilePumping("xdotool key Escape"));
-    EXPECT_EQ(harness.box.getComponent(), nullptr);
+    EXPECT_TRUE(WaitFor::state("the call-out closed by Escape", [&] { return harness.box.getComponent() == nullptr; }));
     EXPECT_EQ(harness.closed, 1);
 
     ASSERT_TRUE(clickAt(onScreen(*harness.opener, {60, 13})));
-    ASSERT_NE(harness.box.getComponent(), nullptr);
+    ASSERT_TRUE(WaitFor::state("the call-out open again", [&] { return harness.box.getComponent() != nullptr; }));
     ASSERT_TRUE(clickAt(onScreen(window.content(), {470, 360})));
-    EXPECT_EQ(harness.box.getComponent(), nullptr);
+    EXPECT_TRUE(WaitFor::state("the call-out closed by the outside click",
+                               [&] { return harness.box.getComponent() == nullptr; }));
     EXPECT_EQ(harness.closed, 2);
     EXPECT_EQ(harness.tabs->getShownIndex(), 0) << "the outside click reached nothing else";
     shoot("harness-callout-closed");

@@ -155,7 +155,7 @@ TEST_F(TabsTest, clickingAnotherTabShowsItsPageAndFloatsItsTitleAboveTheTabForAW
     saveScreenshot(window.snapshot(), "tabs-second-page-title");
 
     // It fades out later and goes with its backdrop.
-    EXPECT_TRUE(pumpUntil([&] { return window.content().getNumChildComponents() == childrenBefore; }, 4000));
+    EXPECT_TRUE(pumpUntil([&] { return window.content().getNumChildComponents() == childrenBefore; }));
 
     // A page already shown is not selected again: the strip is left alone.
     strip->selectTab(2, false, false);

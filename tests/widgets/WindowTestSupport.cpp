@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "support/RealPointer.h"
+#include "widgets/controls/GenericImageList.h"
 
 #include <algorithm>
 
@@ -8,29 +9,12 @@ namespace WindowTest
 {
 void pump(int milliseconds)
 {
-    // In short slices, each after waking the framework's X connection, so
-    // that real input it has already read is handled in time.
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(std::max(0, milliseconds));
-    do
-    {
-        if (juce::ComponentPeer::getNumPeers() > 0)
-            wakeWindowConnection(reinterpret_cast<unsigned long>(juce::ComponentPeer::getPeer(0)->getNativeHandle()));
-        const auto now = juce::Time::getMillisecondCounter();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(
-            int(std::min<juce::uint32>(end - std::min(end, now), 10)));
-    } while (juce::Time::getMillisecondCounter() < end);
+    WaitFor::pump(milliseconds);
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMilliseconds);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-        pump(10);
-    }
-    return true;
+    return bool(WaitFor::state("the awaited state", condition, timeoutMilliseconds));
 }
 
 namespace
@@ -68,18 +52,25 @@ Window::~Window()
 
 void Window::waitUntilShown()
 {
-    pumpUntil([this] { return window->isOnDesktop() && window->getPeer() != nullptr && window->isShowing(); });
+    EXPECT_TRUE(
+        WaitFor::state("the test window on the desktop and showing", [this]
+                       { return window->isOnDesktop() && window->getPeer() != nullptr && window->isShowing(); }));
     pump(100);
-    // Mouse events find their component by screen position, which is only
-    // right once the X server has placed the window: move the pointer in
-    // until it lands on the content.
-    pumpUntil(
-        [this]
-        {
-            mouseMove(*contentComponent, contentComponent->getLocalBounds().getCentre());
-            juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-            return under != nullptr && (under == contentComponent || contentComponent->isParentOf(under));
-        });
+    EXPECT_TRUE(waitUntilUnderPointer(*contentComponent));
+}
+
+testing::AssertionResult waitUntilUnderPointer(juce::Component& component)
+{
+    return WaitFor::state("the window of \"" + component.getName() + "\" on screen, under the pointer",
+                          [&component]
+                          {
+                              if (component.getPeer() == nullptr || !component.isShowing())
+                                  return false;
+                              mouseMove(component, component.getLocalBounds().getCentre());
+                              juce::Component* under =
+                                  juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+                              return under != nullptr && (under == &component || component.isParentOf(under));
+                          });
 }
 
 juce::Image Window::snapshot()
@@ -187,10 +178,28 @@ bool runWhilePumping(const juce::String& command)
     juce::ChildProcess process;
     if (!process.start(command))
         return false;
-    while (process.isRunning())
-        pump(10);
+    const bool ended = WaitFor::state("the end of `" + command + "`", [&process] { return !process.isRunning(); });
+    EXPECT_TRUE(ended);
+    if (!ended)
+    {
+        process.kill();
+        return false;
+    }
     pump(80);
     return process.getExitCode() == 0;
+}
+
+testing::AssertionResult waitUntilAtRest(GenericImageList& list)
+{
+    return WaitFor::state("the image list at rest (no slide, no timer, no report pending)",
+                          [&list]
+                          {
+                              for (int id : {GenericImageList::panelInPlaceTimer, GenericImageList::panelOutTimer,
+                                             GenericImageList::reportTimer, GenericImageList::panelClosedTimer})
+                                  if (list.isTimerRunning(id))
+                                      return false;
+                              return !list.isPanelAnimating() && !list.isUpdatePending();
+                          });
 }
 
 void saveScreenshot(const juce::Image& image, const juce::String& name)

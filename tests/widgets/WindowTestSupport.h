@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/WaitFor.h"
 #include "widgets/core/WidgetHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+
+class GenericImageList;
 #include <memory>
 #include <vector>
 
@@ -14,12 +17,13 @@
 // widgets asked of the main component.
 namespace WindowTest
 {
-// Runs the message loop for the given time.
+// Runs the message loop for the given time: for letting things happen, never
+// for deciding a result (see WaitFor).
 void pump(int milliseconds);
 
 // Runs the message loop until the condition holds or the time is up;
-// returns the condition.
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+// returns the condition. Prefer WaitFor::state, which names what never came.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = WaitFor::defaultBoundMs);
 
 // A top-level window without the native title bar (Xvfb has no window
 // manager) whose content is a plain component of the given size.
@@ -46,6 +50,12 @@ private:
     std::unique_ptr<juce::DocumentWindow> window;
     juce::Component* contentComponent = nullptr;
 };
+
+// Waits until the component's window is on screen and the framework finds the
+// component under the pointer moved to its centre. Mouse events find their
+// component by screen position, which is right only once the X server has
+// placed the window and the framework has taken in what the mapping reported.
+testing::AssertionResult waitUntilUnderPointer(juce::Component& component);
 
 // Mouse input through the peer of the component's window, at a point in the
 // component's own coordinates.
@@ -80,8 +90,14 @@ public:
 };
 
 // Runs a command (xdotool) while the message loop keeps going, so that the
-// window handles the input as it arrives; true when it exited with 0.
+// window handles the input as it arrives; true when it exited with 0 within
+// the bound (a command that hangs is killed and fails).
 bool runWhilePumping(const juce::String& command);
+
+// Waits until an image list is at rest: no slide, none of its timers, no
+// report pending. Whatever it was going to do has been done then, so a report
+// or a change missing at that point never comes.
+testing::AssertionResult waitUntilAtRest(GenericImageList& list);
 
 // Writes a screenshot into the folder given by ZOV_SCREENSHOT_DIR, when set.
 void saveScreenshot(const juce::Image& image, const juce::String& name);

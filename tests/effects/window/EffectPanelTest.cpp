@@ -240,23 +240,24 @@ TEST(EffectPanel, choosingAFinishThumbnailSetsThatFinishAndRendersOnce)
     {
         SCOPED_TRACE(i);
         w.clickCentre(*opener);
-        ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->isListOpen() && !list->isPanelAnimating(); }, 5000));
+        ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->isListOpen() && !list->isPanelAnimating(); }));
         WidgetInput::pressKey(*list->getSlidingPanel(), juce::KeyPress(juce::KeyPress::escapeKey));
         if (list->isListOpen())
             list->dismissList();
-        ASSERT_TRUE(WindowTest::pumpUntil([&] { return !list->isListOpen() && !list->isPanelAnimating(); }, 5000));
+        ASSERT_TRUE(WindowTest::pumpUntil([&] { return !list->isListOpen() && !list->isPanelAnimating(); }));
+        // A report of the closing would have come by the time the list rests.
+        ASSERT_TRUE(WindowTest::waitUntilAtRest(*list));
     }
-    WindowTest::pump(200);
     EXPECT_EQ(w.effect->settings.overlayTextureFileName, names[2]);
     EXPECT_EQ(w.frame.undoSteps, 0);
     EXPECT_TRUE(w.frame.renders.empty());
 
     w.clickCentre(*opener);
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->isListOpen() && !list->isPanelAnimating(); }, 5000));
+    ASSERT_TRUE(WindowTest::pumpUntil([&] { return list->isListOpen() && !list->isPanelAnimating(); }));
     ASSERT_GT(list->getThumbnails().size(), 3u);
     w.clickCentre(*list->getThumbnails()[3]);
-    ASSERT_TRUE(WindowTest::pumpUntil([&] { return w.frame.undoSteps > 0; }, 5000));
-    WindowTest::pump(500);
+    ASSERT_TRUE(WaitFor::state("the chosen finish's undo step", [&] { return w.frame.undoSteps > 0; }));
+    ASSERT_TRUE(WindowTest::waitUntilAtRest(*list));
     EXPECT_EQ(w.effect->settings.overlayTextureFileName, names[3]);
     EXPECT_EQ(w.frame.undoSteps, 1);
     EXPECT_EQ(w.frame.renders, std::vector<bool>{true});

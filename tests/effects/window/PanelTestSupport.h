@@ -120,6 +120,8 @@ template <class Effect> struct PanelWindow
             toolBar->setTopLeftPosition(280, 10);
         }
         WindowTest::pump(100);
+        // What building the page posted has been handled before the record starts.
+        EXPECT_TRUE(WaitFor::messagesHandled());
         frame.clear();
     }
 

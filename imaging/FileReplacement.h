@@ -7,7 +7,7 @@
 // Writing a file so that a failed write never costs the old one: the bytes go
 // to a new file beside the destination, every write, the flush to disk and
 // the close are checked, and only then is the new file renamed over the
-// destination. On failure, or when SIGTERM, SIGINT or SIGHUP ends the
+// destination. On failure, or when SIGTERM, SIGINT, SIGHUP or SIGQUIT ends the
 // process half-way, the partial file is removed and the destination is as it
 // was.
 

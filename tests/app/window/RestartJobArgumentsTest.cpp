@@ -194,3 +194,66 @@ TEST(RestartJobRun, PathsThatAreNotUtf8AreRefusedAsSuch)
         << describeStatus(run.status) << ": " << run.errorLines.joinIntoString("\n");
     EXPECT_EQ(byteListing(paintings), std::vector<std::string>{"été.png"});
 }
+
+// SIGQUIT (Ctrl+\) while the painting is being written removes the hidden
+// file as SIGTERM, SIGINT and SIGHUP do, and the job still ends by SIGQUIT.
+// When the signal lands just after the painting was put in place, the job
+// is done; a few tries then give the moment looked for.
+TEST(RestartJobRun, SigquitWhileWritingLeavesNoHalfWrittenFile)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-sigquit");
+    const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(2400, 1350);
+    ASSERT_TRUE(sample);
+    const juce::File photo = writePhoto(*sample, folder.getChildFile("photo.jpg"));
+    const juce::File paintings = folder.getChildFile("paintings");
+    ASSERT_TRUE(paintings.createDirectory());
+    const juce::File out = paintings.getChildFile("out.png");
+    const juce::File err = folder.getChildFile("err.txt");
+
+    // The default action of SIGQUIT dumps core: none is wanted here.
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    const rlimit noCore{0, core.rlim_max};
+
+    bool quitWhileWriting = false;
+    for (int attempt = 0; attempt < 3 && !quitWhileWriting; ++attempt)
+    {
+        for (const juce::File& f : paintings.findChildFiles(juce::File::findFiles, false))
+            f.deleteFile();
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const pid_t job = startJobAsLauncher(photo.getFullPathName() + "," + out.getFullPathName(), folder, err, {});
+        ::setrlimit(RLIMIT_CORE, &core);
+        ASSERT_GT(job, 0);
+        int status = 0;
+        bool ended = false;
+        const juce::uint32 giveUp = juce::Time::getMillisecondCounter() + 120000;
+        while (!ended && !holdsPartFile(paintings))
+        {
+            ended = ::waitpid(job, &status, WNOHANG) == job;
+            if (!ended && juce::Time::getMillisecondCounter() > giveUp)
+            {
+                ::kill(job, SIGKILL);
+                ::waitpid(job, &status, 0);
+                FAIL() << "the hidden file never appeared";
+            }
+            ::usleep(500);
+        }
+        ASSERT_FALSE(ended) << "the job ended before it wrote, " << describeStatus(status) << ": "
+                            << err.loadFileAsString();
+        ASSERT_EQ(::kill(job, SIGQUIT), 0);
+        if (!waitWithin(job, 30000, status))
+        {
+            ::kill(job, SIGKILL);
+            ::waitpid(job, &status, 0);
+            FAIL() << "the job went on after SIGQUIT";
+        }
+        const juce::StringArray left = folderListing(paintings);
+        if (left == juce::StringArray("out.png"))
+            continue; // too late: the painting was in place before the signal
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
+            << describeStatus(status) << ": " << err.loadFileAsString();
+        EXPECT_EQ(left, juce::StringArray()) << "a painting or a half-written file was left";
+        quitWhileWriting = true;
+    }
+    EXPECT_TRUE(quitWhileWriting) << "SIGQUIT never came while the painting was written";
+}

@@ -195,6 +195,113 @@ TEST(RestartJobRun, PathsThatAreNotUtf8AreRefusedAsSuch)
     EXPECT_EQ(byteListing(paintings), std::vector<std::string>{"été.png"});
 }
 
+namespace
+{
+// A folder that takes no new file, for root too: the immutable attribute
+// (which root may set) or, for another user, no write permission. Given
+// back as it was on the way out.
+class FolderRefusingNewFiles
+{
+public:
+    explicit FolderRefusingNewFiles(const juce::File& folder) : path(folder.getFullPathName().toStdString())
+    {
+        if (::geteuid() != 0)
+        {
+            ::chmod(path.c_str(), 0555);
+            return;
+        }
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            int immutable = flags | FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &immutable);
+        }
+    }
+    ~FolderRefusingNewFiles()
+    {
+        if (fd >= 0)
+        {
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            ::close(fd);
+        }
+        ::chmod(path.c_str(), 0755);
+    }
+
+    // The folder does refuse a new file, as the case needs.
+    bool refuses() const
+    {
+        const std::string probe = path + "/probe";
+        const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (made < 0)
+            return true;
+        ::close(made);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    std::string path;
+    int fd = -1;
+    int flags = 0;
+};
+} // namespace
+
+// A destination that the save could not write is named in one line before
+// anything is painted: a name longer than the file system allows, a name
+// whose hidden file beside it (where the painting is written first) would
+// be, a folder that takes no new file although its permission bits let root
+// in, and a file system that takes none at all. The job is run without a
+// display: a job refused only after the painting would have needed one,
+// and says so instead.
+TEST(RestartJobRun, ADestinationThatCannotTakeTheFileIsRefusedBeforePainting)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-unwritable");
+    const juce::File photo = writePhoto(*gradientPhoto(96, 64), folder.getChildFile("photo.jpg"));
+    const juce::File paintings = folder.getChildFile("paintings");
+    const juce::File locked = folder.getChildFile("locked");
+    ASSERT_TRUE(paintings.createDirectory() && locked.createDirectory());
+    const juce::File err = folder.getChildFile("err.txt");
+    ASSERT_TRUE(err.create());
+    const juce::String longest(::pathconf(paintings.getFullPathName().toRawUTF8(), _PC_NAME_MAX));
+    const juce::String name300 = juce::String::repeatedString("a", 296) + ".png";
+    const juce::String name240 = juce::String::repeatedString("b", 236) + ".png";
+
+    struct Case
+    {
+        const char* what;
+        juce::String destination;
+        juce::String reason; // the line after "Zovuviru: -r <destination>: "
+    };
+    const Case cases[] = {
+        {"a name of 300 bytes", paintings.getChildFile(name300).getFullPathName(),
+         "the name is 300 bytes long, longer than the file system allows (" + longest + ")"},
+        {"a name of 240 bytes", paintings.getChildFile(name240).getFullPathName(),
+         "the name is too long: the painting is written first into a hidden file beside it, whose name is 23 bytes "
+         "longer, and the file system allows names of " +
+             longest + " bytes"},
+        {"a folder that takes no new file", locked.getChildFile("out.png").getFullPathName(),
+         "the folder " + locked.getFullPathName() + " cannot be written"},
+        {"a file system that takes no new file", "/sys/out.png", "the folder /sys cannot be written"},
+    };
+    FolderRefusingNewFiles refusing(locked);
+    ASSERT_TRUE(refusing.refuses()) << "the locked folder still takes new files";
+    const juce::StringArray before = folderListing(folder);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ByteRun run =
+            runWithBytes((photo.getFullPathName() + "," + c.destination).toStdString(), environmentWith(nullptr), err);
+        ASSERT_TRUE(run.ended) << "the job never ended";
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << describeStatus(run.status);
+        ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+        // The folder's own reason may follow in brackets (root meets the
+        // refusal only when it tries the folder).
+        EXPECT_TRUE(run.errorLines[0].startsWith("Zovuviru: -r " + c.destination + ": " + c.reason))
+            << run.errorLines[0];
+        EXPECT_EQ(folderListing(folder), before) << "a painting or a hidden file was left";
+    }
+}
+
 // SIGQUIT (Ctrl+\) while the painting is being written removes the hidden
 // file as SIGTERM, SIGINT and SIGHUP do, and the job still ends by SIGQUIT.
 // When the signal lands just after the painting was put in place, the job

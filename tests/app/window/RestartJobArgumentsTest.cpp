@@ -249,8 +249,9 @@ private:
 // A destination that the save could not write is named in one line before
 // anything is painted: a name longer than the file system allows, a name
 // whose hidden file beside it (where the painting is written first) would
-// be, a folder that takes no new file although its permission bits let root
-// in, and a file system that takes none at all. The job is run without a
+// be, a folder that takes no new file (immutable, or without write
+// permission for another user than root), and a file system that takes none
+// at all although root passes its permission bits. The job is run without a
 // display: a job refused only after the painting would have needed one,
 // and says so instead.
 TEST(RestartJobRun, ADestinationThatCannotTakeTheFileIsRefusedBeforePainting)
@@ -359,7 +360,7 @@ TEST(RestartJobRun, SigquitWhileWritingLeavesNoHalfWrittenFile)
             continue; // too late: the painting was in place before the signal
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
             << describeStatus(status) << ": " << err.loadFileAsString();
-        EXPECT_EQ(left, juce::StringArray()) << "a painting or a half-written file was left";
+        EXPECT_EQ(left.joinIntoString(", "), juce::String()) << "a painting or a half-written file was left";
         quitWhileWriting = true;
     }
     EXPECT_TRUE(quitWhileWriting) << "SIGQUIT never came while the painting was written";

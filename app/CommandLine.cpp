@@ -2,6 +2,8 @@
 
 #include "app/GenericAppComponent.h"
 
+#include <vector>
+
 namespace CommandLine
 {
 juce::String stripQuotes(const juce::String& text)
@@ -15,14 +17,6 @@ juce::String stripQuotes(const juce::String& text)
     if (s.endsWithChar('"'))
         s = s.dropLastCharacters(1);
     return s;
-}
-
-juce::StringArray programArguments(int argc, const char* const argv[])
-{
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add(juce::String(juce::CharPointer_UTF8(argv[i])));
-    return arguments;
 }
 
 juce::String joinArguments(const juce::StringArray& arguments)
@@ -49,6 +43,120 @@ RestartJob parseRestartJob(const juce::String& commandLine)
     job.source = paths.substring(0, comma);
     job.destination = paths.substring(comma + 1).trim();
     return job;
+}
+
+namespace
+{
+// The length of the well-formed UTF-8 sequence at the start of the bytes, 0
+// when they do not start with one.
+size_t utf8SequenceLength(const unsigned char* bytes, size_t available)
+{
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    // The bounds of the second byte rule out overlong forms, surrogates and
+    // code points past U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    if (length == 0 || available < length || bytes[1] < low || bytes[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((bytes[i] & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
+
+// Each byte one character (U+0000 .. U+00FF) and back: the text of the
+// arguments can be split by the job's own rules, which look only at ASCII
+// (quotes, blanks, the comma), while every byte stays as it was.
+juce::String bytesAsCharacters(const char* bytes)
+{
+    std::vector<juce::juce_wchar> characters;
+    for (const char* b = bytes; *b != 0; ++b)
+        characters.push_back(juce::juce_wchar(static_cast<unsigned char>(*b)));
+    characters.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(characters.data()));
+}
+
+std::string charactersAsBytes(const juce::String& text)
+{
+    std::string bytes;
+    for (const juce::juce_wchar c : text)
+        bytes.push_back(char(static_cast<unsigned char>(c)));
+    return bytes;
+}
+} // namespace
+
+RestartJob restartJobFromArguments(int argc, const char* const argv[], juce::String& undecodablePath)
+{
+    undecodablePath.clear();
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(bytesAsCharacters(argv[i]));
+    RestartJob job = parseRestartJob(joinArguments(arguments));
+    for (juce::String* path : {&job.source, &job.destination})
+    {
+        const std::string bytes = charactersAsBytes(*path);
+        if (!isValidUtf8(bytes))
+        {
+            undecodablePath = escapeInvalidUtf8(bytes);
+            job.source.clear();
+            job.destination.clear();
+            return job;
+        }
+        *path = juce::String::fromUTF8(bytes.data(), int(bytes.size()));
+    }
+    return job;
+}
+
+bool isValidUtf8(const std::string& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const size_t length = utf8SequenceLength(data + i, bytes.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+juce::String escapeInvalidUtf8(const std::string& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string shown;
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const size_t length = utf8SequenceLength(data + i, bytes.size() - i);
+        if (length > 0)
+        {
+            shown.append(bytes, i, length);
+            i += length;
+            continue;
+        }
+        static const char digits[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += digits[data[i] >> 4];
+        shown += digits[data[i] & 15];
+        ++i;
+    }
+    return juce::String::fromUTF8(shown.data(), int(shown.size()));
 }
 
 juce::File resolvePath(const juce::String& path)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 class GenericAppComponent;
 
 // The command line of a start, and of a second start handed over by it.
@@ -10,11 +12,6 @@ namespace CommandLine
 // Leading double quotes and then leading back-slashes go when the text
 // begins with a quote; a closing quote at the end goes too.
 juce::String stripQuotes(const juce::String& text);
-
-// The arguments after the program's name, read as UTF-8 as the framework
-// reads them for the window: a path in any script reaches the checks as it
-// was typed.
-juce::StringArray programArguments(int argc, const char* const argv[]);
 
 // The arguments after the program's name as one text, as the framework hands
 // it to initialise: joined by blanks, one that holds a blank in double quotes.
@@ -30,6 +27,22 @@ struct RestartJob
     juce::String destination;
 };
 RestartJob parseRestartJob(const juce::String& commandLine);
+
+// The "-r" job of the program's own arguments. They are split at the comma
+// as the bytes they are, before anything is decoded, and each path is then
+// read as UTF-8, as the framework reads the arguments for the window: a path
+// in any script reaches the checks as it was typed. The job reaches files
+// through UTF-8 paths only, so a path that is not valid UTF-8 leaves the
+// job's paths empty and is given, escaped, in undecodablePath.
+RestartJob restartJobFromArguments(int argc, const char* const argv[], juce::String& undecodablePath);
+
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation
+// byte, overlong form, surrogate or code point past U+10FFFF.
+bool isValidUtf8(const std::string& bytes);
+
+// The bytes for a line of text: what is valid UTF-8 as it is, every other
+// byte as \xHH.
+juce::String escapeInvalidUtf8(const std::string& bytes);
 
 // A path from the command line: relative ones count from the working folder.
 juce::File resolvePath(const juce::String& path);

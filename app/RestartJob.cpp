@@ -2,12 +2,14 @@
 
 #include "app/WorkingImageFit.h"
 #include "effects/painting/ZovuviruRender.h"
+#include "imaging/FileReplacement.h"
 #include "imaging/JpegExifReader.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +78,37 @@ juce::String checkRestartDestination(const juce::String& destination)
         return "the folder " + folder.getFullPathName() + " does not exist";
     if (::access(folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
         return "the folder " + folder.getFullPathName() + " cannot be written";
-    return {};
+    // The permission bits do not tell everything (root passes them, a file
+    // system may refuse new files whatever they say) and say nothing of the
+    // name's length: the folder is tried as the save will use it.
+    const juce::File file = absoluteFile(destination);
+    const int error = tryWritingBeside(file);
+    if (error == 0)
+        return {};
+    if (error == ENAMETOOLONG)
+    {
+        const long longestName = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+        const int nameBytes = int(file.getFileName().getNumBytesAsUTF8());
+        if (longestName > 0 && nameBytes > longestName)
+            return "the name is " + juce::String(nameBytes) + " bytes long, longer than the file system allows (" +
+                   juce::String(longestName) + ")";
+        // The name fits, the hidden one beside it does not: the save could
+        // never write it.
+        const juce::String hidden = "the painting is written first into a hidden file beside it, whose name is " +
+                                    juce::String(kHiddenFileNameExtraBytes) + " bytes longer";
+        const int pathBytes = int(file.getFullPathName().getNumBytesAsUTF8());
+        if (pathBytes + kHiddenFileNameExtraBytes >= PATH_MAX)
+            return "the path is too long: " + hidden + ", and the system allows paths of " +
+                   juce::String(PATH_MAX - 1) + " bytes";
+        return "the name is too long: " + hidden + ", and the file system allows names of " +
+               juce::String(longestName) + " bytes";
+    }
+    // A folder that exists but whose file system makes no files in it
+    // (/proc) answers "no such file": say what it means.
+    const juce::String why = error == ENOENT && folder.isDirectory()
+                                 ? juce::String("its file system makes no new files")
+                                 : juce::String(std::strerror(error));
+    return "the folder " + folder.getFullPathName() + " cannot be written (" + why + ")";
 }
 
 juce::File numberedDestination(const juce::File& destination, int number)

@@ -10,8 +10,9 @@
 // nothing.
 
 // Why the job cannot write its destination: empty, not a supported image ending
-// (png, jpg, jpeg, tif, tiff), in a folder that does not exist or cannot be
-// written. Empty when it can.
+// (png, jpg, jpeg, tif, tiff), in a folder that does not exist or takes no new
+// file, or a name too long for the file system. The folder is tried as the
+// save will use it (a hidden file made and removed). Empty when it can.
 juce::String checkRestartDestination(const juce::String& destination);
 
 // Why the source cannot be painted: missing, a folder or unreadable. The decode

@@ -191,6 +191,36 @@ struct TemporaryFile
     }
 };
 
+// Creates the hidden file the bytes go to first, beside the destination: the
+// rename stays on one file system, and nobody mistakes the half-written file
+// for the result. It is registered before it exists, so that a signal ending
+// the process meanwhile removes it. Gives the open descriptor, or -1 with
+// the error. The ending is ".part", or another of the same length.
+int createTemporaryBeside(const juce::File& destination, const char* ending, TemporaryFile& temporary, int& error)
+{
+    const juce::File folder = destination.getParentDirectory();
+    juce::Random random;
+    int fd = -1;
+    error = 0;
+    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt)
+    {
+        forgetInterruptedFile(temporary.slot);
+        // Always 16 digits: a name that fits once fits every time.
+        const juce::String digits = juce::String::toHexString(random.nextInt64()).paddedLeft('0', 16);
+        static_assert(kHiddenFileNameExtraBytes == 1 + 1 + 16 + 5);
+        jassert(std::strlen(ending) == 5);
+        temporary.file = folder.getChildFile("." + destination.getFileName() + "." + digits + ending);
+        temporary.slot = rememberInterruptedFile(temporary.file.getFullPathName().toRawUTF8());
+        fd = ::open(temporary.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = fd < 0 ? errno : 0;
+        if (fd < 0 && error != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        temporary.file = juce::File();
+    return fd;
+}
+
 // Puts the finished temporary file in place (renamed over the destination,
 // or linked under a name nothing has); fills placed with the name used.
 using Publish = std::function<bool(const juce::File& temporary, juce::File& placed, juce::String& reason)>;
@@ -211,27 +241,11 @@ bool writeThroughTemporary(const juce::File& destination,
     const bool replacing =
         keepsOldMode && ::stat(destination.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG(old.st_mode);
 
-    // A hidden name beside the destination: the rename stays on one file
-    // system, and nobody mistakes the half-written file for the result. It
-    // is registered before it exists, so that a signal ending the process
-    // meanwhile removes it.
     TemporaryFile temporary;
-    int fd = -1;
-    juce::Random random;
-    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt)
-    {
-        forgetInterruptedFile(temporary.slot);
-        temporary.file = folder.getChildFile("." + destination.getFileName() + "." +
-                                             juce::String::toHexString(random.nextInt64()) + ".part");
-        temporary.slot = rememberInterruptedFile(temporary.file.getFullPathName().toRawUTF8());
-        fd = ::open(temporary.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    int error = 0;
+    const int fd = createTemporaryBeside(destination, ".part", temporary, error);
     if (fd < 0)
     {
-        const int error = errno;
-        temporary.file = juce::File();
         setReason(failureReason, "The folder " + quoted(folder) + " cannot be written to (" + errorText(error) + ").");
         return false;
     }
@@ -293,6 +307,18 @@ bool replaceFileContents(const juce::File& destination,
             return true;
         },
         placed, failureReason, checkFileDestination(destination), true);
+}
+
+int tryWritingBeside(const juce::File& destination)
+{
+    TemporaryFile temporary;
+    int error = 0;
+    // Named apart from a file being written (".test", as long as ".part"),
+    // so that nobody takes the try for the write.
+    const int fd = createTemporaryBeside(destination, ".test", temporary, error);
+    if (fd >= 0)
+        ::close(fd);
+    return error; // the temporary file goes with its holder
 }
 
 juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,

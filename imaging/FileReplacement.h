@@ -7,14 +7,28 @@
 // Writing a file so that a failed write never costs the old one: the bytes go
 // to a new file beside the destination, every write, the flush to disk and
 // the close are checked, and only then is the new file renamed over the
-// destination. On failure, or when SIGTERM, SIGINT or SIGHUP ends the
-// process half-way, the partial file is removed and the destination is as it
-// was.
+// destination. On failure, or when SIGTERM, SIGINT, SIGHUP or SIGQUIT ends
+// the process half-way, the partial file is removed and the destination is
+// as it was.
 
 // Why a destination cannot be written, checked before any work is done: it
 // is a folder, its folder is missing or not writable, or it exists and is
 // read-only. Empty when it can be written.
 juce::String checkFileDestination(const juce::File& destination);
+
+// Tries the destination's folder the way a write will use it, before the
+// work that makes the bytes: creates a hidden file beside it as the write
+// creates the one the bytes go to first, under a name as long as that one's
+// (ending in ".test" instead of ".part"), and removes it. 0 when that
+// worked, otherwise the error: ENAMETOOLONG for a name the file system
+// cannot hold, EACCES, EPERM, EROFS, ENOSPC... for a folder that takes no
+// new file (which a permission check misses for root, or on a file system
+// that refuses files whatever the modes say).
+int tryWritingBeside(const juce::File& destination);
+
+// How many bytes longer the hidden file's name ("." name "." 16 hex digits
+// ".part") is than the destination's.
+constexpr int kHiddenFileNameExtraBytes = 23;
 
 // Writes through writeBody, which gets the stream of the new file and returns
 // false on failure (filling reason when it can say more). The new file gets

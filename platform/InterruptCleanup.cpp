@@ -11,7 +11,10 @@ namespace
 {
 // A few writes run at once at most (a save, an exchange file, a preset).
 constexpr int kSlots = 16;
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// SIGQUIT (Ctrl+\) ends a program as the others do, with a core dump as its
+// default: the half-written file goes all the same.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = int(sizeof(kSignals) / sizeof(kSignals[0]));
 
 enum SlotState : int
 {
@@ -27,7 +30,7 @@ struct Slot
 };
 
 Slot slots[kSlots];
-struct sigaction previousActions[3];
+struct sigaction previousActions[kSignalCount];
 
 void removeRemembered()
 {
@@ -42,7 +45,7 @@ void onInterrupt(int signal)
     for (Slot& slot : slots)
         anyFile = anyFile || slot.state.load() == inUse;
     int index = 0;
-    while (index < 2 && kSignals[index] != signal)
+    while (index < kSignalCount - 1 && kSignals[index] != signal)
         ++index;
     const struct sigaction& previous = previousActions[index];
     if (!anyFile && (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
@@ -72,7 +75,7 @@ void installHandler()
                        sigemptyset(&action.sa_mask);
                        for (int s : kSignals)
                            sigaddset(&action.sa_mask, s);
-                       for (int i = 0; i < 3; ++i)
+                       for (int i = 0; i < kSignalCount; ++i)
                        {
                            // A signal the program was started with ignored (nohup
                            // ignores SIGHUP, a shell SIGINT for a job it runs in the

@@ -59,10 +59,21 @@ juce::JUCEApplicationBase* createZovuviru()
 // the line are those the application makes (see GenericApplication::initialise).
 bool refuseRestartJob(int argc, char* argv[])
 {
-    const CommandLine::RestartJob job =
-        CommandLine::parseRestartJob(CommandLine::joinArguments(CommandLine::programArguments(argc, argv)));
+    juce::String undecodablePath;
+    const CommandLine::RestartJob job = CommandLine::restartJobFromArguments(argc, argv, undecodablePath);
     if (!job.isRestartJob)
         return false;
+    if (undecodablePath.isNotEmpty())
+    {
+        // The job reaches files through the framework's paths, which are
+        // UTF-8: decoded, such a path would name another file, and the job
+        // would give a false reason ("does not exist").
+        std::fprintf(stderr,
+                     "%s: -r %s: the path is not valid UTF-8 (\\xHH marks a byte that is not); the job takes paths "
+                     "in UTF-8 only\n",
+                     ZovuviruApp::name, undecodablePath.toRawUTF8());
+        return true;
+    }
     checkedRestartPhoto = std::make_unique<DecodedPhoto>();
     RestartJobLog::instance().start();
     const juce::String failure = readRestartJobPhoto(job.source, job.destination, *checkedRestartPhoto);

@@ -61,6 +61,48 @@ TEST(CommandLine, ArgumentsJoinIntoTheFrameworksCommandLine)
     }
 }
 
+// The program's own arguments are split at the comma as the bytes they are:
+// a path in UTF-8 is taken as typed, one that is not comes back escaped
+// (never decoded into another path, never with the comma and the
+// destination swallowed) and leaves the job's paths empty.
+TEST(CommandLine, RestartJobArgumentsAreSplitAsBytes)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments; // after the program's name
+        const char* source;
+        const char* destination;
+        const char* undecodable;
+    };
+    const Case cases[] = {
+        {{"-r", "/a/\xff\xfe.jpg,/b/y.png"}, "", "", "/a/\\xff\\xfe.jpg"},
+        {{"-r", "/a/\xe9t\xe9.jpg,/b/y.png"}, "", "", "/a/\\xe9t\\xe9.jpg"}, // Latin-1
+        {{"-r", "/a/x.jpg,/b/\xe9t\xe9.png"}, "", "", "/b/\\xe9t\\xe9.png"},
+        {{"-r", "/a/x\xe2\x82,/b/y.png"}, "", "", "/a/x\\xe2\\x82"},             // cut inside a character
+        {{"-r", "/a/\xc0\xaf.jpg,/b/y.png"}, "", "", "/a/\\xc0\\xaf.jpg"},       // overlong "/"
+        {{"-r", "/a/\xed\xa0\x80.jpg,y.png"}, "", "", "/a/\\xed\\xa0\\x80.jpg"}, // a surrogate
+        {{"-r", "/a b/\xff.jpg,y.png"}, "", "", "/a b/\\xff.jpg"},
+        {{"-r", "/a/été.jpg,", "/b/絵🎨.png"}, "/a/été.jpg", "/b/絵🎨.png", ""},
+        {{"-r/a/x.jpg,y.png"}, "/a/x.jpg", "y.png", ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> argv{"Zovuviru"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        juce::String undecodable = "left from before";
+        const CommandLine::RestartJob job =
+            CommandLine::restartJobFromArguments(int(argv.size()), argv.data(), undecodable);
+        const juce::String shown = CommandLine::escapeInvalidUtf8(c.arguments.back());
+        EXPECT_TRUE(job.isRestartJob) << shown;
+        EXPECT_EQ(job.source, juce::String::fromUTF8(c.source)) << shown;
+        EXPECT_EQ(job.destination, juce::String::fromUTF8(c.destination)) << shown;
+        EXPECT_EQ(undecodable, juce::String::fromUTF8(c.undecodable)) << shown;
+    }
+    juce::String undecodable;
+    const char* window[] = {"Zovuviru", "/a/\xff.jpg"};
+    EXPECT_FALSE(CommandLine::restartJobFromArguments(2, window, undecodable).isRestartJob);
+}
+
 TEST(CommandLine, QuotesGoOnlyAtTheEnds)
 {
     EXPECT_EQ(CommandLine::stripQuotes("\"/a b/x.jpg\""), "/a b/x.jpg");

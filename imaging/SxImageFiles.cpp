@@ -358,18 +358,20 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
     }
     setReason(warning, report.warning);
 
-    int orientation = 1;
-    if (nameEndsWith(name, {"JPG", "JPEG"}))
+    // A PNG states its orientation in an eXIf chunk, which its decoder
+    // reads; a JPEG in its Exif segment.
+    int orientation = ImageCodecProperties::takeExifOrientation(decodedProperties);
+    if (orientation == 1 && nameEndsWith(name, {"JPG", "JPEG"}))
     {
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         orientation = getJpegImageInfo().exifOrientation;
-        image = orientedUpright(image, orientation);
-        if (image->pixels == nullptr)
-        {
-            setReason(failureReason, "There is not enough memory to open the image.");
-            return nullptr;
-        }
+    }
+    image = orientedUpright(image, orientation);
+    if (image->pixels == nullptr)
+    {
+        setReason(failureReason, "There is not enough memory to open the image.");
+        return nullptr;
     }
     if (properties != nullptr)
     {

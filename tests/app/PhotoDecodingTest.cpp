@@ -82,8 +82,9 @@ TEST(PhotoDecoding, DamagedJpegsAreRefused)
 
 // A photo stored turned or mirrored is shown as every viewer shows it, by the
 // window's reader and by the shared one: each of the eight orientations of a
-// JPEG's Exif and of a TIFF's tag, in strips, in tiles (with alpha) and at
-// 16 bits. TIFF colours come back exact, clear pixels keeping theirs.
+// JPEG's Exif, of a PNG's eXIf chunk and of a TIFF's tag, in strips, in tiles
+// (with alpha) and at 16 bits. PNG and TIFF colours come back exact, clear
+// pixels keeping theirs.
 TEST(PhotoDecoding, EveryOrientationIsShownUpright)
 {
     using namespace OrientedPhotos;
@@ -110,7 +111,7 @@ TEST(PhotoDecoding, EveryOrientationIsShownUpright)
             EXPECT_LE(channelDistance(means[q], quadrantColours[q]), 12)
                 << "quadrant " << q << " is " << means[q].toDisplayString(false);
     };
-    for (const Form form : {Form::jpeg, Form::tiffStrips, Form::tiffTiles, Form::tiff16BitRgb})
+    for (const Form form : {Form::jpeg, Form::png, Form::tiffStrips, Form::tiffTiles, Form::tiff16BitRgb})
         for (int orientation = 1; orientation <= 8; ++orientation)
         {
             SCOPED_TRACE(testing::Message() << formName(form) << ", orientation " << orientation);

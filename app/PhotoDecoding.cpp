@@ -1,5 +1,6 @@
 #include "app/PhotoDecoding.h"
 
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
@@ -205,7 +206,18 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         return photo;
     }
 
-    if (content == Content::jpeg)
+    // A PNG states its orientation in an eXIf chunk, which its decoder reads.
+    if (const int orientation = ImageCodecProperties::takeExifOrientation(photo.metadata); orientation != 1)
+    {
+        photo.image = orientedUpright(photo.image, orientation);
+        if (photo.image->pixels == nullptr)
+        {
+            photo.image.reset();
+            photo.failureReason = "There is not enough memory to open the photo.";
+            return photo;
+        }
+    }
+    else if (content == Content::jpeg)
     {
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);

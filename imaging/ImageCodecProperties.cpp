@@ -51,6 +51,36 @@ struct ExifReader
         tiff[at + (littleEndian ? 1 : 0)] = uint8_t(value >> 8);
     }
 };
+
+// Where the value of the first directory's orientation entry (one SHORT,
+// held in the entry itself) lies in the TIFF-structured data; 0 when there
+// is none or the header or the directory do not fit in the data.
+size_t findOrientationValue(ExifReader& exif)
+{
+    if (exif.size < 8)
+        return 0;
+    if (exif.tiff[0] == 'I' && exif.tiff[1] == 'I')
+        exif.littleEndian = true;
+    else if (exif.tiff[0] == 'M' && exif.tiff[1] == 'M')
+        exif.littleEndian = false;
+    else
+        return 0;
+    if (exif.read16(2) != 42)
+        return 0;
+    const uint32_t directory = exif.read32(4);
+    if (directory < 8 || directory > exif.size - 2)
+        return 0;
+    const uint16_t entries = exif.read16(directory);
+    if (size_t(entries) * 12 > exif.size - directory - 2)
+        return 0;
+    for (uint16_t i = 0; i < entries; ++i)
+    {
+        const size_t entry = directory + 2 + size_t(i) * 12;
+        if (exif.read16(entry) == 0x0112 && exif.read16(entry + 2) == 3 && exif.read32(entry + 4) == 1)
+            return entry + 8;
+    }
+    return 0;
+}
 } // namespace
 
 namespace ImageCodecProperties
@@ -61,6 +91,7 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
     if (size < 8 || std::memcmp(data, signature, 8) != 0)
         return;
     bool hadAlpha = false;
+    bool sawExif = false;
     // Chunks up to the first image data: lengths from the file are checked
     // against what is left of it.
     for (size_t at = 8; size - at >= 12;)
@@ -85,6 +116,14 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
         {
             properties.set("resX", double(float(bigEndian32(body)) / 39.3701f));
             properties.set("resY", double(float(bigEndian32(body + 4)) / 39.3701f));
+        }
+        else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif)
+        {
+            // Only the first counts, as for libpng.
+            sawExif = true;
+            const int orientation = readExifOrientation(body, length);
+            if (orientation >= 2 && orientation <= 8)
+                properties.set("exifOrientation", orientation);
         }
         at += 12 + size_t(length);
     }
@@ -172,34 +211,36 @@ ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properti
     return options;
 }
 
+int readExifOrientation(const uint8_t* tiff, size_t size)
+{
+    if (tiff == nullptr)
+        return 0;
+    // The reader only reads through its pointer here.
+    ExifReader exif{const_cast<uint8_t*>(tiff), size, false};
+    const size_t value = findOrientationValue(exif);
+    if (value == 0)
+        return 0;
+    const int orientation = exif.read16(value);
+    return orientation >= 1 && orientation <= 8 ? orientation : 0;
+}
+
+int takeExifOrientation(juce::NamedValueSet& properties)
+{
+    const int orientation = properties.getWithDefault("exifOrientation", 1);
+    properties.remove("exifOrientation");
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
 bool markExifUpright(uint8_t* data, size_t size)
 {
     if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
         return false;
     ExifReader exif{data + 6, size - 6, false};
-    if (exif.tiff[0] == 'I' && exif.tiff[1] == 'I')
-        exif.littleEndian = true;
-    else if (!(exif.tiff[0] == 'M' && exif.tiff[1] == 'M'))
+    const size_t value = findOrientationValue(exif);
+    if (value == 0)
         return false;
-    if (exif.read16(2) != 42)
-        return false;
-    const uint32_t directory = exif.read32(4);
-    if (directory < 8 || directory > exif.size - 2)
-        return false;
-    const uint16_t entries = exif.read16(directory);
-    if (size_t(entries) * 12 > exif.size - directory - 2)
-        return false;
-    for (uint16_t i = 0; i < entries; ++i)
-    {
-        const size_t entry = directory + 2 + size_t(i) * 12;
-        // Orientation: one SHORT, held in the entry itself.
-        if (exif.read16(entry) == 0x0112 && exif.read16(entry + 2) == 3 && exif.read32(entry + 4) == 1)
-        {
-            exif.write16(entry + 8, 1);
-            return true;
-        }
-    }
-    return false;
+    exif.write16(value, 1);
+    return true;
 }
 
 int markKeptMetadataUpright(juce::NamedValueSet& properties)

@@ -13,13 +13,27 @@
 //   "originalImageHadAlpha"    bool
 //   "markerCount"              JPEG: number of kept comment and APPn segments
 //   "Marker<i>", "MarkerData<i>"  each kept segment's code and bytes, in file order
+//   "exifOrientation"          PNG: the orientation (2 to 8) its eXIf chunk states;
+//                              the pixels are as stored, the photo loaders turn them
 // The PNG and JPEG formats of this layer set them when decoding and honour
 // them when encoding.
 namespace ImageCodecProperties
 {
 // PNG: "resX"/"resY" from a pHYs chunk in metres (pixels per metre /
-// 39.3701), nothing without one; "originalImageHadAlpha" from the header.
+// 39.3701), nothing without one; "originalImageHadAlpha" from the header;
+// "exifOrientation" from the first eXIf chunk before the image data (where
+// viewers read it), when it states a turn or a mirror.
 void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
+
+// The orientation code of Exif data that starts at its TIFF header, as a
+// PNG's eXIf chunk holds it: the first directory's orientation (one SHORT),
+// 1 to 8; 0 when there is none or the data is damaged. Every offset is
+// checked against the data.
+int readExifOrientation(const uint8_t* tiff, size_t size);
+
+// Removes "exifOrientation" from the properties and returns it: 1 (as
+// stored) when it is absent or not a code from 1 to 8.
+int takeExifOrientation(juce::NamedValueSet& properties);
 
 // JPEG: every comment and APP0..APP15 segment before the scan is kept; with
 // none, the resolution is 72 by 72. "originalImageHadAlpha" is false.

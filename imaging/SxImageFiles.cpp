@@ -128,17 +128,30 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         return nullptr;
     }
 
-    // 8-bit RGB(A) is read as stored, by scanlines or by tiles: the
-    // whole-image RGBA reader would premultiply the colours and lose them
-    // where alpha is 0.
-    const bool plainRgb = bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
-                          (samplesPerPixel == 3 || samplesPerPixel == 4);
-    auto putPixel = [samplesPerPixel, associatedAlpha](uint8_t* out, const uint8_t* q)
+    // 8-bit RGB(A) and 8-bit grey with alpha are read as stored, by
+    // scanlines or by tiles: the whole-image RGBA reader would premultiply
+    // the colours and lose them where alpha is 0, and it hands grey with
+    // alpha back as stored, premultiplied or not, so that its result cannot
+    // tell the two alphas apart.
+    const bool contiguous8Bit = bitsPerSample == 8 && planar == PLANARCONFIG_CONTIG;
+    const bool greyWithAlpha = contiguous8Bit &&
+                               (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                               samplesPerPixel == 2 && extraCount >= 1 && extraTypes != nullptr &&
+                               (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool readAsStored = greyWithAlpha || (contiguous8Bit && photometric == PHOTOMETRIC_RGB &&
+                                                (samplesPerPixel == 3 || samplesPerPixel == 4));
+    const int colourSamples = greyWithAlpha ? 1 : 3;
+    const bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    auto putPixel = [samplesPerPixel, colourSamples, whiteIsZero, associatedAlpha](uint8_t* out, const uint8_t* q)
     {
-        const uint8_t a = samplesPerPixel == 4 ? q[3] : 255;
+        const uint8_t a = samplesPerPixel > colourSamples ? q[colourSamples] : 255;
         out[0] = a;
         for (int c = 0; c < 3; ++c)
-            out[1 + c] = (associatedAlpha && a != 255) ? (a == 0 ? 0 : unpremultiplied(q[c], a)) : q[c];
+        {
+            const uint8_t stored = q[colourSamples == 1 ? 0 : c];
+            const uint8_t v = whiteIsZero ? uint8_t(255 - stored) : stored;
+            out[1 + c] = (associatedAlpha && a != 255) ? (a == 0 ? 0 : unpremultiplied(v, a)) : v;
+        }
     };
     auto failed = [&]
     {
@@ -146,7 +159,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                               (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
         return nullptr;
     };
-    if (plainRgb && TIFFIsTiled(tiff.get()))
+    if (readAsStored && TIFFIsTiled(tiff.get()))
     {
         uint32_t tileWidth = 0, tileLength = 0;
         TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &tileWidth);
@@ -183,7 +196,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                 }
             }
     }
-    else if (plainRgb && TIFFScanlineSize64(tiff.get()) >= tmsize_t(width) * samplesPerPixel)
+    else if (readAsStored && TIFFScanlineSize64(tiff.get()) >= tmsize_t(width) * samplesPerPixel)
     {
         std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tiff.get())));
         for (uint32_t y = 0; y < height; ++y)
@@ -345,18 +358,20 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
     }
     setReason(warning, report.warning);
 
-    int orientation = 1;
-    if (nameEndsWith(name, {"JPG", "JPEG"}))
+    // A PNG states its orientation in an eXIf chunk, which its decoder
+    // reads; a JPEG in its Exif segment.
+    int orientation = ImageCodecProperties::takeExifOrientation(decodedProperties);
+    if (orientation == 1 && nameEndsWith(name, {"JPG", "JPEG"}))
     {
         resetJpegSections();
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         orientation = getJpegImageInfo().exifOrientation;
-        image = orientedUpright(image, orientation);
-        if (image->pixels == nullptr)
-        {
-            setReason(failureReason, "There is not enough memory to open the image.");
-            return nullptr;
-        }
+    }
+    image = orientedUpright(image, orientation);
+    if (image->pixels == nullptr)
+    {
+        setReason(failureReason, "There is not enough memory to open the image.");
+        return nullptr;
     }
     if (properties != nullptr)
     {

@@ -190,8 +190,23 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
     const PixelBox sourceBox(0.0f, 0.0f, float(image.width - 1), float(image.height - 1));
     PixelBox box = sourceBox;
     fitAspectRectCentred(box, workingBox);
-    const int32_t w = std::max(1, int32_t(box.right - box.left + 1.0f));
-    const int32_t h = std::max(1, int32_t(box.bottom - box.top + 1.0f));
+    int32_t w = std::max(1, int32_t(box.right - box.left + 1.0f));
+    int32_t h = std::max(1, int32_t(box.bottom - box.top + 1.0f));
+    // A strip fitted into the box would keep one or two pixels across: every
+    // stroke across it would take the same averaged colour. The copy keeps
+    // as many pixels across as the smallest paintable photo has (or the
+    // image's own, when it has fewer), its length following in the same
+    // proportion, as the working copy of a strip does; never more than the
+    // image has, so it costs no more than the image.
+    const int32_t shorter = std::min(image.width, image.height);
+    const int32_t across = std::min(kSmallestPaintableSide, shorter);
+    if (std::min(w, h) < across && across > 1)
+    {
+        const int32_t longer = std::max(image.width, image.height);
+        const int32_t along = int32_t(int64_t(longer - 1) * (across - 1) / (shorter - 1)) + 1;
+        w = image.width >= image.height ? along : across;
+        h = image.width >= image.height ? across : along;
+    }
     auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
     resampleFrom(*copy, image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), ResampleMode::areaAverage);
     return copy;

@@ -71,7 +71,9 @@ void paintArtisticEdge(SxImageRgbaBytes& image, float edge, SxArgbColor colour, 
 bool applyPortraitFinish(SxImageRgbaBytes& image, const juce::String& finishName, float strength);
 
 // The copy stroke colours are sampled from: the image fitted into the working
-// box (enlarged or reduced, area average), never larger than the box.
+// box (enlarged or reduced, area average), never larger than the box, except
+// that a strip keeps kSmallestPaintableSide pixels across (or its own, when
+// it has fewer), its length following.
 SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const PixelBox& workingBox);
 
 // The three stroke lists of a painting of width x height at preview scale s,

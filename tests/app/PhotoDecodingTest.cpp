@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -79,8 +82,9 @@ TEST(PhotoDecoding, DamagedJpegsAreRefused)
 
 // A photo stored turned or mirrored is shown as every viewer shows it, by the
 // window's reader and by the shared one: each of the eight orientations of a
-// JPEG's Exif and of a TIFF's tag, in strips, in tiles (with alpha) and at
-// 16 bits. TIFF colours come back exact, clear pixels keeping theirs.
+// JPEG's Exif, of a PNG's eXIf chunk and of a TIFF's tag, in strips, in tiles
+// (with alpha) and at 16 bits. PNG and TIFF colours come back exact, clear
+// pixels keeping theirs.
 TEST(PhotoDecoding, EveryOrientationIsShownUpright)
 {
     using namespace OrientedPhotos;
@@ -107,7 +111,7 @@ TEST(PhotoDecoding, EveryOrientationIsShownUpright)
             EXPECT_LE(channelDistance(means[q], quadrantColours[q]), 12)
                 << "quadrant " << q << " is " << means[q].toDisplayString(false);
     };
-    for (const Form form : {Form::jpeg, Form::tiffStrips, Form::tiffTiles, Form::tiff16BitRgb})
+    for (const Form form : {Form::jpeg, Form::png, Form::tiffStrips, Form::tiffTiles, Form::tiff16BitRgb})
         for (int orientation = 1; orientation <= 8; ++orientation)
         {
             SCOPED_TRACE(testing::Message() << formName(form) << ", orientation " << orientation);
@@ -124,4 +128,141 @@ TEST(PhotoDecoding, EveryOrientationIsShownUpright)
             SCOPED_TRACE("shared reader: " + reason.toStdString());
             checkUpright(shared.get(), upright, form);
         }
+}
+
+namespace
+{
+// One way a TIFF stores grey bands with alpha: the samples of each pixel,
+// 8 or 16 bits each, the alpha straight or premultiplied.
+struct AlphaLayout
+{
+    const char* name;
+    uint16_t photometric;
+    uint16_t bits;
+    uint16_t alphaKind; // EXTRASAMPLE_UNASSALPHA or EXTRASAMPLE_ASSOCALPHA
+    bool tiled;
+    bool alphaKept; // false where libtiff's reader gives every pixel full alpha
+};
+
+// Four bands of grey 0.2, 0.4, 0.6 and 0.8 at alpha 0.5, 32 x 16 pixels.
+constexpr int kBandsWidth = 32, kBandsHeight = 16;
+constexpr uint8_t kBandAlpha = 128;
+uint8_t bandGrey(int x)
+{
+    return uint8_t(51 * (1 + x * 4 / kBandsWidth));
+}
+
+void writeAlphaBands(const AlphaLayout& layout, const juce::File& file)
+{
+    TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint16_t colours = layout.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const uint16_t samples = uint16_t(colours + 1);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(kBandsWidth));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kBandsHeight));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    const uint16_t extra[] = {layout.alphaKind};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    const size_t sampleBytes = layout.bits / 8;
+    // The samples of one pixel of column x as stored.
+    auto store = [&](int x, uint8_t* to)
+    {
+        uint8_t grey = bandGrey(x);
+        if (layout.alphaKind == EXTRASAMPLE_ASSOCALPHA)
+            grey = uint8_t((grey * kBandAlpha + 127) / 255);
+        if (layout.photometric == PHOTOMETRIC_MINISWHITE)
+            grey = uint8_t(255 - grey);
+        for (int i = 0; i < samples; ++i)
+        {
+            const uint8_t value = i < colours ? grey : kBandAlpha;
+            if (layout.bits == 16)
+            {
+                const uint16_t wide = uint16_t(value * 257);
+                std::memcpy(to + size_t(i) * 2, &wide, 2);
+            }
+            else
+                to[i] = value;
+        }
+    };
+    const size_t pixelBytes = samples * sampleBytes;
+    if (layout.tiled)
+    {
+        const int side = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(side));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(side));
+        for (int left = 0; left < kBandsWidth; left += side)
+        {
+            std::vector<uint8_t> tile(size_t(side * side) * pixelBytes);
+            for (int r = 0; r < side; ++r)
+                for (int c = 0; c < side; ++c)
+                    store(left + c, tile.data() + (size_t(r) * side + size_t(c)) * pixelBytes);
+            ASSERT_GE(TIFFWriteTile(tiff, tile.data(), uint32_t(left), 0, 0, 0), 0);
+        }
+    }
+    else
+    {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+        std::vector<uint8_t> row(size_t(kBandsWidth) * pixelBytes);
+        for (int y = 0; y < kBandsHeight; ++y)
+        {
+            for (int x = 0; x < kBandsWidth; ++x)
+                store(x, row.data() + size_t(x) * pixelBytes);
+            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
+        }
+    }
+    TIFFClose(tiff);
+}
+} // namespace
+
+// Grey bands at half alpha come back in their own greys, whichever way the
+// TIFF stores its alpha, through the window's reader and the shared one.
+TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
+{
+    const AlphaLayout layouts[] = {
+        {"8-bit grey, straight alpha", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA, false, true},
+        {"8-bit grey, straight alpha, tiled", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA, true, true},
+        {"8-bit white-is-zero grey, straight alpha", PHOTOMETRIC_MINISWHITE, 8, EXTRASAMPLE_UNASSALPHA, false, true},
+        {"8-bit grey, premultiplied alpha", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_ASSOCALPHA, false, true},
+        {"16-bit grey, straight alpha", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_UNASSALPHA, false, false},
+        {"8-bit RGB, straight alpha", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, false, true},
+        {"8-bit RGB, premultiplied alpha", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_ASSOCALPHA, false, true},
+        {"16-bit RGB, straight alpha", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA, false, true},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-alpha");
+    for (const AlphaLayout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        const juce::File file = folder.getChildFile("bands.tif");
+        writeAlphaBands(layout, file);
+        const DecodedPhoto windows = decodePhotoFile(file);
+        juce::String reason;
+        const SxRef<SxImageRgbaBytes> shared = loadSxImageFromFile(file, &reason);
+        for (const SxImageRgbaBytes* image : {windows.image.get(), shared.get()})
+        {
+            SCOPED_TRACE(image == shared.get() ? "shared reader: " + reason.toStdString()
+                                               : "window's reader: " + windows.failureReason.toStdString());
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->width, kBandsWidth);
+            ASSERT_EQ(image->height, kBandsHeight);
+            int wrong = 0;
+            for (int y = 0; y < kBandsHeight; ++y)
+                for (int x = 0; x < kBandsWidth; ++x)
+                {
+                    const uint32_t p = image->getPixel(x, y);
+                    const int grey = bandGrey(x);
+                    const bool right = std::abs(ColourWord::red(p) - grey) <= 2 &&
+                                       std::abs(ColourWord::green(p) - grey) <= 2 &&
+                                       std::abs(ColourWord::blue(p) - grey) <= 2 &&
+                                       (!layout.alphaKept || ColourWord::alpha(p) == kBandAlpha);
+                    if (!right && wrong++ == 0)
+                        ADD_FAILURE() << "at " << x << "," << y << " grey " << grey << " came back as alpha "
+                                      << int(ColourWord::alpha(p)) << ", red " << int(ColourWord::red(p));
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }

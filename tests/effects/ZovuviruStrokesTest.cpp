@@ -234,6 +234,9 @@ TEST(ZovuviruRenderSteps, PaintedEdgeEqualsTheColourThroughAFrameMask)
     }
 }
 
+// The sampling copy fits the working box, except that a strip keeps 16
+// pixels across (or its own, when it has fewer) for the colours across it:
+// fitted, a 20000 x 20 strip would keep 2.
 TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)
 {
     const PixelBox working(0.0f, 0.0f, 1500.0f, 1500.0f);
@@ -241,14 +244,16 @@ TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)
     {
         int32_t w, h, copyW, copyH;
     };
-    const Case cases[] = {{3000, 2000, 1501, 1000}, {2000, 3000, 1000, 1501}, {100, 50, 1501, 743}};
+    const Case cases[] = {{3000, 2000, 1501, 1000}, {2000, 3000, 1000, 1501}, {100, 50, 1501, 743},
+                          {20000, 20, 15789, 16},   {20, 20000, 16, 15789},   {4000, 20, 3158, 16},
+                          {4000, 60, 1501, 23},     {3000, 12, 3000, 12}};
     for (const Case& c : cases)
     {
         SxImageRgbaBytes image(c.w, c.h);
         SxRef<SxImageRgbaBytes> copy = makeSamplingCopy(image, working);
         ASSERT_TRUE(copy);
-        EXPECT_EQ(copy->width, c.copyW);
-        EXPECT_EQ(copy->height, c.copyH);
+        EXPECT_EQ(copy->width, c.copyW) << c.w << " x " << c.h;
+        EXPECT_EQ(copy->height, c.copyH) << c.w << " x " << c.h;
     }
 }
 

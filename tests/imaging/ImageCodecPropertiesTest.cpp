@@ -6,6 +6,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "support/PngBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,76 @@ TEST(ImageCodecProperties, ExifMarkedUprightOnlyWhereTheSegmentAllows)
             EXPECT_EQ(orientationOf(payload), 1) << c.what;
         else
             EXPECT_EQ(payload, before) << c.what << ": a segment that is not changed stays byte for byte";
+    }
+}
+
+// A PNG's orientation is read from its first eXIf chunk before the image
+// data, where viewers read it; a chunk that states none, or whose offsets
+// and counts do not fit its data or the file, leaves the photo as stored.
+TEST(ImageCodecProperties, PngOrientationComesFromItsExifChunk)
+{
+    struct Chunk
+    {
+        Bytes exif; // the chunk's data: Exif from its TIFF header on
+        bool afterImageData = false;
+        uint32_t claimedLength = 0; // when not 0, the length field says this
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Chunk> chunks;
+        int orientation; // 0: no "exifOrientation" property
+    };
+    // The chunk's data, without the "Exif\0\0" an APP1 segment starts with.
+    auto tiffOf = [](Bytes payload)
+    { return Bytes(payload.begin() + std::min<size_t>(6, payload.size()), payload.end()); };
+    Bytes cutShort = tiffOf(exifPayload(true, {{0x0112, 3, 1, 6}}));
+    cutShort.resize(cutShort.size() - 10);
+    Bytes farDirectory = tiffOf(exifPayload(false, {{0x0112, 3, 1, 8}}));
+    farDirectory[4] = 0x7F;
+    Bytes manyEntries = tiffOf(exifPayload(true, {{0x0112, 3, 1, 3}}));
+    manyEntries[8] = 0xFF;
+    const Case cases[] = {
+        {"little-endian", {{tiffOf(exifPayload(true, {{0x010F, 2, 4, 0}, {0x0112, 3, 1, 6}}))}}, 6},
+        {"big-endian", {{tiffOf(exifPayload(false, {{0x0112, 3, 1, 8}}))}}, 8},
+        {"upright", {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 1}}))}}, 0},
+        {"no orientation", {{tiffOf(exifPayload(true, {{0x010F, 2, 4, 0}}))}}, 0},
+        {"a value past 8", {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 9}}))}}, 0},
+        {"orientation as a LONG", {{tiffOf(exifPayload(true, {{0x0112, 4, 1, 6}}))}}, 0},
+        {"cut short", {{cutShort}}, 0},
+        {"directory past the end", {{farDirectory}}, 0},
+        {"entry count past the end", {{manyEntries}}, 0},
+        {"no TIFF header", {{Bytes{'I', 'I', 42}}}, 0},
+        {"after the image data", {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 6}})), true}}, 0},
+        {"the first of two",
+         {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 3}}))}, {tiffOf(exifPayload(true, {{0x0112, 3, 1, 6}}))}},
+         3},
+        {"a length past the end of the file", {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 6}})), false, 0x7FFFFFF0}}, 0},
+    };
+    SafePngImageFormat png;
+    const juce::MemoryBlock plain = encode(png, photo(4, 3));
+    const auto* d = static_cast<const uint8_t*>(plain.getData());
+    const size_t idat = size_t(std::search(d, d + plain.getSize(), "IDAT", "IDAT" + 4) - d) - 4;
+    const size_t iend = size_t(std::search(d, d + plain.getSize(), "IEND", "IEND" + 4) - d) - 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes before(d, d + idat), between(d + idat, d + iend);
+        for (const Chunk& chunk : c.chunks)
+        {
+            Bytes& to = chunk.afterImageData ? between : before;
+            const size_t at = to.size();
+            PngBytes::appendChunk(to, "eXIf", chunk.exif);
+            if (chunk.claimedLength != 0)
+                for (int i = 0; i < 4; ++i)
+                    to[at + size_t(i)] = uint8_t(chunk.claimedLength >> (24 - 8 * i));
+        }
+        Bytes file = before;
+        file.insert(file.end(), between.begin(), between.end());
+        file.insert(file.end(), d + iend, d + plain.getSize());
+        juce::NamedValueSet properties;
+        ImageCodecProperties::readPngProperties(file.data(), file.size(), properties);
+        EXPECT_EQ(int(properties.getWithDefault("exifOrientation", 0)), c.orientation);
     }
 }
 

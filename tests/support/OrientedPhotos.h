@@ -2,6 +2,7 @@
 
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -17,7 +18,7 @@
 
 // Photo files stored turned or mirrored, as cameras and scanners store them,
 // with the orientation that shows them upright: the Exif orientation of a
-// JPEG or the orientation tag of a TIFF. The stored pictures are made here
+// JPEG, the eXIf chunk of a PNG or the orientation tag of a TIFF. The stored pictures are made here
 // from what the eight codes mean, apart from the program's own turning.
 namespace OrientedPhotos
 {
@@ -94,6 +95,7 @@ enum class Form
     tiffStrips,   // 8-bit RGB in strips, LZW with the horizontal predictor
     tiffTiles,    // 8-bit RGB with unassociated alpha in 32 x 32 tiles
     tiff16BitRgb, // 16-bit RGB in strips
+    png,          // the Exif orientation in an eXIf chunk before the image data
 };
 
 inline const char* formName(Form form)
@@ -108,6 +110,8 @@ inline const char* formName(Form form)
         return "tiff in tiles";
     case Form::tiff16BitRgb:
         return "16-bit tiff";
+    case Form::png:
+        return "png";
     }
     return "";
 }
@@ -196,6 +200,23 @@ inline juce::File writeOriented(const SxImageRgbaBytes& upright, int orientation
         juce::String reason;
         EXPECT_TRUE(writeImageFile(*stored, jpeg, options, &reason)) << reason;
         return jpeg;
+    }
+    if (form == Form::png)
+    {
+        const juce::File png = file.withFileExtension("png");
+        juce::String reason;
+        EXPECT_TRUE(writeImageFile(*stored, png, {}, &reason)) << reason;
+        juce::MemoryBlock written;
+        EXPECT_TRUE(png.loadFileAsData(written));
+        const auto* bytes = static_cast<const uint8_t*>(written.getData());
+        // The chunk holds the Exif data from its TIFF header on, right after
+        // the header chunk (8 bytes of signature, 25 of IHDR).
+        const std::vector<uint8_t> segment = exifOrientation(uint16_t(orientation)).payload;
+        std::vector<uint8_t> withExif(bytes, bytes + 33);
+        PngBytes::appendChunk(withExif, "eXIf", std::vector<uint8_t>(segment.begin() + 6, segment.end()));
+        withExif.insert(withExif.end(), bytes + 33, bytes + written.getSize());
+        EXPECT_TRUE(png.replaceWithData(withExif.data(), withExif.size()));
+        return png;
     }
     const juce::File tif = file.withFileExtension("tif");
     writeTiff(*stored, orientation, form, tif);

@@ -1,0 +1,190 @@
+// Photos whose layout once misled the painting, painted through the program's
+// "-r" job: a grey TIFF with straight alpha, strips far longer than high, and
+// a PNG stored turned with its orientation in an eXIf chunk. Each painting
+// must follow the photo as a viewer shows it.
+
+#include "AppTestSupport.h"
+#include "RestartJobProcess.h"
+
+#include "imaging/SxImageFiles.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+using namespace AppTest;
+
+namespace
+{
+// Runs "-r photo,painting.png" and reads the painting back; null, after a
+// failure that names why, when the job did not paint.
+SxRef<SxImageRgbaBytes> paintThroughTheJob(const juce::File& photo)
+{
+    const juce::File out = photo.getSiblingFile("painting.png");
+    out.deleteFile();
+    const juce::File err = photo.getSiblingFile("job.err");
+    const ProgramRun run =
+        runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + out.getFullPathName(), err);
+    EXPECT_EQ(run.exitCode, 0) << err.loadFileAsString();
+    if (run.exitCode != 0)
+        return nullptr;
+    SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+    EXPECT_TRUE(painting) << "the painting " << out.getFullPathName() << " could not be read";
+    return painting;
+}
+
+// The mean of each channel over the pixels of a box.
+std::array<double, 4> meanOf(const SxImageRgbaBytes& image, int left, int top, int width, int height)
+{
+    std::array<double, 4> sum = {};
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+        {
+            const uint32_t p = image.getPixel(x, y);
+            sum[0] += ColourWord::alpha(p);
+            sum[1] += ColourWord::red(p);
+            sum[2] += ColourWord::green(p);
+            sum[3] += ColourWord::blue(p);
+        }
+    for (double& s : sum)
+        s /= double(width) * double(height);
+    return sum;
+}
+
+// The colours of the bands across a strip, one a fifth of its short side.
+constexpr std::array<uint32_t, 5> kBandColours = {
+    ColourWord::make(255, 200, 40, 40), ColourWord::make(255, 40, 170, 60), ColourWord::make(255, 40, 60, 200),
+    ColourWord::make(255, 230, 210, 40), ColourWord::make(255, 30, 30, 30)};
+
+// The strip with its bands running along its length.
+SxRef<SxImageRgbaBytes> bandedStrip(int width, int height)
+{
+    auto image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, height));
+    const bool wide = width >= height;
+    const int across = wide ? height : width;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image->setPixel(kBandColours[size_t((wide ? y : x) * 5 / across)], x, y);
+    return image;
+}
+
+// The mean colour of the middle half of each band along the strip.
+std::array<juce::Colour, 5> bandMeans(const SxImageRgbaBytes& image)
+{
+    std::array<juce::Colour, 5> means;
+    const bool wide = image.width >= image.height;
+    const int across = wide ? image.height : image.width;
+    const int length = wide ? image.width : image.height;
+    for (int band = 0; band < 5; ++band)
+    {
+        const int first = band * across / 5, end = (band + 1) * across / 5;
+        const int from = first + (end - first) / 4, lines = std::max(1, (end - first) / 2);
+        const auto mean = wide ? meanOf(image, 0, from, length, lines) : meanOf(image, from, 0, lines, length);
+        means[size_t(band)] = juce::Colour(uint8_t(mean[1] + 0.5), uint8_t(mean[2] + 0.5), uint8_t(mean[3] + 0.5));
+    }
+    return means;
+}
+
+int distance(juce::Colour a, juce::Colour b)
+{
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
+}
+} // namespace
+
+// Five coloured bands across a strip survive its painting however long the
+// strip is: at 20000 x 20 (once one muddy colour for all five) as at
+// 4000 x 60.
+TEST(PhotoLayoutsPainted, StripsKeepTheirBandsAcross)
+{
+    const juce::Point<int> sizes[] = {{20000, 20}, {20, 20000}, {4000, 20}, {4000, 60}};
+    const juce::File folder = TestEnvironment::makeTempFolder("strip-bands");
+    for (const juce::Point<int> size : sizes)
+    {
+        SCOPED_TRACE(juce::String(size.x) + " x " + juce::String(size.y));
+        const SxRef<SxImageRgbaBytes> photo = bandedStrip(size.x, size.y);
+        const SxRef<SxImageRgbaBytes> painting =
+            paintThroughTheJob(writePhoto(*photo, folder.getChildFile("strip.png")));
+        ASSERT_TRUE(painting);
+        ASSERT_EQ(painting->width, size.x);
+        ASSERT_EQ(painting->height, size.y);
+        // The job paints in a random style, which may shift the hues, lower
+        // the saturation and lay its painted edge over the outer bands: the
+        // three inner bands must stay apart (each pair differs by 130 to 190
+        // in the photo, still 50 to 130 in grey; one muddy colour for all
+        // differs by less than 50).
+        const auto means = bandMeans(*painting);
+        const int apart = distance(means[1], means[2]) + distance(means[2], means[3]) + distance(means[1], means[3]);
+        EXPECT_GT(apart, 160) << "the inner bands are painted " << means[1].toDisplayString(false) << ", "
+                              << means[2].toDisplayString(false) << " and " << means[3].toDisplayString(false);
+    }
+}
+
+// An 8-bit grey TIFF with straight (unassociated) alpha is painted in its
+// greys: four bands of 0.2 to 0.8 at alpha 0.5 (once painted 0.4, 0.8, 1, 1).
+TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
+{
+    constexpr int width = 400, height = 100;
+    const juce::File photo = TestEnvironment::makeTempFolder("grey-alpha-tiff").getChildFile("grey.tif");
+    {
+        TIFF* tiff = TIFFOpen(photo.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        std::vector<uint8_t> row(size_t(width) * 2);
+        for (int x = 0; x < width; ++x)
+        {
+            row[size_t(x) * 2] = uint8_t(51 * (1 + x * 4 / width));
+            row[size_t(x) * 2 + 1] = 128;
+        }
+        for (int y = 0; y < height; ++y)
+            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
+        TIFFClose(tiff);
+    }
+    const SxRef<SxImageRgbaBytes> painting = paintThroughTheJob(photo);
+    ASSERT_TRUE(painting);
+    ASSERT_EQ(painting->width, width);
+    // The style is random: its hues and saturation do not touch greys, its
+    // finish and canvas may lighten or darken them a little. Each band must
+    // stay a step darker than the next (51 levels in the photo; divided by
+    // alpha, the two lighter bands were both painted white).
+    double previous = 0.0;
+    for (int band = 0; band < 4; ++band)
+    {
+        // The middle half of the band, away from the strokes that cross its edges.
+        const auto mean = meanOf(*painting, band * width / 4 + width / 16, height / 4, width / 8, height / 2);
+        const double grey = (mean[1] + mean[2] + mean[3]) / 3.0;
+        EXPECT_NEAR(grey, 51.0 * (band + 1), 40.0) << "band " << band;
+        if (band > 0)
+        {
+            EXPECT_GT(grey - previous, 25.0) << "band " << band << " against the band before";
+        }
+        previous = grey;
+    }
+}
+
+// A PNG stored on its side, whose eXIf chunk says so (orientation 6), is
+// painted upright, as browsers show it: at the upright photo's size (its
+// colours, in a random style, are not the photo's; the decoding tests check
+// the pixels).
+TEST(PhotoLayoutsPainted, PngTurnedByItsExifChunkIsPaintedUpright)
+{
+    using namespace OrientedPhotos;
+    const SxRef<SxImageRgbaBytes> upright = uprightPhoto(160, 96);
+    const juce::File photo =
+        writeOriented(*upright, 6, Form::png, TestEnvironment::makeTempFolder("turned-png").getChildFile("turned"));
+    const SxRef<SxImageRgbaBytes> painting = paintThroughTheJob(photo);
+    ASSERT_TRUE(painting);
+    ASSERT_EQ(painting->width, upright->width);
+    ASSERT_EQ(painting->height, upright->height);
+}

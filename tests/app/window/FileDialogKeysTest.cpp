@@ -631,18 +631,20 @@ public:
         return !area.isEmpty();
     }
 
-    // Waits until the window shows the same picture twice in a row: the
-    // painting is done and nothing moves, so that the window takes commands.
+    // Waits until the window shows the same picture for a while: the
+    // painting is done and nothing moves, so that the window takes commands
+    // (a busy machine can leave a render's overlay unpainted for a moment).
     bool waitUntilStill() const
     {
         juce::Image before = readScreen(area);
-        return comesAbout(120, 400,
+        int sameInARow = 0;
+        return comesAbout(180, 500,
                           [&]
                           {
                               juce::Image now = readScreen(area);
-                              const bool still = visiblyDifferingShare(before, now, 0) == 0.0;
+                              sameInARow = visiblyDifferingShare(before, now, 0) == 0.0 ? sameInARow + 1 : 0;
                               before = now;
-                              return still;
+                              return sameInARow >= 4;
                           });
     }
 

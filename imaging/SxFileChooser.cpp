@@ -76,6 +76,17 @@ public:
         if (nameBox != nullptr)
             nameBox->onEscapeKey = [this] { finish(false); };
         startsNameOnTyping = nameBox != nullptr && choosesFiles && !nameBox->isReadOnly() && !isSave;
+        // The browser puts the list's selection back into the field whenever
+        // the field loses the keys. Only when the painter moves the keys to
+        // another part of the dialog: the X server takes them from the whole
+        // window now and then and gives them back, and what was typed stays.
+        if (startsNameOnTyping && nameBox->onFocusLost)
+            nameBox->onFocusLost = [this, showSelection = nameBox->onFocusLost]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                if (focused != nullptr && focused != nameBox && isParentOf(focused))
+                    showSelection();
+            };
         // The dialog window takes the keys itself when it opens (and gives
         // them to nothing inside); a save starts in the name field, an open
         // in the list, as a desktop's dialogs do.
@@ -89,6 +100,10 @@ public:
                 nameBox->setSelectAllWhenFocused(false);
         }
         juce::Desktop::getInstance().addFocusChangeListener(this);
+        // A click into the dialog puts the keys where the painter wants them:
+        // what is typed next outside the name field starts it afresh.
+        if (startsNameOnTyping)
+            addMouseListener(this, true);
         if ((browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0)
         {
             for (size_t i = 0; i < setup.types.size(); ++i)
@@ -107,11 +122,18 @@ public:
         addAndMakeVisible(cancelButton);
         okButton.onClick = [this] { finish(true); };
         cancelButton.onClick = [this] { finish(false); };
+        if (startsNameOnTyping)
+            routeKeysOfParts(*this);
         setSize(640, 480);
     }
 
     ~ChooserContent() override
     {
+        for (juce::Component* part : routedParts)
+            if (part != nullptr)
+                part->removeKeyListener(&keyRouter);
+        if (keysWindow != nullptr)
+            keysWindow->removeKeyListener(&keyRouter);
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         browser.removeListener(this);
     }
@@ -138,24 +160,145 @@ public:
     // Return, Escape and Tab are no characters and keep their places.
     bool keyPressed(const juce::KeyPress& key) override
     {
-        if (!startsNameOnTyping || nameBox->hasKeyboardFocus(false) || !nameBox->isShowing())
+        if (!startsNameOnTyping || nameBox->hasKeyboardFocus(false) || !nameBox->isShowing() || !isNameCharacter(key))
             return false;
-        const juce::juce_wchar character = key.getTextCharacter();
-        const juce::ModifierKeys modifiers = key.getModifiers();
-        // A space is left to the list, where a desktop's dialog selects with it.
-        if (character <= ' ' || character == 0x7f || modifiers.isCommandDown() || modifiers.isCtrlDown() ||
-            modifiers.isAltDown())
-            return false;
-        // The field would select all of the text typed so far each time the
-        // window gets the keys back, and the next key would wipe it.
-        nameBox->setSelectAllWhenFocused(false);
-        nameBox->grabKeyboardFocus();
-        nameBox->setText(juce::String::charToString(character));
-        nameBox->moveCaretToEnd();
+        typeIntoName(key.getTextCharacter());
         return true;
     }
 
+    // The dialog's window routes the keys it gets for none of its parts.
+    void parentHierarchyChanged() override
+    {
+        juce::Component* window = startsNameOnTyping ? getTopLevelComponent() : nullptr;
+        if (window == keysWindow.getComponent())
+            return;
+        if (keysWindow != nullptr)
+            keysWindow->removeKeyListener(&keyRouter);
+        keysWindow = window != this ? window : nullptr;
+        if (keysWindow != nullptr)
+            keysWindow->addKeyListener(&keyRouter);
+    }
+
+    // The part that has the keys, noted at once: the framework tells its
+    // focus listeners a turn later, and a key can arrive before that with
+    // the keys nowhere (the X server took them from the window for a moment).
+    void focusOfChildComponentChanged(FocusChangeType) override
+    {
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused != nullptr && isParentOf(focused))
+            lastFocus = focused;
+    }
+
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        if (event.eventComponent != nameBox && !nameBox->isParentOf(event.eventComponent))
+            typingName = false;
+    }
+
 private:
+    static bool isNameCharacter(const juce::KeyPress& key)
+    {
+        const juce::juce_wchar character = key.getTextCharacter();
+        const juce::ModifierKeys modifiers = key.getModifiers();
+        // A space is left to the list, where a desktop's dialog selects with it.
+        return character > ' ' && character != 0x7f && !modifiers.isCommandDown() && !modifiers.isCtrlDown() &&
+               !modifiers.isAltDown();
+    }
+
+    // A character typed with the keys outside the name field. The field takes
+    // it at once, whether or not the keys have reached it yet: the X server
+    // hands the keys over to the field's window after the fact, and a fast
+    // typist's next keys are already on their way by then. The first one
+    // starts the field afresh, the ones after it follow at its end. Typed as
+    // the field types (not with setText, whose deferred echo of the text it
+    // set would wipe the keys that arrive before the next turn of the
+    // message loop).
+    void typeIntoName(juce::juce_wchar character)
+    {
+        if (!typingName)
+            nameBox->selectAll();
+        else
+            nameBox->moveCaretToEnd();
+        typingName = true;
+        nameBox->insertTextAtCaret(juce::String::charToString(character));
+        nameBox->moveCaretToEnd();
+        // The field would select all of the text typed so far each time the
+        // window gets the keys back, and the next key would wipe it.
+        nameBox->setSelectAllWhenFocused(false);
+        lastFocus = nameBox;
+        nameBox->grabKeyboardFocus();
+    }
+
+    void routeKeysOfParts(juce::Component& parent)
+    {
+        for (juce::Component* child : parent.getChildren())
+        {
+            if (child == nameBox)
+                continue;
+            if (child->getWantsKeyboardFocus())
+            {
+                child->addKeyListener(&keyRouter);
+                routedParts.add(child);
+            }
+            routeKeysOfParts(*child);
+        }
+    }
+
+    // Where the keys belong now: the name field while a name is typed into it,
+    // else the part that had them last, else the one the dialog starts in.
+    juce::Component* keysTarget() const
+    {
+        if (typingName && nameBox != nullptr && nameBox->isShowing())
+            return nameBox;
+        if (lastFocus != nullptr && lastFocus->isShowing())
+            return lastFocus.getComponent();
+        return firstFocus != nullptr && firstFocus->isShowing() ? firstFocus : nullptr;
+    }
+
+    // Routes the keys of a hand-over, in the order typed. The X server gives
+    // the dialog's window the keys some time after it is asked to (when the
+    // dialog opens, after the first character typed from outside the field,
+    // and whenever a window manager or the main window hands them round):
+    // meanwhile keys reach the window with none of its parts holding them,
+    // or the part that held them before the field. Watching the window and
+    // every part that can hold the keys, the router sends each such key where
+    // the keys belong.
+    struct KeyRouter : juce::KeyListener
+    {
+        explicit KeyRouter(ChooserContent& content) : owner(content) {}
+
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override
+        {
+            if (origin != owner.keysWindow.getComponent())
+            {
+                // A part that had the keys before the field: typing goes on there.
+                if (!owner.typingName || owner.nameBox->hasKeyboardFocus(false) || !owner.nameBox->isShowing())
+                    return false;
+                return dispatch(key, owner.nameBox, origin->getTopLevelComponent());
+            }
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused != nullptr && owner.isParentOf(focused))
+            {
+                // Offered to the parts already; Tab moves the keys on.
+                if (key.isKeyCode(juce::KeyPress::tabKey))
+                    owner.typingName = false;
+                return false;
+            }
+            return dispatch(key, owner.keysTarget(), origin);
+        }
+
+        // As the window hands a key to the part that has the keys and on to its parents.
+        static bool dispatch(const juce::KeyPress& key, juce::Component* target, juce::Component* window)
+        {
+            for (juce::Component* c = target; c != nullptr && c != window; c = c->getParentComponent())
+                if (c->keyPressed(key))
+                    return true;
+            return false;
+        }
+
+        ChooserContent& owner;
+    };
+
     void applyType()
     {
         const int index = typeBox.getSelectedId() - 1;
@@ -186,6 +329,15 @@ private:
             target->grabKeyboardFocus();
             return;
         }
+        // While a name is typed, a part of the dialog gets the keys back only
+        // because it had them before the field (the window gives its last
+        // focused part the keys when the X server returns them); a click or
+        // Tab has ended the typing first.
+        if (typingName && focused != nameBox && isParentOf(focused) && nameBox->isShowing())
+        {
+            nameBox->grabKeyboardFocus();
+            return;
+        }
         if (isParentOf(focused))
             lastFocus = focused;
         if (focused == nameBox && saving && nameBox->getText() == offeredName)
@@ -207,7 +359,10 @@ private:
         if (target.isDirectory())
         {
             browser.setRoot(target);
-            nameBox->setText({});
+            // Emptied as a key would empty it: setText echoes its text back a
+            // turn later, over the keys typed after Return.
+            nameBox->selectAll();
+            nameBox->insertTextAtCaret({});
             return;
         }
         const juce::File folder = target.getParentDirectory();
@@ -365,7 +520,12 @@ private:
     juce::FileListComponent* fileList = nullptr;
     juce::Component* firstFocus = nullptr;
     bool startsNameOnTyping = false;
+    // A name is being typed into the field from outside it (see typeIntoName).
+    bool typingName = false;
     juce::Component::SafePointer<juce::Component> lastFocus;
+    KeyRouter keyRouter{*this};
+    juce::Component::SafePointer<juce::Component> keysWindow;
+    juce::Array<juce::Component::SafePointer<juce::Component>> routedParts;
     juce::String offeredName;
 };
 } // namespace

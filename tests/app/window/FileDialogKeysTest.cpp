@@ -7,6 +7,17 @@
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
 #include "support/ComponentSearch.h"
+#include "support/ScreenPixels.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 using namespace AppTest;
 
@@ -48,6 +59,19 @@ void type(juce::Component& window, const juce::String& text)
 {
     for (const juce::juce_wchar c : text)
         press(window, juce::KeyPress(int(c), 0, c));
+}
+
+// Keys as a fast typist's arrive: back to back, all in one turn of the
+// message loop, before anything they set off (a dialog opening, the keys
+// moving to another part) has had a turn of its own.
+void typeAtOnce(juce::Component& window, const juce::String& text, bool thenReturn)
+{
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    for (const juce::juce_wchar c : text)
+        peer->handleKeyPress(juce::KeyPress(int(c), 0, c));
+    if (thenReturn)
+        peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
 }
 
 // The component as it draws itself, into ZOV_SCREENSHOT_DIR when it is set.
@@ -158,8 +182,8 @@ TEST_F(FileDialogKeys, ReturnTwiceOnTheOpenPhotoKeepsThePhoto)
             saveSnapshot(*prompt, "overwrite-prompt-alone");
         }
         press(*prompt, answer);
+        // Gone only after its answer was handled: a Replace would have closed the dialog by now.
         ASSERT_TRUE(pumpUntil([] { return topLevel<juce::AlertWindow>() == nullptr; }, 5000)) << "the prompt closed";
-        pump(300);
         juce::MemoryBlock now;
         ASSERT_TRUE(mine.loadFileAsData(now));
         EXPECT_TRUE(now == original) << "the photo on disk was replaced";
@@ -243,8 +267,9 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
         press(*dialog, returnKey);
         if (c.then.isNotEmpty())
         {
-            pump(100);
-            ASSERT_EQ(topLevel<juce::DialogWindow>("Save Image Location"), dialog) << "a folder is opened, not saved";
+            // Return is handled at once: a save would have ended the dialog's modal state.
+            ASSERT_EQ(topLevel<juce::DialogWindow>("Save Image Location"), dialog);
+            ASSERT_TRUE(dialog->isCurrentlyModal()) << "a folder is opened, not saved";
             EXPECT_EQ(findInside<juce::FileBrowserComponent>(*dialog)->getRoot(), elsewhere);
             EXPECT_TRUE(name->getText().isEmpty());
             type(*dialog, c.then);
@@ -259,7 +284,10 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
 // The open dialog starts with its list taking the keys: arrows and Return
 // open a photo; a name or full path typed with the keys anywhere outside the
 // name field (the first key moves them there and starts the field afresh)
-// and one Return too; Tab still moves the keys and Escape cancels.
+// and one Return too; Tab still moves the keys and Escape cancels. Keys that
+// arrive while the keys are being handed over (to the dialog's window when
+// it opens, from the list to the field, or back from the main window) reach
+// the field all the same, in order, each once.
 TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
 {
     const juce::File first = writePhoto(*gradientPhoto(90, 60), folder.getChildFile("a-first.png"));
@@ -276,24 +304,25 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
         if (list == nullptr)
             return nullptr;
         // The rows are read on the browser's thread.
-        EXPECT_TRUE(pumpUntil([list, rows] { return list->getModel()->getNumRows() == rows; }, 10000));
-        EXPECT_TRUE(pumpUntil([list] { return list->hasKeyboardFocus(true); }, 5000)) << "the list has the keys";
-        pump(300);
-        EXPECT_TRUE(list->hasKeyboardFocus(true)) << focusedName();
+        EXPECT_TRUE(pumpUntil([list, rows] { return list->getModel()->getNumRows() == rows; }, 10000))
+            << "the list never showed its " << rows << " rows";
+        EXPECT_TRUE(pumpUntil([list] { return list->hasKeyboardFocus(true); }, 5000))
+            << "the list never had the keys; " << focusedName();
         return list;
     };
     // Typed with the keys outside the name field: the text lands there whole,
-    // the caret after it, and the keys stay there.
+    // the caret after it, and the keys follow.
     const auto typeIntoTheName = [](juce::DialogWindow& dialog, const juce::String& text)
     {
         auto* name = findInside<juce::TextEditor>(dialog);
         ASSERT_NE(name, nullptr);
         ASSERT_FALSE(name->hasKeyboardFocus(false)) << "the keys were elsewhere before typing";
         type(dialog, text);
-        EXPECT_TRUE(name->hasKeyboardFocus(false)) << focusedName();
         EXPECT_EQ(name->getText(), text);
         EXPECT_EQ(name->getCaretPosition(), text.length());
         EXPECT_TRUE(name->getHighlightedRegion().isEmpty());
+        EXPECT_TRUE(pumpUntil([name] { return name->hasKeyboardFocus(false); }, 5000))
+            << "the keys never reached the name field; " << focusedName();
     };
     // Down until the list has the file selected.
     const auto arrowDownTo = [](juce::DialogWindow& dialog, juce::FileListComponent& list, const juce::File& file)
@@ -303,12 +332,14 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
         ASSERT_EQ(list.getSelectedFile(), file);
     };
     const juce::KeyPress escapeKey(juce::KeyPress::escapeKey);
+    juce::Component& mainWindow = shown.window;
 
     struct Case
     {
         const char* what;
         std::function<void(juce::DialogWindow&)> keys;
-        juce::File opened; // none: the dialog was cancelled and the photo stays
+        juce::File opened;           // none: the dialog was cancelled and the photo stays
+        bool typedWithCtrlO = false; // the keys are typed with Ctrl+O itself, not once the dialog shows
     };
     const Case cases[] = {
         {"arrows and Return",
@@ -380,14 +411,12 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              auto* name = findInside<juce::TextEditor>(dialog);
              ASSERT_NE(name, nullptr);
              ASSERT_TRUE(clickUntilFocused(*name));
-             pump(300);
-             ASSERT_TRUE(name->hasKeyboardFocus(false)) << "the keys stay where the painter clicked";
              press(dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
              type(dialog, far.getFullPathName());
              press(dialog, returnKey);
          },
          far},
-        {"a full path typed at once and Return",
+        {"a full path typed at once, the window taking the keys halfway",
          [&](juce::DialogWindow& dialog)
          {
              // The dialog is in the last photo's folder, which holds far.jpg alone.
@@ -406,24 +435,295 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              press(dialog, returnKey);
          },
          first},
+        // Keys that come before the hand-over has finished.
+        {"a name and Return typed in one go at the list",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             ASSERT_NO_FATAL_FAILURE(typeAtOnce(dialog, second.getFileName(), true));
+         },
+         second},
+        {"Ctrl+O, a full path and Return typed in one go",
+         [&](juce::DialogWindow&)
+         {
+             // The dialog opened within Ctrl+O; the keys after it arrive where
+             // the keys were, the main window, before the dialog has them.
+             ASSERT_NO_FATAL_FAILURE(typeAtOnce(mainWindow, second.getFullPathName(), true));
+         },
+         second, true},
+        {"a name typed at once as the dialog's window takes the keys",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             // The window itself has the keys (as when the X server gives them
+             // back to it) and hands them to its part only on its next turn.
+             dialog.grabKeyboardFocus();
+             ASSERT_NO_FATAL_FAILURE(typeAtOnce(dialog, first.getFileName(), true));
+         },
+         first},
+        {"a name typed over the chosen entry, the window losing the keys halfway",
+         [&](juce::DialogWindow& dialog)
+         {
+             auto* list = listWithTheKeys(dialog, 3);
+             ASSERT_NE(list, nullptr);
+             ASSERT_NO_FATAL_FAILURE(arrowDownTo(dialog, *list, first));
+             const juce::String name = second.getFileName();
+             typeIntoTheName(dialog, name.substring(0, 3));
+             // The X server takes the keys from the window and gives them back:
+             // the field keeps what was typed, not the entry the list shows.
+             dialog.getPeer()->handleFocusLoss();
+             ASSERT_NO_FATAL_FAILURE(typeAtOnce(mainWindow, name.substring(3, 6), false));
+             dialog.getPeer()->handleFocusGain();
+             type(dialog, name.substring(6));
+             EXPECT_EQ(findInside<juce::TextEditor>(dialog)->getText(), name);
+             press(dialog, returnKey);
+         },
+         second},
+        {"a full path typed at once into the main window while the dialog's window lost the keys",
+         [&](juce::DialogWindow& dialog)
+         {
+             ASSERT_NE(listWithTheKeys(dialog, 3), nullptr);
+             // The X server took the keys from the dialog's window (a window
+             // manager, a click): they arrive at the main window meanwhile.
+             dialog.getPeer()->handleFocusLoss();
+             ASSERT_NO_FATAL_FAILURE(typeAtOnce(mainWindow, far.getFullPathName(), true));
+         },
+         far},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const juce::File before = app->currentImageFile;
         const juce::String pathBefore = app->getSettings()->getValue("ImagePath");
-        juce::DialogWindow* dialog = dialogFromShortcut('o', "Image Selection");
+        juce::DialogWindow* dialog = nullptr;
+        if (c.typedWithCtrlO)
+        {
+            ASSERT_TRUE(pumpUntil(
+                [this]
+                {
+                    app->grabKeyboardFocus();
+                    return app->hasKeyboardFocus(true);
+                },
+                5000));
+            mainWindow.getPeer()->handleKeyPress(juce::KeyPress('o', juce::ModifierKeys::commandModifier, 0));
+            dialog = topLevel<juce::DialogWindow>("Image Selection");
+            ASSERT_NE(dialog, nullptr) << "Ctrl+O opened the dialog at once";
+        }
+        else
+            dialog = dialogFromShortcut('o', "Image Selection");
         ASSERT_NE(dialog, nullptr);
         c.keys(*dialog);
-        ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "one key closed it";
         if (c.opened == juce::File())
         {
-            pump(300);
+            // The dialog's answer is handled before its window goes.
+            ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000))
+                << "one key closed it";
             EXPECT_EQ(app->currentImageFile, before);
+            EXPECT_EQ(app->arrivedPhoto, juce::File()) << "no photo is waiting to open";
             EXPECT_EQ(app->getSettings()->getValue("ImagePath"), pathBefore);
             continue;
         }
-        ASSERT_TRUE(pumpUntil([&] { return app->currentImageFile == c.opened && idle(*app); }, 10000));
+        // Each case runs even when one before it failed.
+        if (!pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000))
+        {
+            auto* name = findInside<juce::TextEditor>(*dialog);
+            ADD_FAILURE() << "the dialog stayed open with \"" << (name != nullptr ? name->getText() : juce::String())
+                          << "\" in its name field";
+            dialog->exitModalState(0);
+            ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000));
+            continue;
+        }
+        EXPECT_TRUE(pumpUntil([&] { return app->currentImageFile == c.opened && idle(*app); }, 10000))
+            << "the photo never opened";
         EXPECT_EQ(app->getSettings()->getValue("ImagePath"), c.opened.getFullPathName());
     }
+}
+
+namespace
+{
+// xdotool with the arguments, bounded in time; what it printed.
+juce::String xdotool(const juce::StringArray& arguments)
+{
+    juce::StringArray command{"timeout", "20", "xdotool"};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+    return process.readAllProcessOutput().trim();
+}
+
+// Whether the condition comes to hold within the time, looked at every `every` ms.
+bool comesAbout(int seconds, int every, const std::function<bool()>& condition)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep(every);
+    }
+    return true;
+}
+
+// The program itself with a photo, its settings and data in folders of its
+// own, as a painter starts it; ended at the end of the test.
+class RunningProgram
+{
+public:
+    RunningProgram(const juce::File& home, const juce::File& photo)
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+                entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("ZOV_CHOOSER_ANSWER=", 0) != 0)
+                environment.push_back(entry);
+        }
+        for (const auto& [variable, folder] :
+             {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
+              std::pair{"XDG_RUNTIME_DIR=", "run"}})
+        {
+            home.getChildFile(folder).createDirectory();
+            environment.push_back(variable + home.getChildFile(folder).getFullPathName().toStdString());
+        }
+        ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = ZOV_PROGRAM, name = "Zovuviru", path = photo.getFullPathName().toStdString();
+        char* argv[] = {name.data(), path.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
+        posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+
+    ~RunningProgram()
+    {
+        if (pid > 0)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // The main window, once it shows; its place on the screen.
+    bool waitForWindow()
+    {
+        if (!comesAbout(120, 100,
+                        [this]
+                        {
+                            window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})
+                                         .upToFirstOccurrenceOf("\n", false, false);
+                            return window.isNotEmpty();
+                        }))
+            return false;
+        juce::NamedValueSet values;
+        for (const juce::String& line : juce::StringArray::fromLines(xdotool({"getwindowgeometry", "--shell", window})))
+            values.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+        area = {int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])};
+        return !area.isEmpty();
+    }
+
+    // Waits until the window shows the same picture for a while: the
+    // painting is done and nothing moves, so that the window takes commands
+    // (a busy machine can leave a render's overlay unpainted for a moment).
+    bool waitUntilStill() const
+    {
+        juce::Image before = readScreen(area);
+        int sameInARow = 0;
+        return comesAbout(180, 500,
+                          [&]
+                          {
+                              juce::Image now = readScreen(area);
+                              sameInARow = visiblyDifferingShare(before, now, 0) == 0.0 ? sameInARow + 1 : 0;
+                              before = now;
+                              return sameInARow >= 4;
+                          });
+    }
+
+    juce::String title() const { return xdotool({"getwindowname", window}); }
+    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
+
+    pid_t pid = -1;
+    juce::String window;       // the main window's X id
+    juce::Rectangle<int> area; // and its place on the screen
+
+private:
+    juce::File home;
+};
+} // namespace
+
+// The real program, typed at through the X server as a person types: Ctrl+O
+// and a full path straight after it, with no look at the dialog, then Return.
+// The keys arrive while the dialog opens and while the keys move from its
+// list to its name field; each reaches the field once, in order, and the
+// photo opens (the window takes its name).
+TEST(FileDialogKeysInTheProgram, CtrlOAndAPathTypedAtOnceOpenThePhoto)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("dialog-keys-program");
+    const juce::File samples = TestEnvironment::sourceDir().getChildFile("samples");
+    const juce::File start = folder.getChildFile("start.jpg");
+    ASSERT_TRUE(samples.getChildFile("grace_hopper.jpg").copyFileTo(start));
+    // A folder with a space and photos whose names hold capitals (typed with
+    // Shift), digits and punctuation.
+    const juce::File typedFolder = folder.getChildFile("typed photos");
+    ASSERT_TRUE(typedFolder.createDirectory());
+    struct Case
+    {
+        int millisecondsPerKey;
+        juce::File photo;
+    };
+    std::vector<Case> cases;
+    for (int round = 0; round < 2; ++round)
+        for (const int delay : {20, 0})
+        {
+            const juce::File photo =
+                typedFolder.getChildFile("Other-Photo_" + juce::String(round) + "." + juce::String(delay) + ".jpg");
+            ASSERT_TRUE(start.copyFileTo(photo));
+            cases.push_back({delay, photo});
+        }
+
+    const juce::File home = folder.getChildFile("home");
+    RunningProgram program(home, start);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForWindow()) << "the program's window never showed";
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.millisecondsPerKey) + " ms a key, " + c.photo.getFileName());
+        ++index;
+        if (!program.waitUntilStill())
+        {
+            saveScreenshot("dialog-keys-program-never-still-" + juce::String(index));
+            FAIL() << "the window never came to rest";
+        }
+        // The pointer over the window, away from anything that reacts to it.
+        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+        // Ctrl+O and the path in one xdotool run, so that nothing waits
+        // between the keys; Return straight after (xdotool types a line feed
+        // as a key of its own, not as Return).
+        xdotool({"key", "ctrl+o", "type", "--delay", juce::String(c.millisecondsPerKey), c.photo.getFullPathName()});
+        xdotool({"key", "Return"});
+        if (!comesAbout(60, 200, [&] { return program.title() == c.photo.getFileName(); }))
+        {
+            saveScreenshot("dialog-keys-program-not-opened-" + juce::String(index));
+            // The next case starts from the main window.
+            const juce::String dialogState =
+                xdotool({"search", "--onlyvisible", "--name", "^Image Selection$"}).isEmpty() ? "closed" : "still open";
+            xdotool({"key", "Escape"});
+            ADD_FAILURE() << "the photo never opened; the window's title is \"" << program.title() << "\", the dialog "
+                          << dialogState;
+            continue;
+        }
+        EXPECT_TRUE(xdotool({"search", "--onlyvisible", "--name", "^Image Selection$"}).isEmpty())
+            << "the dialog closed";
+    }
+    EXPECT_EQ(program.standardError(), juce::String());
 }

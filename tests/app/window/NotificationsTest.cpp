@@ -216,7 +216,8 @@ TEST_F(Announcements, withoutAnAddressNothingIsReadOrFetched)
     settings().setValue("remoteNotificationUrl", juce::String());
     serveAnnouncement("spring", "http://example.com/spring");
     frame->loadPhoto();
-    pump(700);
+    // The load decides at once whether to fetch; what it posted has had its turn.
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(frame->box(), nullptr);
     EXPECT_FALSE(frame->notifications().isFetching());
@@ -270,7 +271,8 @@ TEST_F(Announcements, fetchedPictureShowsAtTheProductsButtonAndAClickRecordsIt)
     frame->loadPhoto();
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() >= 3; }, 15000));
     ASSERT_TRUE(pumpUntil([&] { return !frame->notifications().isFetching(); }, 15000));
-    pump(300);
+    // The fetch's answer has been taken on the message thread; what that posted has had its turn.
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_EQ(frame->box(), nullptr);
 }
 
@@ -299,7 +301,7 @@ TEST_F(Announcements, aRemoteIdNeverBecomesAPath)
     serveAnnouncement("../../canary", "http://example.com/");
     frame->app->showPendingNotification();
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() >= 1 && !frame->notifications().isFetching(); }));
-    pump(200);
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_EQ(frame->box(), nullptr) << "an id that is not a plain name is refused";
     frame->notifications().dismissNotification();
     EXPECT_TRUE(canaryPicture.existsAsFile());
@@ -471,7 +473,7 @@ TEST(AnnouncementsInTheProgram, showAfterThePhotoAndNeverAfterTheClick)
                 picture = findColour(grabScreen(folder), orange);
                 return picture.x >= 0;
             },
-            30000))
+            30000, processPollMilliseconds))
             << "the announcement never showed";
         const juce::Image shot = grabScreen(folder);
         if (const juce::String shots = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
@@ -481,9 +483,11 @@ TEST(AnnouncementsInTheProgram, showAfterThePhotoAndNeverAfterTheClick)
                                    juce::String(picture.y) + " click 1";
         ASSERT_EQ(std::system(click.toRawUTF8()), 0);
         EXPECT_TRUE(
-            pumpUntil([&] { return pages.loadFileAsString().trim() == "http://example.com/first-light"; }, 10000))
+            pumpUntil([&] { return pages.loadFileAsString().trim() == "http://example.com/first-light"; }, 20000))
             << pages.loadFileAsString();
-        EXPECT_TRUE(pumpUntil([&] { return findColour(grabScreen(folder), orange).x < 0; }, 10000));
+        EXPECT_TRUE(
+            pumpUntil([&] { return findColour(grabScreen(folder), orange).x < 0; }, 20000, processPollMilliseconds))
+            << "the announcement never went";
     }
 
     // Started again, it fetches the list but shows nothing.

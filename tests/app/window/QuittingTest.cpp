@@ -4,6 +4,7 @@
 // its own, driven through the X server as a user drives it.
 
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
@@ -70,18 +71,19 @@ public:
     {
         if (pid > 0 && !ended)
         {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            int status = 0;
+            waitForChild(pid, 0, status);
         }
     }
 
     // Another start of the program with the same folders: it hands its photo
-    // to the running one and ends.
+    // to the running one and ends; -1 when it did not end by itself within
+    // 20 s (it is then killed).
     int startAgainWith(const juce::File& photo) const
     {
         const pid_t second = start(photo);
-        int status = -1;
-        return second > 0 && ::waitpid(second, &status, 0) == second && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        int status = 0;
+        return second > 0 && waitForChild(second, 20000, status, 10) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // Waits for the main window and for it to stop changing (the first
@@ -145,15 +147,11 @@ public:
     // signal ended it, -2 when it was still running (it is then killed).
     int waitForEnd(int seconds)
     {
-        const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0)
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return -2;
-            juce::Thread::sleep(50);
-        }
+        const bool endedByItself = waitForChild(pid, seconds * 1000, status, 50);
         ended = true;
+        if (!endedByItself)
+            return -2;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -232,10 +230,11 @@ private:
     bool ended = false;
 };
 
-// Whether the condition comes to hold within a few seconds.
+// Whether the condition comes to hold within 20 seconds, looked at every
+// 100 ms (some looks start xdotool).
 bool comesAbout(const std::function<bool()>& condition)
 {
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + 8000;
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 20000;
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > end)

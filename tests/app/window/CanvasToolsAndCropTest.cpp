@@ -435,16 +435,16 @@ TEST(CropActions, CropImageIsAskedWhenCroppingClearsLayers)
     ui.openCrop();
     ui.app->cropPanel->setAspectMode(PixelBox(0.0f, 0.0f, 0.5f, 1.0f), CropAspectMode::free);
     ui.app->cropPanel->getApplyButton()->triggerClick();
-    pump(30);
-    ASSERT_TRUE(answerAlert("Crop Image?", 0));
+    // The click comes through the message queue; the question follows it.
+    ASSERT_TRUE(pumpUntil([] { return answerAlert("Crop Image?", 0); })) << "\"Crop Image?\" was never asked";
     ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && !ui.cropBoxShown(); }));
     EXPECT_EQ(ui.app->fullSizeImage.get(), photo) << "declined: nothing cut";
 
     ui.openCrop();
     ui.app->cropPanel->setAspectMode(PixelBox(0.0f, 0.0f, 0.5f, 1.0f), CropAspectMode::free);
     ui.app->cropPanel->getApplyButton()->triggerClick();
-    pump(30);
-    ASSERT_TRUE(answerAlert("Crop Image?", 1));
+    // The click comes through the message queue; the question follows it.
+    ASSERT_TRUE(pumpUntil([] { return answerAlert("Crop Image?", 1); })) << "\"Crop Image?\" was never asked";
     ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && idle(*ui.app); }));
     EXPECT_EQ(ui.app->fullSizeImage->width, 200);
 }

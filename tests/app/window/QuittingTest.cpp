@@ -320,11 +320,19 @@ bool openImageListPanel(Program& program)
 {
     const juce::Rectangle<int> effectPanel = program.areaAt(780, 120, 240, 300);
     const juce::Image before = readScreen(effectPanel);
-    program.click(985, 495); // the chosen finish beside "Artistic Finish"
-    if (!comesToDiffer(effectPanel, before, 0.3))
-        return false;
-    program.movePointer(viewX, viewY);
-    return true;
+    // A click the busy window let pass (seen once on a loaded machine) is
+    // given again; the case is about the quit, not about the first click.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        program.click(985, 495); // the chosen finish beside "Artistic Finish"
+        if (comesToDiffer(effectPanel, before, 0.3))
+        {
+            program.movePointer(viewX, viewY);
+            return true;
+        }
+        saveScreenshot("quitting-image-list-not-open-" + juce::String(attempt));
+    }
+    return false;
 }
 
 bool openColourPicker(Program& program)

@@ -197,8 +197,10 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
 
     SxNamingDialog* naming = app.showSavePresetDialog();
     ASSERT_NE(naming, nullptr);
+    // It takes no answer while it slides in: Cancel once it has come to rest.
     ASSERT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) > 0.02; }, 20000, 20))
         << "the naming box never showed over the view";
+    ASSERT_TRUE(pumpUntil([&] { return !naming->animator.isAnimating(); })) << "the naming box never came to rest";
     keepShot(readScreen(onScreen), "ellipse-naming");
     naming->getCancelButton()->triggerClick();
     EXPECT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 20000, 20))

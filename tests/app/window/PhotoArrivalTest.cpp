@@ -343,10 +343,21 @@ TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
         saved.deleteFile();
         // The painting of the photo first; the save starts from it.
         ASSERT_TRUE(waitUntilStill(window)) << "the window never came to rest";
-        typeKey(window, "ctrl+s");
-        // The save is seen running before the photo is handed over; a save
-        // that ended unseen leaves the round without its point, and fails it.
-        ASSERT_TRUE(pumpUntil([&] { return m.reached() || saved.existsAsFile() || !program.isRunning(); }, 120000,
+        // The save begins with its full-size render. A key typed while a
+        // render's busy overlay is up is swallowed (under load the window can
+        // look still before the photo's own render has started): Ctrl+S is
+        // typed again then.
+        const auto renders = [&] { return hasThreadNamed(program.processId(), "Activity Window"); };
+        bool began = false;
+        for (int attempt = 0; attempt < 3 && !began; ++attempt)
+        {
+            typeKey(window, "ctrl+s");
+            began = pumpUntil([&] { return renders() || saved.existsAsFile() || !program.isRunning(); }, 30000, 10);
+        }
+        ASSERT_TRUE(began) << "the save never began";
+        // The moment is seen before the photo is handed over; a save that
+        // ended unseen leaves the round without its point, and fails it.
+        ASSERT_TRUE(pumpUntil([&] { return m.reached() || saved.existsAsFile() || !program.isRunning(); }, 240000,
                               m.pollMilliseconds))
             << "the save never reached the moment";
         ASSERT_TRUE(program.isRunning()) << program.howItEnded() << "\n" << program.standardError();

@@ -348,19 +348,30 @@ bool openPreferences(Program& program)
     // Over the top of the painting, where the panel slides in.
     const juce::Rectangle<int> panel = program.areaAt(340, 125, 200, 120);
     const juce::Image before = readScreen(panel);
-    program.click(25, 37);                                         // File
-    if (!comesAbout([&] { return program.visibleWindows() > 1; })) // its menu
-        return false;
-    // Preferences, once the pointer over it has lit it up: the menu takes no
-    // click in its first quarter second, as a quick user finds too.
-    const juce::Rectangle<int> item = program.areaAt(20, 140, 200, 16);
-    const juce::Image unlit = readScreen(item);
-    program.movePointer(72, 148);
-    if (!comesToDiffer(item, unlit, 0.3))
-        return false;
-    juce::Thread::sleep(300);
-    xdotool({"click", "1"});
-    return comesToDiffer(panel, before, 0.3);
+    // A click the busy window let pass (seen once on a loaded machine: the
+    // menu closed, no panel came) is given again, from the File menu on.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        program.click(25, 37);                                         // File
+        if (!comesAbout([&] { return program.visibleWindows() > 1; })) // its menu
+            continue;
+        // Preferences, once the pointer over it has lit it up: the menu takes
+        // no click in its first quarter second, as a quick user finds too.
+        const juce::Rectangle<int> item = program.areaAt(20, 140, 200, 16);
+        const juce::Image unlit = readScreen(item);
+        program.movePointer(72, 148);
+        if (!comesToDiffer(item, unlit, 0.3))
+            continue;
+        juce::Thread::sleep(300);
+        xdotool({"click", "1"});
+        if (comesToDiffer(panel, before, 0.3))
+            return true;
+        saveScreenshot("quitting-preferences-not-open-" + juce::String(attempt));
+        // Nothing open any more before the next try.
+        if (!comesAbout([&] { return program.visibleWindows() == 1; }))
+            return false;
+    }
+    return false;
 }
 } // namespace
 

@@ -87,10 +87,11 @@ public:
     }
 
     // Waits for the main window and for it to stop changing (the first
-    // painting done, nothing moving).
+    // painting done, nothing moving); on a loaded machine the first painting
+    // alone took two minutes.
     bool waitForStillWindow()
     {
-        const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
+        const juce::uint32 end = juce::Time::getMillisecondCounter() + 240000;
         while (window.isEmpty() && juce::Time::getMillisecondCounter() < end)
         {
             window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})

@@ -23,6 +23,15 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 # Every X client below is bounded in time, so that a display that stops
 # answering fails the checks instead of hanging the run.
 x() { timeout 10 "$@"; }
+# Runs the command every 0.1 s until it succeeds, for at most 30 s: what the
+# program does in its own time is waited for, never guessed with a pause.
+eventually() {
+    for _ in $(seq 1 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # Starts the program in the background and waits for its window; without one
 # nothing after it can be checked, so the run ends there, saying why.
@@ -42,7 +51,6 @@ start() {
         x xdpyinfo -display "$DISPLAY" 2>&1 | head -3
         exit 1
     fi
-    sleep 1
 }
 # Ends the program: politely first, then for certain.
 stop() {
@@ -52,16 +60,17 @@ stop() {
     wait "$pid" 2>/dev/null
 }
 geometry() { x xwininfo -id "$window" | awk -v k="$1" -F: '$1 ~ k {gsub(/ /, "", $2); print $2}'; }
+is_geometry() { [ "$(geometry "$1")" = "$2" ]; }
 
 # First start with empty folders.
 start
 # The content is 1024 x 601 on a 1280-wide screen (30 % is below the
 # minimum); the window adds its 4-pixel border, 22-pixel title bar and
 # 24-pixel menu bar.
-check "window width $(geometry Width)" [ "$(geometry Width)" = 1032 ]
-check "window height $(geometry Height)" [ "$(geometry Height)" = 655 ]
-check "lastVersionNumber" grep -q 'name="lastVersionNumber" val="66049"' "$settings"
-check "freshProject" grep -q 'name="freshProject" val="1"' "$settings"
+check "window width $(geometry Width)" eventually is_geometry Width 1032
+check "window height $(geometry Height)" eventually is_geometry Height 655
+check "lastVersionNumber" eventually grep -q 'name="lastVersionNumber" val="66049"' "$settings"
+check "freshProject" eventually grep -q 'name="freshProject" val="1"' "$settings"
 check "portrait presets" [ "$(ls "$presets"/Portrait/*.pre 2>/dev/null | wc -l)" -gt 0 ]
 check "landscape presets" [ "$(ls "$presets"/*/*.pre 2>/dev/null | grep -vc /Portrait/)" -gt 0 ]
 
@@ -81,16 +90,14 @@ for _ in $(seq 1 50); do
 done
 check "photo dialog opens" [ -n "$dialog" ]
 x xdotool mousemove $((wx + 20)) $((wy + 150)) click 1
-sleep 0.5
+dialog_gone() { [ -z "$(x xdotool search --name '^Image Selection$' 2>/dev/null)" ]; }
 if [ -n "$dialog" ]; then
     # Its Cancel button, in the bottom-right corner.
     eval "$(x xdotool getwindowgeometry --shell "$dialog")"
     x xdotool mousemove $((X + WIDTH - 57)) $((Y + HEIGHT - 26)) click 1
-    sleep 0.5
+    check "photo dialog closes" eventually dialog_gone
 fi
 x xdotool mousemove $((wx + 750)) $((wy + 61)) click 1 key ctrl+s
-sleep 0.5
-check "no BEL on standard output" [ "$(tr -cd '\a' < "$work/out" | wc -c)" = 0 ]
 
 # A second start hands its command line over and ends at once with 0.
 began=$(date +%s%N)
@@ -104,20 +111,24 @@ check "first instance still runs" kill -0 "$pid"
 
 # The window's place is kept.
 x xdotool windowmove "$window" 50 60
-sleep 1
-check "windowSavedState written" grep -q 'name="windowSavedState" val="50 60 ' "$settings"
+check "windowSavedState written" eventually grep -q 'name="windowSavedState" val="50 60 ' "$settings"
+# The program takes X events in order: once the move is seen, the click on the
+# window behind the dialog and Ctrl+S before it have been handled too.
+check "no BEL on standard output" [ "$(tr -cd '\a' < "$work/out" | wc -c)" = 0 ]
 stop
 
 # A second start with the preset folders present writes no presets.
 first_preset=$(ls "$presets"/Portrait/*.pre | head -1)
 rm "$first_preset"
 start
-check "restored x" [ "$(geometry 'Absolute upper-left X')" = 50 ]
-check "restored y" [ "$(geometry 'Absolute upper-left Y')" = 60 ]
+check "restored x" eventually is_geometry 'Absolute upper-left X' 50
+check "restored y" eventually is_geometry 'Absolute upper-left Y' 60
 check "no presets rewritten" [ ! -e "$first_preset" ]
 
-# A crash leaves a dump and ends the process by its signal.
+# A crash leaves a dump and ends the process by its signal; a crash handler
+# that hangs fails the check instead of the run.
 kill -SEGV "$pid"
+eventually eval '! kill -0 "$pid" 2>/dev/null' || kill -9 "$pid" 2>/dev/null
 wait "$pid"
 status=$?
 check "ended by SIGSEGV (status $status)" [ "$status" = 139 ]

@@ -138,17 +138,54 @@ inline void pump(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
-// Pumps until the condition holds; false after the time-out.
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 20000)
+// Pumps until the condition holds, looking again every `intervalMilliseconds`;
+// false after the time-out. A condition that starts a process (xdotool,
+// import) looks every 100 ms: spawned in a tight loop, the processes would
+// take the machine from the program being watched.
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 20000,
+                      int intervalMilliseconds = 5)
 {
     const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMilliseconds);
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        pump(5);
+        pump(intervalMilliseconds);
     }
     return true;
+}
+
+// The interval for conditions that start a process each time they are looked at.
+constexpr int processPollMilliseconds = 100;
+
+// Pumps until a message posted now has been handled. The queue is handled in
+// order, so every message posted before it (an answer handed in through the
+// queue, a photo handed over) has been handled too: a check that something
+// did not happen, made after this, tests something however slow the machine.
+inline bool handleMessagesPostedSoFar(int timeoutMilliseconds = 20000)
+{
+    auto handled = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([handled] { *handled = true; });
+    return pumpUntil([handled] { return handled->load(); }, timeoutMilliseconds);
+}
+
+// Pumps until a timer started now has fired once. Timers fire in the order
+// they fall due, so every timer already running with a shorter period (a
+// retry that looks again every 50 ms) has had its turn by then, however
+// slowly the machine lets the message thread run.
+inline bool letRunningTimersFire(int periodMilliseconds = 200, int timeoutMilliseconds = 20000)
+{
+    struct Once : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
+    } once;
+    once.startTimer(periodMilliseconds);
+    return pumpUntil([&once] { return once.fired; }, timeoutMilliseconds);
 }
 
 // A picture of the whole screen (confirmations are windows of their own)
@@ -161,8 +198,8 @@ inline void saveScreenshot(const juce::String& name)
     juce::ChildProcess import;
     if (!import.start("import -window root " + juce::File(folder).getChildFile(name + ".png").getFullPathName()))
         return;
-    while (import.isRunning())
-        pump(10);
+    if (!pumpUntil([&import] { return !import.isRunning(); }, 30000, 20))
+        import.kill();
 }
 
 // A press and release through the window's peer, as X delivers them.

@@ -248,7 +248,7 @@ TEST(CropActions, ACropOfTheMiddleHalfKeepsColumns250To749)
     ASSERT_NE(ui.app->cropPanel, nullptr);
     EXPECT_EQ(ui.app->cropPanel->getCropRectangle(mode), PixelBox(0.0f, 0.0f, 1.0f, 1.0f));
     ui.app->cropPanel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    pumpUntil([&ui] { return ui.app->cropPanel == nullptr; });
+    EXPECT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr; })) << "the crop panel never closed";
 }
 
 // "Square" picked on the panel's bar cuts a square of the photo, centred in
@@ -370,7 +370,8 @@ TEST(CropActions, EscapeAndAClickOutsideLeaveThePhotoAndRenderNothing)
         }
         ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && !ui.cropBoxShown(); }))
             << (escape ? "Escape" : "outside");
-        pump(100);
+        // Whatever the closing posted or timed has had its turn.
+        ASSERT_TRUE(handleMessagesPostedSoFar() && letRunningTimersFire());
         EXPECT_EQ(ui.app->fullSizeImage.get(), photo);
         EXPECT_EQ(ui.app->current()->renderCount, renders);
         EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
@@ -381,7 +382,7 @@ TEST(CropActions, EscapeAndAClickOutsideLeaveThePhotoAndRenderNothing)
     int mode = -1;
     EXPECT_EQ(ui.app->cropPanel->getCropRectangle(mode), PixelBox(0.0f, 0.0f, 1.0f, 1.0f));
     ui.app->cropPanel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    pumpUntil([&ui] { return ui.app->cropPanel == nullptr; });
+    EXPECT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr; })) << "the crop panel never closed";
 }
 
 // A large photo is kept for the crop panel on a thread: the panel opened
@@ -409,7 +410,7 @@ TEST(CropActions, TheCropReadsTheLargePhotoLoadedLast)
     ASSERT_EQ(kept.height, 2400);
     EXPECT_EQ(std::memcmp(kept.pixels, photo.pixels, kept.byteCount()), 0);
     ui.app->cropPanel->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    pumpUntil([&ui] { return ui.app->cropPanel == nullptr; });
+    EXPECT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr; })) << "the crop panel never closed";
 }
 
 TEST(CropActions, WithoutTheUneditedPhotoNoPanelOpens)
@@ -434,16 +435,16 @@ TEST(CropActions, CropImageIsAskedWhenCroppingClearsLayers)
     ui.openCrop();
     ui.app->cropPanel->setAspectMode(PixelBox(0.0f, 0.0f, 0.5f, 1.0f), CropAspectMode::free);
     ui.app->cropPanel->getApplyButton()->triggerClick();
-    pump(30);
-    ASSERT_TRUE(answerAlert("Crop Image?", 0));
+    // The click comes through the message queue; the question follows it.
+    ASSERT_TRUE(pumpUntil([] { return answerAlert("Crop Image?", 0); })) << "\"Crop Image?\" was never asked";
     ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && !ui.cropBoxShown(); }));
     EXPECT_EQ(ui.app->fullSizeImage.get(), photo) << "declined: nothing cut";
 
     ui.openCrop();
     ui.app->cropPanel->setAspectMode(PixelBox(0.0f, 0.0f, 0.5f, 1.0f), CropAspectMode::free);
     ui.app->cropPanel->getApplyButton()->triggerClick();
-    pump(30);
-    ASSERT_TRUE(answerAlert("Crop Image?", 1));
+    // The click comes through the message queue; the question follows it.
+    ASSERT_TRUE(pumpUntil([] { return answerAlert("Crop Image?", 1); })) << "\"Crop Image?\" was never asked";
     ASSERT_TRUE(pumpUntil([&ui] { return ui.app->cropPanel == nullptr && idle(*ui.app); }));
     EXPECT_EQ(ui.app->fullSizeImage->width, 200);
 }
@@ -480,7 +481,8 @@ TEST(PanToolOnTheView, RecordsDriveTheRealView)
         EXPECT_FLOAT_EQ(view.getZoom(), snapped) << end;
         view.pointerUp(f1.at({end, 100.0f}));
         view.pointerUp(f0.at({101.0f, 100.0f}));
-        pumpUntil([&view] { return !view.isTimerRunning(GenericAppDocument::animationTimer); });
+        ASSERT_TRUE(pumpUntil([&view] { return !view.isTimerRunning(GenericAppDocument::animationTimer); }))
+            << "the snap never ended";
     }
 
     // At fit the zoom is within 0.1 of the comfortable one: a double click

@@ -82,8 +82,32 @@ struct MainWindow
         WidgetHost::install(nullptr);
     }
 };
+// The painting in the view with its shadow, on the screen: what lies beyond
+// it is the grey view.
+juce::Rectangle<int> paintingOnScreen(GenericAppDocument& view)
+{
+    const PixelBox area = view.getImageAreaInView();
+    return view
+        .localAreaToGlobal(juce::Rectangle<int>::leftTopRightBottom(int(area.left), int(area.top), int(area.right) + 1,
+                                                                    int(area.bottom) + 1))
+        .expanded(24);
+}
+
+// The light pixels of the screen area beside the painting: the detail
+// ellipse's outline and handles on the grey of the view.
+int lightBeside(const juce::Image& shot, juce::Rectangle<int> onScreen, juce::Rectangle<int> painting)
+{
+    int light = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (!painting.contains(onScreen.getPosition() + juce::Point<int>(x, y)) &&
+                shot.getPixelAt(x, y).getBrightness() > 0.75f)
+                ++light;
+    return light;
+}
+
 // A tall photo in a wide view, painted, with its detail ellipse widened to
-// reach well beyond both sides of the painting.
+// reach well beyond both sides of the painting, and shown so on the screen.
 void showWideEllipseBesideTallPainting(ZovuviruAppComponent& app)
 {
     app.initialisationComplete();
@@ -107,7 +131,23 @@ void showWideEllipseBesideTallPainting(ZovuviruAppComponent& app)
         e.updateTrigCache();
     }
     app.imageView->repaint();
-    pump(500);
+    GenericAppDocument& view = *app.imageView;
+    const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
+    ASSERT_TRUE(
+        pumpUntil([&] { return lightBeside(readScreen(onScreen), onScreen, paintingOnScreen(view)) > 100; }, 20000, 20))
+        << "the widened outline never showed beyond the painting";
+    // Then nothing moves any more: the picture read next is the one to come back.
+    juce::Image last = readScreen(onScreen);
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            juce::Image now = readScreen(onScreen);
+            const bool still = differingShare(last, now) == 0.0;
+            last = now;
+            return still;
+        },
+        20000, 100))
+        << "the view never came to rest";
 }
 } // namespace
 
@@ -127,41 +167,45 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingIsDrawnAgain)
     juce::Component* dialog = windowOtherThan(*shown.window);
     ASSERT_TRUE(pumpUntil([&] { return dialog->isShowing(); }));
     dialog->setTopLeftPosition(onScreen.getX() + 10, onScreen.getY() + 10);
-    pump(500);
+    // A closed dialog that never showed would leave nothing to draw again.
+    ASSERT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) > 0.1; }, 20000, 20))
+        << "the open dialog never showed over the view";
     keepShot(readScreen(onScreen), "ellipse-dialog");
     if (auto* window = dynamic_cast<juce::DialogWindow*>(dialog))
         window->exitModalState(0);
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
-    pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 3000);
-    const juce::Image after = readScreen(onScreen);
-    keepShot(after, "ellipse-after");
-    EXPECT_LT(differingShare(before, after), 0.001);
+    EXPECT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 20000, 20))
+        << "the view was never drawn again as it was before the open dialog";
+    keepShot(readScreen(onScreen), "ellipse-after");
 
     app.savePhoto({});
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window)) != nullptr; },
                           120000));
     {
         auto* saveDialog = dynamic_cast<juce::DialogWindow*>(windowOtherThan(*shown.window));
-        pump(500);
+        ASSERT_TRUE(pumpUntil([&] { return saveDialog->isShowing(); }));
         saveDialog->setTopLeftPosition(onScreen.getX() + 10, onScreen.getY() + 10);
-        pump(500);
+        ASSERT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) > 0.1; }, 20000, 20))
+            << "the save dialog never showed over the view";
         keepShot(readScreen(onScreen), "ellipse-save-dialog");
         saveDialog->exitModalState(0);
     }
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
-    pump(2000);
+    EXPECT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 20000, 20))
+        << "the view was never drawn again as it was before the save dialog";
     keepShot(readScreen(onScreen), "ellipse-after-save");
-    EXPECT_LT(differingShare(before, readScreen(onScreen)), 0.001) << "save dialog";
 
     SxNamingDialog* naming = app.showSavePresetDialog();
     ASSERT_NE(naming, nullptr);
-    pump(1500);
+    // It takes no answer while it slides in: Cancel once it has come to rest.
+    ASSERT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) > 0.02; }, 20000, 20))
+        << "the naming box never showed over the view";
+    ASSERT_TRUE(pumpUntil([&] { return !naming->animator.isAnimating(); })) << "the naming box never came to rest";
     keepShot(readScreen(onScreen), "ellipse-naming");
     naming->getCancelButton()->triggerClick();
-    pump(2000);
-    const juce::Image afterNaming = readScreen(onScreen);
-    keepShot(afterNaming, "ellipse-after-naming");
-    EXPECT_LT(differingShare(before, afterNaming), 0.001);
+    EXPECT_TRUE(pumpUntil([&] { return differingShare(before, readScreen(onScreen)) < 0.001; }, 20000, 20))
+        << "the view was never drawn again as it was before the naming box";
+    keepShot(readScreen(onScreen), "ellipse-after-naming");
 }
 
 // The full-size render behind Ctrl+S hides the outline while it works; the
@@ -174,22 +218,11 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingComesBackAfterTheSav
     GenericAppDocument& view = *app.imageView;
 
     const juce::Rectangle<int> onScreen = view.getScreenBounds().getIntersection(app.getScreenBounds());
-    const PixelBox area = view.getImageAreaInView();
-    // The painting with its shadow: what lies beyond it is the grey view.
-    const juce::Rectangle<int> painting =
-        view.localAreaToGlobal(juce::Rectangle<int>::leftTopRightBottom(int(area.left), int(area.top),
-                                                                        int(area.right) + 1, int(area.bottom) + 1))
-            .expanded(24);
+    const juce::Rectangle<int> painting = paintingOnScreen(view);
     const juce::Image before = readScreen(onScreen);
     keepShot(before, "save-render-before");
     // The outline and its handles are the light marks on the grey beside the painting.
-    int lightBeside = 0;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            if (!painting.contains(onScreen.getPosition() + juce::Point<int>(x, y)) &&
-                before.getPixelAt(x, y).getBrightness() > 0.75f)
-                ++lightBeside;
-    ASSERT_GT(lightBeside, 100) << "the outline reaches beyond the painting";
+    ASSERT_GT(lightBeside(before, onScreen, painting), 100) << "the outline reaches beyond the painting";
 
     // Ctrl+S as the window's peer receives it from X: the full-size render, then the dialog.
     shown.window->getPeer()->handleKeyPress(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0));
@@ -200,19 +233,21 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingComesBackAfterTheSav
     // The dialog is moved off the view: whatever the view shows again, it
     // must draw of its own.
     saveDialog->setTopLeftPosition(onScreen.getX(), onScreen.getBottom() + 40);
-    pump(1000);
     const juce::Rectangle<int> dialogArea = saveDialog->getScreenBounds();
-    const juce::Image rendered = readScreen(onScreen);
-    keepShot(rendered, "save-render-dialog-away");
-    EXPECT_LT(differingOutside(before, rendered, onScreen, {painting, dialogArea}), 10)
-        << "after the full-size render, with the dialog open away from the view";
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            return differingOutside(before, readScreen(onScreen), onScreen, {painting, dialogArea}) < 10;
+        },
+        20000, 20))
+        << "after the full-size render, with the dialog open away from the view, the outline never came back";
+    keepShot(readScreen(onScreen), "save-render-dialog-away");
 
     saveDialog->exitModalState(0);
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(*shown.window) == nullptr; }));
-    pump(1500);
-    const juce::Image after = readScreen(onScreen);
-    keepShot(after, "save-render-after");
-    EXPECT_LT(differingOutside(before, after, onScreen, {painting}), 10) << "after the dialog closed";
+    EXPECT_TRUE(
+        pumpUntil([&] { return differingOutside(before, readScreen(onScreen), onScreen, {painting}) < 10; }, 20000, 20))
+        << "after the dialog closed, the view was never drawn again as before";
+    keepShot(readScreen(onScreen), "save-render-after");
 }
 
 // The title as the screen shows it and as the bar draws it now.
@@ -226,11 +261,13 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
     // The window of a bare X server is never the active one: its bar is on
     // as on a desktop.
     bar->setEnabled(true);
-    pump(200);
     const juce::Rectangle<int> title = bar->getChildComponent(0)->getBounds();
     const juce::Rectangle<int> titleOnScreen = bar->localAreaToGlobal(title);
     const auto drawnTitle = [&] { return bar->createComponentSnapshot(title, true, 1.0f); };
     const juce::Image plain = drawnTitle();
+    // The screen shows the enabled title before it is taken as the plain one.
+    ASSERT_TRUE(pumpUntil([&] { return differingShare(plain, readScreen(titleOnScreen)) < 0.01; }, 20000, 20))
+        << "the screen never showed the title as the bar draws it";
     const juce::Image plainShown = readScreen(titleOnScreen);
     keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-before");
 
@@ -238,16 +275,16 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
     moveRealPointer(titleOnScreen.getCentreX(), titleOnScreen.getCentreY());
     clickAt(*bar, title.getCentre());
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) != nullptr; }));
-    pump(300);
+    EXPECT_TRUE(pumpUntil([&] { return differingShare(plain, drawnTitle()) > 0.3; }))
+        << "the open menu's title never stood out";
+    EXPECT_TRUE(pumpUntil([&] { return differingShare(plainShown, readScreen(titleOnScreen)) > 0.3; }, 20000, 20))
+        << "the screen never showed the open title";
     keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-open");
     keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-open-bar-drawn");
-    EXPECT_GT(differingShare(plain, drawnTitle()), 0.3) << "the open menu's title stands out";
-
-    EXPECT_GT(differingShare(plainShown, readScreen(titleOnScreen)), 0.3) << "the screen shows the open title";
 
     window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) == nullptr; }));
-    pumpUntil([&] { return differingShare(plainShown, readScreen(titleOnScreen)) < 0.01; }, 2000);
+    pumpUntil([&] { return differingShare(plainShown, readScreen(titleOnScreen)) < 0.01; }, 20000, 20);
     keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-escape");
     keepShot(bar->createComponentSnapshot(bar->getLocalBounds()), "menu-escape-bar-drawn");
     EXPECT_LT(differingShare(plain, drawnTitle()), 0.01) << "the closed menu's title still stands out";
@@ -260,6 +297,6 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
                                        window.getLocalPoint(bar, title.getCentre() + juce::Point<int>(2, 0)).toFloat(),
                                        none, juce::MouseInputSource::defaultPressure,
                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    pump(100);
-    EXPECT_GT(differingShare(plain, drawnTitle()), 0.3) << "the title under a moving pointer shows the hover";
+    EXPECT_TRUE(pumpUntil([&] { return differingShare(plain, drawnTitle()) > 0.3; }))
+        << "the title under a moving pointer never showed the hover";
 }

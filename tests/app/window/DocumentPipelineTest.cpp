@@ -34,8 +34,12 @@ TEST_F(Document, OneRenderThreadAtATimeAndTheLastChangeIsShown)
 
     effect.change(100);
     RenderThread* first = app.runningRenderThread;
-    while (effect.renderCount == rendersBefore) // the thread has read its settings
+    // Until the thread has read its settings (without pumping: the render's
+    // end must not be handled yet).
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 20000;
+    while (effect.renderCount == rendersBefore && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep(1);
+    ASSERT_NE(effect.renderCount.load(), rendersBefore) << "the render never started";
     ASSERT_NE(first, nullptr);
     ASSERT_NE(app.activityOverlay, nullptr);
     EXPECT_EQ(app.activityOverlay->getMessage(), "Rendering...");

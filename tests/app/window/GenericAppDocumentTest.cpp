@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -147,8 +148,15 @@ TEST(GenericAppDocument, ImagesArriveFromAWorkerThread)
             view.setOverlayImage(overlay.get(), &box);
             done = true;
         });
-    while (!done)
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 20000;
+    while (!done && juce::Time::getMillisecondCounter() < end)
         shown.pump(5);
+    if (!done)
+    {
+        // The worker is stuck in the view; joining it would hang the whole run.
+        ADD_FAILURE() << "the worker thread never got its images to the view";
+        std::abort();
+    }
     worker.join();
     EXPECT_EQ(pictureAt(view.getPicture(), 5, 5), juce::Colour(255, 0, 0));
     ASSERT_EQ(view.getOverlayImage(), overlay.get());

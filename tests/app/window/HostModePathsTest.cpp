@@ -8,6 +8,7 @@
 
 #include "algorithms/UnsharpMask.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "support/ScreenPixels.h"
 
 using namespace AppTest;
 
@@ -65,7 +66,7 @@ TEST(HostQuit, AskingInAHostAndEachAnswer)
         AppWindow<HostRunComponent> shown;
         EXPECT_TRUE(shown.app->confirmQuit());
         EXPECT_TRUE(shown.app->quitRequested);
-        pump(50);
+        ASSERT_TRUE(handleMessagesPostedSoFar());
         EXPECT_TRUE(quitAlerts(*shown.app).empty());
     }
 
@@ -83,7 +84,8 @@ TEST(HostQuit, AskingInAHostAndEachAnswer)
                 alerts = quitAlerts(app);
                 return !alerts.empty() && !alerts.front()->animator.isAnimating(alerts.front());
             },
-            3000));
+            20000))
+            << "the question never came to rest";
         pump(400);
         return alerts.empty() ? nullptr : alerts.front();
     };
@@ -93,13 +95,13 @@ TEST(HostQuit, AskingInAHostAndEachAnswer)
     EXPECT_EQ(alert->getName(), "pluginQuitAlert");
     EXPECT_TRUE(alert->isCurrentlyModal());
     EXPECT_FALSE(app.confirmQuit()) << "asked again while the question is up";
-    pump(50);
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_EQ(quitAlerts(app).size(), 1u);
     saveScreenshot("quit-or-apply");
 
     // Cancel: the question goes, the run goes on.
     clickCentre(*alert->getCancelButton());
-    ASSERT_TRUE(pumpUntil([&] { return quitAlerts(app).empty() && app.pluginQuitAlert == nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return quitAlerts(app).empty() && app.pluginQuitAlert == nullptr; }, 20000));
     EXPECT_FALSE(app.quitRequested);
     EXPECT_EQ(app.saves + app.quits, 0);
 
@@ -107,15 +109,15 @@ TEST(HostQuit, AskingInAHostAndEachAnswer)
     alert = ask();
     ASSERT_NE(alert, nullptr);
     clickCentre(*alert->getApplyButton());
-    ASSERT_TRUE(pumpUntil([&] { return app.saves == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return app.saves == 1; }, 20000));
     EXPECT_EQ(app.quits, 0);
-    ASSERT_TRUE(pumpUntil([&] { return app.pluginQuitAlert == nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return app.pluginQuitAlert == nullptr; }, 20000));
 
     // Quit: the run ends without the painting.
     alert = ask();
     ASSERT_NE(alert, nullptr);
     clickCentre(*alert->getQuitButton());
-    ASSERT_TRUE(pumpUntil([&] { return app.quits == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return app.quits == 1; }, 20000));
     EXPECT_EQ(app.saves, 1);
 }
 
@@ -199,11 +201,20 @@ TEST(PhotosHost, TheApplyButtonIsPlacedAndSaves)
     EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(15, 5, 130, 24));
     EXPECT_EQ(button->getTooltip(), "Apply your image back to Photos.");
     // The window takes its first clicks once it is on the screen and its
-    // first paint is through, as a painter's would.
-    pump(300);
+    // first paint is through, as a painter's would: the button shows there,
+    // on the window's black.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            const juce::Image shot = readScreen(button->getScreenBounds());
+            return visiblyDifferingShare(shot, juce::Image(juce::Image::RGB, shot.getWidth(), shot.getHeight(), true),
+                                         12) > 0.3;
+        },
+        20000, 20))
+        << "the button never showed on the screen";
     saveScreenshot("photos-apply-button");
     clickCentre(*button);
-    EXPECT_TRUE(pumpUntil([&] { return app.saves == 1; }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return app.saves == 1; }, 20000));
 }
 
 // Start-up completes with timer 8100 running (longer in a host) and the

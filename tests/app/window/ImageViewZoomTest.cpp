@@ -154,20 +154,23 @@ TEST(ImageViewZoom, AnimationEndsExactlyAtTheTarget)
     view.zoomToFit(true);
     EXPECT_EQ(view.getZoom(), 1.0f) << "the animation starts on the timer";
     juce::Array<float> zooms;
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + 3000;
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 20000;
     while (view.isTimerRunning(GenericAppDocument::animationTimer) && juce::Time::getMillisecondCounter() < end)
     {
         pump(5);
         zooms.addIfNotAlreadyThere(view.getZoom());
     }
-    EXPECT_FALSE(view.isTimerRunning(GenericAppDocument::animationTimer));
+    EXPECT_FALSE(view.isTimerRunning(GenericAppDocument::animationTimer)) << "the animation never ended";
     EXPECT_GT(zooms.size(), 2) << "several frames in between";
     EXPECT_FLOAT_EQ(view.getZoom(), 0.475f);
     EXPECT_EQ(view.getOffset(), juce::Point<float>(25.0f, 62.0f)) << "offsets are whole pixels while animating";
 
     // Around a view point: the zoom reaches exactly the factor.
     view.animateZoomTo(2.0f, {100.0f, 100.0f}, true);
-    pump(1200);
+    const juce::uint32 until = juce::Time::getMillisecondCounter() + 20000;
+    while (view.isTimerRunning(GenericAppDocument::animationTimer) && juce::Time::getMillisecondCounter() < until)
+        pump(5);
+    EXPECT_FALSE(view.isTimerRunning(GenericAppDocument::animationTimer)) << "the animation never ended";
     EXPECT_FLOAT_EQ(view.getZoom(), 2.0f);
 }
 

@@ -307,7 +307,8 @@ TEST_F(Dialogs, OpenDialogLoadsAndACancelKeepsThePhoto)
 
     SxFileChooser::setTestAnswer({});
     app.getPhoto();
-    pump(50);
+    // The answer comes through the message queue.
+    ASSERT_TRUE(handleMessagesPostedSoFar()) << "the cancelled dialog's answer never came";
     EXPECT_EQ(app.currentImageFile, first);
     EXPECT_EQ(app.getSettings()->getValue("ImagePath"), first.getFullPathName());
 
@@ -408,12 +409,14 @@ TEST_F(Dialogs, APhotoHandedInWhileTheWindowIsBusyOpensAfterwards)
         const char* name;
         std::function<void()> start; // makes the window busy
         std::function<void()> end;   // ends what a painter would end
+        bool saves = false;          // the first photo's painting is written
     };
     std::optional<bool> outcome;
-    // A dialog stays up until it is answered: the photo waits all that time.
+    // A dialog stays up until it is answered: the photo waits all that time,
+    // while the window looks again and again whether it may open it.
     const auto closeDialog = [&]
     {
-        pump(200);
+        ASSERT_TRUE(letRunningTimersFire()) << "the window's timers never ran";
         EXPECT_EQ(app.currentImageFile, first) << "opened behind the dialog";
         openDialog()->exitModalState(0);
     };
@@ -425,7 +428,7 @@ TEST_F(Dialogs, APhotoHandedInWhileTheWindowIsBusyOpensAfterwards)
              SxFileChooser::setTestAnswer(saved.getFullPathName());
              app.savePhoto([&](bool written) { outcome = written; });
          },
-         [] {}},
+         [] {}, true},
         {"the open dialog",
          [&]
          {
@@ -460,8 +463,10 @@ TEST_F(Dialogs, APhotoHandedInWhileTheWindowIsBusyOpensAfterwards)
         app.current()->delayMilliseconds = 0;
         EXPECT_EQ(app.fullSizeImage->width, 300);
         EXPECT_EQ(app.workingImage->width, 1501);
-        if (outcome.has_value() && *outcome)
+        if (c.saves)
         {
+            ASSERT_TRUE(outcome.has_value()) << "the save never ended";
+            ASSERT_TRUE(*outcome) << "the save failed: " << shown.closeAlerts().joinIntoString("\n");
             SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(saved);
             ASSERT_TRUE(painting);
             EXPECT_EQ(painting->width, 3000) << "the painting of the first photo";

@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 using AppTest::clickAt;
+using AppTest::handleMessagesPostedSoFar;
+using AppTest::pumpUntil;
 
 namespace
 {
@@ -203,7 +205,7 @@ TEST(MainComponent, AboutBoxShowsTheProductAndClosesOnAClickOutside)
 
     juce::Component::SafePointer<juce::Component> watched(box);
     clickAt(main, {5, 5});
-    EXPECT_TRUE(watched == nullptr) << "the box deletes itself on a release outside it";
+    EXPECT_TRUE(pumpUntil([&] { return watched == nullptr; })) << "the box deletes itself on a release outside it";
     EXPECT_TRUE(main.controlsEnabled);
 
     // Escape closes it as well, through the window as the key arrives; other keys do not.
@@ -216,11 +218,10 @@ TEST(MainComponent, AboutBoxShowsTheProductAndClosesOnAClickOutside)
     juce::ComponentPeer* peer = main.getPeer();
     ASSERT_NE(peer, nullptr);
     peer->handleKeyPress(juce::KeyPress('a'));
-    pump(20);
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_TRUE(watched != nullptr);
     peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
-    pump(20);
-    EXPECT_TRUE(watched == nullptr) << "Escape closes the about box";
+    EXPECT_TRUE(pumpUntil([&] { return watched == nullptr; })) << "Escape closes the about box";
     EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
     EXPECT_TRUE(main.controlsEnabled);
 }

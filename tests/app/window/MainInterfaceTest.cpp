@@ -66,9 +66,13 @@ template <typename Component> struct Interface
         pump(300);
     }
 
+    // Until the panels and the arrows that fade in at the end of a slide are still.
     void waitForPanels()
     {
-        pumpUntil([this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); });
+        const auto still = [this] { return !app->linkedAnimator.isAnimating() && !app->animator.isAnimating(); };
+        ASSERT_TRUE(pumpUntil(still)) << "the panels never came to rest";
+        ASSERT_TRUE(handleMessagesPostedSoFar());
+        ASSERT_TRUE(pumpUntil(still)) << "the panels never came to rest";
     }
 };
 
@@ -595,15 +599,15 @@ TEST(MainInterface, WhatClosesOverTheWindowIsRepaintedAway)
         ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(shown.window) != nullptr; })) << c.what;
         juce::Component* over = windowOtherThan(shown.window);
         ASSERT_TRUE(pumpUntil([&] { return over->isShowing(); })) << c.what;
-        pump(300);
         const juce::Rectangle<int> area =
             app.getLocalArea(nullptr, over->getScreenBounds()).getIntersection(app.getLocalBounds());
         ASSERT_FALSE(area.isEmpty()) << c.what;
-        EXPECT_GT(staleShare(app, area), 0.2) << c.what << ": the check sees the window over the area";
+        EXPECT_TRUE(pumpUntil([&] { return staleShare(app, area) > 0.2; }, 20000, 20))
+            << c.what << ": the check never saw the window over the area";
 
         c.close();
         ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(shown.window) == nullptr; })) << c.what;
-        EXPECT_TRUE(pumpUntil([&] { return staleShare(app, area) < 0.02; }, 3000))
+        EXPECT_TRUE(pumpUntil([&] { return staleShare(app, area) < 0.02; }, 20000, 20))
             << c.what << ": " << staleShare(app, area) << " of the area still shows what closed";
     }
 }
@@ -663,7 +667,7 @@ TEST(MainInterface, EveryAdjustControlCanBeScrolledIntoViewAtTheSmallestAndALarg
             for (int notch = 0; notch < 20; ++notch)
                 peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, onBar,
                                        juce::Time::currentTimeMillis(), down);
-            pump(100);
+            pumpUntil(lastInView, 20000);
             EXPECT_TRUE(lastInView()) << "\"" << last->getName() << "\" at "
                                       << app.getLocalArea(last, last->getLocalBounds()).toString()
                                       << " after scrolling; the page shows " << visible.toString();

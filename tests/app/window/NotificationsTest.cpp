@@ -5,6 +5,7 @@
 
 #include "app/SxAdvertisementClass.h"
 #include "imaging/RAWJuceImageFormat.h"
+#include "support/ScreenPixels.h"
 #include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxImageButton.h"
 
@@ -216,7 +217,8 @@ TEST_F(Announcements, withoutAnAddressNothingIsReadOrFetched)
     settings().setValue("remoteNotificationUrl", juce::String());
     serveAnnouncement("spring", "http://example.com/spring");
     frame->loadPhoto();
-    pump(700);
+    // The load decides at once whether to fetch; what it posted has had its turn.
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(frame->box(), nullptr);
     EXPECT_FALSE(frame->notifications().isFetching());
@@ -270,7 +272,8 @@ TEST_F(Announcements, fetchedPictureShowsAtTheProductsButtonAndAClickRecordsIt)
     frame->loadPhoto();
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() >= 3; }, 15000));
     ASSERT_TRUE(pumpUntil([&] { return !frame->notifications().isFetching(); }, 15000));
-    pump(300);
+    // The fetch's answer has been taken on the message thread; what that posted has had its turn.
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_EQ(frame->box(), nullptr);
 }
 
@@ -299,7 +302,7 @@ TEST_F(Announcements, aRemoteIdNeverBecomesAPath)
     serveAnnouncement("../../canary", "http://example.com/");
     frame->app->showPendingNotification();
     ASSERT_TRUE(pumpUntil([&] { return server.requests().size() >= 1 && !frame->notifications().isFetching(); }));
-    pump(200);
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_EQ(frame->box(), nullptr) << "an id that is not a plain name is refused";
     frame->notifications().dismissNotification();
     EXPECT_TRUE(canaryPicture.existsAsFile());
@@ -415,6 +418,33 @@ juce::Point<int> findColour(const juce::Image& screen, juce::Colour colour)
     return {int(sumX / count), int(sumY / count)};
 }
 
+// Whether the program has handled all it had queued before now: the pointer
+// moved onto its tool bar's open-photo button lights the button up through a
+// repaint queued after it. (The button is 16 pixels from the left of the top
+// bar; the window adds its 4-pixel border, 22-pixel title and 24-pixel menu bar.)
+bool programCaughtUp(const juce::String& windowName)
+{
+    juce::ChildProcess search;
+    if (!search.start(
+            juce::StringArray{"timeout", "10", "xdotool", "search", "--onlyvisible", "--name", "^" + windowName + "$"}))
+        return false;
+    const juce::String window = search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim();
+    juce::ChildProcess geometry;
+    if (window.isEmpty() ||
+        !geometry.start(juce::StringArray{"timeout", "10", "xdotool", "getwindowgeometry", "--shell", window}))
+        return false;
+    juce::StringPairArray values;
+    for (const juce::String& line : juce::StringArray::fromLines(geometry.readAllProcessOutput()))
+        values.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+    const juce::Point<int> corner(values["X"].getIntValue(), values["Y"].getIntValue());
+    const juce::Rectangle<int> button(corner.x + 22, corner.y + 53, 46, 26);
+    const juce::Image unlit = readScreen(button);
+    const juce::String move = "timeout 20 xdotool mousemove --sync " + juce::String(button.getCentreX()) + " " +
+                              juce::String(button.getCentreY());
+    return std::system(move.toRawUTF8()) == 0 &&
+           pumpUntil([&] { return visiblyDifferingShare(unlit, readScreen(button), 4) > 0.05; }, 20000, 20);
+}
+
 // The program with its own folders and settings, its web pages written to a
 // file instead of a browser.
 struct Program
@@ -471,7 +501,7 @@ TEST(AnnouncementsInTheProgram, showAfterThePhotoAndNeverAfterTheClick)
                 picture = findColour(grabScreen(folder), orange);
                 return picture.x >= 0;
             },
-            30000))
+            30000, processPollMilliseconds))
             << "the announcement never showed";
         const juce::Image shot = grabScreen(folder);
         if (const juce::String shots = juce::SystemStats::getEnvironmentVariable("ZOV_SCREENSHOT_DIR", {});
@@ -481,9 +511,11 @@ TEST(AnnouncementsInTheProgram, showAfterThePhotoAndNeverAfterTheClick)
                                    juce::String(picture.y) + " click 1";
         ASSERT_EQ(std::system(click.toRawUTF8()), 0);
         EXPECT_TRUE(
-            pumpUntil([&] { return pages.loadFileAsString().trim() == "http://example.com/first-light"; }, 10000))
+            pumpUntil([&] { return pages.loadFileAsString().trim() == "http://example.com/first-light"; }, 20000))
             << pages.loadFileAsString();
-        EXPECT_TRUE(pumpUntil([&] { return findColour(grabScreen(folder), orange).x < 0; }, 10000));
+        EXPECT_TRUE(
+            pumpUntil([&] { return findColour(grabScreen(folder), orange).x < 0; }, 20000, processPollMilliseconds))
+            << "the announcement never went";
     }
 
     // Started again, it fetches the list but shows nothing.
@@ -491,8 +523,13 @@ TEST(AnnouncementsInTheProgram, showAfterThePhotoAndNeverAfterTheClick)
     {
         Program program(folder, photo);
         ASSERT_TRUE(program.started);
-        ASSERT_TRUE(pumpUntil([&] { return server.requests().size() > before; }, 60000));
-        pump(3000);
+        // The announcement's picture is fetched again (whether it was shown
+        // before is decided on the message thread); once the window has
+        // caught up, it would show.
+        ASSERT_TRUE(pumpUntil([&] { return server.requests().size() > before + 1; }, 60000))
+            << server.requests().joinIntoString(", ");
+        EXPECT_EQ(server.requests()[before + 1], "/offer.png");
+        ASSERT_TRUE(programCaughtUp(photo.getFileName())) << "the tool bar's button never lit up";
         EXPECT_LT(findColour(grabScreen(folder), orange).x, 0);
     }
     EXPECT_EQ(pages.loadFileAsString().trim(), "http://example.com/first-light");

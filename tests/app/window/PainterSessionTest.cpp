@@ -153,19 +153,33 @@ TEST_F(PainterSession, ACancelledSaveLeavesThePaintingAsItWas)
         juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0), &app));
     ASSERT_TRUE(pumpUntil([this] { return app.activityWindow != nullptr; }, 10000))
         << "Ctrl+S started the full-size render";
-    // The full-size render, the dialog's answer, and a while after it.
-    juce::uint32 quietSince = 0;
+    // The full-size render and the dialog's answer, until the save has ended;
+    // then whatever its end posted or timed has its turn, watched all along.
+    struct Once : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
+    } afterwards;
+    bool ended = false;
     while (juce::Time::getMillisecondCounter() < until)
     {
         rendersStarted += app.runningRenderThread != nullptr;
-        if (!idle(app))
-            quietSince = 0;
-        else if (quietSince == 0)
-            quietSince = juce::Time::getMillisecondCounter();
-        else if (juce::Time::getMillisecondCounter() - quietSince > 1500)
+        if (!ended && app.savesRunning == 0 && idle(app))
+        {
+            ended = true;
+            afterwards.startTimer(300);
+        }
+        if (afterwards.fired)
             break;
         pump(5);
     }
+    ASSERT_TRUE(afterwards.fired) << "the cancelled save never ended";
+    ASSERT_TRUE(handleMessagesPostedSoFar());
+    rendersStarted += app.runningRenderThread != nullptr;
     ASSERT_TRUE(idle(app));
     EXPECT_EQ(rendersStarted, 0) << "a cancelled save renders no new preview";
     ASSERT_NE(app.imageView->getImage(), nullptr);
@@ -449,11 +463,11 @@ TEST_F(StartUp, ShortcutsWorkRightAfterADialogOrAnAlertCloses)
          [this]
          {
              app->showAlert("Cannot Open Photo", "\"x.jpg\" could not be opened.");
-             // It takes no answer while it drops in.
-             pump(800);
              auto* alert = dynamic_cast<SxAlertComponent*>(
                  findChild(*app, [](juce::Component& c) { return dynamic_cast<SxAlertComponent*>(&c) != nullptr; }));
              ASSERT_NE(alert, nullptr);
+             // It takes no answer while it drops in.
+             ASSERT_TRUE(pumpUntil([&] { return !alert->animator.isAnimating(alert); })) << "it never came to rest";
              ASSERT_NE(alert->getDoneButton(), nullptr);
              clickThroughPeer(*alert->getDoneButton());
              ASSERT_TRUE(pumpUntil([this] { return juce::Component::getNumCurrentlyModalComponents() == 0; }, 5000));
@@ -470,8 +484,7 @@ TEST_F(StartUp, ShortcutsWorkRightAfterADialogOrAnAlertCloses)
         ASSERT_NE(peer, nullptr);
         // Ctrl+- as the window's peer receives it from X.
         peer->handleKeyPress(juce::KeyPress('-', juce::ModifierKeys::commandModifier, 0));
-        pump(100);
-        EXPECT_LT(app->imageView->getZoom(), before) << "Ctrl+- zoomed out";
+        EXPECT_TRUE(pumpUntil([&] { return app->imageView->getZoom() < before; })) << "Ctrl+- never zoomed out";
         juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
         EXPECT_TRUE(app->hasKeyboardFocus(true))
             << "the main component has the keys, not " << (focused ? focused->getName() : juce::String("nothing"));

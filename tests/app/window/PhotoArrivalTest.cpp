@@ -6,8 +6,10 @@
 // work does damage only some of the time.
 
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "imaging/SxImageFiles.h"
+#include "support/ScreenPixels.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -81,12 +83,14 @@ public:
         if (pid <= 0)
             return;
         ::kill(pid, SIGTERM);
-        if (!pumpUntil([this] { return !isRunning(); }, 10000))
+        if (!ended)
         {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            int status = 0;
+            waitForChild(pid, 10000, status, 10);
         }
     }
+
+    pid_t processId() const { return pid; }
 
     bool isRunning()
     {
@@ -115,10 +119,9 @@ public:
     {
         const pid_t child = start(photo, folder.getChildFile("second-stderr.txt"));
         int status = 0;
-        if (!pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000))
+        if (!pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20000))
         {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
+            waitForChild(child, 0, status);
             return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -134,7 +137,7 @@ public:
                 window = windowNamed(photoName);
                 return window.isNotEmpty() || !isRunning();
             },
-            timeoutMilliseconds);
+            timeoutMilliseconds, processPollMilliseconds);
         return window;
     }
 
@@ -219,28 +222,30 @@ void dragFirstSlider(const juce::String& window)
 // Waits until the window shows the same picture twice in a row, a quarter
 // second apart: no busy spinner turns, so no render or save runs and the
 // window takes keys again (a modal overlay would swallow them).
-bool waitUntilStill(const juce::String& window, const juce::File& folder)
+bool waitUntilStill(const juce::String& window)
 {
-    const juce::File shots[] = {folder.getChildFile("still-a.png"), folder.getChildFile("still-b.png")};
-    const auto capture = [&](const juce::File& shot)
-    {
-        shot.deleteFile();
-        xClient({"import", "-silent", "-window", window, shot.getFullPathName()});
-        juce::MemoryBlock bytes;
-        shot.loadFileAsData(bytes);
-        return bytes;
-    };
-    juce::MemoryBlock last = capture(shots[0]);
+    const juce::Rectangle<int> area = windowBounds(window);
+    juce::Image last = readScreen(area);
     return pumpUntil(
         [&]
         {
-            pump(250);
-            juce::MemoryBlock now = capture(shots[1]);
-            const bool still = now.getSize() > 0 && now == last;
+            juce::Image now = readScreen(area);
+            const bool still = !now.isNull() && visiblyDifferingShare(last, now, 0) == 0.0;
             last = std::move(now);
             return still;
         },
-        90000);
+        90000, 250);
+}
+
+// The process has a thread of that name: the full-size render of a save runs
+// in the "Activity Window" thread.
+bool hasThreadNamed(pid_t pid, const juce::String& name)
+{
+    for (const juce::File& task :
+         juce::File("/proc/" + juce::String(pid) + "/task").findChildFiles(juce::File::findDirectories, false))
+        if (task.getChildFile("comm").loadFileAsString().trim() == name)
+            return true;
+    return false;
 }
 
 juce::File samplePhotoCopy(const juce::File& folder, const juce::String& sample, const juce::String& name)
@@ -307,8 +312,10 @@ TEST_F(PhotoArrival, DuringPreviewRendersWithSliderDrags)
 }
 
 // Ctrl+S on a 7-megapixel photo, then another photo handed over while the
-// full-size painting renders: the save completes with the painting of the
-// first photo, and the second one is opened after it.
+// full-size painting renders, and once more while the painting is written:
+// the save completes with the painting of the first photo, and the second
+// one is opened after it. Each moment is seen in the process before the
+// photo is handed over (its render thread, its hidden file being written).
 TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
 {
     SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(3000, 2250);
@@ -319,21 +326,47 @@ TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
     const juce::File saved = folder.getChildFile("painting.png");
 
     Program program(folder.getChildFile("save"), big, saved.getFullPathName());
-    for (const int pauseMilliseconds : {200, 1200})
+    const struct
     {
+        const char* moment;
+        std::function<bool()> reached;
+        int pollMilliseconds; // the render lasts seconds; the write may take only a moment
+    } moments[] = {
+        {"while the painting renders", [&] { return hasThreadNamed(program.processId(), "Activity Window"); }, 10},
+        {"while the painting is written", [&] { return holdsPartFile(folder); }, 1},
+    };
+    for (const auto& m : moments)
+    {
+        SCOPED_TRACE(m.moment);
         juce::String window = program.waitForWindow(big.getFileName());
         ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
         saved.deleteFile();
         // The painting of the photo first; the save starts from it.
-        ASSERT_TRUE(waitUntilStill(window, folder));
-        typeKey(window, "ctrl+s");
-        pump(pauseMilliseconds);
+        ASSERT_TRUE(waitUntilStill(window)) << "the window never came to rest";
+        // The save begins with its full-size render. A key typed while a
+        // render's busy overlay is up is swallowed (under load the window can
+        // look still before the photo's own render has started): Ctrl+S is
+        // typed again then.
+        const auto renders = [&] { return hasThreadNamed(program.processId(), "Activity Window"); };
+        bool began = false;
+        for (int attempt = 0; attempt < 3 && !began; ++attempt)
+        {
+            typeKey(window, "ctrl+s");
+            began = pumpUntil([&] { return renders() || saved.existsAsFile() || !program.isRunning(); }, 30000, 10);
+        }
+        ASSERT_TRUE(began) << "the save never began";
+        // The moment is seen before the photo is handed over; a save that
+        // ended unseen leaves the round without its point, and fails it.
+        ASSERT_TRUE(pumpUntil([&] { return m.reached() || saved.existsAsFile() || !program.isRunning(); }, 240000,
+                              m.pollMilliseconds))
+            << "the save never reached the moment";
+        ASSERT_TRUE(program.isRunning()) << program.howItEnded() << "\n" << program.standardError();
+        ASSERT_FALSE(saved.existsAsFile()) << "the save ended before the moment was seen";
         EXPECT_EQ(program.secondStart(other), 0);
-        ASSERT_TRUE(program.waitForWindow(other.getFileName(), 120000).isNotEmpty())
-            << "after a pause of " << pauseMilliseconds << " ms: " << program.howItEnded() << "\n"
-            << program.standardError();
+        ASSERT_TRUE(program.waitForWindow(other.getFileName(), 120000).isNotEmpty()) << program.howItEnded() << "\n"
+                                                                                     << program.standardError();
         // The other photo was opened only after the save had ended.
-        ASSERT_TRUE(saved.existsAsFile()) << "after a pause of " << pauseMilliseconds << " ms";
+        ASSERT_TRUE(saved.existsAsFile()) << "the other photo was opened before the save was written";
         SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(saved);
         ASSERT_TRUE(painting);
         EXPECT_EQ(painting->width, 3000);
@@ -346,7 +379,11 @@ TEST_F(PhotoArrival, DuringAFullSizeSaveWaitsForTheSave)
 
 // While the open or the save dialog is up, a photo handed over waits: the
 // window keeps its photo behind the dialog, and opens the new one once the
-// dialog is closed.
+// dialog is closed. That nothing opened is looked at only once the window has
+// taken the photo from its queue: the running program acknowledges a second
+// start before it queues the photo and answers one start at a time, so the
+// photo is queued once a start after it was acknowledged; the button under
+// the pointer then lights up through a repaint queued after it.
 TEST_F(PhotoArrival, WhileAFileDialogIsUpWaitsForIt)
 {
     const juce::File first = samplePhotoCopy(folder, "grace_hopper.jpg", "first.jpg");
@@ -365,7 +402,7 @@ TEST_F(PhotoArrival, WhileAFileDialogIsUpWaitsForIt)
         SCOPED_TRACE(juce::String(dialog.dialogTitle) + ", round " + juce::String(round));
         const juce::String window = program.waitForWindow(shown.getFileName());
         ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
-        ASSERT_TRUE(waitUntilStill(window, folder));
+        ASSERT_TRUE(waitUntilStill(window)) << "the window never came to rest";
         typeKey(window, dialog.key);
         juce::String dialogWindow;
         ASSERT_TRUE(pumpUntil(
@@ -374,14 +411,22 @@ TEST_F(PhotoArrival, WhileAFileDialogIsUpWaitsForIt)
                 dialogWindow = windowNamed(dialog.dialogTitle);
                 return dialogWindow.isNotEmpty();
             },
-            60000));
-        EXPECT_EQ(program.secondStart(arriving), 0);
-        pump(1500);
+            60000, processPollMilliseconds))
+            << "the dialog never showed";
+        ASSERT_EQ(program.secondStart(arriving), 0);
+        ASSERT_EQ(program.secondStart(arriving), 0);
+        // The Cancel button in the dialog's bottom-right corner lights up
+        // under the pointer.
+        const juce::Rectangle<int> at = windowBounds(dialogWindow);
+        const juce::Point<int> cancel(at.getRight() - 57, at.getBottom() - 26);
+        const juce::Rectangle<int> button = juce::Rectangle<int>(60, 14).withCentre(cancel);
+        const juce::Image unlit = readScreen(button);
+        xdotool("mousemove " + juce::String(cancel.x) + " " + juce::String(cancel.y));
+        ASSERT_TRUE(pumpUntil([&] { return visiblyDifferingShare(unlit, readScreen(button), 2) > 0.3; }, 20000, 20))
+            << "the dialog's Cancel button never lit up under the pointer";
         EXPECT_TRUE(windowNamed(shown.getFileName()).isNotEmpty()) << "a photo was opened behind the dialog";
         EXPECT_TRUE(windowNamed(dialog.dialogTitle).isNotEmpty()) << "the dialog is still up";
-        // Escape closes the dialog; the pointer gives it the keys.
-        const juce::Rectangle<int> at = windowBounds(dialogWindow);
-        xdotool("mousemove " + juce::String(at.getCentreX()) + " " + juce::String(at.getY() + 10) + " key Escape");
+        xdotool("click 1");
         ASSERT_TRUE(program.waitForWindow(arriving.getFileName()).isNotEmpty()) << program.howItEnded();
         expectUnharmed(program);
         shown = arriving;

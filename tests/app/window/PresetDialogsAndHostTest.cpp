@@ -121,10 +121,10 @@ TEST(PresetDialogs, SaveFromTheCommandWritesVer3AndReplacesTheOtherKindAndThumbn
     saveScreenshot("naming-dialog-in-window");
     shown.enterName(*dialog, "Test");
     // The name is taken by the layer preset: replacing it is confirmed first.
-    ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 20000));
     shown.confirmation()->exitModalState(1);
     const juce::File written = presets.getChildFile("Test.pre");
-    ASSERT_TRUE(pumpUntil([&] { return written.existsAsFile(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return written.existsAsFile(); }, 20000));
 
     const juce::MemoryBlock bytes = bytesOf(written);
     ASSERT_GT(bytes.getSize(), 12u);
@@ -138,7 +138,7 @@ TEST(PresetDialogs, SaveFromTheCommandWritesVer3AndReplacesTheOtherKindAndThumbn
     EXPECT_EQ(thumbnail.getHeight(), 400);
     EXPECT_FALSE(presets.getChildFile("Test.jpg").exists());
     EXPECT_FALSE(presets.getChildFile("Test.prel").exists());
-    EXPECT_TRUE(pumpUntil([&] { return stripShows(*shown.app, written); }, 2000)) << "the strip is read again";
+    EXPECT_TRUE(pumpUntil([&] { return stripShows(*shown.app, written); }, 20000)) << "the strip is read again";
 
     // Applying it later brings the saved value back.
     shown.app->effect(0).change(5);
@@ -159,17 +159,18 @@ TEST(PresetDialogs, ReplacingAsksFirstAndCancelReopensTheDialog)
     ASSERT_TRUE(pumpUntil([&] { return idle(*shown.app); }));
 
     shown.enterName(*shown.app->showSavePresetDialog(), "Test");
-    ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 20000));
     saveScreenshot("replace-preset");
     shown.confirmation()->exitModalState(0); // Cancel
-    pump(100);
+    // The answer is handed on through the message queue.
+    ASSERT_TRUE(handleMessagesPostedSoFar());
     EXPECT_EQ(bytesOf(written), before) << "nothing written";
     EXPECT_EQ(shown.template child<SxNamingDialog>("PresetSaveDialog"), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return shown.template child<SxNamingDialog>("PresetSaveDialog") != nullptr; }, 1000))
+    ASSERT_TRUE(pumpUntil([&] { return shown.template child<SxNamingDialog>("PresetSaveDialog") != nullptr; }, 20000))
         << "the dialog comes back 400 ms later";
 
     shown.enterName(*shown.template child<SxNamingDialog>("PresetSaveDialog"), "Test");
-    ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return shown.confirmation() != nullptr; }, 20000));
     shown.confirmation()->exitModalState(1); // OK
     ASSERT_TRUE(pumpUntil([&] { return bytesOf(written) != before; }));
     EXPECT_EQ(readPresetFileHeader(written).form, PresetFileForm::ver3);
@@ -195,7 +196,7 @@ TEST(PresetDialogs, AFailedWriteKeepsTheOldPresetAndSaysWhy)
     ::chmod(presets.getFullPathName().toRawUTF8(), 0755);
 
     EXPECT_EQ(bytesOf(written), before);
-    ASSERT_TRUE(pumpUntil([&] { return shown.template child<SxAlertComponent>() != nullptr; }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return shown.template child<SxAlertComponent>() != nullptr; }, 20000));
     auto* alert = shown.template child<SxAlertComponent>();
     EXPECT_EQ(alert->getTitle(), "Cannot Save Preset");
     EXPECT_TRUE(alert->getMessage().contains("Test")) << alert->getMessage();
@@ -232,8 +233,9 @@ TEST(Preferences, OpenedFromTheMenuAndTheBackgroundColourShowsBehindATransparent
     shown.app->showPreferences();
     auto* panel = shown.template child<SxPreferenceComponent>("preferenceDialog");
     ASSERT_NE(panel, nullptr);
-    pump(500);
-    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(287, -26, 450, 235));
+    // It slides in to its place.
+    EXPECT_TRUE(pumpUntil([&] { return panel->getBounds() == juce::Rectangle<int>(287, -26, 450, 235); }))
+        << panel->getBounds().toString();
     saveScreenshot("preferences");
 
     panel->getColorRow()->colorChanged(panel->getColorRow()->getPicker(), SxArgbColor(255, 200, 30, 40));
@@ -243,7 +245,7 @@ TEST(Preferences, OpenedFromTheMenuAndTheBackgroundColourShowsBehindATransparent
     for (juce::Component* c : panel->getChildren())
         if (c->getName() == "savePreferenceDoneButton")
             clickCentre(*c);
-    ASSERT_TRUE(pumpUntil([&] { return shown.app->preferencesPanel == nullptr; }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return shown.app->preferencesPanel == nullptr; }, 20000));
 }
 
 // ---- host exchange, with the host mode on -----------------------------------------
@@ -396,8 +398,8 @@ TEST(HostExchange, ReplayAppliesTheStoredSettingsToTheNamedEffectOrDoesNothing)
         }
         else
         {
-            pump(300);
-            EXPECT_EQ(app.exitCode, kHostExchangeExitCode);
+            EXPECT_TRUE(pumpUntil([&] { return app.exitCode == kHostExchangeExitCode; })) << app.exitCode;
+            ASSERT_TRUE(handleMessagesPostedSoFar());
             EXPECT_TRUE(app.endedWith.contains("No Such Effect"));
             EXPECT_FALSE(juce::File(app.imageExchangePath).exists()) << "nothing written";
             EXPECT_FALSE(juce::File(app.dataExchangePath).exists());

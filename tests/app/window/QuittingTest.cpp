@@ -4,6 +4,7 @@
 // its own, driven through the X server as a user drives it.
 
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
@@ -70,25 +71,27 @@ public:
     {
         if (pid > 0 && !ended)
         {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            int status = 0;
+            waitForChild(pid, 0, status);
         }
     }
 
     // Another start of the program with the same folders: it hands its photo
-    // to the running one and ends.
+    // to the running one and ends; -1 when it did not end by itself within
+    // 20 s (it is then killed).
     int startAgainWith(const juce::File& photo) const
     {
         const pid_t second = start(photo);
-        int status = -1;
-        return second > 0 && ::waitpid(second, &status, 0) == second && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        int status = 0;
+        return second > 0 && waitForChild(second, 20000, status, 10) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // Waits for the main window and for it to stop changing (the first
-    // painting done, nothing moving).
+    // painting done, nothing moving); on a loaded machine the first painting
+    // alone took two minutes.
     bool waitForStillWindow()
     {
-        const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
+        const juce::uint32 end = juce::Time::getMillisecondCounter() + 240000;
         while (window.isEmpty() && juce::Time::getMillisecondCounter() < end)
         {
             window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})
@@ -145,15 +148,11 @@ public:
     // signal ended it, -2 when it was still running (it is then killed).
     int waitForEnd(int seconds)
     {
-        const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0)
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return -2;
-            juce::Thread::sleep(50);
-        }
+        const bool endedByItself = waitForChild(pid, seconds * 1000, status, 50);
         ended = true;
+        if (!endedByItself)
+            return -2;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -232,10 +231,11 @@ private:
     bool ended = false;
 };
 
-// Whether the condition comes to hold within a few seconds.
+// Whether the condition comes to hold within 20 seconds, looked at every
+// 100 ms (some looks start xdotool).
 bool comesAbout(const std::function<bool()>& condition)
 {
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + 8000;
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 20000;
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
@@ -321,11 +321,19 @@ bool openImageListPanel(Program& program)
 {
     const juce::Rectangle<int> effectPanel = program.areaAt(780, 120, 240, 300);
     const juce::Image before = readScreen(effectPanel);
-    program.click(985, 495); // the chosen finish beside "Artistic Finish"
-    if (!comesToDiffer(effectPanel, before, 0.3))
-        return false;
-    program.movePointer(viewX, viewY);
-    return true;
+    // A click the busy window let pass (seen once on a loaded machine) is
+    // given again; the case is about the quit, not about the first click.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        program.click(985, 495); // the chosen finish beside "Artistic Finish"
+        if (comesToDiffer(effectPanel, before, 0.3))
+        {
+            program.movePointer(viewX, viewY);
+            return true;
+        }
+        saveScreenshot("quitting-image-list-not-open-" + juce::String(attempt));
+    }
+    return false;
 }
 
 bool openColourPicker(Program& program)
@@ -341,19 +349,30 @@ bool openPreferences(Program& program)
     // Over the top of the painting, where the panel slides in.
     const juce::Rectangle<int> panel = program.areaAt(340, 125, 200, 120);
     const juce::Image before = readScreen(panel);
-    program.click(25, 37);                                         // File
-    if (!comesAbout([&] { return program.visibleWindows() > 1; })) // its menu
-        return false;
-    // Preferences, once the pointer over it has lit it up: the menu takes no
-    // click in its first quarter second, as a quick user finds too.
-    const juce::Rectangle<int> item = program.areaAt(20, 140, 200, 16);
-    const juce::Image unlit = readScreen(item);
-    program.movePointer(72, 148);
-    if (!comesToDiffer(item, unlit, 0.3))
-        return false;
-    juce::Thread::sleep(300);
-    xdotool({"click", "1"});
-    return comesToDiffer(panel, before, 0.3);
+    // A click the busy window let pass (seen once on a loaded machine: the
+    // menu closed, no panel came) is given again, from the File menu on.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        program.click(25, 37);                                         // File
+        if (!comesAbout([&] { return program.visibleWindows() > 1; })) // its menu
+            continue;
+        // Preferences, once the pointer over it has lit it up: the menu takes
+        // no click in its first quarter second, as a quick user finds too.
+        const juce::Rectangle<int> item = program.areaAt(20, 140, 200, 16);
+        const juce::Image unlit = readScreen(item);
+        program.movePointer(72, 148);
+        if (!comesToDiffer(item, unlit, 0.3))
+            continue;
+        juce::Thread::sleep(300);
+        xdotool({"click", "1"});
+        if (comesToDiffer(panel, before, 0.3))
+            return true;
+        saveScreenshot("quitting-preferences-not-open-" + juce::String(attempt));
+        // Nothing open any more before the next try.
+        if (!comesAbout([&] { return program.visibleWindows() == 1; }))
+            return false;
+    }
+    return false;
 }
 } // namespace
 

@@ -34,7 +34,8 @@ bool runsTheProgram(pid_t pid)
 // the job is about to start.
 bool showsAWindow(pid_t pid)
 {
-    const juce::String command = "xdotool search --onlyvisible --pid " + juce::String(pid) + " >/dev/null 2>&1";
+    const juce::String command =
+        "timeout 10 xdotool search --onlyvisible --pid " + juce::String(pid) + " >/dev/null 2>&1";
     return std::system(command.toRawUTF8()) == 0;
 }
 
@@ -59,19 +60,6 @@ juce::String describeStatus(int status)
     if (WIFSIGNALED(status))
         return "ended by signal " + juce::String(WTERMSIG(status));
     return "exited with status " + juce::String(WEXITSTATUS(status));
-}
-
-// Waits for the child for at most the time given; false when it still runs.
-bool waitWithin(pid_t child, int milliseconds, int& status)
-{
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(milliseconds);
-    while (::waitpid(child, &status, WNOHANG) != child)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        ::usleep(500);
-    }
-    return true;
 }
 } // namespace
 
@@ -101,14 +89,15 @@ TEST(RestartJobRun, CtrlCEndsTheJobAtEveryPointWithoutAPainting)
         const char* moment;
         std::function<bool(pid_t)> reached;
         bool mayFindTheJobDone; // the signal can land after the painting was put in place
+        int pollMicroseconds;   // a look that starts a process is not made in a tight loop
     };
     const Case cases[] = {
-        {"as it starts", runsTheProgram, false},
-        {"once its window shows", showsAWindow, false},
+        {"as it starts", runsTheProgram, false, 500},
+        {"once its window shows", showsAWindow, false, 100000},
         {"while it paints",
-         [&paintings](pid_t pid) { return hasThreadNamed(pid, "Activity Window") && !holdsPartFile(paintings); },
-         false},
-        {"while it writes", [&paintings](pid_t) { return holdsPartFile(paintings); }, true},
+         [&paintings](pid_t pid) { return hasThreadNamed(pid, "Activity Window") && !holdsPartFile(paintings); }, false,
+         2000},
+        {"while it writes", [&paintings](pid_t) { return holdsPartFile(paintings); }, true, 500},
     };
     for (const Case& c : cases)
     {
@@ -135,21 +124,16 @@ TEST(RestartJobRun, CtrlCEndsTheJobAtEveryPointWithoutAPainting)
                 }
                 if (juce::Time::getMillisecondCounter() > giveUp)
                 {
-                    ::kill(job, SIGKILL);
-                    ::waitpid(job, &status, 0);
+                    waitForChild(job, 0, status);
                     FAIL() << "the moment never came";
                 }
-                ::usleep(500);
+                ::usleep(useconds_t(c.pollMicroseconds));
             }
             ASSERT_FALSE(endedBefore) << "the job ended before the moment came, " << describeStatus(status) << ": "
                                       << err.loadFileAsString();
             ASSERT_EQ(::kill(job, SIGINT), 0);
-            if (!waitWithin(job, 30000, status))
-            {
-                ::kill(job, SIGKILL);
-                ::waitpid(job, &status, 0);
+            if (!waitForChild(job, 30000, status))
                 FAIL() << "the job went on after Ctrl+C";
-            }
             EXPECT_TRUE(endedByInterrupt(status)) << describeStatus(status) << ": " << err.loadFileAsString();
             const juce::StringArray left = folderListing(paintings);
             if (c.mayFindTheJobDone && left == juce::StringArray("out.png"))

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -31,6 +32,34 @@ struct JobCommandLine
     char* argv[4] = {name, option, job.data(), nullptr};
 };
 
+// Waits for the child to end, for at most the time given, looking every
+// `intervalMilliseconds`; true with its status once it ended. A child still
+// running then is killed and reaped, so no test hangs on it or leaves it
+// behind; false comes back, with the status of the kill.
+inline bool waitForChild(pid_t child, int timeoutMilliseconds, int& status, int intervalMilliseconds = 1)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMilliseconds);
+    for (;;)
+    {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return true;
+        if (ended < 0 && errno != EINTR)
+            return false; // not a child of ours (or reaped already): nothing to wait for
+        if (juce::Time::getMillisecondCounter() > end)
+            break;
+        ::usleep(useconds_t(intervalMilliseconds) * 1000);
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return false;
+}
+
+// The longest a -r job of the tests may take on a busy machine.
+constexpr int jobTimeLimitMilliseconds = 300000;
+
 struct ProgramRun
 {
     int exitCode = -1; // -1: ended by a signal or timed out
@@ -56,12 +85,15 @@ inline ProgramRun runProgram(const juce::File& program, const juce::String& argu
         _exit(127);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const bool ended = waitForChild(child, jobTimeLimitMilliseconds, status, 5);
     ProgramRun run;
-    run.exitCode = WIFEXITED(status) && WEXITSTATUS(status) < 128 ? WEXITSTATUS(status) : -1;
+    run.exitCode = ended && WIFEXITED(status) && WEXITSTATUS(status) < 128 ? WEXITSTATUS(status) : -1;
     run.peakBytes = peakFile.loadFileAsString().trim().getLargeIntValue() * 1024L;
     run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
     run.errorLines.removeEmptyStrings();
+    if (!ended)
+        run.errorLines.add("(the job was still running after " + juce::String(jobTimeLimitMilliseconds / 1000) +
+                           " s and was killed)");
     return run;
 }
 

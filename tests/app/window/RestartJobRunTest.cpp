@@ -687,13 +687,13 @@ TEST(RestartJobRun, ASignalWhileWritingLeavesNothingHalfWritten)
                 {
                     ::kill(job, c.signal);
                     signalledWhileWriting = true;
-                    ASSERT_EQ(::waitpid(job, &status, 0), job);
+                    ASSERT_TRUE(waitForChild(job, jobTimeLimitMilliseconds, status))
+                        << "the job never ended after the signal";
                     ended = true;
                 }
                 else if (juce::Time::getMillisecondCounter() > end)
                 {
-                    ::kill(job, SIGKILL);
-                    ::waitpid(job, &status, 0);
+                    waitForChild(job, 0, status);
                     FAIL() << "the job never ended";
                 }
                 else
@@ -863,15 +863,24 @@ RefusedRun runRefusedJob(const juce::String& arguments, const std::string& displ
         _exit(127);
     }
     RefusedRun run;
-    // The ended process stays until it is reaped: its name is read first.
+    // The ended process stays until it is reaped: its name is read first. A
+    // refusal takes a fraction of a second; one that has not come within a
+    // minute never comes, and the process is killed.
     siginfo_t info{};
-    if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) == 0)
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 60000;
+    while (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == 0 &&
+           juce::Time::getMillisecondCounter() < end)
+        ::usleep(1000);
+    const bool ended = info.si_pid == child;
+    if (ended)
         run.name = juce::File("/proc/" + juce::String(child) + "/comm").loadFileAsString().trim();
     int status = 0;
-    ::waitpid(child, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waitForChild(child, ended ? 10000 : 0, status);
+    run.exitCode = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
     run.errorLines.removeEmptyStrings();
+    if (!ended)
+        run.errorLines.add("(still running after 60 s: killed)");
     return run;
 }
 } // namespace
@@ -988,9 +997,11 @@ TEST(RestartJobRun, TheDisplayIsNotResetWhileTheJobStarts)
         _exit(127);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const bool ended = waitForChild(child, jobTimeLimitMilliseconds, status, 5);
     ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
+    int serverStatus = 0;
+    waitForChild(server, 10000, serverStatus, 5);
+    ASSERT_TRUE(ended) << "the job never ended";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(out.existsAsFile());

@@ -14,6 +14,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
@@ -334,16 +335,26 @@ TEST(RestartJobRun, TurnedAndMirroredPhotosArePaintedUpright)
         ASSERT_TRUE(painting);
         ASSERT_EQ(painting->width, 480);
         ASSERT_EQ(painting->height, 320);
+        // The random style shifts every colour, so one quadrant alone may
+        // come nearer another's colour; a wrong turn or mirror moves whole
+        // quadrants, so of all the ways to pair the painted quadrants with
+        // the photo's colours the upright one must fit best.
         const auto means = quadrantMeans(*painting);
-        for (size_t q = 0; q < 4; ++q)
+        auto misfit = [&](const std::array<size_t, 4>& colourOf)
         {
-            size_t nearest = 0;
-            for (size_t other = 1; other < 4; ++other)
-                if (channelDistance(means[q], quadrantColours[other]) <
-                    channelDistance(means[q], quadrantColours[nearest]))
-                    nearest = other;
-            EXPECT_EQ(nearest, q) << "quadrant " << q << " is painted " << means[q].toDisplayString(false);
-        }
+            int sum = 0;
+            for (size_t q = 0; q < 4; ++q)
+                sum += channelDistance(means[q], quadrantColours[colourOf[q]]);
+            return sum;
+        };
+        const std::array<size_t, 4> upright = {0, 1, 2, 3};
+        std::array<size_t, 4> pairing = upright;
+        while (std::next_permutation(pairing.begin(), pairing.end()))
+            EXPECT_LT(misfit(upright), misfit(pairing))
+                << "quadrants painted " << means[0].toDisplayString(false) << " "
+                << means[1].toDisplayString(false) << " " << means[2].toDisplayString(false) << " "
+                << means[3].toDisplayString(false) << " fit the colours better as " << pairing[0] << pairing[1]
+                << pairing[2] << pairing[3];
     };
     for (const Case& c : cases)
     {

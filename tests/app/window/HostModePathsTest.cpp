@@ -8,6 +8,7 @@
 
 #include "algorithms/UnsharpMask.h"
 #include "imaging/SxImageAlphaByte.h"
+#include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
 
 using namespace AppTest;
@@ -213,6 +214,10 @@ TEST(PhotosHost, TheApplyButtonIsPlacedAndSaves)
         20000, 20))
         << "the button never showed on the screen";
     saveScreenshot("photos-apply-button");
+    // The button takes a release as a click only where the X server has the
+    // pointer: a stray pointer elsewhere loses the click on a busy machine.
+    const juce::Point<int> centre = button->getScreenBounds().getCentre();
+    moveRealPointer(centre.x, centre.y);
     clickCentre(*button);
     EXPECT_TRUE(pumpUntil([&] { return app.saves == 1; }, 20000));
 }

@@ -14,8 +14,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <array>
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -351,10 +351,9 @@ TEST(RestartJobRun, TurnedAndMirroredPhotosArePaintedUpright)
         std::array<size_t, 4> pairing = upright;
         while (std::next_permutation(pairing.begin(), pairing.end()))
             EXPECT_LT(misfit(upright), misfit(pairing))
-                << "quadrants painted " << means[0].toDisplayString(false) << " "
-                << means[1].toDisplayString(false) << " " << means[2].toDisplayString(false) << " "
-                << means[3].toDisplayString(false) << " fit the colours better as " << pairing[0] << pairing[1]
-                << pairing[2] << pairing[3];
+                << "quadrants painted " << means[0].toDisplayString(false) << " " << means[1].toDisplayString(false)
+                << " " << means[2].toDisplayString(false) << " " << means[3].toDisplayString(false)
+                << " fit the colours better as " << pairing[0] << pairing[1] << pairing[2] << pairing[3];
     };
     for (const Case& c : cases)
     {

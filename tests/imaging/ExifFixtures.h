@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ExifByteOrder.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,21 +39,11 @@ struct Directory
     bool omitNextLink = false;
 };
 
-class Builder
+class Builder : public ExifByteOrder
 {
 public:
-    explicit Builder(bool motorola) : motorola(motorola) {}
+    explicit Builder(bool motorola) : ExifByteOrder(motorola) {}
 
-    std::vector<uint8_t> u16(uint32_t v) const
-    {
-        return motorola ? std::vector<uint8_t>{uint8_t(v >> 8), uint8_t(v)}
-                        : std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)};
-    }
-    std::vector<uint8_t> u32(uint32_t v) const
-    {
-        return motorola ? std::vector<uint8_t>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}
-                        : std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    }
     std::vector<uint8_t> rationals(std::initializer_list<std::pair<uint32_t, uint32_t>> values) const
     {
         std::vector<uint8_t> out;
@@ -146,8 +138,6 @@ public:
     {
         out.insert(out.end(), more.begin(), more.end());
     }
-
-    bool motorola;
 };
 
 // A marker section: 0xFF, the marker, then the payload behind its length.

@@ -2,6 +2,7 @@
 
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "support/ExifByteOrder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -59,21 +60,11 @@ struct Field
     std::vector<uint8_t> value; // in the block's byte order
 };
 
-class Writer
+class Writer : public ExifByteOrder
 {
 public:
-    explicit Writer(bool motorola) : motorola(motorola) {}
+    explicit Writer(bool motorola) : ExifByteOrder(motorola) {}
 
-    std::vector<uint8_t> u16(uint32_t v) const
-    {
-        return motorola ? std::vector<uint8_t>{uint8_t(v >> 8), uint8_t(v)}
-                        : std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)};
-    }
-    std::vector<uint8_t> u32(uint32_t v) const
-    {
-        return motorola ? std::vector<uint8_t>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}
-                        : std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    }
     Field shortField(uint16_t tag, uint32_t v) const { return {tag, 3, 1, u16(v)}; }
     Field longField(uint16_t tag, uint32_t v) const { return {tag, 4, 1, u32(v)}; }
     Field rational(uint16_t tag, uint32_t n, uint32_t d) const
@@ -131,9 +122,6 @@ public:
     {
         out.insert(out.end(), more.begin(), more.end());
     }
-
-private:
-    bool motorola;
 };
 
 inline Block block(const Camera& c)

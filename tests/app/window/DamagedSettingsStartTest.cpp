@@ -3,67 +3,20 @@
 // works with the default settings.
 
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "imaging/PropertiesFiles.h"
 #include "support/ScreenPixels.h"
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace AppTest;
 
 namespace
 {
-// The program with the arguments, its settings, data and single-instance
-// lock in folders below `home`, its standard error in home/err.txt.
-pid_t startProgram(const juce::File& home, const juce::StringArray& arguments)
-{
-    home.getChildFile("run").createDirectory();
-    ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
-            entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-            environment.push_back(entry);
-    }
-    for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
-                                       std::pair{"XDG_RUNTIME_DIR=", "run"}})
-        environment.push_back(name + home.getChildFile(folder).getFullPathName().toStdString());
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> texts = {"Zovuviru"};
-    for (const juce::String& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    const std::string program = ZOV_PROGRAM;
-    const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t started = -1;
-    if (posix_spawn(&started, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0)
-        started = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return started;
-}
-
 // The exit status once the program has ended within the time; -1 when a
 // signal ended it, -2 when it was still running (it is then killed).
 int waitForEnd(pid_t pid, int seconds)
@@ -150,7 +103,7 @@ TEST(DamagedSettingsStart, EachDamagedFileIsKeptAsideAndSaidAndTheJobPaints)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(settings.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
         const juce::File out = home.getChildFile("out" + juce::String(int(i)) + ".png");
-        const pid_t pid = startProgram(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()});
+        const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
         ASSERT_GT(pid, 0);
         const int exitCode = waitForEnd(pid, 120);
         const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
@@ -187,7 +140,7 @@ TEST(DamagedSettingsStart, TheWindowStartsWithTheFileKeptAside)
     ASSERT_TRUE(settings.replaceWithData(damaged.getData(), damaged.getSize()));
     const juce::File photo = writePhoto(*gradientPhoto(640, 480), home.getChildFile("photo.png"));
 
-    const pid_t pid = startProgram(home, {photo.getFullPathName()});
+    const pid_t pid = startProgramIn(home, {photo.getFullPathName()}, false);
     ASSERT_GT(pid, 0);
     // xdotool with the arguments, bounded in time; what it printed.
     auto xdotool = [](const juce::StringArray& arguments)

@@ -3,6 +3,7 @@
 // windows' peers, the dialogs are the real ones the commands open.
 
 #include "AppTestSupport.h"
+#include "RestartJobProcess.h"
 
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
@@ -10,14 +11,9 @@
 #include "support/ScreenPixels.h"
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace AppTest;
 
@@ -544,12 +540,7 @@ namespace
 // xdotool with the arguments, bounded in time; what it printed.
 juce::String xdotool(const juce::StringArray& arguments)
 {
-    juce::StringArray command{"timeout", "20", "xdotool"};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return {};
-    return process.readAllProcessOutput().trim();
+    return xdotoolWithin(20, arguments);
 }
 
 // Whether the condition comes to hold within the time, looked at every `every` ms.
@@ -570,38 +561,9 @@ bool comesAbout(int seconds, int every, const std::function<bool()>& condition)
 class RunningProgram
 {
 public:
-    RunningProgram(const juce::File& home, const juce::File& photo)
+    RunningProgram(const juce::File& homeFolder, const juce::File& photo)
+        : pid(startProgramIn(homeFolder, {photo.getFullPathName()}, false, {"ZOV_CHOOSER_ANSWER="})), home(homeFolder)
     {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
-                entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("ZOV_CHOOSER_ANSWER=", 0) != 0)
-                environment.push_back(entry);
-        }
-        for (const auto& [variable, folder] :
-             {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
-              std::pair{"XDG_RUNTIME_DIR=", "run"}})
-        {
-            home.getChildFile(folder).createDirectory();
-            environment.push_back(variable + home.getChildFile(folder).getFullPathName().toStdString());
-        }
-        ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = ZOV_PROGRAM, name = "Zovuviru", path = photo.getFullPathName().toStdString();
-        char* argv[] = {name.data(), path.data(), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
-        posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&files);
     }
 
     ~RunningProgram()

@@ -165,20 +165,7 @@ private:
         for (std::string& entry : environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            const int nullFd = ::open("/dev/null", O_RDWR);
-            if (errFd < 0 || nullFd < 0)
-                _exit(126);
-            ::dup2(nullFd, 0);
-            ::dup2(nullFd, 1);
-            ::dup2(errFd, 2);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        return child;
+        return forkProgram(program.c_str(), argv.data(), envp.data(), err.c_str(), true);
     }
 
     const juce::File folder;

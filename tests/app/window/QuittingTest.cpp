@@ -10,15 +10,10 @@
 #include "support/ScreenPixels.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace AppTest;
 
@@ -27,12 +22,7 @@ namespace
 // xdotool with the arguments, bounded in time; what it printed.
 juce::String xdotool(const juce::StringArray& arguments)
 {
-    juce::StringArray command{"timeout", "10", "xdotool"};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return {};
-    return process.readAllProcessOutput().trim();
+    return xdotoolWithin(10, arguments);
 }
 
 enum class Quit
@@ -61,11 +51,7 @@ const char* describe(Quit how)
 class Program
 {
 public:
-    Program(const juce::File& homeFolder, const juce::File& photo) : home(homeFolder)
-    {
-        ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
-        pid = start(photo);
-    }
+    Program(const juce::File& homeFolder, const juce::File& photo) : home(homeFolder) { pid = start(photo); }
 
     ~Program()
     {
@@ -196,34 +182,8 @@ public:
 private:
     pid_t start(const juce::File& photo) const
     {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
-                entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-                environment.push_back(entry);
-        }
-        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
-                                           std::pair{"XDG_RUNTIME_DIR=", "run"}})
-            environment.push_back(name + home.getChildFile(folder).getFullPathName().toStdString());
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        std::string program = ZOV_PROGRAM, name = "Zovuviru", path = photo.getFullPathName().toStdString();
-        char* argv[] = {name.data(), path.data(), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
-        posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        pid_t started = -1;
-        if (posix_spawn(&started, program.c_str(), &files, nullptr, argv, envp.data()) != 0)
-            started = -1;
-        posix_spawn_file_actions_destroy(&files);
-        return started;
+        // Errors are appended: a second start writes to the same file.
+        return startProgramIn(home, {photo.getFullPathName()}, true);
     }
 
     juce::File home;

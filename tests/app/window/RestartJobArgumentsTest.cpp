@@ -65,19 +65,7 @@ ByteRun runWithBytes(const std::string& argument, const std::vector<std::string>
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     const std::string err = errorFile.getFullPathName().toStdString();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_RDWR);
-        if (errFd < 0 || nullFd < 0)
-            _exit(126);
-        ::dup2(nullFd, 0);
-        ::dup2(nullFd, 1);
-        ::dup2(errFd, 2);
-        ::execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
+    const pid_t child = forkProgram(program.c_str(), argv, envp.data(), err.c_str(), false);
     ByteRun run;
     if (child < 0)
         return run;

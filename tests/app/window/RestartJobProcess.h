@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the program itself with a "-r" job in a child process, as a script or
-// a launcher does, and looks at what it leaves in its folders.
+// Runs the program itself in a child process, as a painter, a script or a
+// launcher does, and looks at what it leaves in its folders.
 
 #include <juce_core/juce_core.h>
 
@@ -10,13 +10,83 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace AppTest
 {
+// xdotool with the arguments, ended after `seconds` at most; what it printed.
+inline juce::String xdotoolWithin(int seconds, const juce::StringArray& arguments)
+{
+    juce::StringArray command{"timeout", juce::String(seconds), "xdotool"};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+    return process.readAllProcessOutput().trim();
+}
+
+// Starts the program with the arguments as a painter starts it, with its
+// settings, data (and crash dumps) and single-instance lock in the folders
+// config, data and run below `home` (made when missing, run private to the
+// user), its standard output on /dev/null and its standard error in
+// home/err.txt, appended to or begun afresh. The variables named in
+// `leftOut` (each "NAME=") do not reach it. -1 when it could not start.
+inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arguments, bool appendErrors,
+                            std::initializer_list<const char*> leftOut = {})
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        bool kept = entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+                    entry.rfind("XDG_RUNTIME_DIR=", 0) != 0;
+        for (const char* name : leftOut)
+            kept = kept && entry.rfind(name, 0) != 0;
+        if (kept)
+            environment.push_back(entry);
+    }
+    for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME=", "config"}, std::pair{"XDG_DATA_HOME=", "data"},
+                                           std::pair{"XDG_RUNTIME_DIR=", "run"}})
+    {
+        home.getChildFile(folder).createDirectory();
+        environment.push_back(variable + home.getChildFile(folder).getFullPathName().toStdString());
+    }
+    ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> texts = {"Zovuviru"};
+    for (const juce::String& argument : arguments)
+        texts.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    const std::string program = ZOV_PROGRAM;
+    const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(),
+                                     O_WRONLY | O_CREAT | (appendErrors ? O_APPEND : O_TRUNC), 0644);
+    pid_t started = -1;
+    if (posix_spawn(&started, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0)
+        started = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return started;
+}
+
 // The command line "Zovuviru -r <job>" for execv, made before a fork: after
 // it the child may only call async-signal-safe functions.
 struct JobCommandLine
@@ -31,6 +101,30 @@ struct JobCommandLine
     char option[3] = "-r";
     char* argv[4] = {name, option, job.data(), nullptr};
 };
+
+// Starts the program in a child process with the command line and the
+// environment given, its standard input and output on /dev/null and its
+// standard error in the file at `errorPath`, appended to or begun afresh.
+// Everything is made before the call: after fork the child may only call
+// async-signal-safe functions. The child's id; -1 when fork failed.
+inline pid_t forkProgram(const char* program, char* const argv[], char* const envp[], const char* errorPath,
+                         bool appendErrors)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int errFd = ::open(errorPath, O_WRONLY | O_CREAT | (appendErrors ? O_APPEND : O_TRUNC), 0644);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0)
+            _exit(126);
+        ::dup2(nullFd, 0);
+        ::dup2(nullFd, 1);
+        ::dup2(errFd, 2);
+        ::execve(program, argv, envp);
+        _exit(127);
+    }
+    return child;
+}
 
 // Waits for the child to end, for at most the time given, looking every
 // `intervalMilliseconds`; true with its status once it ended. A child still

@@ -860,18 +860,7 @@ RefusedRun runRefusedJob(const juce::String& arguments, const std::string& displ
     JobCommandLine command(arguments);
     const std::string err = errorFile.getFullPathName().toStdString();
 
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_RDWR);
-        if (errFd < 0 || nullFd < 0)
-            _exit(126);
-        ::dup2(nullFd, 1);
-        ::dup2(errFd, 2);
-        ::execve(command.program.c_str(), command.argv, envp);
-        _exit(127);
-    }
+    const pid_t child = forkProgram(command.program.c_str(), command.argv, envp, err.c_str(), false);
     RefusedRun run;
     // The ended process stays until it is reaped: its name is read first. A
     // refusal takes a fraction of a second; one that has not come within a

@@ -284,7 +284,17 @@ private:
                     owner.typingName = false;
                 return false;
             }
-            return dispatch(key, owner.keysTarget(), origin);
+            // With no part holding the keys the framework has nowhere to move
+            // them from: Tab moves them on from where they belong.
+            juce::Component* target = owner.keysTarget();
+            if (key.isKeyCode(juce::KeyPress::tabKey) && target != nullptr)
+            {
+                owner.typingName = false;
+                target->grabKeyboardFocus();
+                target->moveKeyboardFocusToSibling(!key.getModifiers().isShiftDown());
+                return true;
+            }
+            return dispatch(key, target, origin);
         }
 
         // As the window hands a key to the part that has the keys and on to its parents.

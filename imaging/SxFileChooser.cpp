@@ -75,7 +75,8 @@ public:
         // it did when the window itself held them.
         if (nameBox != nullptr)
             nameBox->onEscapeKey = [this] { finish(false); };
-        startsNameOnTyping = nameBox != nullptr && choosesFiles && !nameBox->isReadOnly() && !isSave;
+        takesTypedNames = nameBox != nullptr && choosesFiles && !nameBox->isReadOnly();
+        startsNameOnTyping = takesTypedNames && !isSave;
         // The browser puts the list's selection back into the field whenever
         // the field loses the keys. Only when the painter moves the keys to
         // another part of the dialog: the X server takes them from the whole
@@ -166,10 +167,12 @@ public:
         return true;
     }
 
-    // The dialog's window routes the keys it gets for none of its parts.
+    // The dialog's window routes the keys it gets for none of its parts, in
+    // an open and a save dialog alike: a name typed while the X server has
+    // taken the keys from the window for a moment would lose letters.
     void parentHierarchyChanged() override
     {
-        juce::Component* window = startsNameOnTyping ? getTopLevelComponent() : nullptr;
+        juce::Component* window = takesTypedNames ? getTopLevelComponent() : nullptr;
         if (window == keysWindow.getComponent())
             return;
         if (keysWindow != nullptr)
@@ -529,6 +532,9 @@ private:
     juce::TextEditor* nameBox = nullptr;
     juce::FileListComponent* fileList = nullptr;
     juce::Component* firstFocus = nullptr;
+    // The name field takes typed names and paths (not a read-only field, not a folder dialog).
+    bool takesTypedNames = false;
+    // An open dialog: typing anywhere in it starts the name afresh.
     bool startsNameOnTyping = false;
     // A name is being typed into the field from outside it (see typeIntoName).
     bool typingName = false;

@@ -277,6 +277,58 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
     }
 }
 
+// Keys typed into the save dialog's name while the X server has taken the
+// keys from the dialog's window for a moment (a window manager, a busy
+// machine) reach the name all the same, in order: they arrive at the
+// dialog's window with none of its parts holding them, or at the main
+// window behind it.
+TEST_F(FileDialogKeys, ANameTypedWhileTheSaveDialogLosesTheKeysIsKept)
+{
+    openPhoto(writePhoto(*gradientPhoto(120, 80), folder.getChildFile("photo.jpg")));
+    const juce::File elsewhere = folder.getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    juce::Component& mainWindow = shown.window;
+
+    struct Case
+    {
+        const char* what;
+        bool wholeField;    // Ctrl+A first, else the selected name is typed over
+        int typedBeforeLoss; // keys typed before the window loses the keys
+        bool atTheMainWindow;
+        juce::String typed;
+        juce::File written;
+    };
+    const Case cases[] = {
+        {"a path, halfway, at the dialog's window", true, 20, false,
+         elsewhere.getChildFile("far.png").getFullPathName(), elsewhere.getChildFile("far.png")},
+        {"a path, right after Ctrl+A, at the dialog's window", true, 0, false,
+         elsewhere.getChildFile("near.tif").getFullPathName(), elsewhere.getChildFile("near.tif")},
+        {"a name over the offered one, at the main window", false, 0, true, "painting",
+         folder.getChildFile("painting.jpg")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::DialogWindow* dialog = dialogFromShortcut('s', "Save Image Location");
+        ASSERT_NE(dialog, nullptr);
+        auto* name = findInside<juce::TextEditor>(*dialog);
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000)) << "the name field has the keys";
+        if (c.wholeField)
+            press(*dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        type(*dialog, c.typed.substring(0, c.typedBeforeLoss));
+        dialog->getPeer()->handleFocusLoss();
+        ASSERT_NO_FATAL_FAILURE(typeAtOnce(c.atTheMainWindow ? mainWindow : *dialog,
+                                           c.typed.substring(c.typedBeforeLoss), false));
+        dialog->getPeer()->handleFocusGain();
+        EXPECT_EQ(name->getText(), c.wholeField ? c.typed : c.written.getFileName());
+        press(*dialog, returnKey);
+        ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "one Return saved";
+        ASSERT_TRUE(pumpUntil([&] { return idle(*app) && c.written.existsAsFile(); }, 10000));
+        EXPECT_TRUE(holdsThePainting(c.written));
+    }
+}
+
 // The open dialog starts with its list taking the keys: arrows and Return
 // open a photo; a name or full path typed with the keys anywhere outside the
 // name field (the first key moves them there and starts the field afresh)

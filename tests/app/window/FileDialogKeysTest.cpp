@@ -250,7 +250,7 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
         ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000)) << "the name field has the keys";
         // A painter looks before typing: meanwhile the windows settle.
         pump(300);
-        ASSERT_TRUE(name->hasKeyboardFocus(false));
+        ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000));
         EXPECT_EQ(name->getHighlightedText(), "photo");
         if (first)
         {

@@ -142,42 +142,19 @@ TEST(DamagedSettingsStart, TheWindowStartsWithTheFileKeptAside)
 
     const pid_t pid = startProgramIn(home, {photo.getFullPathName()}, false);
     ASSERT_GT(pid, 0);
-    // xdotool with the arguments, bounded in time; what it printed.
-    auto xdotool = [](const juce::StringArray& arguments)
-    {
-        juce::StringArray command{"timeout", "10", "xdotool"};
-        command.addArray(arguments);
-        juce::ChildProcess process;
-        if (!process.start(command))
-            return juce::String();
-        return process.readAllProcessOutput().trim();
-    };
     // The window, once the program shows one (asked a few times a second).
-    juce::String window;
     const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
     int status = 0;
-    while ((window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})).isEmpty() &&
-           juce::Time::getMillisecondCounter() < end && ::waitpid(pid, &status, WNOHANG) == 0)
+    ProcessWindow found;
+    while (!(found = lookForWindowOf(pid)).isShown() && juce::Time::getMillisecondCounter() < end &&
+           ::waitpid(pid, &status, WNOHANG) == 0)
         juce::Thread::sleep(250);
-    const bool shown = window.isNotEmpty();
+    const bool shown = found.isShown();
     if (shown)
     {
         // A picture once the window stops changing (the first painting and
         // the note come after it shows).
-        juce::Rectangle<int> area;
-        for (const juce::String& line : juce::StringArray::fromLines(
-                 xdotool({"getwindowgeometry", "--shell", window.upToFirstOccurrenceOf("\n", false, false)})))
-        {
-            const int value = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
-            if (line.startsWith("X="))
-                area.setX(value);
-            else if (line.startsWith("Y="))
-                area.setY(value);
-            else if (line.startsWith("WIDTH="))
-                area.setWidth(value);
-            else if (line.startsWith("HEIGHT="))
-                area.setHeight(value);
-        }
+        const juce::Rectangle<int> area = found.area;
         // (Only the picture waits for it: a busy message thread holds the
         // spinner still for a moment, so it takes three equal looks.)
         int equalLooks = 0;

@@ -630,19 +630,12 @@ public:
     // The main window, once it shows; its place on the screen.
     bool waitForWindow()
     {
-        if (!comesAbout(120, 100,
-                        [this]
-                        {
-                            window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})
-                                         .upToFirstOccurrenceOf("\n", false, false);
-                            return window.isNotEmpty();
-                        }))
+        ProcessWindow found;
+        if (!comesAbout(120, 100, [&] { return (found = lookForWindowOf(pid)).isShown(); }))
             return false;
-        juce::NamedValueSet values;
-        for (const juce::String& line : juce::StringArray::fromLines(xdotool({"getwindowgeometry", "--shell", window})))
-            values.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
-        area = {int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])};
-        return !area.isEmpty();
+        window = found.id;
+        area = found.area;
+        return true;
     }
 
     // Waits until the window shows the same picture for a while: the

@@ -426,12 +426,14 @@ bool programCaughtUp(const juce::String& windowName)
 {
     juce::ChildProcess search;
     if (!search.start(
-            juce::StringArray{"timeout", "10", "xdotool", "search", "--onlyvisible", "--name", "^" + windowName + "$"}))
+            juce::StringArray{"timeout", "10", "xdotool", "search", "--onlyvisible", "--name", "^" + windowName + "$"},
+            juce::ChildProcess::wantStdOut))
         return false;
     const juce::String window = search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim();
     juce::ChildProcess geometry;
     if (window.isEmpty() ||
-        !geometry.start(juce::StringArray{"timeout", "10", "xdotool", "getwindowgeometry", "--shell", window}))
+        !geometry.start(juce::StringArray{"timeout", "10", "xdotool", "getwindowgeometry", "--shell", window},
+                        juce::ChildProcess::wantStdOut))
         return false;
     juce::StringPairArray values;
     for (const juce::String& line : juce::StringArray::fromLines(geometry.readAllProcessOutput()))

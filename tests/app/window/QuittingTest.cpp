@@ -78,25 +78,13 @@ public:
     bool waitForStillWindow()
     {
         const juce::uint32 end = juce::Time::getMillisecondCounter() + 240000;
-        while (window.isEmpty() && juce::Time::getMillisecondCounter() < end)
-        {
-            window = xdotool({"search", "--onlyvisible", "--pid", juce::String(pid)})
-                         .upToFirstOccurrenceOf("\n", false, false);
-            if (window.isEmpty())
-                juce::Thread::sleep(100);
-        }
-        if (window.isEmpty())
+        ProcessWindow found;
+        while (!(found = lookForWindowOf(pid)).isShown() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep(100);
+        if (!found.isShown())
             return false;
-        const juce::StringArray geometry =
-            juce::StringArray::fromLines(xdotool({"getwindowgeometry", "--shell", window}));
-        const auto value = [&](const char* key)
-        {
-            for (const juce::String& line : geometry)
-                if (line.startsWith(juce::String(key) + "="))
-                    return line.fromFirstOccurrenceOf("=", false, false).getIntValue();
-            return 0;
-        };
-        area = {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+        window = found.id;
+        area = found.area;
         return waitUntilStill(area, end);
     }
 

@@ -28,9 +28,39 @@ inline juce::String xdotoolWithin(int seconds, const juce::StringArray& argument
     juce::StringArray command{"timeout", juce::String(seconds), "xdotool"};
     command.addArray(arguments);
     juce::ChildProcess process;
-    if (!process.start(command))
+    // Its standard output only: it warns on its standard error, for one, when
+    // a window it looks at goes away meanwhile, and a warning is no window id.
+    if (!process.start(command, juce::ChildProcess::wantStdOut))
         return {};
     return process.readAllProcessOutput().trim();
+}
+
+// A process's first visible window: its X id and its place on the screen.
+struct ProcessWindow
+{
+    juce::String id;
+    juce::Rectangle<int> area;
+    bool isShown() const { return id.isNotEmpty() && !area.isEmpty(); }
+};
+
+// One look for the process's window; not shown while it has none, or while the
+// one it had goes away before its place is read (a program opening and closing
+// windows as it starts).
+inline ProcessWindow lookForWindowOf(pid_t pid)
+{
+    ProcessWindow found;
+    found.id = xdotoolWithin(10, {"search", "--onlyvisible", "--pid", juce::String(pid)})
+                   .upToFirstOccurrenceOf("\n", false, false)
+                   .trim();
+    if (found.id.isEmpty() || !found.id.containsOnly("0123456789"))
+        return {};
+    juce::StringPairArray values;
+    for (const juce::String& line :
+         juce::StringArray::fromLines(xdotoolWithin(10, {"getwindowgeometry", "--shell", found.id})))
+        values.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+    found.area = {values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+                  values["HEIGHT"].getIntValue()};
+    return found;
 }
 
 // Starts the program with the arguments as a painter starts it, with its

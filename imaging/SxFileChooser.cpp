@@ -188,8 +188,17 @@ public:
     void focusOfChildComponentChanged(FocusChangeType) override
     {
         juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-        if (focused != nullptr && isParentOf(focused))
+        const bool inTheDialog = focused != nullptr && isParentOf(focused);
+        if (inTheDialog)
             lastFocus = focused;
+        // An open dialog's field selects all of its text when it gets the keys,
+        // for the next key to replace: only after the painter moved them to
+        // another part of the dialog. When the X server takes them from the
+        // whole window and gives them back, what was typed stays, caret and
+        // all. Decided here, as the field loses the keys: its own focus-loss
+        // callback comes a turn late, after the keys may be back.
+        if (startsNameOnTyping && focused != nameBox)
+            nameBox->setSelectAllWhenFocused(inTheDialog);
     }
 
     void mouseDown(const juce::MouseEvent& event) override
@@ -353,7 +362,11 @@ private:
         }
         if (isParentOf(focused))
             lastFocus = focused;
-        if (focused == nameBox && saving && nameBox->getText() == offeredName)
+        // A selection the painter made (Ctrl+A) stays: the framework tells of
+        // the keys' arrival a turn late, and the X server hands them back to
+        // the window now and then, both after the painter went on.
+        if (focused == nameBox && saving && nameBox->getText() == offeredName &&
+            nameBox->getHighlightedRegion().isEmpty())
         {
             const int dot = offeredName.lastIndexOfChar('.');
             nameBox->setHighlightedRegion({0, dot > 0 ? dot : offeredName.length()});

@@ -281,29 +281,34 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
 // keys from the dialog's window for a moment (a window manager, a busy
 // machine) reach the name all the same, in order: they arrive at the
 // dialog's window with none of its parts holding them, or at the main
-// window behind it.
+// window behind it. A selection the painter made (Ctrl+A) stays when the
+// window gets the keys back.
 TEST_F(FileDialogKeys, ANameTypedWhileTheSaveDialogLosesTheKeysIsKept)
 {
     openPhoto(writePhoto(*gradientPhoto(120, 80), folder.getChildFile("photo.jpg")));
     const juce::File elsewhere = folder.getChildFile("elsewhere");
     ASSERT_TRUE(elsewhere.createDirectory());
     juce::Component& mainWindow = shown.window;
+    const juce::String far = elsewhere.getChildFile("far.png").getFullPathName();
+    const juce::String near = elsewhere.getChildFile("near.tif").getFullPathName();
+    const juce::String deep = elsewhere.getChildFile("deep.png").getFullPathName();
 
     struct Case
     {
         const char* what;
-        bool wholeField;    // Ctrl+A first, else the selected name is typed over
-        int typedBeforeLoss; // keys typed before the window loses the keys
-        bool atTheMainWindow;
-        juce::String typed;
+        bool wholeField; // Ctrl+A first, else the selected name is typed over
+        juce::String before, whileLost, after; // typed before the window loses the keys, meanwhile, once it has them back
+        bool atTheMainWindow;                  // where the keys arrive meanwhile, else at the dialog's window
         juce::File written;
     };
     const Case cases[] = {
-        {"a path, halfway, at the dialog's window", true, 20, false,
-         elsewhere.getChildFile("far.png").getFullPathName(), elsewhere.getChildFile("far.png")},
-        {"a path, right after Ctrl+A, at the dialog's window", true, 0, false,
-         elsewhere.getChildFile("near.tif").getFullPathName(), elsewhere.getChildFile("near.tif")},
-        {"a name over the offered one, at the main window", false, 0, true, "painting",
+        {"a path, halfway, at the dialog's window", true, far.substring(0, 20), far.substring(20), {}, false,
+         elsewhere.getChildFile("far.png")},
+        {"a path, right after Ctrl+A, at the dialog's window", true, {}, near, {}, false,
+         elsewhere.getChildFile("near.tif")},
+        {"a path, the keys handed back right after Ctrl+A", true, {}, {}, deep, false,
+         elsewhere.getChildFile("deep.png")},
+        {"a name over the offered one, at the main window", false, {}, "painting", {}, true,
          folder.getChildFile("painting.jpg")},
     };
     for (const Case& c : cases)
@@ -316,12 +321,14 @@ TEST_F(FileDialogKeys, ANameTypedWhileTheSaveDialogLosesTheKeysIsKept)
         ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000)) << "the name field has the keys";
         if (c.wholeField)
             press(*dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
-        type(*dialog, c.typed.substring(0, c.typedBeforeLoss));
+        type(*dialog, c.before);
         dialog->getPeer()->handleFocusLoss();
-        ASSERT_NO_FATAL_FAILURE(typeAtOnce(c.atTheMainWindow ? mainWindow : *dialog,
-                                           c.typed.substring(c.typedBeforeLoss), false));
+        ASSERT_NO_FATAL_FAILURE(typeAtOnce(c.atTheMainWindow ? mainWindow : *dialog, c.whileLost, false));
         dialog->getPeer()->handleFocusGain();
-        EXPECT_EQ(name->getText(), c.wholeField ? c.typed : c.written.getFileName());
+        ASSERT_TRUE(handleMessagesPostedSoFar()) << "the window told of the keys' return";
+        type(*dialog, c.after);
+        const juce::String typed = c.before + c.whileLost + c.after;
+        EXPECT_EQ(name->getText(), c.wholeField ? typed : c.written.getFileName());
         press(*dialog, returnKey);
         ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "one Return saved";
         ASSERT_TRUE(pumpUntil([&] { return idle(*app) && c.written.existsAsFile(); }, 10000));
@@ -430,8 +437,16 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              // From the list the keys go to the name field, then to the type box.
              for (int i = 0; i < 2; ++i)
                  press(dialog, juce::KeyPress(juce::KeyPress::tabKey));
-             auto* typeBox = dynamic_cast<juce::ComboBox*>(juce::Component::getCurrentlyFocusedComponent());
-             ASSERT_NE(typeBox, nullptr) << focusedName();
+             // (The X server may hand the window the keys meanwhile; it passes them back.)
+             juce::ComboBox* typeBox = nullptr;
+             ASSERT_TRUE(pumpUntil(
+                 [&]
+                 {
+                     typeBox = dynamic_cast<juce::ComboBox*>(juce::Component::getCurrentlyFocusedComponent());
+                     return typeBox != nullptr;
+                 },
+                 5000))
+                 << focusedName();
              ASSERT_EQ(typeBox->getText(), "All");
              typeIntoTheName(dialog, first.getFileName());
              EXPECT_EQ(typeBox->getText(), "All");
@@ -461,6 +476,25 @@ TEST_F(FileDialogKeys, TheOpenDialogOpensFromTheKeyboard)
              ASSERT_TRUE(clickUntilFocused(*name));
              press(dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
              type(dialog, far.getFullPathName());
+             press(dialog, returnKey);
+         },
+         far},
+        {"a full path typed into the clicked name field, the window losing the keys halfway",
+         [&](juce::DialogWindow& dialog)
+         {
+             auto* name = findInside<juce::TextEditor>(dialog);
+             ASSERT_NE(name, nullptr);
+             ASSERT_TRUE(clickUntilFocused(*name));
+             press(dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+             const juce::String path = far.getFullPathName();
+             type(dialog, path.substring(0, 4));
+             // The X server takes the keys from the window and gives them back:
+             // what was typed stays, not selected for the next key to replace.
+             dialog.getPeer()->handleFocusLoss();
+             dialog.getPeer()->handleFocusGain();
+             ASSERT_TRUE(handleMessagesPostedSoFar());
+             type(dialog, path.substring(4));
+             EXPECT_EQ(name->getText(), path);
              press(dialog, returnKey);
          },
          far},

@@ -253,6 +253,11 @@ TEST(ClosingOverTheWindow, TheDetailEllipseBeyondThePaintingComesBackAfterTheSav
 // The title as the screen shows it and as the bar draws it now.
 TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
 {
+    // The server's pointer outside the window as it opens: the window then
+    // hears of no real pointer event but the one this test makes. (A real
+    // event handled late, after Escape, would be a move the bar must show.)
+    const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    moveRealPointer(screen.getRight() - 5, screen.getBottom() - 5);
     MainWindow shown;
     QvelMainWindow& window = *shown.window;
     auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
@@ -264,6 +269,21 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
     const juce::Rectangle<int> title = bar->getChildComponent(0)->getBounds();
     const juce::Rectangle<int> titleOnScreen = bar->localAreaToGlobal(title);
     const auto drawnTitle = [&] { return bar->createComponentSnapshot(title, true, 1.0f); };
+    // A move of the pointer, as the window hears it, to a point of the window.
+    const auto movePointerTo = [&](juce::Point<int> inWindow)
+    {
+        const juce::ModifierKeys none;
+        juce::ModifierKeys::currentModifiers = none;
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(), none,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation,
+                                           juce::Time::currentTimeMillis());
+    };
+    // The window's pointer starts away from the bar: the window takes it where
+    // the last window left it, which may be where the title is now, and the
+    // plain title would be taken lit.
+    movePointerTo(window.getLocalBounds().getCentre());
+    ASSERT_FALSE(bar->isMouseOver(true));
     const juce::Image plain = drawnTitle();
     // The screen shows the enabled title before it is taken as the plain one.
     ASSERT_TRUE(pumpUntil([&] { return differingShare(plain, readScreen(titleOnScreen)) < 0.01; }, 20000, 20))
@@ -271,8 +291,18 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
     const juce::Image plainShown = readScreen(titleOnScreen);
     keepShot(readScreen(window.getScreenBounds().withHeight(200)), "menu-before");
 
-    // The painter clicks the title and leaves the pointer there.
+    // The painter moves the pointer onto the title, clicks it and leaves the
+    // pointer there. The bar must have heard of the real move before the
+    // click: heard later, it would come after Escape.
     moveRealPointer(titleOnScreen.getCentreX(), titleOnScreen.getCentreY());
+    const auto nativeWindow = reinterpret_cast<unsigned long>(window.getPeer()->getNativeHandle());
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            wakeWindowConnection(nativeWindow);
+            return bar->isMouseOver(true);
+        }))
+        << "the window never heard of the pointer's move onto the title";
     clickAt(*bar, title.getCentre());
     ASSERT_TRUE(pumpUntil([&] { return windowOtherThan(window) != nullptr; }));
     EXPECT_TRUE(pumpUntil([&] { return differingShare(plain, drawnTitle()) > 0.3; }))
@@ -291,12 +321,7 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
     EXPECT_LT(differingShare(plainShown, readScreen(titleOnScreen)), 0.01) << "the screen shows the title as open";
 
     // The hover comes back with the pointer's next move.
-    const juce::ModifierKeys none;
-    juce::ModifierKeys::currentModifiers = none;
-    window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                                       window.getLocalPoint(bar, title.getCentre() + juce::Point<int>(2, 0)).toFloat(),
-                                       none, juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    movePointerTo(window.getLocalPoint(bar, title.getCentre() + juce::Point<int>(2, 0)));
     EXPECT_TRUE(pumpUntil([&] { return differingShare(plain, drawnTitle()) > 0.3; }))
         << "the title under a moving pointer never showed the hover";
 }

@@ -1,5 +1,7 @@
 #include "imaging/ExifForImage.h"
 
+#include "imaging/TiffBytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,34 +19,6 @@ enum class Directory
     main,
     exif,
     other
-};
-
-struct TiffBytes
-{
-    uint8_t* p;
-    size_t size;
-    bool little;
-
-    uint32_t read16(size_t at) const
-    {
-        return little ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 : uint32_t(p[at]) << 8 | uint32_t(p[at + 1]);
-    }
-    uint32_t read32(size_t at) const
-    {
-        return little ? read16(at) | read16(at + 2) << 16 : read16(at) << 16 | read16(at + 2);
-    }
-    void write16(size_t at, uint32_t v)
-    {
-        p[at + (little ? 0 : 1)] = uint8_t(v);
-        p[at + (little ? 1 : 0)] = uint8_t(v >> 8);
-    }
-    void write32(size_t at, uint32_t v)
-    {
-        write16(at + (little ? 0 : 2), v & 0xFFFF);
-        write16(at + (little ? 2 : 0), v >> 16);
-    }
-    // Whether count bytes from the offset lie inside.
-    bool holds(uint64_t offset, uint64_t count) const { return offset <= size && count <= size - offset; }
 };
 
 // Bytes per value of a TIFF field type; 0 for types this reader does not know.

@@ -1,5 +1,7 @@
 #include "imaging/ImageCodecProperties.h"
 
+#include "imaging/TiffBytes.h"
+
 #include <cstring>
 
 namespace
@@ -29,40 +31,17 @@ bool isHeaderTheEncoderWrites(int marker, const juce::MemoryBlock& data)
     return (marker == jpegApp0 || marker == jpegApp14) && startsWith(data, "Adobe", 5);
 }
 
-struct ExifReader
-{
-    uint8_t* tiff;
-    size_t size;
-    bool littleEndian;
-
-    uint16_t read16(size_t at) const
-    {
-        return littleEndian ? uint16_t(tiff[at] | (tiff[at + 1] << 8)) : uint16_t((tiff[at] << 8) | tiff[at + 1]);
-    }
-    uint32_t read32(size_t at) const
-    {
-        return littleEndian ? uint32_t(tiff[at]) | (uint32_t(tiff[at + 1]) << 8) | (uint32_t(tiff[at + 2]) << 16) |
-                                  (uint32_t(tiff[at + 3]) << 24)
-                            : bigEndian32(tiff + at);
-    }
-    void write16(size_t at, uint16_t value)
-    {
-        tiff[at + (littleEndian ? 0 : 1)] = uint8_t(value & 0xff);
-        tiff[at + (littleEndian ? 1 : 0)] = uint8_t(value >> 8);
-    }
-};
-
 // Where the value of the first directory's orientation entry (one SHORT,
 // held in the entry itself) lies in the TIFF-structured data; 0 when there
 // is none or the header or the directory do not fit in the data.
-size_t findOrientationValue(ExifReader& exif)
+size_t findOrientationValue(TiffBytes& exif)
 {
     if (exif.size < 8)
         return 0;
-    if (exif.tiff[0] == 'I' && exif.tiff[1] == 'I')
-        exif.littleEndian = true;
-    else if (exif.tiff[0] == 'M' && exif.tiff[1] == 'M')
-        exif.littleEndian = false;
+    if (exif.p[0] == 'I' && exif.p[1] == 'I')
+        exif.little = true;
+    else if (exif.p[0] == 'M' && exif.p[1] == 'M')
+        exif.little = false;
     else
         return 0;
     if (exif.read16(2) != 42)
@@ -70,10 +49,10 @@ size_t findOrientationValue(ExifReader& exif)
     const uint32_t directory = exif.read32(4);
     if (directory < 8 || directory > exif.size - 2)
         return 0;
-    const uint16_t entries = exif.read16(directory);
+    const uint32_t entries = exif.read16(directory);
     if (size_t(entries) * 12 > exif.size - directory - 2)
         return 0;
-    for (uint16_t i = 0; i < entries; ++i)
+    for (uint32_t i = 0; i < entries; ++i)
     {
         const size_t entry = directory + 2 + size_t(i) * 12;
         if (exif.read16(entry) == 0x0112 && exif.read16(entry + 2) == 3 && exif.read32(entry + 4) == 1)
@@ -216,7 +195,7 @@ int readExifOrientation(const uint8_t* tiff, size_t size)
     if (tiff == nullptr)
         return 0;
     // The reader only reads through its pointer here.
-    ExifReader exif{const_cast<uint8_t*>(tiff), size, false};
+    TiffBytes exif{const_cast<uint8_t*>(tiff), size, false};
     const size_t value = findOrientationValue(exif);
     if (value == 0)
         return 0;
@@ -235,7 +214,7 @@ bool markExifUpright(uint8_t* data, size_t size)
 {
     if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
         return false;
-    ExifReader exif{data + 6, size - 6, false};
+    TiffBytes exif{data + 6, size - 6, false};
     const size_t value = findOrientationValue(exif);
     if (value == 0)
         return false;

@@ -234,8 +234,8 @@ private:
         typingName = true;
         nameBox->insertTextAtCaret(juce::String::charToString(character));
         nameBox->moveCaretToEnd();
-        // The field would select all of the text typed so far each time the
-        // window gets the keys back, and the next key would wipe it.
+        // Taking the keys from the list, the field would select what was just
+        // typed, and the next key would wipe it.
         nameBox->setSelectAllWhenFocused(false);
         lastFocus = nameBox;
         nameBox->grabKeyboardFocus();

@@ -2,6 +2,7 @@
 // palette list in real windows, with the palettes folder in the test's own
 // data folder: what each click changes, what the owner hears, the questions
 // answered through their real buttons, and the files behind the palettes.
+#include "addons/PaletteListSlide.h"
 #include "addons/colour/ColorHistoryComponent.h"
 #include "addons/colour/ColorPaletteFiles.h"
 #include "addons/colour/SxColorPaletteList.h"
@@ -110,20 +111,9 @@ SxColorPaletteList* openList(SxColorPaletteListCallback* callback)
 {
     SxColorPaletteList* list = SxColorPaletteList::open(callback);
     juce::Component::SafePointer<SxColorPaletteList> alive(list);
-    // The slide starts when its timer fires and takes 300 ms of the clock
-    // (it overshoots and comes back): at x 0 at least that long after the
-    // start, it has landed.
     juce::uint32 started = 0;
     EXPECT_TRUE(WaitFor::state("the palette list slid in and landed at x 0",
-                               [&]
-                               {
-                                   if (alive == nullptr)
-                                       return true;
-                                   if (started == 0 && !list->isTimerRunning(SxColorPaletteList::slideInTimer))
-                                       started = juce::Time::getMillisecondCounter();
-                                   return started != 0 && juce::Time::getMillisecondCounter() - started > 320 &&
-                                          list->getX() == 0;
-                               }));
+                               [&] { return alive == nullptr || paletteListLanded(*list, started); }));
     EXPECT_NE(alive, nullptr) << "the palette list went while it slid in";
     return alive.getComponent();
 }
@@ -138,12 +128,14 @@ void typeInto(juce::Component& component, const juce::String& text)
 void nameInDialog(juce::Component& main, const juce::String& name)
 {
     SxNamingDialog* dialog = nullptr;
-    ASSERT_TRUE(WindowTest::pumpUntil([&] {
-        for (auto* child : main.getChildren())
-            if (auto* d = dynamic_cast<SxNamingDialog*>(child))
-                dialog = d;
-        return dialog != nullptr && !dialog->animator.isAnimating();
-    }));
+    ASSERT_TRUE(WindowTest::pumpUntil(
+        [&]
+        {
+            for (auto* child : main.getChildren())
+                if (auto* d = dynamic_cast<SxNamingDialog*>(child))
+                    dialog = d;
+            return dialog != nullptr && !dialog->animator.isAnimating();
+        }));
     EXPECT_EQ(dialog->getName(), "saveDialog");
     juce::Component::SafePointer<juce::Component> alive(dialog);
     dialog->getNameBox()->grabKeyboardFocus();

@@ -4,6 +4,7 @@
 // sliding palette list, and the brush ring during a real size drag. Every
 // step is a click or key press through the window (xdotool for the drag).
 // Screenshots go to ./screenshots (the test's working folder).
+#include "addons/PaletteListSlide.h"
 #include "addons/colour/ColorPaletteFiles.h"
 #include "addons/colour/SxColorPaletteList.h"
 #include "addons/colour/SxColorSelectorPro.h"
@@ -79,9 +80,7 @@ testing::AssertionResult clickToFocus(juce::Component& target, juce::Component& 
                           });
 }
 
-// The palette list slides in when its timer fires and takes 300 ms of the
-// clock, overshooting on the way: at x 0 at least that long after the start,
-// it has landed.
+// The palette list, once it has slid in over the effect panel and landed.
 testing::AssertionResult waitUntilLanded(juce::Component& effectPanel, SxColorPaletteList*& list)
 {
     juce::uint32 started = 0;
@@ -91,12 +90,7 @@ testing::AssertionResult waitUntilLanded(juce::Component& effectPanel, SxColorPa
                               for (auto* child : effectPanel.getChildren())
                                   if (auto* l = dynamic_cast<SxColorPaletteList*>(child))
                                       list = l;
-                              if (list == nullptr)
-                                  return false;
-                              if (started == 0 && !list->isTimerRunning(SxColorPaletteList::slideInTimer))
-                                  started = juce::Time::getMillisecondCounter();
-                              return started != 0 && juce::Time::getMillisecondCounter() - started > 320 &&
-                                     list->getX() == 0;
+                              return list != nullptr && paletteListLanded(*list, started);
                           });
 }
 
@@ -110,12 +104,14 @@ void saveThroughDialog(juce::Component& main, juce::Button& saveButton, const ju
 {
     clickOn(saveButton);
     SxNamingDialog* dialog = nullptr;
-    ASSERT_TRUE(WindowTest::pumpUntil([&] {
-        for (auto* child : main.getChildren())
-            if (auto* d = dynamic_cast<SxNamingDialog*>(child); d != nullptr && d->getName() == "saveDialog")
-                dialog = d;
-        return dialog != nullptr && !dialog->animator.isAnimating();
-    }));
+    ASSERT_TRUE(WindowTest::pumpUntil(
+        [&]
+        {
+            for (auto* child : main.getChildren())
+                if (auto* d = dynamic_cast<SxNamingDialog*>(child); d != nullptr && d->getName() == "saveDialog")
+                    dialog = d;
+            return dialog != nullptr && !dialog->animator.isAnimating();
+        }));
     juce::Component::SafePointer<juce::Component> alive(dialog);
     ASSERT_TRUE(clickToFocus(*dialog->getNameBox(), *dialog->getNameBox()));
     typeText(*dialog, name);
@@ -126,10 +122,10 @@ void saveThroughDialog(juce::Component& main, juce::Button& saveButton, const ju
 }
 
 const SxArgbColor palette[] = {
-    {255, 200, 40, 40},  {255, 230, 120, 30}, {255, 240, 210, 60}, {255, 120, 190, 70}, {255, 40, 160, 90},
-    {255, 30, 150, 170}, {255, 40, 90, 200},  {255, 90, 60, 190},  {255, 160, 60, 180}, {255, 220, 90, 150},
-    {255, 250, 250, 250}, {255, 180, 180, 180}, {255, 120, 120, 120}, {255, 60, 60, 60}, {255, 110, 70, 40},
-    {255, 170, 120, 80}, {255, 210, 180, 140}, {255, 90, 110, 60},  {255, 60, 80, 110},  {255, 140, 30, 60},
+    {255, 200, 40, 40},   {255, 230, 120, 30},  {255, 240, 210, 60},  {255, 120, 190, 70}, {255, 40, 160, 90},
+    {255, 30, 150, 170},  {255, 40, 90, 200},   {255, 90, 60, 190},   {255, 160, 60, 180}, {255, 220, 90, 150},
+    {255, 250, 250, 250}, {255, 180, 180, 180}, {255, 120, 120, 120}, {255, 60, 60, 60},   {255, 110, 70, 40},
+    {255, 170, 120, 80},  {255, 210, 180, 140}, {255, 90, 110, 60},   {255, 60, 80, 110},  {255, 140, 30, 60},
 };
 } // namespace
 

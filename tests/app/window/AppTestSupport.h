@@ -169,21 +169,24 @@ inline bool handleMessagesPostedSoFar(int timeoutMilliseconds = 20000)
     return pumpUntil([handled] { return handled->load(); }, timeoutMilliseconds);
 }
 
+// A timer that notes its first firing and stops.
+struct TimerFiredOnce : juce::Timer
+{
+    bool fired = false;
+    void timerCallback() override
+    {
+        fired = true;
+        stopTimer();
+    }
+};
+
 // Pumps until a timer started now has fired once. Timers fire in the order
 // they fall due, so every timer already running with a shorter period (a
 // retry that looks again every 50 ms) has had its turn by then, however
 // slowly the machine lets the message thread run.
 inline bool letRunningTimersFire(int periodMilliseconds = 200, int timeoutMilliseconds = 20000)
 {
-    struct Once : juce::Timer
-    {
-        bool fired = false;
-        void timerCallback() override
-        {
-            fired = true;
-            stopTimer();
-        }
-    } once;
+    TimerFiredOnce once;
     once.startTimer(periodMilliseconds);
     return pumpUntil([&once] { return once.fired; }, timeoutMilliseconds);
 }

@@ -276,8 +276,7 @@ TEST(ClosingOverTheWindow, EscapeLeavesTheMenuTitlePlain)
         juce::ModifierKeys::currentModifiers = none;
         window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(), none,
                                            juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation,
-                                           juce::Time::currentTimeMillis());
+                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
     // The window's pointer starts away from the bar: the window takes it where
     // the last window left it, which may be where the title is now, and the

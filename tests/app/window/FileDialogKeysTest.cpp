@@ -297,18 +297,19 @@ TEST_F(FileDialogKeys, ANameTypedWhileTheSaveDialogLosesTheKeysIsKept)
     {
         const char* what;
         bool wholeField; // Ctrl+A first, else the selected name is typed over
-        juce::String before, whileLost, after; // typed before the window loses the keys, meanwhile, once it has them back
-        bool atTheMainWindow;                  // where the keys arrive meanwhile, else at the dialog's window
+        // Typed before the window loses the keys, meanwhile, and once it has them back.
+        juce::String before, whileLost, after;
+        bool atTheMainWindow; // where the keys arrive meanwhile, else at the dialog's window
         juce::File written;
     };
     const Case cases[] = {
-        {"a path, halfway, at the dialog's window", true, far.substring(0, 20), far.substring(20), {}, false,
+        {"a path, halfway, at the dialog's window", true, far.substring(0, 20), far.substring(20), "", false,
          elsewhere.getChildFile("far.png")},
-        {"a path, right after Ctrl+A, at the dialog's window", true, {}, near, {}, false,
+        {"a path, right after Ctrl+A, at the dialog's window", true, "", near, "", false,
          elsewhere.getChildFile("near.tif")},
-        {"a path, the keys handed back right after Ctrl+A", true, {}, {}, deep, false,
+        {"a path, the keys handed back right after Ctrl+A", true, "", "", deep, false,
          elsewhere.getChildFile("deep.png")},
-        {"a name over the offered one, at the main window", false, {}, "painting", {}, true,
+        {"a name over the offered one, at the main window", false, "", "painting", "", true,
          folder.getChildFile("painting.jpg")},
     };
     for (const Case& c : cases)

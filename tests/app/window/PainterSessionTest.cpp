@@ -155,15 +155,7 @@ TEST_F(PainterSession, ACancelledSaveLeavesThePaintingAsItWas)
         << "Ctrl+S started the full-size render";
     // The full-size render and the dialog's answer, until the save has ended;
     // then whatever its end posted or timed has its turn, watched all along.
-    struct Once : juce::Timer
-    {
-        bool fired = false;
-        void timerCallback() override
-        {
-            fired = true;
-            stopTimer();
-        }
-    } afterwards;
+    TimerFiredOnce afterwards;
     bool ended = false;
     while (juce::Time::getMillisecondCounter() < until)
     {

@@ -12,6 +12,7 @@
 #include "imaging/SxPropertySet.h"
 #include "support/OrientedPhotos.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 #include "widgets/core/SxAlertComponent.h"
 
 #include <gtest/gtest.h>
@@ -162,11 +163,9 @@ constexpr int processPollMilliseconds = 100;
 // order, so every message posted before it (an answer handed in through the
 // queue, a photo handed over) has been handled too: a check that something
 // did not happen, made after this, tests something however slow the machine.
-inline bool handleMessagesPostedSoFar(int timeoutMilliseconds = 20000)
+inline bool handleMessagesPostedSoFar()
 {
-    auto handled = std::make_shared<std::atomic<bool>>(false);
-    juce::MessageManager::callAsync([handled] { *handled = true; });
-    return pumpUntil([handled] { return handled->load(); }, timeoutMilliseconds);
+    return bool(WaitFor::messagesHandled());
 }
 
 // A timer that notes its first firing and stops.

@@ -7,6 +7,7 @@
 #include "app/RestartJob.h"
 #include "imaging/ExifForImage.h"
 #include "imaging/FileReplacement.h"
+#include "imaging/IccProfile.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
@@ -46,6 +47,9 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue;
         if (marker == 0xe2 && (startsWith(*data, "MPF\0", 4) || startsWith(*data, "FPXR\0", 5)))
             continue;
+        if (IccProfile::isJpegChunk(marker, bytes, data->getSize()))
+            continue; // the writer writes the profile where it describes the painting
+
         std::vector<uint8_t> payload(bytes, bytes + data->getSize());
         if (marker == 0xe1 && startsWith(*data, "Exif\0\0", 6) &&
             !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
@@ -66,6 +70,9 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
     options.tiffAlwaysAlpha = true;
     options.tiffCompressed = false;
     options.pngCompressionLevel = paintingPngCompressionLevel;
+    // The painting's numbers are the photo's RGB numbers: the photo's RGB
+    // profile says what colours they are, in whichever format is written.
+    options.iccProfile = IccProfile::rgbProfileOfPhoto(imageMetadata);
     const ImageFileType type = imageFileTypeForFile(destination);
     auto write = [&](const SxImageRgbaBytes& image)
     {

@@ -1,5 +1,6 @@
 #include "app/PhotoDecoding.h"
 
+#include "imaging/IccProfile.h"
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
@@ -49,6 +50,10 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
             photo.resolutionX = x;
         if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 && y > 0.0f && std::isfinite(y))
             photo.resolutionY = y;
+        uint32_t profileSize = 0;
+        void* profile = nullptr;
+        if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile != nullptr)
+            photo.metadata.set(IccProfile::propertyName, juce::MemoryBlock(profile, profileSize));
         TIFFClose(tiff);
     }
     TIFFSetErrorHandler(previous);

@@ -6,8 +6,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 // A photo file decoded into a new image, upright, with what the saved painting
-// carries over from it: the resolution and the JPEG header segments. The
-// decoder follows the file's content, not its name.
+// carries over from it: the resolution, the JPEG header segments and the
+// colour profile. The decoder follows the file's content, not its name.
 struct DecodedPhoto
 {
     SxRef<SxImageRgbaBytes> image; // null when the file could not be decoded
@@ -15,7 +15,8 @@ struct DecodedPhoto
     float resolutionX = 72.0f;
     float resolutionY = 72.0f;
     // The decoded image's properties: "resX"/"resY", and for JPEG photos
-    // "markerCount", "Marker<i>" and "MarkerData<i>" (the header segments).
+    // "markerCount", "Marker<i>" and "MarkerData<i>" (the header segments),
+    // and for PNG and TIFF photos "iccProfile" (see imaging/IccProfile.h).
     juce::NamedValueSet metadata;
 };
 

@@ -1,6 +1,7 @@
 #include "imaging/ImageFileWriter.h"
 
 #include "imaging/FileReplacement.h"
+#include "imaging/IccProfile.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -297,6 +298,14 @@ bool writePng(const SxImageRgbaBytes& image, bool withAlpha, const ImageWriteOpt
                      PNG_RESOLUTION_METER);
     if (options.pngCompressionLevel >= 0)
         png_set_compression_level(png, std::min(options.pngCompressionLevel, 9));
+    if (IccProfile::describesRgb(options.iccProfile.data(), options.iccProfile.size()))
+    {
+        // A profile libpng finds fault with is left out with a warning; the
+        // painting is still saved.
+        png_set_benign_errors(png, 1);
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, options.iccProfile.data(),
+                     png_uint_32(options.iccProfile.size()));
+    }
     png_write_info(png, info);
     if (!headerOnly)
     {
@@ -406,6 +415,9 @@ void jpegEndDestination(j_compress_ptr info)
         jpegWriteFailed(info, sink);
 }
 
+// What one APP2 segment holds of a profile after its 14-byte chunk header.
+constexpr size_t kIccBytesPerJpegChunk = 65519;
+
 UINT16 jfifDensity(double dotsPerInch)
 {
     return UINT16(juce::jlimit(1.0, 65535.0, std::round(dotsPerInch)));
@@ -455,6 +467,10 @@ bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, 
     for (const JpegMarkerSegment& segment : options.jpegMarkers)
         if (isCopiedJpegMarker(segment))
             jpeg_write_marker(&info, segment.marker, segment.payload.data(), unsigned(segment.payload.size()));
+    // The chunks count themselves in one byte.
+    if (options.iccProfile.size() <= size_t(255) * kIccBytesPerJpegChunk &&
+        IccProfile::describesRgb(options.iccProfile.data(), options.iccProfile.size()))
+        jpeg_write_icc_profile(&info, options.iccProfile.data(), unsigned(options.iccProfile.size()));
     for (int32_t y = 0; y < image.height; ++y)
     {
         // libjpeg only reads the rows it is given.
@@ -603,6 +619,8 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
             TIFFSetField(t, TIFFTAG_XRESOLUTION, float(options.dotsPerInchX));
             TIFFSetField(t, TIFFTAG_YRESOLUTION, float(options.dotsPerInchY));
         }
+        if (IccProfile::describesRgb(options.iccProfile.data(), options.iccProfile.size()))
+            TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(options.iccProfile.size()), options.iccProfile.data());
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
         // A fresh row every time: with the predictor libtiff rewrites the
         // row it is given.

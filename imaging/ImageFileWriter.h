@@ -45,6 +45,10 @@ struct ImageWriteOptions
     double dotsPerInchY = 0.0;
     // JPEG only: segments written after the JFIF header, in order.
     std::vector<JpegMarkerSegment> jpegMarkers;
+    // A colour profile (ICC) for the image's RGB numbers, written in every
+    // type: JPEG APP2 chunks after the segments above, a PNG iCCP chunk, the
+    // TIFF ICC tag. A profile that does not describe RGB is not written.
+    std::vector<uint8_t> iccProfile;
     // TIFF only: four samples with unassociated alpha even when every pixel
     // is opaque, and no compression (the form the saved painting takes).
     bool tiffAlwaysAlpha = false;

@@ -1,5 +1,6 @@
 #include "imaging/SafePngImageFormat.h"
 
+#include "imaging/IccProfile.h"
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/SxImageRgbaBytes.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -51,6 +53,8 @@ struct Header
     int64_t storedBytes = 0;
     // Where the chunks after the header start.
     size_t dataStart = 0;
+    // The iCCP chunk's profile, as libpng checked and inflated it.
+    std::vector<uint8_t> iccProfile;
 };
 
 // Every file is decoded to 8-bit B, G, R or B, G, R, A (the framework's
@@ -99,6 +103,12 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
         header.width = png_get_image_width(png, info);
         header.height = png_get_image_height(png, info);
         header.dataStart = source.position;
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 profileSize = 0;
+        if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) == PNG_INFO_iCCP)
+            header.iccProfile.assign(profile, profile + profileSize);
         // Checked before the decoder is asked to size its rows: it allocates
         // a row buffer (and more for interlaced files) from the claimed
         // width, gigabytes for a 68-byte file. The caller says why.
@@ -190,6 +200,9 @@ juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageD
         }
     }
     ImageCodecProperties::readPngProperties(source.data, source.size, *image.getProperties());
+    if (!header.iccProfile.empty())
+        image.getProperties()->set(IccProfile::propertyName,
+                                   juce::MemoryBlock(header.iccProfile.data(), header.iccProfile.size()));
     return image;
 }
 

@@ -1,0 +1,108 @@
+#include "imaging/IccProfile.h"
+
+#include <cstring>
+#include <map>
+
+namespace
+{
+constexpr size_t kHeaderBytes = 128;
+constexpr int kApp2 = 0xE2;
+constexpr char kChunkName[] = "ICC_PROFILE"; // followed by a zero byte
+constexpr size_t kChunkHeaderBytes = 14;     // name, zero, sequence, count
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool signatureAt(const uint8_t* data, size_t at, const char* text)
+{
+    return std::memcmp(data + at, text, 4) == 0;
+}
+} // namespace
+
+namespace IccProfile
+{
+const char* const propertyName = "iccProfile";
+
+bool describesRgb(const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < kHeaderBytes + 4 || bigEndian32(data) != size)
+        return false;
+    if (!signatureAt(data, 36, "acsp") || !signatureAt(data, 16, "RGB "))
+        return false;
+    // Device links and abstract or named-colour profiles do not say what an
+    // image's numbers are.
+    if (!signatureAt(data, 12, "scnr") && !signatureAt(data, 12, "mntr") && !signatureAt(data, 12, "prtr") &&
+        !signatureAt(data, 12, "spac"))
+        return false;
+    if (!signatureAt(data, 20, "XYZ ") && !signatureAt(data, 20, "Lab "))
+        return false;
+    const uint32_t tags = bigEndian32(data + kHeaderBytes);
+    if (tags == 0 || tags > (size - kHeaderBytes - 4) / 12)
+        return false;
+    for (uint32_t i = 0; i < tags; ++i)
+    {
+        const uint8_t* entry = data + kHeaderBytes + 4 + size_t(i) * 12;
+        const uint32_t offset = bigEndian32(entry + 4);
+        const uint32_t length = bigEndian32(entry + 8);
+        if (offset < kHeaderBytes + 4 || offset > size || length > size - offset)
+            return false;
+    }
+    return true;
+}
+
+bool isJpegChunk(int marker, const uint8_t* payload, size_t size)
+{
+    return marker == kApp2 && payload != nullptr && size >= kChunkHeaderBytes &&
+           std::memcmp(payload, kChunkName, sizeof(kChunkName)) == 0;
+}
+
+std::vector<uint8_t> joinJpegChunks(const juce::NamedValueSet& properties)
+{
+    std::map<int, const juce::MemoryBlock*> chunks;
+    int expected = 0;
+    const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
+    for (int i = 0; i < count; ++i)
+    {
+        const int marker = int(properties.getWithDefault("Marker" + juce::String(i), 0));
+        const juce::MemoryBlock* data = properties["MarkerData" + juce::String(i)].getBinaryData();
+        if (data == nullptr)
+            continue;
+        const auto* bytes = static_cast<const uint8_t*>(data->getData());
+        if (!isJpegChunk(marker, bytes, data->getSize()))
+            continue;
+        const int sequence = bytes[12];
+        const int total = bytes[13];
+        if (total == 0 || sequence == 0 || sequence > total || (expected != 0 && total != expected) ||
+            chunks.count(sequence) != 0)
+            return {};
+        expected = total;
+        chunks[sequence] = data;
+    }
+    if (expected == 0 || int(chunks.size()) != expected)
+        return {};
+    std::vector<uint8_t> profile;
+    for (const auto& [sequence, data] : chunks)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data->getData());
+        profile.insert(profile.end(), bytes + kChunkHeaderBytes, bytes + data->getSize());
+    }
+    return profile;
+}
+
+std::vector<uint8_t> rgbProfileOfPhoto(const juce::NamedValueSet& properties)
+{
+    std::vector<uint8_t> profile;
+    if (const juce::MemoryBlock* kept = properties[propertyName].getBinaryData())
+    {
+        const auto* bytes = static_cast<const uint8_t*>(kept->getData());
+        profile.assign(bytes, bytes + kept->getSize());
+    }
+    else
+        profile = joinJpegChunks(properties);
+    if (!describesRgb(profile.data(), profile.size()))
+        profile.clear();
+    return profile;
+}
+} // namespace IccProfile

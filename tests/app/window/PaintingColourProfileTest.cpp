@@ -52,8 +52,8 @@ std::vector<Photo> photos()
         {"rgb-png", ".png", Kind::rgb, rgb, true, all},
         {"rgb-tiff", ".tif", Kind::rgb, rgb, true, all},
         {"cmyk-jpeg", ".jpg", Kind::cmyk, cmyk, false, {".jpg"}},
-        {"grey-jpeg", ".jpg", Kind::grey, grey, false, {".png"}},
-        {"grey-png", ".png", Kind::grey, grey, false, {".jpg"}},
+        {"grey-jpeg", ".jpg", Kind::grey, grey, false, {".jpg"}},
+        {"grey-png", ".png", Kind::grey, grey, false, {".png"}},
         {"cmyk-tiff", ".tif", Kind::cmyk, cmyk, false, {".tif"}},
     };
 }

@@ -49,7 +49,6 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue;
         if (IccProfile::isJpegChunk(marker, bytes, data->getSize()))
             continue; // the writer writes the profile where it describes the painting
-
         std::vector<uint8_t> payload(bytes, bytes + data->getSize());
         if (marker == 0xe1 && startsWith(*data, "Exif\0\0", 6) &&
             !fitExifToImage(payload, uint32_t(width), uint32_t(height)))

@@ -15,6 +15,8 @@
 //   "Marker<i>", "MarkerData<i>"  each kept segment's code and bytes, in file order
 //   "exifOrientation"          PNG: the orientation (2 to 8) its eXIf chunk states;
 //                              the pixels are as stored, the photo loaders turn them
+//   "iccProfile"               PNG: the profile of its iCCP chunk, as libpng checked and
+//                              inflated it (see IccProfile.h)
 // The PNG and JPEG formats of this layer set them when decoding and honour
 // them when encoding.
 namespace ImageCodecProperties

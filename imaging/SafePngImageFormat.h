@@ -10,9 +10,10 @@
 // checked against the limit and against what the remaining bytes could hold
 // before the image is allocated, rows are decoded straight into the image,
 // and pixel data that end early give no image. The decoded image carries the
-// photo's resolution ("resX", "resY" from a pHYs chunk) in its properties,
-// and writing goes through the program's one image writer with the
-// resolution the properties give (see ImageCodecProperties.h).
+// photo's resolution ("resX", "resY" from a pHYs chunk) and colour profile
+// ("iccProfile" from an iCCP chunk) in its properties, and writing goes
+// through the program's one image writer with the resolution the properties
+// give (see ImageCodecProperties.h).
 class SafePngImageFormat : public juce::PNGImageFormat, public ReportingImageDecoder
 {
 public:

@@ -1,5 +1,5 @@
-// Quitting the program itself while something is open over its window: the
-// process ends with status 0, writes no crash dump and says nothing on
+// Quitting the program itself while something is open over its window or the
+// mouse holds one of its controls down: the process ends with status 0, writes no crash dump and says nothing on
 // standard error. Each case is the real program with a photo, in folders of
 // its own, driven through the X server as a user drives it.
 
@@ -430,6 +430,14 @@ TEST(Quitting, WithTheMouseHeldOnAControlEndsWithStatusZeroAndNoCrash)
     const auto dragInColourPicker = [](Program& p) {
         return openColourPicker(p) && pressAndHold(p, {780, 420}, {{800, 440}}, {660, 310, 280, 25}, 0.3);
     };
+    // A press on the red slider's track takes the colour's red there.
+    const auto dragColourPickerRed = [](Program& p) {
+        return openColourPicker(p) && pressAndHold(p, {850, 539}, {{820, 540}}, {660, 310, 280, 25}, 0.3);
+    };
+    // The preset strip follows the pointer sideways.
+    const auto dragPresetStrip = [](Program& p) {
+        return pressAndHold(p, {400, 590}, {{300, 590}, {200, 592}}, {0, 545, 1032, 90}, 0.05);
+    };
     // The crop frame's top-left corner.
     const auto dragCropHandle = [](Program& p) {
         return openCropPanel(p) && pressAndHold(p, {174, 147}, {{190, 165}, {210, 185}}, {165, 135, 100, 100}, 0.05);
@@ -449,6 +457,8 @@ TEST(Quitting, WithTheMouseHeldOnAControlEndsWithStatusZeroAndNoCrash)
         {"Detail Size thumb held still", holdDetailSizeThumb, Quit::windowClose},
         {"colour picker's area dragged", dragInColourPicker, Quit::windowClose},
         {"colour picker's area dragged", dragInColourPicker, Quit::interrupt},
+        {"colour picker's red thumb dragged", dragColourPickerRed, Quit::windowClose},
+        {"preset strip dragged", dragPresetStrip, Quit::controlQ},
         {"crop frame's corner dragged", dragCropHandle, Quit::controlQ},
         {"crop frame's corner dragged", dragCropHandle, Quit::windowClose},
         {"detail ellipse dragged", dragEllipse, Quit::windowClose},

@@ -1,7 +1,8 @@
 // Quitting the program itself while something is open over its window or the
-// mouse holds one of its controls down: the process ends with status 0, writes no crash dump and says nothing on
-// standard error. Each case is the real program with a photo, in folders of
-// its own, driven through the X server as a user drives it.
+// mouse holds one of its controls down: the process ends with status 0, writes
+// no crash dump and says nothing on standard error. Each case is the real
+// program with a photo, in folders of its own, driven through the X server as
+// a user drives it.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"

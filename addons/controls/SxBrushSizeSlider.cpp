@@ -91,6 +91,12 @@ void SxBrushSizeSlider::sliderDragEnded(juce::Slider* s)
     SxLabelSliderPro::sliderDragEnded(s);
 }
 
+void SxBrushSizeSlider::closeWhatItOpened()
+{
+    dragging = false;
+    preview.reset();
+}
+
 void SxBrushSizeSlider::numberChanged(const juce::String& text, int clampedValue)
 {
     SxLabelSliderPro::numberChanged(text, clampedValue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addons/controls/SxLabelSliderPro.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <memory>
 
@@ -31,7 +32,7 @@ private:
 // A pro slider row whose value is a brush size in image pixels: while the
 // thumb is dragged, a ring of that size follows the mouse over the main
 // component. A typed size shows no ring.
-class SxBrushSizeSlider : public SxLabelSliderPro
+class SxBrushSizeSlider : public SxLabelSliderPro, public SxOpensOnOthers
 {
 public:
     SxBrushSizeSlider(const juce::String& name, juce::Component* mainComponent, const juce::String& labelText,
@@ -43,6 +44,10 @@ public:
     void sliderDragEnded(juce::Slider* slider) override;
     void numberChanged(const juce::String& text, int clampedValue) override;
     void numberTextEntered(const juce::String& text, int clampedValue) override;
+
+    // The ring of a held thumb lies on the main component, which deletes its
+    // children when it goes: it is taken away here first.
+    void closeWhatItOpened() override;
 
     // The ring shown during a drag, null otherwise.
     SxBrushSizeComponent* getPreview() const { return preview.get(); }

@@ -4,11 +4,15 @@
 #include "addons/controls/SxBrushSizeSlider.h"
 #include "widgets/WidgetInput.h"
 #include "widgets/WindowTestSupport.h"
+#include "widgets/controls/SxOffsetControl.h"
+#include "widgets/controls/SxSlider.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -78,8 +82,7 @@ TEST(ProSlider, TheNumberShowsPercentForFractionsAndTakesTypedValues)
         const char* afterText;
     };
     const Case cases[] = {
-        {0.0, 1.0, 0.5, "50", "30", 0.3, "30"},
-        {5.0, 250.0, 120.0, "120", "77", 77.0, "77"},
+        {0.0, 1.0, 0.5, "50", "30", 0.3, "30"},          {5.0, 250.0, 120.0, "120", "77", 77.0, "77"},
         {5.0, 250.0, 120.0, "120", "999", 250.0, "250"}, // clamped to the limits
         {5.0, 250.0, 120.0, "120", "-", 5.0, "5"},       // no number reads 0, then the minimum
         {0.0, 0.5, 0.25, "25", "40", 0.4, "40"},         // a fractional maximum keeps its percent limit
@@ -194,7 +197,8 @@ TEST(BrushSizeSlider, ARingFollowsTheMouseWhileTheSizeIsDraggedAndNotWhenItIsTyp
     // centred on the pointer, a child of the main component.
     juce::Slider& slider = *row.getSlider();
     const auto screen = [&](double value) {
-        return slider.localPointToGlobal(juce::Point<int>(int(slider.getPositionOfValue(value)), slider.getHeight() / 2));
+        return slider.localPointToGlobal(
+            juce::Point<int>(int(slider.getPositionOfValue(value)), slider.getHeight() / 2));
     };
     const auto xdo = [](const juce::String& command) { return WindowTest::runWhilePumping("xdotool " + command); };
     const auto start = screen(100.0), end = screen(180.0);
@@ -230,8 +234,8 @@ TEST(BrushSizeSlider, SizeOneHundredAtZoomOneIsA115PixelSquareWithARingOf78)
     host.mainComponent = &window.content();
     window.waitUntilShown();
     const auto centre = window.content().localPointToGlobal(juce::Point<int>(200, 150));
-    ASSERT_TRUE(WindowTest::runWhilePumping("xdotool mousemove " + juce::String(centre.x) + " " +
-                                            juce::String(centre.y)));
+    ASSERT_TRUE(
+        WindowTest::runWhilePumping("xdotool mousemove " + juce::String(centre.x) + " " + juce::String(centre.y)));
     SxBrushSizeComponent ring(100);
     ring.setBrushSize(100);
     EXPECT_EQ(ring.getBounds(), juce::Rectangle<int>(200 - 57, 150 - 57, 115, 115));
@@ -247,4 +251,86 @@ TEST(BrushSizeSlider, SizeOneHundredAtZoomOneIsA115PixelSquareWithARingOf78)
     EXPECT_GT(picture.getPixelAt(79, middle).getBrightness(), 0.3f);
     EXPECT_EQ(picture.getPixelAt(82, middle).getAlpha(), 0);
     EXPECT_EQ(picture.getPixelAt(middle, 82).getAlpha(), 0);
+}
+
+// A thumb or knob held down shows something of its control's on the main
+// component: a value bubble, the brush ring. When the main component goes (the
+// program quits) before the button comes up, the control takes it away first:
+// the main component would delete it with its own children, and the control,
+// deleted later with its page, a second time.
+TEST(HeldControls, TakeWhatTheyShowOnTheMainComponentAwayBeforeItGoes)
+{
+    WindowTest::RecordingHost host;
+    WindowTest::Window window(600, 300);
+    juce::Component& main = window.content();
+    host.mainComponent = &main;
+    float value = 0.5f, size = 50.0f, angle = 0.0f, distance = 0.0f;
+
+    struct Case
+    {
+        const char* control;
+        // Makes the control's row on the page; returns the part pressed.
+        std::function<juce::Component&(juce::Component& page)> make;
+    };
+    const Case cases[] = {
+        {"slider row",
+         [&](juce::Component& page) -> juce::Component&
+         {
+             auto* row = new SxLabelSlider("row", nullptr, "Row", true);
+             page.addAndMakeVisible(row);
+             row->setBounds(0, 0, 400, 34);
+             row->bindValue(&value);
+             row->update();
+             return *row->getSlider();
+         }},
+        {"brush-size row",
+         [&](juce::Component& page) -> juce::Component&
+         {
+             auto* row = new SxBrushSizeSlider("brushSize", nullptr, "Size");
+             page.addAndMakeVisible(row);
+             row->setBounds(0, 0, 400, 34);
+             row->bindValue(&size);
+             row->setSliderRange(1.0, 250.0, 1.0);
+             row->update();
+             return *row->getSlider();
+         }},
+        {"direction pad",
+         [&](juce::Component& page) -> juce::Component&
+         {
+             auto* pad = new SxOffsetControl("pad");
+             page.addAndMakeVisible(pad);
+             pad->setBounds(0, 0, 100, 100);
+             pad->knobImage = juce::Image(juce::Image::ARGB, 40, 40, true);
+             pad->bindAngle(&angle);
+             pad->bindDistance(&distance);
+             pad->angleOnly = true;
+             pad->showPopup = true;
+             pad->popupParent = &main;
+             return *pad;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        // The page is not the main component's to delete, as an effect's page is not.
+        auto page = std::make_unique<SxComponent>("page");
+        main.addAndMakeVisible(*page);
+        page->setBounds(20, 20, 500, 200);
+        juce::Component& pressed = c.make(*page);
+        window.waitUntilShown();
+        const int childrenAtRest = main.getNumChildComponents();
+
+        const juce::Point<int> centre = pressed.getLocalBounds().getCentre();
+        WindowTest::mouseDown(pressed, centre);
+        WindowTest::sendMouse(pressed, centre + juce::Point<int>(12, 2), juce::ModifierKeys::leftButtonModifier);
+        WindowTest::pump(20);
+        EXPECT_GT(main.getNumChildComponents(), childrenAtRest) << "nothing shown on the main component";
+
+        SxOpensOnOthers::closeAllOpenedWithin(main);
+        EXPECT_EQ(main.getNumChildComponents(), childrenAtRest) << "left on the main component";
+        // The page, and the control with it, deleted with the button still down.
+        page.reset();
+        WindowTest::mouseUp(main, {5, 5});
+        WindowTest::pump(20);
+    }
 }

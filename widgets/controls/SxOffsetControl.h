@@ -2,6 +2,7 @@
 
 #include "widgets/core/SxCallbacks.h"
 #include "widgets/core/SxComponent.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <memory>
 
@@ -31,7 +32,7 @@ private:
 // from 0 at the centre to 1 at the rim. Press and drag write both bound
 // values; the release writes them again and tells the owner; update() places
 // the knob from the model and tells nobody.
-class SxOffsetControl : public SxComponent, public juce::SettableTooltipClient
+class SxOffsetControl : public SxComponent, public juce::SettableTooltipClient, public SxOpensOnOthers
 {
 public:
     explicit SxOffsetControl(const juce::String& name);
@@ -61,6 +62,9 @@ public:
     OffsetControlPopupDisplayComponent* getPopup() const { return popup.get(); }
     // Forgets and deletes the pop-up.
     void deletePopup() { popup.reset(); }
+    // The pop-up of a held knob lies on its parent, which deletes its
+    // children when it goes: it is deleted here first.
+    void closeWhatItOpened() override { deletePopup(); }
 
     juce::Image knobImage;
     float knobScale = 1.0f;

@@ -18,6 +18,16 @@ SxSliderBase::~SxSliderBase()
     setLookAndFeel(nullptr);
 }
 
+void SxSliderBase::closeWhatItOpened()
+{
+    if (juce::Component* popup = getCurrentPopupDisplay())
+    {
+        popup->setVisible(false);
+        if (juce::Component* holder = popup->getParentComponent())
+            holder->removeChildComponent(popup);
+    }
+}
+
 void SxSliderBase::loadBoundValue()
 {
     if (boundFloat != nullptr)

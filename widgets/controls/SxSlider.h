@@ -3,13 +3,14 @@
 #include "widgets/controls/SxSliderLookAndFeel.h"
 #include "widgets/core/SxComponent.h"
 #include "widgets/core/SxLabel.h"
+#include "widgets/core/SxOpensOnOthers.h"
 
 #include <cstdint>
 
 // A framework slider bound by pointer to one value of its owner's model, a
 // float or a byte. A user change writes the model first and only then tells
 // the listeners; loadBoundValue() re-reads the model and tells nobody.
-class SxSliderBase : public SxFrameworkComponent<juce::Slider>
+class SxSliderBase : public SxFrameworkComponent<juce::Slider>, public SxOpensOnOthers
 {
 public:
     explicit SxSliderBase(const juce::String& name);
@@ -44,6 +45,12 @@ public:
         sharedLook = look;
         setLookAndFeel(look);
     }
+
+    // The value pop-up of a held thumb lies on the component given as its
+    // parent, which deletes its children when it goes; the framework's slider
+    // owns the pop-up and deletes it with itself. Taken off that component,
+    // the pop-up is deleted once, by the slider.
+    void closeWhatItOpened() override;
 
 protected:
     juce::LookAndFeel* sharedLook = nullptr; // not owned

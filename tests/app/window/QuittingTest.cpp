@@ -1,7 +1,8 @@
-// Quitting the program itself while something is open over its window: the
-// process ends with status 0, writes no crash dump and says nothing on
-// standard error. Each case is the real program with a photo, in folders of
-// its own, driven through the X server as a user drives it.
+// Quitting the program itself while something is open over its window or the
+// mouse holds one of its controls down: the process ends with status 0, writes
+// no crash dump and says nothing on standard error. Each case is the real
+// program with a photo, in folders of its own, driven through the X server as
+// a user drives it.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -246,15 +248,27 @@ bool startFullSizeRender(Program& program)
     return comesToDiffer(view, before, 0.2) && program.visibleWindows() == 1;
 }
 
+// Presses the real pointer at the point of the window, moves it on through the
+// points given and leaves the button down; true when the area (given from the
+// window's top-left corner) then shows something other than before over more
+// than the share of its pixels: a value bubble, a moved handle or marker.
+bool pressAndHold(Program& program, juce::Point<int> press, std::initializer_list<juce::Point<int>> movesThen,
+                  juce::Rectangle<int> showsIn, double share)
+{
+    const juce::Rectangle<int> area =
+        program.areaAt(showsIn.getX(), showsIn.getY(), showsIn.getWidth(), showsIn.getHeight());
+    const juce::Image before = readScreen(area);
+    program.movePointer(press.x, press.y);
+    xdotool({"mousedown", "1"});
+    for (const juce::Point<int> to : movesThen)
+        program.movePointer(to.x, to.y);
+    return comesToDiffer(area, before, share);
+}
+
 bool dragEllipse(Program& program)
 {
-    const juce::Rectangle<int> around = program.areaAt(280, 200, 220, 220);
-    const juce::Image before = readScreen(around);
-    program.movePointer(388, 312); // the ellipse's centre handle, on the painting's centre
-    xdotool({"mousedown", "1"});
-    program.movePointer(410, 330);
-    program.movePointer(440, 360);
-    return comesToDiffer(around, before, 0.05);
+    // From the ellipse's centre handle, on the painting's centre.
+    return pressAndHold(program, {388, 312}, {{410, 330}, {440, 360}}, {280, 200, 220, 220}, 0.05);
 }
 
 bool openCropPanel(Program& program)
@@ -322,6 +336,37 @@ bool openPreferences(Program& program)
     }
     return false;
 }
+
+// Starts the program on the photo with its folders below `home`, brings the
+// state about once its window is at rest and quits so; the program must end
+// by itself with status 0, say nothing on standard error and write no crash
+// dump. A button the state holds down is let go once the program has ended.
+// Screenshots of a state that never came are named from `shotName`.
+void quitFrom(const juce::File& home, const juce::File& photo, const std::function<bool(Program&)>& bringAbout,
+              Quit quitBy, bool buttonHeld, const juce::String& shotName)
+{
+    // The pointer away from the window, so that nothing shows before the case asks.
+    xdotool({"mousemove", "2", "2"});
+    ASSERT_TRUE(home.getChildFile("run").createDirectory());
+    Program program(home, photo);
+    if (!program.waitForStillWindow())
+    {
+        saveScreenshot(shotName + "-no-rest");
+        ADD_FAILURE() << "no window, or it never came to rest";
+        return;
+    }
+    const bool shown = bringAbout(program);
+    if (!shown)
+        saveScreenshot(shotName + "-state-missing");
+    program.quit(quitBy);
+    const int status = program.waitForEnd(90);
+    if (buttonHeld)
+        xdotool({"mouseup", "1"});
+    EXPECT_TRUE(shown) << "the state never showed";
+    EXPECT_EQ(status, 0) << "-1: ended by a signal, -2: still running after 90 s";
+    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_EQ(program.crashDumps().joinIntoString("\n"), juce::String());
+}
 } // namespace
 
 TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
@@ -358,27 +403,73 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(juce::String(c.state) + ", then " + describe(c.quitBy));
-        // The pointer away from the window, so that nothing shows before the case asks.
-        xdotool({"mousemove", "2", "2"});
-        const juce::File home = folder.getChildFile("run" + juce::String(index++));
-        ASSERT_TRUE(home.getChildFile("run").createDirectory());
-        Program program(home, c.photo);
-        if (!program.waitForStillWindow())
-        {
-            saveScreenshot("quitting-no-rest-" + juce::String(index));
-            ADD_FAILURE() << "no window, or it never came to rest";
-            continue;
-        }
-        const bool shown = c.bringAbout(program);
-        if (!shown)
-            saveScreenshot("quitting-state-missing-" + juce::String(index));
-        program.quit(c.quitBy);
-        const int status = program.waitForEnd(90);
-        if (c.buttonHeld)
-            xdotool({"mouseup", "1"});
-        EXPECT_TRUE(shown) << "the state never showed";
-        EXPECT_EQ(status, 0) << "-1: ended by a signal, -2: still running after 90 s";
-        EXPECT_EQ(program.standardError(), juce::String());
-        EXPECT_EQ(program.crashDumps().joinIntoString("\n"), juce::String());
+        const juce::String run(index++);
+        quitFrom(folder.getChildFile("run" + run), c.photo, c.bringAbout, c.quitBy, c.buttonHeld, "quitting-" + run);
+    }
+}
+
+// A press on a control holds the mouse until the button comes up: a slider's
+// thumb shows its value in a bubble on the main component meanwhile, a handle
+// or marker follows the pointer. Quitting in between, however the program is
+// told to, ends it as cleanly as quitting from rest. (Ctrl+Q does nothing while
+// the colour picker holds the keys.)
+TEST(Quitting, WithTheMouseHeldOnAControlEndsWithStatusZeroAndNoCrash)
+{
+    const juce::File portrait = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
+    const juce::File folder = TestEnvironment::makeTempFolder("quitting-held");
+    makeWindowManagerAtoms();
+
+    // A press on a slider's track takes the thumb there and shows its value
+    // below it; the effect's sliders and the tool bar's show it on the main
+    // component.
+    const auto holdBrushSizeThumb = [](Program& p) { return pressAndHold(p, {930, 141}, {}, {860, 150, 80, 50}, 0.1); };
+    const auto dragBrushSizeThumb = [](Program& p) {
+        return pressAndHold(p, {930, 141}, {{900, 143}, {860, 145}}, {860, 150, 80, 50}, 0.1);
+    };
+    const auto holdDetailSizeThumb = [](Program& p) { return pressAndHold(p, {560, 99}, {}, {500, 110, 60, 45}, 0.1); };
+    // Its hexadecimal value above the colour area takes the colour under the pointer.
+    const auto dragInColourPicker = [](Program& p) {
+        return openColourPicker(p) && pressAndHold(p, {780, 420}, {{800, 440}}, {660, 310, 280, 25}, 0.3);
+    };
+    // A press on the red slider's track takes the colour's red there.
+    const auto dragColourPickerRed = [](Program& p) {
+        return openColourPicker(p) && pressAndHold(p, {850, 539}, {{820, 540}}, {660, 310, 280, 25}, 0.3);
+    };
+    // The preset strip follows the pointer sideways.
+    const auto dragPresetStrip = [](Program& p) {
+        return pressAndHold(p, {400, 590}, {{300, 590}, {200, 592}}, {0, 545, 1032, 90}, 0.05);
+    };
+    // The crop frame's top-left corner.
+    const auto dragCropHandle = [](Program& p) {
+        return openCropPanel(p) && pressAndHold(p, {174, 147}, {{190, 165}, {210, 185}}, {165, 135, 100, 100}, 0.05);
+    };
+
+    struct Case
+    {
+        const char* control;
+        std::function<bool(Program&)> press;
+        Quit quitBy;
+    };
+    const Case cases[] = {
+        {"Brush Size thumb held still", holdBrushSizeThumb, Quit::controlQ},
+        {"Brush Size thumb held still", holdBrushSizeThumb, Quit::windowClose},
+        {"Brush Size thumb held still", holdBrushSizeThumb, Quit::interrupt},
+        {"Brush Size thumb dragged", dragBrushSizeThumb, Quit::controlQ},
+        {"Detail Size thumb held still", holdDetailSizeThumb, Quit::windowClose},
+        {"colour picker's area dragged", dragInColourPicker, Quit::windowClose},
+        {"colour picker's area dragged", dragInColourPicker, Quit::interrupt},
+        {"colour picker's red thumb dragged", dragColourPickerRed, Quit::windowClose},
+        {"preset strip dragged", dragPresetStrip, Quit::controlQ},
+        {"crop frame's corner dragged", dragCropHandle, Quit::controlQ},
+        {"crop frame's corner dragged", dragCropHandle, Quit::windowClose},
+        {"detail ellipse dragged", dragEllipse, Quit::windowClose},
+        {"detail ellipse dragged", dragEllipse, Quit::interrupt},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.control) + ", then " + describe(c.quitBy));
+        const juce::String run(index++);
+        quitFrom(folder.getChildFile("run" + run), portrait, c.press, c.quitBy, true, "quitting-held-" + run);
     }
 }

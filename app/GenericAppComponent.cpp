@@ -273,10 +273,12 @@ void GenericAppComponent::initialisationComplete()
         if (auto* window = getTopLevelComponent())
             window->toFront(true);
     }
-    // The panels open as the user left them.
+    // The panels open as the user left them. A -r job's window shows its
+    // progress only: its preset strip stays closed, and so no preset's
+    // thumbnail (files shared by other painters) is ever read by a job.
     const bool presetsOpened = settings == nullptr || settings->getBoolValue("PresetManagerOpened", true);
     const bool effectPanelOpened = settings == nullptr || settings->getBoolValue("effectControlComponentOpened", true);
-    if (presetsOpened && presetPanel != nullptr && isPresetPanelHidden())
+    if (presetsOpened && !restartJobPending && presetPanel != nullptr && isPresetPanelHidden())
         clickPresetPanelButton("upArrowButton");
     if (effectPanelOpened && effectControlComponent != nullptr && isEffectPanelHidden() && leftArrowButton != nullptr)
         buttonClicked(leftArrowButton);

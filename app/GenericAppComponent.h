@@ -603,7 +603,8 @@ public:
 protected:
     void restoreUndoSnapshot(SxPropertySet snapshot);
     bool applyPresetSettings(SxPropertySet set);
-    void reportPresetFailure(const juce::File& file);
+    // "Cannot Load Preset": the file holds nothing to apply, or more than a preset may hold.
+    void reportPresetFailure(const juce::File& file, bool tooLarge = false);
     std::unique_ptr<Layer> takeEffectPrototype(Layer* effect);
     void holdEffectPrototype(std::unique_ptr<Layer> effect);
     void saveRestartJobResult(const SxImageRgbaBytes& painting, const std::function<void(bool)>& done);

@@ -336,13 +336,13 @@ void GenericAppComponent::applyLayerModePreset(const juce::File& file)
     activateTool(nullptr, false);
     dropLayerControlPanels();
 
-    bool applied = false, tooMany = false;
+    bool applied = false, tooMany = false, tooLarge = false;
     if (RenderPresetImagePreviewsThread::isLayerPresetPath(file))
     {
         // Layer presets are only ever written in the binary form.
         SxPropertySet set;
         if (readPresetFileHeader(file).isBinary())
-            set = readPresetSettings(file);
+            tooLarge = readPresetFile(file, set) == PresetReading::tooLarge;
         if (set.getAllProperties().size() > 0)
         {
             applied = layerManager->appendLayersFromPropertySet(set, this);
@@ -361,13 +361,18 @@ void GenericAppComponent::applyLayerModePreset(const juce::File& file)
                                  "Cannot add this as it will exceed the maximum number of layers.", this);
         }
     }
-    else if (SxPropertySet set = readPresetSettings(file); set.getAllProperties().size() > 0)
+    else
     {
-        layerManager->loadFromPropertySet(set, this, LayerSettingsOptions());
-        showLayerStackChange();
-        pushUndoState();
-        requestFullRender();
-        applied = true;
+        SxPropertySet set;
+        tooLarge = readPresetFile(file, set) == PresetReading::tooLarge;
+        if (set.getAllProperties().size() > 0)
+        {
+            layerManager->loadFromPropertySet(set, this, LayerSettingsOptions());
+            showLayerStackChange();
+            pushUndoState();
+            requestFullRender();
+            applied = true;
+        }
     }
     if (layerPanel != nullptr)
         layerPanel->updateAddButtons();
@@ -376,6 +381,6 @@ void GenericAppComponent::applyLayerModePreset(const juce::File& file)
     if (!applied && !tooMany && activityOverlay != nullptr && activityOverlay->getMessage() == "Loading Preset")
     {
         hideActivityOverlay();
-        reportPresetFailure(file);
+        reportPresetFailure(file, tooLarge);
     }
 }

@@ -3,7 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
-#include "imaging/PresetFileHeader.h"
+#include "app/PresetFiles.h"
 #include "imaging/SxPropertySet.h"
 #include "panels/PresetManager.h"
 #include "widgets/core/SxColorComponent.h"
@@ -139,39 +139,31 @@ void GenericAppComponent::applyChosenPreset()
         applyLayerModePreset(file);
         return;
     }
-    bool applied = false;
-    {
-        juce::FileInputStream in(file);
-        if (in.openedOk())
-        {
-            const PresetFileHeader header = readPresetFileHeader(in);
-            // A damaged file (cut short, its pairs broken, not a property
-            // list) is not applied in part: the settings stay as they are.
-            if (header.isBinary())
-            {
-                SxPropertySet set;
-                if (in.setPosition(header.settingsOffset) && set.readFromStream(in))
-                    applied = applyPresetSettings(set);
-            }
-            else if (SxPropertySet set = loadPropertySetFromFile(file); set.getAllProperties().size() > 0)
-                applied = applyPresetSettings(set);
-        }
-    }
+    // A damaged file (cut short, its pairs broken, not a property list) is
+    // not applied in part, nor is one past what a preset may hold: the
+    // settings stay as they are.
+    SxPropertySet set;
+    const PresetReading reading = readPresetFile(file, set);
+    const bool applied = reading == PresetReading::whole && applyPresetSettings(set);
     // The user who clicked it is told; a large preset that cannot be read
     // must not leave "Loading Preset" up either.
     if (!applied)
     {
         if (activityOverlay != nullptr && activityOverlay->getMessage() == "Loading Preset")
             hideActivityOverlay();
-        reportPresetFailure(file);
+        reportPresetFailure(file, reading == PresetReading::tooLarge);
     }
 }
 
-void GenericAppComponent::reportPresetFailure(const juce::File& file)
+void GenericAppComponent::reportPresetFailure(const juce::File& file, bool tooLarge)
 {
-    showAlert("Cannot Load Preset", "\"" + file.getFileName() +
-                                        "\" cannot be read: it holds no settings that can "
-                                        "be applied.");
+    if (tooLarge)
+        showAlert("Cannot Load Preset",
+                  "\"" + file.getFileName() + "\" cannot be read: it holds more settings than a preset can have.");
+    else
+        showAlert("Cannot Load Preset", "\"" + file.getFileName() +
+                                            "\" cannot be read: it holds no settings that can "
+                                            "be applied.");
 }
 
 SxPropertySet GenericAppComponent::loadPropertySetFromFile(const juce::File& file)

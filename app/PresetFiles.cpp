@@ -2,13 +2,75 @@
 
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PresetFileHeader.h"
+#include "imaging/PropertiesFiles.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageSampling.h"
 
 namespace
 {
-constexpr int thumbnailSide = 400;
+constexpr int thumbnailSide = kPresetThumbnailSide;
 constexpr uint8_t thumbnailGrey = 127;
+
+constexpr int maxPresetPairs = PropertiesFiles::maxEntries;
+constexpr juce::int64 maxPresetKeyBytes = PropertiesFiles::maxKeyBytes;
+
+// The pair stream from the stream's position holds no more pairs than a
+// preset may, nor more bytes of keys. Checked before any pair is stored:
+// storing them is what takes the time. Reading stops at the first bound
+// passed; a stream cut short is left to the reader to find.
+bool pairStreamWithinBounds(juce::InputStream& source)
+{
+    juce::BufferedInputStream in(&source, 65536, false);
+    if (in.getNumBytesRemaining() < 4)
+        return true;
+    const int count = in.readInt();
+    if (count > maxPresetPairs)
+        return false;
+    juce::int64 keyBytes = 0;
+    for (int pair = 0; pair < count && !in.isExhausted(); ++pair)
+    {
+        for (char c = in.readByte(); c != 0 && !in.isExhausted(); c = in.readByte())
+            if (++keyBytes > maxPresetKeyBytes)
+                return false;
+        while (in.readByte() != 0 && !in.isExhausted())
+        {
+        }
+    }
+    return true;
+}
+
+// The same for a property list, as restoreFromPlistXml reads it: the
+// elements of its first child in pairs, the first of each the key.
+bool propertyListWithinBounds(const juce::XmlElement& root)
+{
+    const juce::XmlElement* dict = root.getFirstChildElement();
+    if (dict == nullptr)
+        return true;
+    int pairs = 0;
+    juce::int64 keyBytes = 0;
+    for (const juce::XmlElement* key = dict->getFirstChildElement(); key != nullptr;)
+    {
+        if (++pairs > maxPresetPairs)
+            return false;
+        keyBytes += juce::int64(key->getAllSubText().getNumBytesAsUTF8());
+        if (keyBytes > maxPresetKeyBytes)
+            return false;
+        const juce::XmlElement* value = key->getNextElement();
+        key = value != nullptr ? value->getNextElement() : nullptr;
+    }
+    return true;
+}
+
+// Every value that is a stored set (property-list text, as readNestedSet
+// reads it) within the bounds.
+bool storedSetsWithinBounds(SxPropertySet& set)
+{
+    for (const juce::String& value : set.getAllProperties().getAllValues())
+        if (value.trimStart().startsWithChar('<'))
+            if (const auto root = parsePlistText(value); root != nullptr && !propertyListWithinBounds(*root))
+                return false;
+    return true;
+}
 } // namespace
 
 SxRef<SxImageRgbaBytes> makePresetThumbnail(const SxImageRgbaBytes* painting)
@@ -69,21 +131,41 @@ bool encodePresetFile(const SxPropertySet& settings, const SxImageRgbaBytes& thu
     return true;
 }
 
-SxPropertySet readPresetSettings(const juce::File& file)
+PresetReading readPresetFile(const juce::File& file, SxPropertySet& settings)
 {
-    SxPropertySet set;
+    SxPropertySet read;
+    PresetReading reading = PresetReading::damaged;
     juce::FileInputStream in(file);
     if (!in.openedOk())
-        return set;
+        return PresetReading::damaged;
     const PresetFileHeader header = readPresetFileHeader(in);
     if (header.isBinary())
     {
+        if (!in.setPosition(header.settingsOffset))
+            return PresetReading::damaged;
+        if (!pairStreamWithinBounds(in))
+            return PresetReading::tooLarge;
         if (in.setPosition(header.settingsOffset))
-            set.readFromStream(in);
-        return set;
+            reading = read.readFromStream(in) ? PresetReading::whole : PresetReading::damaged;
     }
-    if (std::unique_ptr<juce::XmlElement> xml = parsePlistText(file.loadFileAsString()))
-        restoreFromPlistXml(set, *xml);
+    else if (const std::unique_ptr<juce::XmlElement> xml = parsePlistText(file.loadFileAsString()))
+    {
+        if (!propertyListWithinBounds(*xml))
+            return PresetReading::tooLarge;
+        restoreFromPlistXml(read, *xml);
+        reading = PresetReading::whole;
+    }
+    if (!storedSetsWithinBounds(read))
+        return PresetReading::tooLarge;
+    settings = read;
+    return reading;
+}
+
+SxPropertySet readPresetSettings(const juce::File& file)
+{
+    SxPropertySet set;
+    if (readPresetFile(file, set) == PresetReading::tooLarge)
+        return {};
     return set;
 }
 

@@ -30,8 +30,28 @@ struct PresetContents
 bool encodePresetFile(const SxPropertySet& settings, const SxImageRgbaBytes& thumbnail, juce::MemoryBlock& file,
                       juce::String& reason);
 
-// The settings of a preset file of any of the three forms; an empty set when
-// the file cannot be read or holds none.
+// How a preset file was read.
+enum class PresetReading
+{
+    whole,    // every pair it announced
+    damaged,  // cut short or broken; what was read before is in the set
+    tooLarge, // past what a preset may hold; nothing is read
+};
+
+// A preset may hold no more pairs, nor bytes of keys, than a settings file
+// (PropertiesFiles::maxEntries and maxKeyBytes), and neither may any set
+// stored as the text of one of its values (a layer's settings). Presets are
+// shared between painters, and the framework finds each pair among all those
+// read before it: a preset of 100,000 pairs held the window for over a
+// minute. The program's own presets hold a few dozen pairs.
+//
+// The settings of a preset file of any of the three forms, put in place of
+// `settings` (which stay as they are when the file is too large or cannot be
+// opened).
+PresetReading readPresetFile(const juce::File& file, SxPropertySet& settings);
+
+// The same, for the readers that take what can be read: an empty set when the
+// file cannot be read, holds none or is too large.
 SxPropertySet readPresetSettings(const juce::File& file);
 
 // A preset name is a file name the user typed: it must not be empty, name a

@@ -1,6 +1,6 @@
 #include "imaging/PresetFileHeader.h"
 
-#include "imaging/RAWJuceImageFormat.h"
+#include "imaging/SafeJpegImageFormat.h"
 
 namespace
 {
@@ -65,19 +65,36 @@ juce::MemoryBlock readPresetThumbnailBytes(juce::InputStream& in)
     return bytes;
 }
 
-juce::Image loadPresetThumbnail(juce::InputStream& in)
+juce::Image decodePresetThumbnail(const void* jpeg, size_t size, int shownSide)
+{
+    ImageDecodeReport report;
+    return decodeJpegToCover(jpeg, size, shownSide, kMaxPresetThumbnailPixels, report);
+}
+
+juce::Image loadPresetThumbnail(juce::InputStream& in, int shownSide)
 {
     const juce::MemoryBlock bytes = readPresetThumbnailBytes(in);
     if (bytes.isEmpty())
         return {};
-    juce::MemoryInputStream jpeg(bytes, false);
-    return loadImageWithDefaultFormats(jpeg);
+    return decodePresetThumbnail(bytes.getData(), bytes.getSize(), shownSide);
 }
 
-juce::Image loadPresetThumbnail(const juce::File& presetFile)
+juce::Image loadPresetThumbnail(const juce::File& presetFile, int shownSide)
 {
     juce::FileInputStream in(presetFile);
     if (!in.openedOk())
         return {};
-    return loadPresetThumbnail(in);
+    return loadPresetThumbnail(in, shownSide);
+}
+
+juce::Image loadPresetThumbnailFile(const juce::File& thumbnailFile, int shownSide)
+{
+    juce::FileInputStream in(thumbnailFile);
+    const juce::int64 length = in.getTotalLength();
+    if (!in.openedOk() || length <= 0 || length > kMaxPresetThumbnailBytes)
+        return {};
+    juce::MemoryBlock bytes;
+    if (in.readIntoMemoryBlock(bytes, ssize_t(length)) != size_t(length))
+        return {};
+    return decodePresetThumbnail(bytes.getData(), bytes.getSize(), shownSide);
 }

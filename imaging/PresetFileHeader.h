@@ -35,8 +35,12 @@ struct PresetFileHeader
 };
 
 // A thumbnail is a 400 x 400 JPEG of some tens of kilobytes; anything larger
-// than this is not one.
+// than this is not one. The same holds for a thumbnail beside the preset.
 constexpr juce::int64 kMaxPresetThumbnailBytes = 4 * 1024 * 1024;
+// A thumbnail that claims more pixels than this is damaged: decoding it
+// would take the memory and time of a huge photo for a few hundred pixels
+// shown (a photo-sized picture used as a thumbnail still passes).
+constexpr juce::int64 kMaxPresetThumbnailPixels = juce::int64(4096) * 4096;
 constexpr juce::int64 kPresetVer3HeaderBytes = 12;
 
 // Reads the header from the start of the stream, whose total length must be
@@ -48,7 +52,17 @@ PresetFileHeader readPresetFileHeader(const juce::File& file);
 
 // The embedded thumbnail's bytes (empty when there is none to trust).
 juce::MemoryBlock readPresetThumbnailBytes(juce::InputStream& in);
-// The embedded thumbnail decoded through the safe image formats; a null image
-// when there is none or it does not decode.
-juce::Image loadPresetThumbnail(juce::InputStream& in);
-juce::Image loadPresetThumbnail(const juce::File& presetFile);
+// The side of the square thumbnails the program writes.
+constexpr int kPresetThumbnailSide = 400;
+
+// Thumbnails are JPEG, decoded for showing in a square of `shownSide`: no
+// larger than it takes to cover that square (see decodeJpegToCover), and
+// refused past kMaxPresetThumbnailPixels. A null image when there is none,
+// it is not a JPEG, it is damaged or claims too much.
+juce::Image decodePresetThumbnail(const void* jpeg, size_t size, int shownSide = kPresetThumbnailSide);
+// The embedded thumbnail of a preset file.
+juce::Image loadPresetThumbnail(juce::InputStream& in, int shownSide = kPresetThumbnailSide);
+juce::Image loadPresetThumbnail(const juce::File& presetFile, int shownSide = kPresetThumbnailSide);
+// A thumbnail file beside the preset (the same name with ".jpg"), refused
+// past kMaxPresetThumbnailBytes.
+juce::Image loadPresetThumbnailFile(const juce::File& thumbnailFile, int shownSide = kPresetThumbnailSide);

@@ -69,7 +69,8 @@ bool isDamageWarning(int code)
 constexpr int kToleratedWarnings = 3;
 int toleratedRows(const jpeg_decompress_struct& info)
 {
-    const int blockRow = int(info.max_v_samp_factor) * DCTSIZE;
+    // In output rows: a scaled decode makes smaller blocks.
+    const int blockRow = int(info.max_v_samp_factor) * int(info.min_DCT_scaled_size);
     return blockRow + blockRow / 2;
 }
 
@@ -130,6 +131,19 @@ struct Header
     int width = 0;
     int height = 0;
     bool cmyk = false;
+    // libjpeg scales while it decodes, by scaleEighths / 8; the rows come out
+    // at the output size.
+    int scaleEighths = 8;
+    int outputWidth = 0;
+    int outputHeight = 0;
+
+    void scaleTo(int eighths)
+    {
+        scaleEighths = eighths;
+        // As libjpeg rounds the scaled size: up.
+        outputWidth = int((juce::int64(width) * eighths + 7) / 8);
+        outputHeight = int((juce::int64(height) * eighths + 7) / 8);
+    }
 };
 
 // Only plain data lives in the two functions below: longjmp skips no
@@ -149,6 +163,7 @@ bool readHeader(const uint8_t* data, size_t size, Header& header, ErrorManager& 
     header.width = int(info.image_width);
     header.height = int(info.image_height);
     header.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    header.scaleTo(8);
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -282,8 +297,10 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     errors.readingHeader = false;
     const bool direct = layout == RowLayout::alphaRgb && !header.cmyk;
     info.out_color_space = header.cmyk ? JCS_CMYK : (direct ? JCS_EXT_ARGB : JCS_RGB);
+    info.scale_num = unsigned(header.scaleEighths);
+    info.scale_denom = 8;
     jpeg_start_decompress(&info);
-    if (int(info.output_width) != header.width || int(info.output_height) != header.height)
+    if (int(info.output_width) != header.outputWidth || int(info.output_height) != header.outputHeight)
     {
         jpeg_destroy_decompress(&info);
         return false;
@@ -301,7 +318,7 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
         if (direct)
             continue;
         const int outStep = layout == RowLayout::alphaRgb ? 4 : 3;
-        for (int x = 0; x < header.width; ++x, out += outStep)
+        for (int x = 0; x < header.outputWidth; ++x, out += outStep)
         {
             uint8_t r, g, b;
             if (header.cmyk)
@@ -363,10 +380,37 @@ juce::String whereDamaged(const ErrorManager& errors, int height)
     return "from row " + juce::String(errors.firstDamagedRow + 1) + " of " + juce::String(height);
 }
 
-// The checks and the report that both decoders share: the header is read
-// and the size checked before `decode` allocates and fills the pixels.
+// How large a decode may be and at what size it comes out.
+struct Scaling
+{
+    // The most pixels the file may claim.
+    juce::int64 maxPixels = juce::int64(kMaxDecodedImagePixels);
+    // 0: the full size. Otherwise the smallest of libjpeg's scales (1/8 to
+    // 8/8) at which the image still covers a square of this side (or keeps
+    // its full size along an axis shorter than that).
+    int coverSide = 0;
+};
+
+int scaleEighthsFor(const Header& header, int coverSide)
+{
+    if (coverSide <= 0)
+        return 8;
+    const juce::int64 wantedWidth = std::min(coverSide, header.width);
+    const juce::int64 wantedHeight = std::min(coverSide, header.height);
+    for (int eighths = 1; eighths < 8; ++eighths)
+    {
+        Header scaled = header;
+        scaled.scaleTo(eighths);
+        if (scaled.outputWidth >= wantedWidth && scaled.outputHeight >= wantedHeight)
+            return eighths;
+    }
+    return 8;
+}
+
+// The checks and the report that the decoders share: the header is read and
+// the size checked before `decode` allocates and fills the pixels.
 template <typename Decode>
-bool decodeChecked(const uint8_t* data, size_t size, ImageDecodeReport& report, Decode&& decode)
+bool decodeChecked(const uint8_t* data, size_t size, ImageDecodeReport& report, const Scaling& scaling, Decode&& decode)
 {
     Header header;
     auto errors = std::make_unique<ErrorManager>();
@@ -378,19 +422,49 @@ bool decodeChecked(const uint8_t* data, size_t size, ImageDecodeReport& report, 
     report.failure = imageSizeProblem(header.width, header.height);
     if (report.failure.isNotEmpty())
         return false;
-    std::vector<uint8_t> scratch(size_t(header.width) * 4);
+    if (juce::int64(header.width) * header.height > scaling.maxPixels)
+    {
+        report.failure = "The image claims " + juce::String(header.width) + " x " + juce::String(header.height) +
+                         " pixels, more than it can have: the file is damaged.";
+        return false;
+    }
+    header.scaleTo(scaleEighthsFor(header, scaling.coverSide));
+    std::vector<uint8_t> scratch(size_t(header.outputWidth) * 4);
     if (!decode(header, scratch.data(), *errors))
     {
         if (report.failure.isEmpty())
             report.failure =
                 "The JPEG file is damaged (" + withoutDot(errors->message) +
-                (errors->damageWarnings > 0 ? ", " + whereDamaged(*errors, header.height) : juce::String()) + ").";
+                (errors->damageWarnings > 0 ? ", " + whereDamaged(*errors, header.outputHeight) : juce::String()) +
+                ").";
         return false;
     }
     if (errors->damageWarnings > 0)
         report.warning = "The JPEG file is damaged in its last rows (" + withoutDot(errors->firstWarning) + ", " +
-                         whereDamaged(*errors, header.height) + ").";
+                         whereDamaged(*errors, header.outputHeight) + ").";
     return true;
+}
+
+// A framework image (rows of B, G, R) of the decoded JPEG; null when there is none.
+juce::Image decodeFrameworkImage(const uint8_t* data, size_t size, ImageDecodeReport& report, const Scaling& scaling)
+{
+    juce::Image image;
+    const bool ok =
+        decodeChecked(data, size, report, scaling,
+                      [&](const Header& header, uint8_t* scratch, ErrorManager& errors)
+                      {
+                          image = juce::Image(juce::Image::RGB, header.outputWidth, header.outputHeight, false,
+                                              juce::SoftwareImageType());
+                          juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+                          if (bitmap.data == nullptr)
+                          {
+                              report.failure = notEnoughMemory;
+                              return false;
+                          }
+                          return decodeRows(data, size, header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
+                                            scratch, errors, RowLayout::frameworkRgb);
+                      });
+    return ok ? image : juce::Image();
 }
 } // namespace
 
@@ -399,25 +473,19 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
     juce::MemoryBlock block;
     input.readIntoMemoryBlock(block);
     const auto* data = static_cast<const uint8_t*>(block.getData());
-    juce::Image image;
-    const bool ok = decodeChecked(
-        data, block.getSize(), report,
-        [&](const Header& header, uint8_t* scratch, ErrorManager& errors)
-        {
-            image = juce::Image(juce::Image::RGB, header.width, header.height, false, juce::SoftwareImageType());
-            juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-            if (bitmap.data == nullptr)
-            {
-                report.failure = notEnoughMemory;
-                return false;
-            }
-            return decodeRows(data, block.getSize(), header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
-                              scratch, errors, RowLayout::frameworkRgb);
-        });
-    if (!ok)
-        return {};
-    ImageCodecProperties::readJpegProperties(data, block.getSize(), *image.getProperties());
+    juce::Image image = decodeFrameworkImage(data, block.getSize(), report, Scaling());
+    if (image.isValid())
+        ImageCodecProperties::readJpegProperties(data, block.getSize(), *image.getProperties());
     return image;
+}
+
+juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels,
+                              ImageDecodeReport& report)
+{
+    Scaling scaling;
+    scaling.maxPixels = std::min(maxClaimedPixels, juce::int64(kMaxDecodedImagePixels));
+    scaling.coverSide = std::max(1, side);
+    return decodeFrameworkImage(static_cast<const uint8_t*>(data), size, report, scaling);
 }
 
 SxRef<SxImageRgbaBytes> decodeJpegToImage(const void* bytes, size_t size, ImageDecodeReport& report,
@@ -426,7 +494,7 @@ SxRef<SxImageRgbaBytes> decodeJpegToImage(const void* bytes, size_t size, ImageD
     const auto* data = static_cast<const uint8_t*>(bytes);
     SxRef<SxImageRgbaBytes> image;
     const bool ok =
-        decodeChecked(data, size, report,
+        decodeChecked(data, size, report, Scaling(),
                       [&](const Header& header, uint8_t* scratch, ErrorManager& errors)
                       {
                           image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(header.width, header.height));

@@ -33,6 +33,14 @@ private:
 
 class SxImageRgbaBytes;
 
+// Decodes JPEG bytes for showing in a square of the given side: libjpeg
+// scales while it decodes (by 1/8 to 8/8) and gives the smallest image that
+// still covers the square, so a photo-sized picture costs a few hundred
+// pixels a side. A file claiming more than maxClaimedPixels is refused before
+// anything is decoded. Null, with report.failure set, when there is no image.
+juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels,
+                              ImageDecodeReport& report);
+
 // Decodes JPEG bytes straight into a new image of ours, with the checks and
 // the report of SafeJpegImageFormat: the photo loader's path, which skips the
 // framework image and its conversion (libjpeg-turbo writes the alpha, red,

@@ -1,7 +1,6 @@
 #include "panels/PresetImageList.h"
 
 #include "imaging/PresetFileHeader.h"
-#include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "panels/PresetPanelHost.h"
@@ -43,12 +42,13 @@ PresetImageButtonHoverOverComponent::PresetImageButtonHoverOverComponent(PresetI
 {
     setName("hoverOverComponent");
     setColor(SxArgbColor{255, 52, 52, 52});
-    setSize(300, 300);
+    setSize(PresetImageList::hoverPreviewSide, PresetImageList::hoverPreviewSide);
     setInterceptsMouseClicks(false, false);
 
     auto* picture = new SxImageComponent("presetHoverOverImage");
     addAndMakeVisible(picture);
     picture->setBounds("0, 22, parent.width, parent.height");
+    button.loadThumbnail();
     picture->setImage(button.getNormalImage(), juce::RectanglePlacement::stretchToFit);
 
     auto* title =
@@ -154,6 +154,26 @@ void PresetImageListButton::mouseUp(const juce::MouseEvent& e)
     if (hoverButton == this)
         closeHoverPreview();
     SxScaleToFillImageButton::mouseUp(e);
+}
+
+void PresetImageListButton::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                        bool shouldDrawButtonAsDown)
+{
+    loadThumbnail();
+    SxScaleToFillImageButton::paintButton(g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+}
+
+void PresetImageListButton::loadThumbnail()
+{
+    if (!pictureSet)
+        showPicture(owner.thumbnailImageFor(presetFile));
+}
+
+void PresetImageListButton::showPicture(const juce::Image& image, bool keepProportions)
+{
+    pictureSet = true;
+    // The button keeps its place and size.
+    setImages(false, true, keepProportions, image, 0.9f, {}, image, 1.0f, {}, image, 1.0f, {});
 }
 
 void PresetImageListButton::timerCallback(int timerId)
@@ -287,19 +307,20 @@ void PresetImageList::hideSelectionFrame()
 
 juce::Image PresetImageList::thumbnailImageFor(const juce::File& preset) const
 {
+    for (const auto& cached : renderedPreviews)
+        if (cached->presetFile == preset)
+            return cached->image;
+    const int side = std::max(int(thumbnailSize), hoverPreviewSide);
     const juce::String name = baseName(preset);
     juce::Image image;
     for (const juce::File& thumbnail : thumbnailFiles)
         if (baseName(thumbnail) == name && thumbnail.getParentDirectory() == preset.getParentDirectory())
         {
-            image = loadImageWithDefaultFormats(thumbnail);
+            image = loadPresetThumbnailFile(thumbnail, side);
             break;
         }
     if (!image.isValid())
-        image = loadPresetThumbnail(preset);
-    for (const auto& cached : renderedPreviews)
-        if (cached->presetFile == preset)
-            image = cached->image;
+        image = loadPresetThumbnail(preset, side);
     return image;
 }
 
@@ -414,9 +435,13 @@ void PresetImageList::createPresetButton(int index, int x, int y)
     shadow->setInterceptsMouseClicks(false, false);
     insideComponent->addAndMakeVisible(shadow);
 
+    // A rendered preview is at hand; a thumbnail is read from the preset's
+    // files when the button is first painted.
     auto* button = new PresetImageListButton(*this, index, preset);
-    const juce::Image image = thumbnailImageFor(preset);
-    button->setImages(true, true, true, image, 0.9f, {}, image, 1.0f, {}, image, 1.0f, {});
+    button->setImages(true, true, true, {}, 0.9f, {}, {}, 1.0f, {}, {}, 1.0f, {});
+    for (const auto& cached : renderedPreviews)
+        if (cached->presetFile == preset)
+            button->showPicture(cached->image);
     button->setBounds(x, y, size, size);
     button->addListener(this);
     button->setBufferedToImage(true);
@@ -682,7 +707,7 @@ void PresetImageList::setRenderedPreview(const juce::File& preset, const juce::I
         if (button->presetFile == preset)
         {
             button->setBufferedToImage(false);
-            button->setImages(false, true, false, image, 0.9f, {}, image, 1.0f, {}, image, 1.0f, {});
+            button->showPicture(image, false);
         }
 }
 

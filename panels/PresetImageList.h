@@ -47,7 +47,10 @@ public:
 };
 
 // One thumbnail of the strip. Its name is its index in the list's preset
-// files; hovering it opens the enlarged preview (one at a time).
+// files; hovering it opens the enlarged preview (one at a time). Its picture
+// is read from the preset's files when it is first painted or previewed:
+// preset files come from other painters, and a strip of many presets, or a
+// window that never shows the strip, reads none it does not show.
 class PresetImageListButton : public SxScaleToFillImageButton, public juce::MultiTimer, public SxOpensOnOthers
 {
 public:
@@ -62,6 +65,15 @@ public:
     void mouseDrag(const juce::MouseEvent&) override {}
     void mouseUp(const juce::MouseEvent& e) override;
     void timerCallback(int timerId) override;
+    void paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    // Reads the picture unless it has one: the preset's thumbnail, or the
+    // rendered preview that replaced it.
+    void loadThumbnail();
+    // Shows this picture from now on, scaled to fill the button (a rendered
+    // preview is stretched to it).
+    void showPicture(const juce::Image& image, bool keepProportions = true);
+    bool hasPicture() const { return pictureSet; }
 
     // Opens this thumbnail's preview, closing any other.
     void openHoverPreview();
@@ -78,6 +90,9 @@ public:
     // after it, so that it goes first.
     std::unique_ptr<SxCallOutBox> hoverBox;
     juce::File presetFile;
+
+private:
+    bool pictureSet = false;
 };
 
 // The strip of preset thumbnails of one preset folder: favourites first, a
@@ -167,9 +182,14 @@ public:
         endOfHidingTimer = 200
     };
 
-protected:
-    // The image a thumbnail shows: the paired ".jpg", else the embedded one, else none.
+    // The image a thumbnail shows: a rendered preview of the preset, else
+    // the paired ".jpg", else the embedded one, else none. Thumbnails are
+    // decoded at the largest size they are shown at (the hover preview).
     juce::Image thumbnailImageFor(const juce::File& preset) const;
+    // The side of the hover preview's picture.
+    static constexpr int hoverPreviewSide = 300;
+
+protected:
     void placeScroller();
     void fade(juce::Component* component, float alpha);
 

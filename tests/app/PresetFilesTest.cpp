@@ -1,6 +1,7 @@
 #include "app/PresetFiles.h"
 
 #include "imaging/PresetFileHeader.h"
+#include "imaging/PropertiesFiles.h"
 #include "imaging/SxImagePixelOps.h"
 #include "support/TestEnvironment.h"
 
@@ -98,6 +99,112 @@ TEST_F(PresetFiles, ReadersTakeVer2XmlAndIgnoreAThumbnailPastTheEnd)
     const juce::File garbage = folder.getChildFile("d.pre");
     garbage.replaceWithText("not a preset at all");
     EXPECT_EQ(readPresetSettings(garbage).getAllProperties().size(), 0);
+}
+
+namespace
+{
+// The pair stream of `count` pairs "k<i>" (padded to keyLength) = "1", written
+// directly: a set of many pairs takes long to build.
+juce::MemoryBlock pairStream(int count, int keyLength = 0)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::String key = ("k" + juce::String(i)).paddedRight('_', keyLength);
+        out.write(key.toRawUTF8(), key.getNumBytesAsUTF8() + 1);
+        out.write("1", 2);
+    }
+    return out.getMemoryBlock();
+}
+
+// The same pairs as a property list.
+juce::String propertyList(int count)
+{
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist><dict>";
+    for (int i = 0; i < count; ++i)
+        text << "<key>k" << i << "</key><string>1</string>";
+    return text + "</dict></plist>";
+}
+
+juce::MemoryBlock binaryPreset(const char* magic, const juce::MemoryBlock& pairs)
+{
+    juce::MemoryOutputStream out;
+    out.write(magic, 4);
+    if (juce::String(magic) == "VER3")
+    {
+        out.writeInt(0); // no thumbnail
+        out.writeInt(0);
+    }
+    out << pairs;
+    return out.getMemoryBlock();
+}
+
+// A layer's settings kept as the text of one pair, as a layer preset holds them.
+juce::MemoryBlock presetHoldingASet(int pairsInTheSet)
+{
+    SxPropertySet outer;
+    outer.setIntValue("LayerCount", 1);
+    outer.setStringValue("EffectDictionary1", propertyList(pairsInTheSet));
+    return binaryPreset("VER2", outer.writeToMemory());
+}
+} // namespace
+
+// A preset holds no more pairs, nor bytes of keys, than a settings file, nor
+// does a set kept in one of its values: one past the bound is read as
+// nothing at all (storing its pairs one by one is what takes the time).
+TEST_F(PresetFiles, PresetsPastThePairBoundAreRefusedWhole)
+{
+    const int most = PropertiesFiles::maxEntries;
+    const int longKey = int(PropertiesFiles::maxKeyBytes) / 10;
+    const juce::String xmlAtBound = propertyList(most), xmlPast = propertyList(most + 1);
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        PresetReading reading;
+        int pairs;
+    };
+    const Case cases[] = {
+        {"pairs at the bound", binaryPreset("VER2", pairStream(most)), PresetReading::whole, most},
+        {"one pair past it", binaryPreset("VER2", pairStream(most + 1)), PresetReading::tooLarge, 0},
+        {"100,000 pairs behind a thumbnail header", binaryPreset("VER3", pairStream(100000)), PresetReading::tooLarge,
+         0},
+        {"a count past the bound with few pairs behind it",
+         binaryPreset("VER2",
+                      []
+                      {
+                          juce::MemoryBlock pairs = pairStream(3);
+                          const int count = 1 << 30;
+                          pairs.copyFrom(&count, 0, 4);
+                          return pairs;
+                      }()),
+         PresetReading::tooLarge, 0},
+        {"keys at their bound", binaryPreset("VER2", pairStream(10, longKey)), PresetReading::whole, 10},
+        {"keys one byte past it", binaryPreset("VER2", pairStream(10, longKey + 1)), PresetReading::tooLarge, 0},
+        {"a property list at the bound", juce::MemoryBlock(xmlAtBound.toRawUTF8(), xmlAtBound.getNumBytesAsUTF8()),
+         PresetReading::whole, most},
+        {"a property list past it", juce::MemoryBlock(xmlPast.toRawUTF8(), xmlPast.getNumBytesAsUTF8()),
+         PresetReading::tooLarge, 0},
+        {"a kept set at the bound", presetHoldingASet(most), PresetReading::whole, 2},
+        {"a kept set past it", presetHoldingASet(most + 1), PresetReading::tooLarge, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const juce::File file = folder.getChildFile("bound.pre");
+        ASSERT_TRUE(file.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        SxPropertySet set;
+        set.setIntValue("before", 1);
+        EXPECT_EQ(readPresetFile(file, set), c.reading);
+        if (c.reading == PresetReading::tooLarge)
+        {
+            EXPECT_EQ(set.getAllProperties().size(), 1) << "left as it was";
+            EXPECT_EQ(readPresetSettings(file).getAllProperties().size(), 0);
+        }
+        else
+            EXPECT_EQ(set.getAllProperties().size(), c.pairs);
+    }
 }
 
 TEST_F(PresetFiles, ThumbnailCoversTheSquareWithThePaintingsMiddle)

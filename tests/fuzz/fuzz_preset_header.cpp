@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SxPropertySet set;
         set.readFromStream(input);
     }
-    const juce::Image thumbnail = loadPresetThumbnail(input);
+    // At the size the strip's hover preview shows it: libjpeg decodes scaled.
+    const juce::Image thumbnail = loadPresetThumbnail(input, 300);
     (void)thumbnail;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "imaging/PresetFileHeader.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxPropertySet.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,43 @@ juce::MemoryBlock smallJpeg(int side = 16)
     juce::MemoryOutputStream out;
     EXPECT_TRUE(encodeImage(image, ImageFileType::jpeg, out));
     return out.getMemoryBlock();
+}
+
+// A picture whose left half is red and right half blue, encoded.
+juce::MemoryBlock halvesPicture(int width, int height, ImageFileType type = ImageFileType::jpeg)
+{
+    SxImageRgbaBytes image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = image.getRow(y) + x * 4;
+            const bool left = x < width / 2;
+            p[0] = 255;
+            p[1] = left ? 220 : 20;
+            p[2] = 20;
+            p[3] = left ? 20 : 220;
+        }
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE(encodeImage(image, type, out));
+    return out.getMemoryBlock();
+}
+
+// The same JPEG bytes with another size written in its frame header: a file
+// that claims a size its data do not hold.
+juce::MemoryBlock claimingSize(juce::MemoryBlock jpeg, int width, int height)
+{
+    auto* bytes = static_cast<uint8_t*>(jpeg.getData());
+    for (size_t i = 2; i + 9 < jpeg.getSize(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] >= 0xC0 && bytes[i + 1] <= 0xC2)
+        {
+            bytes[i + 5] = uint8_t(height >> 8);
+            bytes[i + 6] = uint8_t(height);
+            bytes[i + 7] = uint8_t(width >> 8);
+            bytes[i + 8] = uint8_t(width);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
 }
 
 // A "VER3" preset as the application writes it: header, one pair, thumbnail;
@@ -127,4 +165,66 @@ TEST(PresetFileHeader, FilesThatCannotBeOpenedReadAsNothing)
     const juce::File missing = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such.pre");
     EXPECT_EQ(readPresetFileHeader(missing).form, PresetFileForm::propertyList);
     EXPECT_FALSE(loadPresetThumbnail(missing).isValid());
+}
+
+// A thumbnail is decoded no larger than it takes to cover the square it is
+// shown in, and one that claims more pixels than a thumbnail can have is
+// refused before anything is decoded, whatever its data hold.
+TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBound)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int shownSide;
+        int width, height; // 0 x 0: refused
+    };
+    const Case cases[] = {
+        {"as the program writes it, for the hover preview", halvesPicture(400, 400), 300, 300, 300},
+        {"as the program writes it, at its own size", halvesPicture(400, 400), 400, 400, 400},
+        {"wide, covering the square", halvesPicture(2000, 1000), 300, 750, 375},
+        {"lower than the square", halvesPicture(800, 200), 300, 800, 200},
+        {"smaller than the square", halvesPicture(100, 60), 300, 100, 60},
+        {"photo-sized, at the pixel bound", halvesPicture(4096, 4096), 300, 512, 512},
+        {"claiming one row past the bound", claimingSize(halvesPicture(64, 64), 4096, 4097), 300, 0, 0},
+        {"claiming 16384 x 16384", claimingSize(halvesPicture(64, 64), 16384, 16384), 300, 0, 0},
+        {"a PNG", halvesPicture(40, 40, ImageFileType::png), 300, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ImageDecodeReport report;
+        const juce::Image image =
+            decodeJpegToCover(c.bytes.getData(), c.bytes.getSize(), c.shownSide, kMaxPresetThumbnailPixels, report);
+        // The same through every way a preset's thumbnail is read.
+        juce::MemoryInputStream embedded(ver3Preset(c.bytes), true);
+        const juce::File beside = juce::File::createTempFile(".jpg");
+        ASSERT_TRUE(beside.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        const juce::Image fromPreset = loadPresetThumbnail(embedded, c.shownSide);
+        const juce::Image fromFile = loadPresetThumbnailFile(beside, c.shownSide);
+        beside.deleteFile();
+        if (c.width == 0)
+        {
+            EXPECT_FALSE(image.isValid());
+            EXPECT_FALSE(fromPreset.isValid());
+            EXPECT_FALSE(fromFile.isValid());
+            continue;
+        }
+        ASSERT_TRUE(image.isValid()) << report.failure;
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        const juce::Colour left = image.getPixelAt(c.width / 4, c.height / 2);
+        const juce::Colour right = image.getPixelAt(c.width * 3 / 4, c.height / 2);
+        EXPECT_GT(left.getRed(), 180);
+        EXPECT_LT(left.getBlue(), 60);
+        EXPECT_GT(right.getBlue(), 180);
+        EXPECT_LT(right.getRed(), 60);
+        EXPECT_EQ(fromPreset.getBounds(), image.getBounds());
+        EXPECT_EQ(fromFile.getBounds(), image.getBounds());
+    }
+    // Refused for what it claims, not for the data missing behind it.
+    ImageDecodeReport report;
+    const juce::MemoryBlock claim = claimingSize(halvesPicture(64, 64), 16384, 16384);
+    decodeJpegToCover(claim.getData(), claim.getSize(), 300, kMaxPresetThumbnailPixels, report);
+    EXPECT_TRUE(report.failure.contains("claims 16384 x 16384 pixels")) << report.failure;
 }

@@ -3,6 +3,7 @@
 #include "app/ZovuviruAppComponent.h"
 #include "assets/BuiltInPresetTables.h"
 #include "platform/ApplicationIdentity.h"
+#include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxCallOutBox.h"
 
 using namespace PresetTest;
@@ -104,8 +105,24 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
 
     PresetImageList& list = *panel->getPresetImageList();
     ASSERT_EQ(list.thumbnailButtons.size(), 20u) << "the portrait effect's built-in presets";
+    // Those in view are painted with their pictures; the others are read as
+    // they are scrolled into view.
+    const juce::Rectangle<int> inView = list.scroller->getViewArea();
+    ASSERT_TRUE(WaitFor::state("the thumbnails in view painted with their pictures",
+                               [&]
+                               {
+                                   for (PresetImageListButton* button : list.thumbnailButtons)
+                                       if (button->getBounds().intersects(inView) && !button->hasPicture())
+                                           return false;
+                                   return true;
+                               }));
     for (PresetImageListButton* button : list.thumbnailButtons)
-        EXPECT_TRUE(button->getNormalImage().isValid()) << button->presetFile.getFileName();
+    {
+        if (button->getBounds().intersects(inView))
+        {
+            EXPECT_TRUE(button->getNormalImage().isValid()) << button->presetFile.getFileName();
+        }
+    }
     const double portraitBuild = millisecondsOf([&] { list.buildScroller(); });
     WindowTest::saveScreenshot(screen(), "e2e-1-portrait-strip");
 
@@ -161,6 +178,58 @@ TEST_F(ProductPresets, ChooseAPaintingStyleFromTheStrip)
     EXPECT_EQ(panel->getY(), app->getHeight() - 140);
 
     std::printf("strip of 20 built-in presets built in %.1f ms; hover preview after %.1f ms\n", portraitBuild, hoverMs);
+}
+
+// A preset shared by another painter that holds 100,000 pairs (1.4 MB): a
+// click on it says at once that it cannot be loaded, and the painting stays
+// as it was.
+TEST_F(ProductPresets, APresetPastThePairBoundIsRefusedWhenClicked)
+{
+    const juce::File photo = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
+    ASSERT_TRUE(app->loadImageFile(photo, false));
+    ASSERT_TRUE(AppTest::pumpUntil([this] { return AppTest::idle(*app); }, 120000));
+    panel->selectEffectByName("Riro Verir");
+
+    juce::MemoryOutputStream crowded;
+    crowded.write("VER2", 4);
+    crowded.writeInt(100000);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const juce::String key = "extra" + juce::String(i);
+        crowded.write(key.toRawUTF8(), key.getNumBytesAsUTF8() + 1);
+        crowded.write("0.5", 4);
+    }
+    // Sorted before the built-in presets: the first thumbnail of the strip.
+    const juce::File preset = panel->getEffectPresetsFolder().getChildFile("0 Crowded.pre");
+    writeBytes(preset, crowded.getMemoryBlock());
+    panel->buildPanel();
+    press("upArrowButton");
+    PresetImageList& list = *panel->getPresetImageList();
+    PresetImageListButton* button = nullptr;
+    for (PresetImageListButton* b : list.thumbnailButtons)
+        if (b->presetFile == preset)
+            button = b;
+    ASSERT_NE(button, nullptr);
+
+    const std::vector<uint32_t> before = shownPicture();
+    WindowTest::click(*button, button->getLocalBounds().getCentre());
+    SxAlertComponent* alert = nullptr;
+    ASSERT_TRUE(WaitFor::state("the alert saying the preset cannot be loaded",
+                               [&]
+                               {
+                                   for (juce::Component* child : app->getChildren())
+                                       if (auto* shown = dynamic_cast<SxAlertComponent*>(child))
+                                           alert = shown;
+                                   return alert != nullptr;
+                               }));
+    EXPECT_EQ(alert->getTitle(), "Cannot Load Preset");
+    EXPECT_TRUE(alert->getMessage().contains("\"0 Crowded.pre\" cannot be read: it holds more settings than a preset"))
+        << alert->getMessage();
+    ASSERT_TRUE(WaitFor::state("the alert at rest", [&] { return !alert->animator.isAnimating(); }));
+    WindowTest::saveScreenshot(screen(), "crowded-preset-refused");
+    AppTest::AppWindow<ZovuviruAppComponent>::closeAlerts();
+    ASSERT_TRUE(AppTest::pumpUntil([this] { return AppTest::idle(*app); }, 120000));
+    EXPECT_EQ(shownPicture(), before) << "the painting as it was";
 }
 
 // How long the strip takes for many user presets.

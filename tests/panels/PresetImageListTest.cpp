@@ -13,6 +13,21 @@ struct PresetStrip : PresetPanelFixture
         panel->selectEffectByName("Riro Verir");
         pump(20);
     }
+
+    // Slides the strip into view and waits until every thumbnail in it has
+    // been painted with its picture.
+    testing::AssertionResult showStrip()
+    {
+        slideOpen();
+        return WaitFor::state("every thumbnail in view painted with its picture",
+                              [this]
+                              {
+                                  for (PresetImageListButton* button : list().thumbnailButtons)
+                                      if (!button->hasPicture())
+                                          return false;
+                                  return true;
+                              });
+    }
 };
 } // namespace
 
@@ -26,6 +41,7 @@ TEST_F(PresetStrip, FavouritesFirstThenFileOrderAndThumbnailsPairByExactName)
     writeBytes(portrait.getChildFile("notes.txt"), jpegBytes(juce::Colours::green));
     open("Sketch;Oil;");
     showPortrait();
+    ASSERT_TRUE(showStrip());
 
     EXPECT_EQ(shownNames(), juce::StringArray({"Oil", "Sketch", "Acrylic"}));
     PresetImageListButton* oil = thumbnail("Oil");
@@ -79,12 +95,51 @@ TEST_F(PresetStrip, EmbeddedThumbnailsAndStoredOffsetsThatCannotBeTrusted)
     portrait.getChildFile("Broken.jpg").replaceWithText("not a picture");
     open();
     showPortrait();
+    ASSERT_TRUE(showStrip());
 
     ASSERT_EQ(list().thumbnailButtons.size(), 6u);
     EXPECT_TRUE(near(centreColour(thumbnail("Embedded")->getNormalImage()), juce::Colours::yellow));
     EXPECT_TRUE(near(centreColour(thumbnail("Broken")->getNormalImage()), juce::Colours::cyan));
     for (int offset : {0, 8, -1, size + 100})
         EXPECT_FALSE(thumbnail("Bad" + juce::String(offset))->getNormalImage().isValid()) << offset;
+}
+
+// Preset files come from other painters: a thumbnail is read only once it
+// is shown, at the size it is shown at, and one that claims a huge picture
+// is shown as a damaged one is, as nothing.
+TEST_F(PresetStrip, ThumbnailsAreReadWhenShownAtTheSizeShown)
+{
+    writePlistPreset(portrait.getChildFile("Oil.pre"));
+    writeBytes(portrait.getChildFile("Oil.jpg"), jpegBytes(juce::Colours::red, 400, 400));
+    // A JPEG whose frame header claims 16384 x 16384 pixels.
+    juce::MemoryBlock huge = jpegBytes(juce::Colours::green, 64, 64);
+    auto* bytes = static_cast<uint8_t*>(huge.getData());
+    for (size_t i = 2; i + 9 < huge.getSize(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+        {
+            bytes[i + 5] = bytes[i + 7] = 0x40; // 0x4000 = 16384
+            bytes[i + 6] = bytes[i + 8] = 0;
+            break;
+        }
+    writePlistPreset(portrait.getChildFile("Huge.pre"));
+    writeBytes(portrait.getChildFile("Huge.jpg"), huge);
+    writeVer3Preset(portrait.getChildFile("Huge inside.pre"), huge);
+    open();
+    showPortrait();
+    // Everything the window shows, painted: the closed panel is not in it.
+    const juce::Image window = app->createComponentSnapshot(app->getLocalBounds());
+    ASSERT_TRUE(window.isValid());
+    for (PresetImageListButton* button : list().thumbnailButtons)
+        EXPECT_FALSE(button->hasPicture()) << button->presetFile.getFileName() << " read while out of view";
+
+    ASSERT_TRUE(showStrip());
+    const juce::Image oil = thumbnail("Oil")->getNormalImage();
+    EXPECT_TRUE(near(centreColour(oil), juce::Colours::red));
+    EXPECT_EQ(oil.getBounds(),
+              juce::Rectangle<int>(PresetImageList::hoverPreviewSide, PresetImageList::hoverPreviewSide))
+        << "decoded for the largest place it is shown in, the hover preview";
+    EXPECT_FALSE(thumbnail("Huge")->getNormalImage().isValid());
+    EXPECT_FALSE(thumbnail("Huge inside")->getNormalImage().isValid());
 }
 
 TEST_F(PresetStrip, MissingFolderGivesAnEmptyStripWhereALongPressDoesNothing)

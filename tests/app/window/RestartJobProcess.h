@@ -63,14 +63,11 @@ inline ProcessWindow lookForWindowOf(pid_t pid)
     return found;
 }
 
-// Starts the program with the arguments as a painter starts it, with its
-// settings, data (and crash dumps) and single-instance lock in the folders
-// config, data and run below `home` (made when missing, run private to the
-// user), its standard output on /dev/null and its standard error in
-// home/err.txt, appended to or begun afresh. The variables named in
-// `leftOut` (each "NAME=") do not reach it. -1 when it could not start.
-inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arguments, bool appendErrors,
-                            std::initializer_list<const char*> leftOut = {})
+// This process's environment with the program's settings, data (and crash
+// dumps) and single-instance lock in the folders config, data and run below
+// `home` (made when missing, run private to the user). The variables named in
+// `leftOut` (each "NAME=") are left out.
+inline std::vector<std::string> environmentIn(const juce::File& home, std::initializer_list<const char*> leftOut = {})
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
@@ -90,6 +87,17 @@ inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arg
         environment.push_back(variable + home.getChildFile(folder).getFullPathName().toStdString());
     }
     ::chmod(home.getChildFile("run").getFullPathName().toRawUTF8(), 0700);
+    return environment;
+}
+
+// Starts the program with the arguments as a painter starts it, with its
+// folders below `home` (see environmentIn), its standard output on /dev/null
+// and its standard error in home/err.txt, appended to or begun afresh. -1
+// when it could not start.
+inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arguments, bool appendErrors,
+                            std::initializer_list<const char*> leftOut = {})
+{
+    std::vector<std::string> environment = environmentIn(home, leftOut);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -193,10 +201,17 @@ struct ProgramRun
 
 // Runs the program with "-r arguments" in a child process; its own peak
 // memory (measured apart from this large process) comes back with its status.
-inline ProgramRun runProgram(const juce::File& program, const juce::String& arguments, const juce::File& errorFile)
+// Given a home, the program's folders lie below it (see environmentIn).
+inline ProgramRun runProgram(const juce::File& program, const juce::String& arguments, const juce::File& errorFile,
+                             const juce::File& home = {})
 {
     const juce::File peakFile = errorFile.getSiblingFile("peak.txt");
     peakFile.deleteFile();
+    std::vector<std::string> environment = home != juce::File() ? environmentIn(home) : std::vector<std::string>();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0)
     {
@@ -204,8 +219,9 @@ inline ProgramRun runProgram(const juce::File& program, const juce::String& argu
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(err, 2);
         ::dup2(null, 1);
-        ::execl(ZOV_PEAK_MEMORY, "zov_peak_memory", peakFile.getFullPathName().toRawUTF8(),
-                program.getFullPathName().toRawUTF8(), "-r", arguments.toRawUTF8(), nullptr);
+        ::execle(ZOV_PEAK_MEMORY, "zov_peak_memory", peakFile.getFullPathName().toRawUTF8(),
+                 program.getFullPathName().toRawUTF8(), "-r", arguments.toRawUTF8(), nullptr,
+                 environment.empty() ? environ : envp.data());
         _exit(127);
     }
     int status = 0;

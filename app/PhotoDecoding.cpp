@@ -8,6 +8,7 @@
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageGeometry.h"
+#include "imaging/TiffHandles.h"
 
 #include <tiffio.h>
 
@@ -31,8 +32,9 @@ Content sniff(const juce::File& file)
     uint8_t head[4] = {};
     if (!in.openedOk() || in.read(head, 4) != 4)
         return Content::unknown;
-    if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
-        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
+    // Classic TIFF (42) and BigTIFF (43), whose offsets are 64 bits wide.
+    if ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43)))
         return Content::tiff;
     if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
         return Content::jpeg;
@@ -45,6 +47,8 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
     TIFFErrorHandler previous = TIFFSetErrorHandler(nullptr);
     if (TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r"))
     {
+        // The resolution of the image that is painted, not of a preview.
+        TiffHandles::toFirstFullImage(tiff);
         float x = 0.0f, y = 0.0f;
         if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 && x > 0.0f && std::isfinite(x))
             photo.resolutionX = x;

@@ -112,9 +112,8 @@ bool benchPhoto(const juce::File& file)
     }
     ZovuviruStrokeLists lists;
     rows.push_back({"stroke lists", bestSeconds(rounds, [&] {
-                        lists = buildZovuviruStrokeLists(settings, style, *sheet, *sampling,
-                                                         float(sampling->width) / float(width), *mask, tensors,
-                                                         width, height, s);
+                        lists = buildZovuviruStrokeLists(settings, style, *sheet, *sampling, *mask, tensors, width,
+                                                         height, s);
                     })});
     const size_t strokes = lists.base.size() + lists.medium.size() + lists.detail.size();
     rows.push_back({"shuffle the lists", bestSeconds(rounds, [&] {

@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -92,6 +95,12 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                                                 : juce::String("The TIFF file is damaged or not a TIFF."));
         return nullptr;
     }
+    if (!TiffHandles::toFirstFullImage(tiff.get()))
+    {
+        setReason(reason,
+                  "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
+        return nullptr;
+    }
 
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -128,30 +137,45 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         return nullptr;
     }
 
-    // 8-bit RGB(A) and 8-bit grey with alpha are read as stored, by
-    // scanlines or by tiles: the whole-image RGBA reader would premultiply
-    // the colours and lose them where alpha is 0, and it hands grey with
+    // RGB(A) and grey with alpha, 8 or 16 bits a sample, are read as stored,
+    // by scanlines or by tiles: the whole-image RGBA reader would premultiply
+    // the colours and lose them where alpha is 0; it hands 8-bit grey with
     // alpha back as stored, premultiplied or not, so that its result cannot
-    // tell the two alphas apart.
-    const bool contiguous8Bit = bitsPerSample == 8 && planar == PLANARCONFIG_CONTIG;
-    const bool greyWithAlpha = contiguous8Bit &&
+    // tell the two alphas apart, and drops the alpha of 16-bit grey.
+    const bool contiguous = (bitsPerSample == 8 || bitsPerSample == 16) && planar == PLANARCONFIG_CONTIG;
+    const bool greyWithAlpha = contiguous &&
                                (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
                                samplesPerPixel == 2 && extraCount >= 1 && extraTypes != nullptr &&
                                (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
-    const bool readAsStored = greyWithAlpha || (contiguous8Bit && photometric == PHOTOMETRIC_RGB &&
+    const bool readAsStored = greyWithAlpha || (contiguous && photometric == PHOTOMETRIC_RGB &&
                                                 (samplesPerPixel == 3 || samplesPerPixel == 4));
     const int colourSamples = greyWithAlpha ? 1 : 3;
     const bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
-    auto putPixel = [samplesPerPixel, colourSamples, whiteIsZero, associatedAlpha](uint8_t* out, const uint8_t* q)
+    const size_t pixelBytes = size_t(samplesPerPixel) * (bitsPerSample / 8);
+    // One pixel's samples, 8 or 16 bits each in the machine's order as libtiff
+    // hands them over; premultiplied colours are divided at their own depth.
+    auto putSamples = [samplesPerPixel, colourSamples, whiteIsZero, associatedAlpha](uint8_t* out, const auto* q)
     {
-        const uint8_t a = samplesPerPixel > colourSamples ? q[colourSamples] : 255;
-        out[0] = a;
+        using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(q)>>;
+        constexpr uint32_t full = std::numeric_limits<Sample>::max();
+        // As libtiff's RGBA reader narrows 16-bit samples.
+        auto narrow = [](uint32_t v) { return uint8_t(full == 255 ? v : (v + 128) / 257); };
+        const uint32_t a = samplesPerPixel > colourSamples ? q[colourSamples] : full;
+        out[0] = narrow(a);
         for (int c = 0; c < 3; ++c)
         {
-            const uint8_t stored = q[colourSamples == 1 ? 0 : c];
-            const uint8_t v = whiteIsZero ? uint8_t(255 - stored) : stored;
-            out[1 + c] = (associatedAlpha && a != 255) ? (a == 0 ? 0 : unpremultiplied(v, a)) : v;
+            const uint32_t stored = q[colourSamples == 1 ? 0 : c];
+            const uint32_t v = whiteIsZero ? full - stored : stored;
+            out[1 + c] = narrow((associatedAlpha && a != full) ? (a == 0 ? 0 : std::min(full, v * full / a)) : v);
         }
+    };
+    auto putPixel = [&putSamples, pixelBytes, sixteen = bitsPerSample == 16](uint8_t* out, const uint8_t* q)
+    {
+        if (!sixteen)
+            return putSamples(out, q);
+        uint16_t wide[4] = {};
+        std::memcpy(wide, q, pixelBytes);
+        putSamples(out, static_cast<const uint16_t*>(wide));
     };
     auto failed = [&]
     {
@@ -167,7 +191,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         // A tile may be larger than a small image, but not without bound.
         if (!isSaneImageSize(tileWidth, tileLength) ||
             int64_t(tileWidth) * tileLength > std::max<int64_t>(int64_t(width) * height, int64_t(1) << 20) ||
-            TIFFTileRowSize64(tiff.get()) < uint64_t(tileWidth) * samplesPerPixel)
+            TIFFTileRowSize64(tiff.get()) < uint64_t(tileWidth) * pixelBytes)
         {
             setReason(reason, "The TIFF file is damaged: its tiles are " + juce::String(tileWidth) + " x " +
                                   juce::String(tileLength) + " pixels.");
@@ -191,12 +215,12 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                 {
                     const uint8_t* q = tile.get() + r * tileRowBytes;
                     uint8_t* out = image->getRow(int32_t(top + r)) + size_t(left) * 4;
-                    for (uint32_t x = 0; x < columns; ++x, out += 4, q += samplesPerPixel)
+                    for (uint32_t x = 0; x < columns; ++x, out += 4, q += pixelBytes)
                         putPixel(out, q);
                 }
             }
     }
-    else if (readAsStored && TIFFScanlineSize64(tiff.get()) >= tmsize_t(width) * samplesPerPixel)
+    else if (readAsStored && TIFFScanlineSize64(tiff.get()) >= uint64_t(width) * pixelBytes)
     {
         std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tiff.get())));
         for (uint32_t y = 0; y < height; ++y)
@@ -205,7 +229,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                 return failed();
             uint8_t* out = image->getRow(int32_t(y));
             const uint8_t* q = row.data();
-            for (uint32_t x = 0; x < width; ++x, out += 4, q += samplesPerPixel)
+            for (uint32_t x = 0; x < width; ++x, out += 4, q += pixelBytes)
                 putPixel(out, q);
         }
     }

@@ -37,4 +37,23 @@ inline std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> openOptions(
         options.get(), [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
     return options;
 }
+
+// Makes the photo's first full-resolution image the current directory: a
+// scanner or a converter may put a reduced-resolution preview first. A file
+// with previews only, or whose directories cannot be walked, stays at its
+// first one. False when even that cannot be read back.
+inline bool toFirstFullImage(TIFF* tiff)
+{
+    // Past this many previews the file is no photo anyone wrote.
+    constexpr int kMostDirectories = 64;
+    for (int i = 0; i < kMostDirectories; ++i)
+    {
+        uint32_t kind = 0;
+        if (TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind) == 0 || (kind & FILETYPE_REDUCEDIMAGE) == 0)
+            return true;
+        if (TIFFReadDirectory(tiff) == 0)
+            break;
+    }
+    return TIFFSetDirectory(tiff, 0) != 0;
+}
 } // namespace TiffHandles

@@ -214,8 +214,8 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
 
 ZovuviruStrokeLists buildZovuviruStrokeLists(const ZovuviruSettings& settings, const BrushStyle& style,
                                              const SpriteSheet& sheet, const SxImageRgbaBytes& sampling,
-                                             float samplingScale, const SxImageAlphaByte& detailMask,
-                                             const TensorField& tensors, int32_t width, int32_t height, float s)
+                                             const SxImageAlphaByte& detailMask, const TensorField& tensors,
+                                             int32_t width, int32_t height, float s)
 {
     const float grain =
         (settings.bristleStrength * kGrainPerBristleStrength + kGrainAtNoBristleStrength) * style.textureFactor;
@@ -226,7 +226,6 @@ ZovuviruStrokeLists buildZovuviruStrokeLists(const ZovuviruSettings& settings, c
     list.outputHeight = height;
     list.sheet = &sheet;
     list.samplingCopy = &sampling;
-    list.samplingScale = samplingScale;
     list.tensors = &tensors;
     list.textureFactor = grain;
 
@@ -370,7 +369,6 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     if (!sampling || sampling->pixels == nullptr)
         throw std::bad_alloc();
     working.reset();
-    const float c = float(sampling->width) / float(input.width);
     stage("palette, finish and sampling copy");
 
     BrushStyle style;
@@ -394,7 +392,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     directionsReady();
 
     ZovuviruStrokeLists strokes =
-        buildZovuviruStrokeLists(settings, style, *sheet, *sampling, c, *detailMask, tensors, width, height, s);
+        buildZovuviruStrokeLists(settings, style, *sheet, *sampling, *detailMask, tensors, width, height, s);
 
     detailMask.reset();
     sampling.reset();

@@ -79,7 +79,7 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
 // The three stroke lists of a painting of width x height at preview scale s,
 // built from random seed 0 in the order the draws follow: the base under
 // everything, the medium strokes, and the detail strokes inside detailMask.
-// sampling is the sampling copy, samplingScale its size over the painting's.
+// sampling is the sampling copy of the photo, of any size.
 struct ZovuviruStrokeLists
 {
     std::vector<Sprite> base;
@@ -88,8 +88,8 @@ struct ZovuviruStrokeLists
 };
 ZovuviruStrokeLists buildZovuviruStrokeLists(const ZovuviruSettings& settings, const BrushStyle& style,
                                              const SpriteSheet& sheet, const SxImageRgbaBytes& sampling,
-                                             float samplingScale, const SxImageAlphaByte& detailMask,
-                                             const TensorField& tensors, int32_t width, int32_t height, float s);
+                                             const SxImageAlphaByte& detailMask, const TensorField& tensors,
+                                             int32_t width, int32_t height, float s);
 
 // The detail mask of an output size: high inside the ellipses, several
 // ellipses screened together; all 0 without ellipses.

@@ -66,7 +66,10 @@ std::vector<Sprite> buildStrokeList(const StrokeListInput& input)
 
     const float s = input.strokeSize;
     const SxImageRgbaBytes& sampling = *input.samplingCopy;
-    const float c = input.samplingScale;
+    // Each side scaled by its own ratio: the copy's sides are rounded apart,
+    // and a strip's copy keeps more pixels across than its length's share.
+    const float cx = float(sampling.width) / float(width);
+    const float cy = float(sampling.height) / float(height);
     const int32_t frames = input.sheet->frameCount();
     const int32_t rowCount = grid.rows + 2;
     const int32_t columnCount = grid.columns + 2;
@@ -163,8 +166,8 @@ std::vector<Sprite> buildStrokeList(const StrokeListInput& input)
                 sprite.setSize(w, h);
                 sprite.setTranslation(float(x) - w / 2.0f, float(y) - h / 2.0f);
                 sprite.setOpacity(1.0f);
-                sprite.setColour(sampling.getPixel(clampedIndex(float(x) * c, sampling.width),
-                                                   clampedIndex(float(y) * c, sampling.height)));
+                sprite.setColour(sampling.getPixel(clampedIndex(float(x) * cx, sampling.width),
+                                                   clampedIndex(float(y) * cy, sampling.height)));
                 sprite.setOrientation(strokeOrientationAt(input.tensors, float(x), float(y), width, height));
                 row.push_back(std::move(sprite));
             }

@@ -54,10 +54,9 @@ struct StrokeListInput
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
     const SpriteSheet* sheet = nullptr;
-    const SxImageRgbaBytes* samplingCopy = nullptr;
-    float samplingScale = 1.0f;                   // sampling width / input width
-    const TensorField* tensors = nullptr;         // may be empty: strokes then stand upright
-    const SxImageAlphaByte* detailMask = nullptr; // detail list only; output size
+    const SxImageRgbaBytes* samplingCopy = nullptr; // the photo at any size, each side scaled to the output
+    const TensorField* tensors = nullptr;           // may be empty: strokes then stand upright
+    const SxImageAlphaByte* detailMask = nullptr;   // detail list only; output size
 };
 
 // The stroke's direction at an output position: atan2(Txy, Txx) + pi/2 at the

@@ -1,6 +1,7 @@
 #include "app/PhotoDecoding.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include "support/OrientedPhotos.h"
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -141,7 +143,6 @@ struct AlphaLayout
     uint16_t bits;
     uint16_t alphaKind; // EXTRASAMPLE_UNASSALPHA or EXTRASAMPLE_ASSOCALPHA
     bool tiled;
-    bool alphaKept; // false where libtiff's reader gives every pixel full alpha
 };
 
 // Four bands of grey 0.2, 0.4, 0.6 and 0.8 at alpha 0.5, 32 x 16 pixels.
@@ -223,14 +224,17 @@ void writeAlphaBands(const AlphaLayout& layout, const juce::File& file)
 TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
 {
     const AlphaLayout layouts[] = {
-        {"8-bit grey, straight alpha", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA, false, true},
-        {"8-bit grey, straight alpha, tiled", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA, true, true},
-        {"8-bit white-is-zero grey, straight alpha", PHOTOMETRIC_MINISWHITE, 8, EXTRASAMPLE_UNASSALPHA, false, true},
-        {"8-bit grey, premultiplied alpha", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_ASSOCALPHA, false, true},
-        {"16-bit grey, straight alpha", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_UNASSALPHA, false, false},
-        {"8-bit RGB, straight alpha", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, false, true},
-        {"8-bit RGB, premultiplied alpha", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_ASSOCALPHA, false, true},
-        {"16-bit RGB, straight alpha", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA, false, true},
+        {"8-bit grey, straight alpha", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA, false},
+        {"8-bit grey, straight alpha, tiled", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA, true},
+        {"8-bit white-is-zero grey, straight alpha", PHOTOMETRIC_MINISWHITE, 8, EXTRASAMPLE_UNASSALPHA, false},
+        {"8-bit grey, premultiplied alpha", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_ASSOCALPHA, false},
+        {"16-bit grey, straight alpha", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_UNASSALPHA, false},
+        {"16-bit grey, premultiplied alpha", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_ASSOCALPHA, false},
+        {"16-bit grey, premultiplied alpha, tiled", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_ASSOCALPHA, true},
+        {"8-bit RGB, straight alpha", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, false},
+        {"8-bit RGB, premultiplied alpha", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_ASSOCALPHA, false},
+        {"16-bit RGB, straight alpha", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA, false},
+        {"16-bit RGB, premultiplied alpha", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA, false},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-alpha");
     for (const AlphaLayout& layout : layouts)
@@ -256,13 +260,102 @@ TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
                     const int grey = bandGrey(x);
                     const bool right = std::abs(ColourWord::red(p) - grey) <= 2 &&
                                        std::abs(ColourWord::green(p) - grey) <= 2 &&
-                                       std::abs(ColourWord::blue(p) - grey) <= 2 &&
-                                       (!layout.alphaKept || ColourWord::alpha(p) == kBandAlpha);
+                                       std::abs(ColourWord::blue(p) - grey) <= 2 && ColourWord::alpha(p) == kBandAlpha;
                     if (!right && wrong++ == 0)
                         ADD_FAILURE() << "at " << x << "," << y << " grey " << grey << " came back as alpha "
                                       << int(ColourWord::alpha(p)) << ", red " << int(ColourWord::red(p));
                 }
             EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+namespace
+{
+// One image of a TIFF file: the photo or a smaller preview of it.
+struct TiffPage
+{
+    const SxImageRgbaBytes* image;
+    bool preview;
+    float dpi;
+};
+
+void writeTiffPages(const juce::File& file, bool big, const std::vector<TiffPage>& pages)
+{
+    TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), big ? "w8" : "w");
+    ASSERT_NE(tiff, nullptr);
+    for (const TiffPage& page : pages)
+    {
+        const SxImageRgbaBytes& image = *page.image;
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.preview ? uint32_t(FILETYPE_REDUCEDIMAGE) : uint32_t(0));
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
+        std::vector<uint8_t> row(size_t(image.width) * 3);
+        for (int y = 0; y < image.height; ++y)
+        {
+            for (int x = 0; x < image.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[size_t(x) * 3 + size_t(c)] = image.getRow(y)[x * 4 + 1 + c];
+            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
+        }
+        ASSERT_NE(TIFFWriteDirectory(tiff), 0);
+    }
+    TIFFClose(tiff);
+}
+} // namespace
+
+// A BigTIFF opens as a TIFF does, and a file that puts a reduced-resolution
+// preview before the photo opens at the photo, with the photo's resolution;
+// one holding previews only shows its first. Through the window's reader and
+// the shared one.
+TEST(PhotoDecoding, TiffFilesOpenAtTheirFullImage)
+{
+    const SxRef<SxImageRgbaBytes> photo = OrientedPhotos::uprightPhoto(48, 32);
+    auto preview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(12, 8));
+    fill(*preview, ColourWord::make(255, 250, 20, 20));
+    const TiffPage full{photo.get(), false, 300.0f};
+    const TiffPage reduced{preview.get(), true, 72.0f};
+    struct Case
+    {
+        const char* name;
+        bool big;
+        std::vector<TiffPage> pages;
+        const TiffPage* shown;
+    };
+    const Case cases[] = {
+        {"BigTIFF", true, {full}, &full},
+        {"preview first", false, {reduced, full}, &full},
+        {"BigTIFF, two previews first", true, {reduced, reduced, full}, &full},
+        {"previews only", false, {reduced, reduced}, &reduced},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-pages");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = folder.getChildFile("pages.tif");
+        writeTiffPages(file, c.big, c.pages);
+        const SxImageRgbaBytes& expected = *c.shown->image;
+        const DecodedPhoto windows = decodePhotoFile(file);
+        EXPECT_EQ(windows.resolutionX, c.shown->dpi);
+        EXPECT_EQ(windows.resolutionY, c.shown->dpi);
+        juce::String reason;
+        const SxRef<SxImageRgbaBytes> shared = loadSxImageFromFile(file, &reason);
+        for (const SxImageRgbaBytes* image : {windows.image.get(), shared.get()})
+        {
+            SCOPED_TRACE(image == shared.get() ? "shared reader: " + reason.toStdString()
+                                               : "window's reader: " + windows.failureReason.toStdString());
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->width, expected.width);
+            ASSERT_EQ(image->height, expected.height);
+            EXPECT_EQ(std::memcmp(image->pixels, expected.pixels, expected.byteCount()), 0);
         }
     }
 }

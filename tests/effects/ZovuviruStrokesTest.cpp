@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -46,7 +47,6 @@ struct ListFixture
         input.outputHeight = 160;
         input.sheet = sheet.get();
         input.samplingCopy = &sampling;
-        input.samplingScale = 0.25f;
         input.tensors = &field;
         input.detailMask = &mask;
     }
@@ -254,6 +254,72 @@ TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->width, c.copyW) << c.w << " x " << c.h;
         EXPECT_EQ(copy->height, c.copyH) << c.w << " x " << c.h;
+    }
+}
+
+// Strokes take the colour of the photo where they stand, along both sides of
+// the photo: the sampling copy of a strip is not scaled alike on both axes (a
+// 100 x 12000 one is 16 x 1819), so that one scale for both would carry the
+// bands of a tall strip up its length. Twelve bands across the long side;
+// strokes within reach of the area average at a band's edge are not judged.
+TEST(ZovuviruRenderSteps, StrokesTakeTheColourUnderThemAlongEachSide)
+{
+    const PixelBox working(0.0f, 0.0f, 1500.0f, 1500.0f);
+    struct Case
+    {
+        int32_t w, h;
+    };
+    const Case cases[] = {{100, 12000}, {60, 4000}, {12000, 100}, {20, 20000}, {3000, 2000}};
+    constexpr int32_t kBands = 12;
+    auto bandColour = [](int32_t band)
+    { return ColourWord::make(255, uint8_t(20 * band), uint8_t(240 - 20 * band), uint8_t(band % 2 == 0 ? 40 : 200)); };
+    std::unique_ptr<SpriteSheet> sheet = StrokeTestSupport::makeTwoFrameSheet();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const bool tall = c.h > c.w;
+        const int32_t length = tall ? c.h : c.w;
+        auto bandAt = [&](int32_t x, int32_t y) { return int32_t(int64_t(tall ? y : x) * kBands / length); };
+        SxImageRgbaBytes image(c.w, c.h);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x)
+                image.setPixel(bandColour(bandAt(x, y)), x, y);
+        SxRef<SxImageRgbaBytes> copy = makeSamplingCopy(image, working);
+        ASSERT_TRUE(copy);
+
+        TensorField field = flatField(16, 16);
+        StrokeListInput input;
+        input.kind = StrokeListKind::base;
+        input.strokeSize = 8.0f;
+        input.extent = sheet->smallestFittedExtent({8.0f, 8.0f});
+        input.outputWidth = c.w;
+        input.outputHeight = c.h;
+        input.sheet = sheet.get();
+        input.samplingCopy = copy.get();
+        input.tensors = &field;
+        setRandomSeed(0);
+        const std::vector<Sprite> list = buildStrokeList(input);
+        ASSERT_FALSE(list.empty());
+
+        // Two copy pixels along the length, in photo pixels.
+        const int32_t reach = 2 * length / (tall ? copy->height : copy->width) + 2;
+        int judged = 0, wrong = 0;
+        for (const Sprite& sprite : list)
+        {
+            const int32_t x = std::clamp(int32_t(std::lround(sprite.translation[0] + sprite.size[0] / 2)), 0, c.w - 1);
+            const int32_t y = std::clamp(int32_t(std::lround(sprite.translation[1] + sprite.size[1] / 2)), 0, c.h - 1);
+            const int32_t along = tall ? y : x;
+            const int32_t band = bandAt(x, y);
+            if (bandAt(tall ? x : along - reach, tall ? along - reach : y) != band ||
+                bandAt(tall ? x : std::min(length - 1, along + reach),
+                       tall ? std::min(length - 1, along + reach) : y) != band)
+                continue;
+            ++judged;
+            if (sprite.colour != bandColour(band) && wrong++ == 0)
+                ADD_FAILURE() << "the stroke at " << x << "," << y << " in band " << band << " has another colour";
+        }
+        EXPECT_EQ(wrong, 0) << "of " << judged;
+        EXPECT_GT(judged, int(list.size()) / 2);
     }
 }
 

@@ -163,3 +163,67 @@ TEST(SmallAndThinPhotos, TheWindowRefusesTinyPhotosAndPreviewsStrips)
         expectFollowsThePhoto(*app.displayedResult, "the preview");
     }
 }
+
+// A strip far longer than wide keeps its bands where the photo has them, to
+// its far end: twelve bands, light and dark in turn, across a tall strip
+// painted through the "-r" job. Each row of the painting's middle is nearer
+// the colour of its own band than the other's, but for a few rows at each
+// band's edge, where strokes of both meet.
+TEST(SmallAndThinPhotos, RestartJobKeepsATallStripsBandsInPlace)
+{
+    const uint32_t light = ColourWord::make(255, 230, 200, 60), dark = ColourWord::make(255, 40, 50, 140);
+    constexpr int kBands = 12;
+    const juce::File folder = TestEnvironment::makeTempFolder("tall-strip-bands");
+    const juce::File err = folder.getParentDirectory().getChildFile("tall-strip-bands.err");
+    for (const juce::Point<int> size : {juce::Point<int>(100, 12000), juce::Point<int>(60, 4000)})
+    {
+        const int width = size.x, length = size.y;
+        SCOPED_TRACE(testing::Message() << width << " x " << length);
+        auto bandAt = [length](int y) { return int(int64_t(y) * kBands / length); };
+        auto strip = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(width, length));
+        for (int y = 0; y < length; ++y)
+            for (int x = 0; x < width; ++x)
+                strip->setPixel(bandAt(y) % 2 == 0 ? light : dark, x, y);
+        const juce::File photo = writePhoto(*strip, folder.getChildFile("strip.png"));
+        const juce::File out = folder.getChildFile("painting.png");
+        out.deleteFile();
+
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + out.getFullPathName(), err);
+        ASSERT_EQ(run.exitCode, 0) << err.loadFileAsString();
+        SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(out);
+        ASSERT_TRUE(painting);
+        ASSERT_EQ(painting->width, width);
+        ASSERT_EQ(painting->height, length);
+
+        const int margin = length / 200;
+        auto distance = [](const int rgb[3], uint32_t colour)
+        {
+            const int d[3] = {rgb[0] - ColourWord::red(colour), rgb[1] - ColourWord::green(colour),
+                              rgb[2] - ColourWord::blue(colour)};
+            return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        };
+        int wrongRows = 0;
+        for (int y = 0; y < length; ++y)
+        {
+            const int band = bandAt(y);
+            const int64_t fromEdge = std::min(int64_t(y) * kBands - int64_t(band) * length,
+                                              int64_t(band + 1) * length - int64_t(y) * kBands);
+            if (fromEdge < int64_t(margin) * kBands)
+                continue;
+            int64_t sum[3] = {};
+            for (int x = width / 4; x < width - width / 4; ++x)
+            {
+                const uint32_t p = painting->getPixel(x, y);
+                sum[0] += ColourWord::red(p), sum[1] += ColourWord::green(p), sum[2] += ColourWord::blue(p);
+            }
+            const int count = width - 2 * (width / 4);
+            const int mean[3] = {int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+            const bool nearerLight = distance(mean, light) < distance(mean, dark);
+            if (nearerLight != (band % 2 == 0) && wrongRows++ == 0)
+                ADD_FAILURE() << "row " << y << " of band " << band << " is " << mean[0] << "," << mean[1] << ","
+                              << mean[2];
+        }
+        EXPECT_EQ(wrongRows, 0);
+    }
+}

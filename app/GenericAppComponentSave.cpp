@@ -9,8 +9,10 @@
 #include "imaging/FileReplacement.h"
 #include "imaging/IccProfile.h"
 #include "imaging/ImageFileWriter.h"
+#include "imaging/PhotoshopBlockForImage.h"
 #include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
+#include "imaging/XmpForImage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,10 +26,11 @@ bool startsWith(const juce::MemoryBlock& data, const char* text, size_t length)
 
 // The header segments kept from the loaded JPEG, for the writer of a painting
 // of width x height; the writer writes its own JFIF and Adobe headers. What
-// the photo's segments say about its own pixels does not travel: the Exif
-// loses the photo's thumbnail and states the painting's size, and the
-// multi-picture index (its previews lie past the photo's end) and the FlashPix
-// preview segments are left out.
+// the photo's segments say about its own pixels does not travel: the Exif and
+// the XMP lose the photo's embedded images and state the painting's size and
+// orientation, the Photoshop block loses its thumbnails, and the multi-picture
+// index (its previews lie past the photo's end), the FlashPix preview segments
+// and the extended XMP are left out.
 std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height)
 {
     std::vector<JpegMarkerSegment> segments;
@@ -49,10 +52,17 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue;
         if (IccProfile::isJpegChunk(marker, bytes, data->getSize()))
             continue; // the writer writes the profile where it describes the painting
+        if (marker == 0xe1 && isExtendedXmp(bytes, data->getSize()))
+            continue; // the photo's embedded images, which the painting lacks
         std::vector<uint8_t> payload(bytes, bytes + data->getSize());
         if (marker == 0xe1 && startsWith(*data, "Exif\0\0", 6) &&
             !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
             continue; // unreadable: it could only mislead
+        if (marker == 0xe1 && isXmpPacket(bytes, data->getSize()) &&
+            !fitXmpToImage(payload, uint32_t(width), uint32_t(height)))
+            continue;
+        if (marker == 0xed && isPhotoshopBlock(bytes, data->getSize()) && !fitPhotoshopBlockToImage(payload))
+            continue;
         segments.push_back({marker, std::move(payload)});
     }
     return segments;

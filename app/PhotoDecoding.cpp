@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -81,56 +80,7 @@ void keepJpegSegments(DecodedPhoto& photo)
     if (count > 0)
         photo.metadata.set("markerCount", count);
 }
-
-void markSegmentsUpright(juce::NamedValueSet& metadata)
-{
-    const int count = int(metadata.getWithDefault("markerCount", 0));
-    for (int i = 0; i < count; ++i)
-    {
-        if (int(metadata.getWithDefault("Marker" + juce::String(i), 0)) != 0xe1)
-            continue;
-        if (juce::var* value = metadata.getVarPointer("MarkerData" + juce::String(i)))
-            if (juce::MemoryBlock* data = value->getBinaryData())
-                markExifSegmentUpright(*data);
-    }
-}
 } // namespace
-
-bool markExifSegmentUpright(juce::MemoryBlock& segment)
-{
-    auto* d = static_cast<uint8_t*>(segment.getData());
-    const size_t size = segment.getSize();
-    if (size < 14 || std::memcmp(d, "Exif\0\0", 6) != 0)
-        return false;
-    uint8_t* tiff = d + 6;
-    const size_t tiffSize = size - 6;
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
-        return false;
-    auto read16 = [little](const uint8_t* p) { return little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1]; };
-    auto read32 = [little](const uint8_t* p)
-    {
-        return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                      : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-    };
-    const uint32_t ifd = read32(tiff + 4);
-    if (ifd > tiffSize || tiffSize - ifd < 2)
-        return false;
-    const size_t entries = size_t(read16(tiff + ifd));
-    if ((tiffSize - ifd - 2) / 12 < entries)
-        return false;
-    for (size_t e = 0; e < entries; ++e)
-    {
-        uint8_t* entry = tiff + ifd + 2 + e * 12;
-        if (read16(entry) == 0x0112 && read16(entry + 2) == 3 && read32(entry + 4) == 1)
-        {
-            entry[8] = little ? 1 : 0;
-            entry[9] = little ? 0 : 1;
-            return true;
-        }
-    }
-    return false;
-}
 
 DecodedPhoto decodePhotoFile(const juce::File& file)
 {
@@ -249,7 +199,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
                 return photo;
             }
             // The pixels are upright now: a saved JPEG must not be turned again.
-            markSegmentsUpright(photo.metadata);
+            ImageCodecProperties::markKeptMetadataUpright(photo.metadata);
         }
     }
     return photo;

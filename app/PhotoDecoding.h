@@ -21,8 +21,3 @@ struct DecodedPhoto
 };
 
 DecodedPhoto decodePhotoFile(const juce::File& file);
-
-// Sets the Exif orientation inside a kept APP1 "Exif" segment to 1 (upright),
-// for a photo whose pixels have been turned already. False when the data holds
-// no orientation tag it can rewrite; every offset is checked.
-bool markExifSegmentUpright(juce::MemoryBlock& segment);

@@ -64,10 +64,11 @@ bool directoryFits(const TiffBytes& t, uint64_t at, uint32_t& count)
     return t.holds(at + 2, uint64_t(count) * kEntry);
 }
 
-// One inline SHORT or LONG, the form a pixel size takes.
-void statePixelSize(TiffBytes& t, size_t entry, uint32_t value)
+// One inline SHORT or LONG, the form a pixel size takes; always a SHORT where
+// the tag is defined as one.
+void stateNumber(TiffBytes& t, size_t entry, uint32_t value, bool alwaysShort = false)
 {
-    const bool asShort = t.read16(entry + 2) == 3 && value <= 0xFFFF;
+    const bool asShort = (alwaysShort || t.read16(entry + 2) == 3) && value <= 0xFFFF;
     t.write16(entry + 2, asShort ? 3 : 4);
     t.write32(entry + 4, 1);
     t.write32(entry + 8, 0);
@@ -109,10 +110,17 @@ struct KeptWalk
             const uint32_t tag = t.read16(entry);
             const uint32_t type = t.read16(entry + 2);
             const uint64_t values = t.read32(entry + 4);
+            if (kind == Directory::main && tag == 0x0112)
+            {
+                // The image is upright whatever the photo's orientation and
+                // however the camera stored it (SHORT, or LONG by some).
+                stateNumber(t, entry, 1, true);
+                continue;
+            }
             if ((kind == Directory::main && (tag == 0x0100 || tag == 0x0101)) ||
                 (kind == Directory::exif && (tag == 0xA002 || tag == 0xA003)))
             {
-                statePixelSize(t, entry, tag == 0x0100 || tag == 0xA002 ? width : height);
+                stateNumber(t, entry, tag == 0x0100 || tag == 0xA002 ? width : height);
                 continue;
             }
             const bool link = (type == 4 || type == 13) && values == 1;

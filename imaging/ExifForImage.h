@@ -15,7 +15,10 @@
 // - the pixel sizes the block states (ImageWidth and ImageLength in the first
 //   directory, PixelXDimension and PixelYDimension in the Exif directory)
 //   become width and height, as SHORT where the entry was a SHORT and the
-//   value fits, else as LONG.
+//   value fits, else as LONG;
+// - the orientation the first directory states becomes 1, upright, as a
+//   SHORT whatever type the photo's entry had: the image is made from the
+//   photo turned upright.
 // Every other byte stays as it was. No offset or count from the block is
 // trusted: what lies outside it is left alone.
 // False when the payload is not an Exif block whose first directory can be

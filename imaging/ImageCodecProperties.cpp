@@ -31,10 +31,11 @@ bool isHeaderTheEncoderWrites(int marker, const juce::MemoryBlock& data)
     return (marker == jpegApp0 || marker == jpegApp14) && startsWith(data, "Adobe", 5);
 }
 
-// Where the value of the first directory's orientation entry (one SHORT,
-// held in the entry itself) lies in the TIFF-structured data; 0 when there
-// is none or the header or the directory do not fit in the data.
-size_t findOrientationValue(TiffBytes& exif)
+// Where the first directory's orientation entry (one SHORT, or one LONG as
+// some writers store it, held in the entry itself) lies in the TIFF-structured
+// data; 0 when there is none or the header or the directory do not fit in the
+// data.
+size_t findOrientationEntry(TiffBytes& exif)
 {
     if (exif.size < 8)
         return 0;
@@ -47,16 +48,17 @@ size_t findOrientationValue(TiffBytes& exif)
     if (exif.read16(2) != 42)
         return 0;
     const uint32_t directory = exif.read32(4);
-    if (directory < 8 || directory > exif.size - 2)
+    if (directory < 8 || !exif.holds(directory, 2))
         return 0;
     const uint32_t entries = exif.read16(directory);
-    if (size_t(entries) * 12 > exif.size - directory - 2)
+    if (!exif.holds(directory + 2, uint64_t(entries) * 12))
         return 0;
     for (uint32_t i = 0; i < entries; ++i)
     {
         const size_t entry = directory + 2 + size_t(i) * 12;
-        if (exif.read16(entry) == 0x0112 && exif.read16(entry + 2) == 3 && exif.read32(entry + 4) == 1)
-            return entry + 8;
+        const uint32_t type = exif.read16(entry + 2);
+        if (exif.read16(entry) == 0x0112 && (type == 3 || type == 4) && exif.read32(entry + 4) == 1)
+            return entry;
     }
     return 0;
 }
@@ -196,10 +198,10 @@ int readExifOrientation(const uint8_t* tiff, size_t size)
         return 0;
     // The reader only reads through its pointer here.
     TiffBytes exif{const_cast<uint8_t*>(tiff), size, false};
-    const size_t value = findOrientationValue(exif);
-    if (value == 0)
+    const size_t entry = findOrientationEntry(exif);
+    if (entry == 0 || exif.read16(entry + 2) != 3)
         return 0;
-    const int orientation = exif.read16(value);
+    const int orientation = exif.read16(entry + 8);
     return orientation >= 1 && orientation <= 8 ? orientation : 0;
 }
 
@@ -215,10 +217,12 @@ bool markExifUpright(uint8_t* data, size_t size)
     if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
         return false;
     TiffBytes exif{data + 6, size - 6, false};
-    const size_t value = findOrientationValue(exif);
-    if (value == 0)
+    const size_t entry = findOrientationEntry(exif);
+    if (entry == 0)
         return false;
-    exif.write16(value, 1);
+    exif.write16(entry + 2, 3); // a SHORT, as the tag is defined
+    exif.write32(entry + 8, 0);
+    exif.write16(entry + 8, 1);
     return true;
 }
 

@@ -467,7 +467,9 @@ void applyExifEntry(const ExifData& data, const DirectoryEntry& item, int level,
         }
         exif.orientationPlaces[exif.orientationCount] = value.offset;
         exif.orientationFormats[exif.orientationCount] = format;
-        if (exif.orientationCount == 0)
+        // Only the first directory describes the photo; the next one
+        // describes its thumbnail.
+        if (level == 0)
         {
             imageInfo.exifOrientation = toInt32(number());
             if (imageInfo.exifOrientation < 0 || imageInfo.exifOrientation > 8)
@@ -950,15 +952,13 @@ void processExifSection(const uint8_t* data, uint32_t length)
         nonfatal("Invalid Exif start (1)");
         return;
     }
+    // The first directory may lie anywhere after the header: cameras and
+    // editors that put it further on write good photos.
     const uint32_t firstOffset = readUint32(data + 12);
-    if (firstOffset < 8 || firstOffset > 16)
+    if (firstOffset < 8 || (firstOffset > 16 && firstOffset > length - 16))
     {
-        if (firstOffset < 16 || firstOffset > length - 16)
-        {
-            nonfatal("invalid offset for first Exif IFD value");
-            return;
-        }
-        nonfatal("Suspicious offset of first Exif IFD value");
+        nonfatal("invalid offset for first Exif IFD value");
+        return;
     }
 
     const ExifData exifData{data + 8, length - 8};

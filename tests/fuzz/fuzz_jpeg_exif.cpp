@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the JPEG section reader (as a file) and to the
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
-// Exif block to an image as a saved painting's is. None of them may read or
-// write outside the sections.
+// Exif block, XMP packet and Photoshop block to an image as a saved
+// painting's are. None of them may read or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
 #include "imaging/JpegWriteBack.h"
+#include "imaging/PhotoshopBlockForImage.h"
+#include "imaging/XmpForImage.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +47,23 @@ void listSections(std::ostream& out)
         }
     }
 }
+
+// What the painting's writer does with a segment's payload, in a buffer of
+// exactly its size.
+void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> payload(data, data + size);
+    payload.shrink_to_fit();
+    (void)fitExifToImage(payload, width, height);
+    payload.assign(data, data + size);
+    payload.shrink_to_fit();
+    (void)isExtendedXmp(payload.data(), payload.size());
+    if (fitXmpToImage(payload, width, height) && payload.size() > 65533)
+        __builtin_trap(); // a fitted packet must still fit in its segment
+    payload.assign(data, data + size);
+    payload.shrink_to_fit();
+    (void)fitPhotoshopBlockToImage(payload);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,12 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fclose(file);
             listSections(nowhere);
             for (const JpegSection& s : getJpegSections())
-                if (s.type == 0xE1 && s.data.size() >= 2)
-                {
-                    std::vector<uint8_t> payload(s.data.begin() + 2, s.data.end());
-                    payload.shrink_to_fit();
-                    (void)fitExifToImage(payload, 640, 70000);
-                }
+                if ((s.type == 0xE1 || s.type == kJpegSectionXmp || s.type == 0xED) && s.data.size() >= 2)
+                    fitToImage(s.data.data() + 2, s.data.size() - 2, 640, 70000);
             (void)clearExifOrientation();
             const juce::File thumbnail =
                 juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("fuzz_jpeg_exif_thumbnail.jpg");
@@ -93,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         printDhtTables(nowhere, section.data(), uint32_t(section.size()));
         printDqtTables(nowhere, section.data(), uint32_t(section.size()));
         printXmpSection(nowhere, section.data(), uint32_t(section.size()));
-        std::vector<uint8_t> payload(data, data + size);
-        (void)fitExifToImage(payload, 800, 600);
+        fitToImage(data, size, 800, 600);
     }
     discardJpegSections();
     return 0;

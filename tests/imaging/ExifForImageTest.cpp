@@ -14,7 +14,8 @@ using Bytes = std::vector<uint8_t>;
 const Bytes smallThumbnail = {0xFF, 0xD8, 0xFF, 0xDB, 1, 2, 3, 0xFF, 0xD9};
 
 // What the camera's block becomes for a w x h image: the same block stating
-// that size (as LONG where a SHORT cannot hold it), without the link to the
+// that size (as LONG where a SHORT cannot hold it) and the upright
+// orientation (as a SHORT, whatever the photo's was), without the link to the
 // thumbnail directory, the directory and its thumbnail cut off at the end or
 // cleared where they lie between kept bytes.
 Bytes fitted(const CameraExif::Camera& photo, uint32_t w, uint32_t h)
@@ -23,6 +24,8 @@ Bytes fitted(const CameraExif::Camera& photo, uint32_t w, uint32_t h)
     painted.width = w;
     painted.height = h;
     painted.sizesAsLong = photo.sizesAsLong || w > 0xFFFF || h > 0xFFFF; // the table grows both at once
+    painted.orientation = 1;
+    painted.orientationAsLong = false;
     CameraExif::Block b = CameraExif::block(painted);
     if (photo.thumbnail.empty())
         return b.payload;
@@ -109,6 +112,14 @@ TEST(ExifForImage, CameraBlocksLoseTheThumbnailAndStateTheImageSize)
     motorolaShort.motorola = true;
     CameraExif::Camera noThumbnail = intel;
     noThumbnail.thumbnail.clear();
+    CameraExif::Camera turnedLong = intel;
+    turnedLong.orientation = 6;
+    turnedLong.orientationAsLong = true;
+    CameraExif::Camera motorolaTurnedLong = turnedLong;
+    motorolaTurnedLong.motorola = true;
+    CameraExif::Camera thumbnailTurned = intel;
+    thumbnailTurned.orientation = 6;
+    thumbnailTurned.orientationOfTheThumbnailOnly = true;
     const Case cases[] = {
         {"Intel, SHORT sizes, thumbnail at the end", intel, 800, 600},
         {"Motorola, LONG sizes in both directories", motorolaTurned, 600, 800},
@@ -116,6 +127,9 @@ TEST(ExifForImage, CameraBlocksLoseTheThumbnailAndStateTheImageSize)
         {"a SHORT that cannot hold the size becomes a LONG", motorolaShort, 70000, 68000},
         {"no thumbnail: only the size changes", noThumbnail, 800, 600},
         {"no thumbnail and the same size: not a byte changes", noThumbnail, 4000, 3000},
+        {"Intel, orientation 6 as a LONG", turnedLong, 3000, 4000},
+        {"Motorola, orientation 6 as a LONG", motorolaTurnedLong, 3000, 4000},
+        {"orientation in the thumbnail directory only", thumbnailTurned, 800, 600},
     };
     for (const Case& c : cases)
     {
@@ -133,7 +147,15 @@ TEST(ExifForImage, CameraBlocksLoseTheThumbnailAndStateTheImageSize)
         EXPECT_EQ(view.exif.at(0xA002).number(), c.width);
         EXPECT_EQ(view.exif.at(0xA003).number(), c.height);
         EXPECT_EQ(view.main.at(0x0110).text(), CameraExif::model);
-        EXPECT_EQ(view.main.at(0x0112).number(), c.photo.orientation);
+        if (c.photo.orientationOfTheThumbnailOnly)
+        {
+            EXPECT_EQ(view.main.count(0x0112), 0u) << "an orientation appeared";
+        }
+        else
+        {
+            EXPECT_EQ(view.main.at(0x0112).type, 3u);
+            EXPECT_EQ(view.main.at(0x0112).number(), 1u) << "the image is upright";
+        }
         EXPECT_EQ(view.exif.at(0x9003).text(), CameraExif::dateTimeOriginal);
     }
 }

@@ -224,7 +224,7 @@ TEST(ImageCodecProperties, ExifMarkedUprightOnlyWhereTheSegmentAllows)
         {"big-endian", exifPayload(false, {{0x0112, 3, 1, 8}}), true},
         {"already upright", exifPayload(true, {{0x0112, 3, 1, 1}}), true},
         {"no orientation", exifPayload(true, {{0x010F, 2, 4, 0}}), false},
-        {"orientation as a LONG", exifPayload(true, {{0x0112, 4, 1, 6}}), false},
+        {"orientation as a LONG, as some writers store it", exifPayload(true, {{0x0112, 4, 1, 6}}), true},
         {"cut short", cutShort, false},
         {"directory past the end", farDirectory, false},
         {"entry count past the end", manyEntries, false},

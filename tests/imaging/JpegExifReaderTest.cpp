@@ -141,7 +141,7 @@ TEST_F(JpegExifReader, OrientationValuesAndCounts)
     Builder b(true);
     struct Case
     {
-        std::vector<uint16_t> orientations; // one per directory, chained by next links
+        std::vector<uint16_t> orientations; // one per directory, chained by next links; 0: none there
         int expected;
         const char* message;
     };
@@ -149,6 +149,7 @@ TEST_F(JpegExifReader, OrientationValuesAndCounts)
         {{9}, 0, "Undefined rotation value 9 in Exif"},
         {{0xFFFF}, 0, nullptr}, // unsigned short: 65535 is also undefined
         {{6, 3}, 6, ""},        // the thumbnail's orientation does not count
+        {{0, 6}, 0, ""},        // not even where the photo states none
         {{6, 3, 8}, 6, "More than two orientation in Exif"},
     };
     for (const Case& c : cases)
@@ -156,7 +157,8 @@ TEST_F(JpegExifReader, OrientationValuesAndCounts)
         std::vector<Directory> dirs;
         for (size_t i = 0; i < c.orientations.size(); ++i)
         {
-            Directory d{{b.shortEntry(0x0112, c.orientations[i])}};
+            Directory d{
+                {c.orientations[i] != 0 ? b.shortEntry(0x0112, c.orientations[i]) : b.asciiEntry(0x010F, "Cam")}};
             d.next = i + 1 < c.orientations.size() ? int(i + 1) : -1;
             dirs.push_back(d);
         }
@@ -185,13 +187,14 @@ TEST_F(JpegExifReader, FirstDirectoryOffsetChecks)
     Builder b(false);
     Directory d{{b.shortEntry(0x0112, 8)}};
 
-    // Offset 20 in a section of at least 100 bytes: suspicious but parsed.
+    // Offset 20 in a section of at least 100 bytes: a first directory may
+    // lie anywhere after the header, so a good photo is read without a word.
     std::vector<uint8_t> section = b.section({d}, 0, 12);
     section.resize(100, 0);
     section[0] = 0;
     section[1] = 100;
     ReadResult r = readBytes(jpegHeaders({app1(section)}));
-    EXPECT_NE(r.messages.find("Suspicious offset of first Exif IFD value"), std::string::npos);
+    EXPECT_EQ(r.messages, "");
     EXPECT_EQ(info().exifOrientation, 8);
 
     r = readBytes(jpegHeaders({app1(b.section({d}, 4))}));

@@ -29,6 +29,10 @@ struct Camera
 {
     bool motorola = false;
     uint16_t orientation = 1;
+    // As a LONG, as some writers store it, instead of the SHORT the tag is.
+    bool orientationAsLong = false;
+    // Only in the thumbnail directory, which describes the thumbnail alone.
+    bool orientationOfTheThumbnailOnly = false;
     // The pixel size the Exif directory states (the stored picture's).
     uint32_t width = 0, height = 0;
     bool sizesAsLong = false;
@@ -131,10 +135,14 @@ inline Block block(const Camera& c)
     std::vector<Field> main;
     if (c.mainStatesSize)
         main = {size(0x0100, c.width), size(0x0101, c.height)};
-    const std::vector<Field> rest = {Writer::ascii(0x010F, make),         Writer::ascii(0x0110, model),
-                                     w.shortField(0x0112, c.orientation), w.rational(0x011A, 72, 1),
-                                     w.rational(0x011B, 72, 1),           w.shortField(0x0128, 2),
-                                     Writer::ascii(0x0132, dateTime),     w.longField(0x8769, 0)};
+    const Field orientation =
+        c.orientationAsLong ? w.longField(0x0112, c.orientation) : w.shortField(0x0112, c.orientation);
+    main.push_back(Writer::ascii(0x010F, make));
+    main.push_back(Writer::ascii(0x0110, model));
+    if (!c.orientationOfTheThumbnailOnly)
+        main.push_back(orientation);
+    const std::vector<Field> rest = {w.rational(0x011A, 72, 1), w.rational(0x011B, 72, 1), w.shortField(0x0128, 2),
+                                     Writer::ascii(0x0132, dateTime), w.longField(0x8769, 0)};
     main.insert(main.end(), rest.begin(), rest.end());
     // A maker note as this make writes it: a directory of its own.
     std::vector<uint8_t> makerNote = w.u16(1);
@@ -146,6 +154,8 @@ inline Block block(const Camera& c)
     std::vector<Field> thumb = {w.shortField(0x0103, 6),   w.rational(0x011A, 72, 1),
                                 w.rational(0x011B, 72, 1), w.shortField(0x0128, 2),
                                 w.longField(0x0201, 0),    w.longField(0x0202, uint32_t(c.thumbnail.size()))};
+    if (c.orientationOfTheThumbnailOnly)
+        thumb.insert(thumb.begin() + 1, orientation); // in tag order
     const bool withThumbnail = !c.thumbnail.empty();
 
     Block b;
@@ -163,7 +173,7 @@ inline Block block(const Camera& c)
         thumbBytes = thumbDir + Writer::bytesOf(thumb);
     }
     main.back().value = w.u32(uint32_t(exifDir));
-    thumb[4].value = w.u32(uint32_t(thumbBytes));
+    thumb[c.orientationOfTheThumbnailOnly ? 5 : 4].value = w.u32(uint32_t(thumbBytes));
 
     std::vector<uint8_t> tiff = c.motorola ? std::vector<uint8_t>{'M', 'M'} : std::vector<uint8_t>{'I', 'I'};
     Writer::append(tiff, w.u16(42));

@@ -1,7 +1,8 @@
-// A painting saved as JPEG keeps the camera's Exif block, fitted to itself:
-// no thumbnail of the photo, the painting's pixel size, the rest as the
-// camera wrote it; through the -r job of the program itself and through Save
-// in the window, after a turn by the orientation or a square crop.
+// A painting saved as JPEG keeps the camera's Exif block, its Photoshop block
+// and its XMP, fitted to itself: no thumbnail or other copy of the photo, the
+// painting's pixel size and orientation, the rest as the camera and editors
+// wrote it; through the -r job of the program itself and through Save in the
+// window, after a turn by the orientation or a square crop.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
@@ -14,6 +15,7 @@
 #include "widgets/core/SxSegmentButton.h"
 
 #include <algorithm>
+#include <csignal>
 
 using namespace AppTest;
 
@@ -21,26 +23,130 @@ namespace
 {
 constexpr juce::CommandID savePhotoCommand = 0x2001;
 
+// What a photo carries beside the camera's Exif block.
+enum class Kind
+{
+    camera,
+    photoshop,            // an editor's Photoshop block: IPTC and the thumbnail
+    phone,                // a phone's XMP: its copy of the photo and a depth map, in extended XMP
+    orientationAsLong,    // the orientation stored as a LONG
+    thumbnailOrientation, // an orientation only in the thumbnail's directory
+};
+
+const std::string xmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+const std::string extensionHeader("http://ns.adobe.com/xmp/extension/\0", 35);
+const std::string extensionId = "6F0D3F3C6E3B4C5D9A0B1C2D3E4F5061";
+const std::vector<uint8_t> iptcCaption = {0x1C, 2, 120, 0, 7, 'H', 'a', 'r', 'b', 'o', 'u', 'r'};
+
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// One Photoshop image resource with an empty name.
+void appendResource(std::vector<uint8_t>& block, uint16_t id, const std::vector<uint8_t>& data)
+{
+    const uint32_t n = uint32_t(data.size());
+    block.insert(block.end(), {'8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id), 0, 0, uint8_t(n >> 24),
+                               uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    block.insert(block.end(), data.begin(), data.end());
+    if (n % 2 == 1)
+        block.push_back(0);
+}
+
+// The Photoshop block an editor writes: the caption, then the thumbnail
+// resource (format, size, then the JPEG); as the painting must carry it: the
+// caption alone.
+std::vector<uint8_t> photoshopBlock(const std::vector<uint8_t>& thumbnail, bool withThumbnail)
+{
+    std::vector<uint8_t> block = bytesOf(std::string("Photoshop 3.0\0", 14));
+    appendResource(block, 0x0404, iptcCaption);
+    if (!withThumbnail)
+        return block;
+    std::vector<uint8_t> resource = {0, 0, 0, 1, 0, 0, 0, 160, 0, 0, 0, 120};
+    resource.resize(28, 0);
+    resource.insert(resource.end(), thumbnail.begin(), thumbnail.end());
+    appendResource(block, 0x040C, resource);
+    return block;
+}
+
+// A phone's XMP: the stored picture's orientation and size, the creator, and
+// the pointer to the extended XMP that holds its copy of the photo and the
+// depth map (here the thumbnail's bytes stand in for both).
+std::vector<JpegMarkerSegment> phoneXmp(const CameraExif::Camera& camera)
+{
+    const juce::String image = juce::Base64::toBase64(camera.thumbnail.data(), camera.thumbnail.size());
+    const std::string main =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\""
+        " xmlns:GDepth=\"http://ns.google.com/photos/1.0/depthmap/\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
+        " xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\""
+        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" GImage:Mime=\"image/jpeg\" GDepth:Format=\"RangeInverse\""
+        " GDepth:Mime=\"image/jpeg\" xmpNote:HasExtendedXMP=\"" +
+        extensionId +
+        "\""
+        " tiff:Orientation=\"" +
+        std::to_string(camera.orientation) +
+        "\""
+        " tiff:ImageWidth=\"" +
+        std::to_string(camera.width) + "\" tiff:ImageLength=\"" + std::to_string(camera.height) +
+        "\"><exif:PixelXDimension>" + std::to_string(camera.width) +
+        "</exif:PixelXDimension>"
+        "<exif:PixelYDimension>" +
+        std::to_string(camera.height) +
+        "</exif:PixelYDimension>"
+        "<dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>\n" +
+        std::string(100, ' ') + "<?xpacket end=\"w\"?>";
+    const std::string extended =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\""
+        " xmlns:GDepth=\"http://ns.google.com/photos/1.0/depthmap/\" GImage:Data=\"" +
+        image.toStdString() + "\" GDepth:Data=\"" + image.toStdString() + "\"/></rdf:RDF></x:xmpmeta>";
+    const uint32_t n = uint32_t(extended.size());
+    std::vector<uint8_t> extension = bytesOf(extensionHeader + extensionId);
+    extension.insert(extension.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0, 0, 0, 0});
+    extension.insert(extension.end(), extended.begin(), extended.end());
+    return {{0xE1, bytesOf(xmpHeader + main)}, {0xE1, extension}};
+}
+
 // The sample as a camera stores it with the orientation: the Exif block
-// states the stored size and holds a thumbnail; a multi-picture index
-// follows it.
+// states the stored size and holds a thumbnail; what the kind adds follows,
+// then a multi-picture index.
 struct CameraPhoto
 {
     juce::File file;
     CameraExif::Camera camera;
+    Kind kind;
 };
 
-CameraPhoto cameraPhoto(const SxImageRgbaBytes& upright, uint16_t orientation, const juce::File& file)
+CameraPhoto cameraPhoto(const SxImageRgbaBytes& upright, uint16_t orientation, Kind kind, const juce::File& file)
 {
-    CameraPhoto photo{file, {}};
-    const SxRef<SxImageRgbaBytes> stored = OrientedPhotos::storedPicture(upright, orientation);
+    CameraPhoto photo{file, {}, kind};
+    photo.camera.orientationAsLong = kind == Kind::orientationAsLong;
+    photo.camera.orientationOfTheThumbnailOnly = kind == Kind::thumbnailOrientation;
+    // An orientation of the thumbnail alone: the photo is stored as it is shown.
+    const SxRef<SxImageRgbaBytes> stored =
+        OrientedPhotos::storedPicture(upright, photo.camera.orientationOfTheThumbnailOnly ? 1 : orientation);
     photo.camera.orientation = orientation;
     photo.camera.width = uint32_t(stored->width);
     photo.camera.height = uint32_t(stored->height);
     photo.camera.thumbnail = CameraExif::thumbnailJpeg();
-    EXPECT_TRUE(CameraExif::writeJpegWithSegments(
-        *stored, {{0xE1, CameraExif::block(photo.camera).payload}, CameraExif::multiPictureIndex()}, file));
+    std::vector<JpegMarkerSegment> segments = {{0xE1, CameraExif::block(photo.camera).payload}};
+    if (kind == Kind::photoshop)
+        segments.push_back({0xED, photoshopBlock(photo.camera.thumbnail, true)});
+    if (kind == Kind::phone)
+        for (JpegMarkerSegment& s : phoneXmp(photo.camera))
+            segments.push_back(std::move(s));
+    segments.push_back(CameraExif::multiPictureIndex());
+    EXPECT_TRUE(CameraExif::writeJpegWithSegments(*stored, segments, file));
     return photo;
+}
+
+bool startsWith(const std::vector<uint8_t>& payload, const std::string& header)
+{
+    return payload.size() >= header.size() && std::memcmp(payload.data(), header.data(), header.size()) == 0;
 }
 
 uint32_t numberOf(const std::map<uint16_t, CameraExif::Tag>& tags, uint16_t tag)
@@ -73,23 +179,61 @@ void expectExifOfThePainting(const juce::File& painting, const CameraPhoto& phot
         << "the photo's thumbnail is inside";
 
     const JpegMarkerSegment* exif = nullptr;
-    bool multiPicture = false;
+    const JpegMarkerSegment* xmp = nullptr;
+    const JpegMarkerSegment* photoshop = nullptr;
+    bool multiPicture = false, extendedXmp = false;
     const std::vector<JpegMarkerSegment> segments = CameraExif::headerSegments(bytes);
     for (const JpegMarkerSegment& s : segments)
     {
         if (s.marker == 0xE1 && s.payload.size() > 6 && std::memcmp(s.payload.data(), "Exif", 4) == 0)
             exif = &s;
+        if (s.marker == 0xE1 && startsWith(s.payload, xmpHeader))
+            xmp = &s;
+        if (s.marker == 0xED)
+            photoshop = &s;
+        extendedXmp = extendedXmp || (s.marker == 0xE1 && startsWith(s.payload, extensionHeader));
         multiPicture =
             multiPicture || (s.marker == 0xE2 && s.payload.size() > 4 && std::memcmp(s.payload.data(), "MPF", 4) == 0);
     }
     EXPECT_FALSE(multiPicture) << "the photo's multi-picture index describes previews the painting lacks";
+    EXPECT_FALSE(extendedXmp) << "the phone's copy of the photo and its depth map travelled";
+    if (photo.kind == Kind::photoshop)
+    {
+        ASSERT_NE(photoshop, nullptr) << "the caption is lost";
+        EXPECT_EQ(photoshop->payload, photoshopBlock({}, false)) << "the caption alone stays";
+    }
+    if (photo.kind == Kind::phone)
+    {
+        ASSERT_NE(xmp, nullptr) << "the phone's XMP is lost";
+        const std::string text(xmp->payload.begin(), xmp->payload.end());
+        const std::string width = std::to_string(size.x), height = std::to_string(size.y);
+        const std::vector<std::string> stated = {"tiff:Orientation=\"1\"",
+                                                 "tiff:ImageWidth=\"" + width + "\"",
+                                                 "tiff:ImageLength=\"" + height + "\"",
+                                                 "<exif:PixelXDimension>" + width + "</exif:PixelXDimension>",
+                                                 "<exif:PixelYDimension>" + height + "</exif:PixelYDimension>",
+                                                 "<rdf:li>Mara Vetrano</rdf:li>",
+                                                 "<?xpacket end=\"w\"?>"};
+        for (const std::string& s : stated)
+            EXPECT_NE(text.find(s), std::string::npos) << "missing " << s << " in\n" << text;
+        for (const char* s : {"GImage:Mime", "GDepth:Format", "HasExtendedXMP"})
+            EXPECT_EQ(text.find(s), std::string::npos) << "still there: " << s << " in\n" << text;
+    }
     ASSERT_NE(exif, nullptr) << "the camera's Exif block is kept";
     const CameraExif::View view = CameraExif::read(exif->payload);
     ASSERT_TRUE(view.readable);
     EXPECT_EQ(view.nextLink, 0u) << "a thumbnail directory is linked";
     EXPECT_EQ(numberOf(view.exif, 0xA002), uint32_t(size.x)) << "the stated width";
     EXPECT_EQ(numberOf(view.exif, 0xA003), uint32_t(size.y)) << "the stated height";
-    EXPECT_EQ(numberOf(view.main, 0x0112), 1u) << "the painting stands upright";
+    if (photo.camera.orientationOfTheThumbnailOnly)
+    {
+        EXPECT_EQ(view.main.count(0x0112), 0u) << "an orientation appeared";
+    }
+    else
+    {
+        EXPECT_EQ(numberOf(view.main, 0x0112), 1u) << "the painting stands upright";
+        EXPECT_EQ(view.main.at(0x0112).type, 3u) << "the orientation is a SHORT";
+    }
     EXPECT_EQ(textOf(view.main, 0x010F), CameraExif::make);
     EXPECT_EQ(textOf(view.main, 0x0110), CameraExif::model);
     EXPECT_EQ(textOf(view.main, 0x0132), CameraExif::dateTime);
@@ -146,16 +290,29 @@ TEST(PaintingExif, APaintingCarriesNoThumbnailOfThePhotoAndStatesItsOwnSize)
         uint16_t orientation;
         bool job; // the -r job, or Save in the window
         bool squareCrop;
+        Kind kind;
     };
     const Case cases[] = {
-        {"camera-job", 1, true, false},     {"turned-job", 6, true, false},    {"camera-window", 1, false, false},
-        {"turned-window", 6, false, false}, {"square-window", 1, false, true},
+        {"camera-job", 1, true, false, Kind::camera},
+        {"turned-job", 6, true, false, Kind::camera},
+        {"camera-window", 1, false, false, Kind::camera},
+        {"turned-window", 6, false, false, Kind::camera},
+        {"square-window", 1, false, true, Kind::camera},
+        {"photoshop-job", 1, true, false, Kind::photoshop},
+        {"photoshop-window", 1, false, false, Kind::photoshop},
+        {"phone-job", 6, true, false, Kind::phone},
+        {"phone-window", 6, false, false, Kind::phone},
+        {"phone-square-window", 6, false, true, Kind::phone},
+        {"long-orientation-job", 6, true, false, Kind::orientationAsLong},
+        {"long-orientation-window", 8, false, false, Kind::orientationAsLong},
+        {"thumbnail-orientation-job", 6, true, false, Kind::thumbnailOrientation},
+        {"thumbnail-orientation-window", 6, false, false, Kind::thumbnailOrientation},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const CameraPhoto photo =
-            cameraPhoto(*upright, c.orientation, folder.getChildFile(juce::String(c.name) + "-photo.jpg"));
+            cameraPhoto(*upright, c.orientation, c.kind, folder.getChildFile(juce::String(c.name) + "-photo.jpg"));
         const juce::File painting = folder.getChildFile(juce::String(c.name) + "-painting.jpg");
         juce::Point<int> size(upright->width, upright->height);
         if (c.job)
@@ -173,6 +330,42 @@ TEST(PaintingExif, APaintingCarriesNoThumbnailOfThePhotoAndStatesItsOwnSize)
         {
             EXPECT_EQ(size.x, size.y);
         }
+        else
+        {
+            EXPECT_EQ(size, juce::Point<int>(upright->width, upright->height)) << "the photo was opened turned";
+        }
         expectExifOfThePainting(painting, photo, size);
     }
+}
+
+// A good photo whose first Exif directory lies further on than most cameras
+// put it (any place after the header is good TIFF) opens in the real window
+// without a word on standard error.
+TEST(PaintingExif, AGoodPhotoOpensInTheWindowWithoutAWord)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("silent-photo");
+    const SxRef<SxImageRgbaBytes> upright = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(upright);
+    // The header, 32 bytes an editor left free, then a directory of one
+    // entry: orientation 1.
+    std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 40, 0, 0, 0};
+    exif.resize(6 + 40, 0);
+    exif.insert(exif.end(), {1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    const juce::File photo = home.getChildFile("harbour.jpg");
+    ASSERT_TRUE(CameraExif::writeJpegWithSegments(*upright, {{0xE1, exif}}, photo));
+
+    const pid_t pid = startProgramIn(home, {photo.getFullPathName()}, false);
+    ASSERT_GT(pid, 0);
+    // The window is named after the photo once the photo is open.
+    const bool shown = pumpUntil(
+        [] {
+            return xdotoolWithin(10, {"search", "--name", "^harbour.jpg$"}).trim().isNotEmpty();
+        },
+        60000, 100);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(waitForChild(pid, 20000, status, 10)) << "the program did not end";
+    ASSERT_TRUE(shown) << "the photo never opened";
+    const juce::String errors = home.getChildFile("err.txt").loadFileAsString();
+    EXPECT_FALSE(errors.contains("Nonfatal")) << errors;
 }

@@ -105,8 +105,9 @@ public:
         return home.getChildFile("data").findChildFiles(juce::File::findFiles, true, wildcard);
     }
 
-    // Waits until the area of the screen shows the same picture a few times in a row.
-    static bool waitUntilStill(juce::Rectangle<int> onScreen, int seconds = 180)
+    // Waits until the area of the screen shows the same picture a few times in
+    // a row, but for the share of its pixels given (a blinking caret).
+    static bool waitUntilStill(juce::Rectangle<int> onScreen, int seconds = 180, double share = 0.0)
     {
         juce::Image before = readScreen(onScreen);
         int sameInARow = 0;
@@ -115,7 +116,7 @@ public:
             {
                 juce::Thread::sleep(300);
                 juce::Image now = readScreen(onScreen);
-                sameInARow = visiblyDifferingShare(before, now, 0) == 0.0 ? sameInARow + 1 : 0;
+                sameInARow = visiblyDifferingShare(before, now, 0) <= share ? sameInARow + 1 : 0;
                 before = now;
                 return sameInARow >= 3;
             },
@@ -355,8 +356,13 @@ TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
             return ::testing::AssertionFailure() << pattern << " stayed after Alt+F4";
         return ::testing::AssertionSuccess();
     };
-    // The presets of the case below: one that is there already.
-    xdotool({"key", "ctrl+shift+s", "type", "Taken"});
+    // The name of the last case, taken already: typed into the naming box
+    // once it has landed.
+    const juce::Image top = readScreen(boxArea(program));
+    xdotool({"key", "ctrl+shift+s"});
+    ASSERT_TRUE(comesToDiffer(boxArea(program), top, 0.2));
+    ASSERT_TRUE(program.waitUntilStill(boxArea(program), 30, 0.005));
+    xdotool({"type", "Taken"});
     xdotool({"key", "Return"});
     ASSERT_TRUE(comesAbout([&] { return program.presetsNamed("Taken.pre").size() == 1; }));
     ASSERT_TRUE(program.waitUntilStill(program.area));

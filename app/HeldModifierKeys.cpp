@@ -77,8 +77,9 @@ void HeldModifierKeys::timerCallback()
             flagsUp |= juce::ModifierKeys::shiftModifier;
         if ((state & ControlMask) == 0)
             flagsUp |= juce::ModifierKeys::ctrlModifier;
-        const unsigned int altMask = maskOf(display, XK_Alt_L);
-        if (altMask != 0 && (state & altMask) == 0)
+        if (altMask < 0)
+            altMask = int(maskOf(display, XK_Alt_L));
+        if (altMask != 0 && (state & unsigned(altMask)) == 0)
             flagsUp |= juce::ModifierKeys::altModifier;
     }
     const juce::ModifierKeys now = believed.withoutFlags(flagsUp);

@@ -21,4 +21,5 @@ private:
     HeldModifierKeys();
     void timerCallback() override;
     static HeldModifierKeys* running;
+    int altMask = -1; // the server's modifier bit of Alt, once asked
 };

@@ -3,6 +3,7 @@
 
 #include "app/GenericAppDocument.h"
 #include "app/GenericApplication.h"
+#include "app/HeldModifierKeys.h"
 #include "app/MainComponentPresetHost.h"
 #include "app/RenderPresetImagePreviewsThread.h"
 #include "app/RenderThread.h"
@@ -27,7 +28,30 @@
 namespace
 {
 GenericAppComponent* theMainComponent = nullptr;
+
+// Whether one of the program's alerts is the modal component: it holds the keys.
+bool alertIsUp()
+{
+    juce::Component* modal = juce::Component::getCurrentlyModalComponent();
+    return dynamic_cast<SxAlertComponent*>(modal) != nullptr || dynamic_cast<SxPluginAlertComponent*>(modal) != nullptr;
+}
 } // namespace
+
+// The window's shortcuts. An alert answers Return and Escape itself; the other
+// keys typed while it is up reach this component, behind it, and must not act
+// on the window (Tab hid the panels, F1 opened About over the alert). Quit
+// alone still works: the program ends from any state.
+bool GenericAppComponent::ShortcutKeys::keyPressed(const juce::KeyPress& key, juce::Component* origin)
+{
+    if (alertIsUp() && mappings.findCommandForKeyPress(key) != juce::StandardApplicationCommandIDs::quit)
+        return true;
+    return mappings.keyPressed(key, origin);
+}
+
+bool GenericAppComponent::ShortcutKeys::keyStateChanged(bool isKeyDown, juce::Component* origin)
+{
+    return !alertIsUp() && mappings.keyStateChanged(isKeyDown, origin);
+}
 
 GenericAppComponent* getMainComponent()
 {
@@ -43,7 +67,8 @@ GenericAppComponent::GenericAppComponent()
     // The commands are registered once the product's name and host are known
     // (end of initialiseComponent).
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
-    addKeyListener(commandManager->getKeyMappings());
+    shortcutKeys = std::make_unique<ShortcutKeys>(*commandManager->getKeyMappings());
+    addKeyListener(shortcutKeys.get());
     setApplicationCommandManagerToWatch(commandManager.get());
     mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
     setLookAndFeel(mainLookAndFeel.get());
@@ -122,7 +147,7 @@ GenericAppComponent::~GenericAppComponent()
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
-    removeKeyListener(commandManager->getKeyMappings());
+    removeKeyListener(shortcutKeys.get());
     setLookAndFeel(nullptr);
     for (EffectCategory& category : effectCategories)
         for (Layer* effect : category.effects)
@@ -157,6 +182,9 @@ void GenericAppComponent::initialiseComponent()
     // Without it, what closes over the window (menus, dialogs, tooltips) can
     // stay on screen until the pointer moves.
     XEventQueueWatch::start();
+    // A modifier let go while no window of the program had the keys (Alt+F4
+    // on a dialog) would ride on every later key.
+    HeldModifierKeys::start();
 
     // Host detection is switched off in every standalone product.
     if (isLaunchedByHost())

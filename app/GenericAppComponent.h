@@ -692,6 +692,15 @@ private:
     void detectHost();
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    // The command manager's key mappings, held back while an alert is up.
+    struct ShortcutKeys : juce::KeyListener
+    {
+        explicit ShortcutKeys(juce::KeyPressMappingSet& keyMappings) : mappings(keyMappings) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+        bool keyStateChanged(bool isKeyDown, juce::Component* origin) override;
+        juce::KeyPressMappingSet& mappings;
+    };
+    std::unique_ptr<ShortcutKeys> shortcutKeys;
     // The window frame itself takes the keyboard focus when it comes back to
     // the front with nothing inside it focused (a closed dialog or alert held
     // the focus): it has no use for keys, so they go on to this component.

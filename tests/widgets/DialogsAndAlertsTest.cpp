@@ -186,15 +186,26 @@ TEST(SxPluginAlertComponent, eachAnswerReachesTheListenerAndTheAlertGoes)
     {
         const char* button;
         const char* told; // the name of what the listener receives
+        int key = 0;      // pressed at once, while the alert drops in, instead of the click
     } cases[] = {{"pluginQuitAlertApplyButton", "pluginQuitAlertApplyButton"},
                  {"pluginQuitAlertQuitButton", "pluginQuitAlertQuitButton"},
-                 {"pluginQuitAlertCancelButton", "quitAlert"}};
+                 {"pluginQuitAlertCancelButton", "quitAlert"},
+                 // Return is the blue default button's, Escape the Cancel button's.
+                 {"Return", "pluginQuitAlertApplyButton", juce::KeyPress::returnKey},
+                 {"Escape", "quitAlert", juce::KeyPress::escapeKey}};
     DialogWindow shown;
     for (const Case& c : cases)
     {
         Changes listener;
         auto* alert = new SxPluginAlertComponent("quitAlert", "Quit or Apply?", "Apply the painting?", &listener);
         juce::Component::SafePointer<juce::Component> alive(alert);
+        if (c.key != 0)
+        {
+            EXPECT_TRUE(WidgetInput::pressKey(*alert, juce::KeyPress(c.key)));
+            ASSERT_TRUE(pumpUntil([&] { return alive == nullptr; })) << c.button;
+            EXPECT_EQ(listener.names, juce::StringArray(c.told)) << c.button;
+            continue;
+        }
         EXPECT_EQ(alert->getQuitButton()->getX(), 600 - 234);
         EXPECT_EQ(alert->getCancelButton()->getX(), 194);
         EXPECT_EQ(alert->getApplyButton()->getRight(), 600 - 30);

@@ -21,6 +21,8 @@ public:
                      SxControlChangedCallback* listener);
     ~SxAlertComponent() override;
 
+    // Return and Escape answer as "OK" does, also while the alert still drops in.
+    bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerId) override;
     void controlChanged(juce::Component*) override {}
@@ -61,6 +63,9 @@ public:
                            SxControlChangedCallback* listener);
     ~SxPluginAlertComponent() override;
 
+    // Return answers as "Apply" (the default, blue button) does and Escape as
+    // "Cancel", also while the alert still drops in.
+    bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerId) override;
     void controlChanged(juce::Component*) override {}

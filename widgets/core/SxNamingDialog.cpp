@@ -87,6 +87,17 @@ bool answerKey(const juce::KeyPress& key, juce::Button::Listener& dialog, juce::
     return false;
 }
 
+// A name typed at once and Return: the Return comes while the dialog still
+// drops in, where a click is not taken. The dialog lands at once and takes
+// the answer there, before the keys typed after it.
+void answerWhenLanded(juce::Component& dialog, EaseComponentAnimator& animator, bool closing,
+                      juce::Button::Listener& listener, juce::Button* button)
+{
+    if (!closing)
+        animator.cancelAnimation(&dialog, true);
+    listener.buttonClicked(button);
+}
+
 void slideUp(juce::Component& dialog, EaseComponentAnimator& animator)
 {
     dialog.setPositioner(nullptr);
@@ -122,8 +133,8 @@ SxNamingDialog::SxNamingDialog(const juce::String& name, SxNamingDialogCallback*
     nameBox->setInputRestrictions(maximumNameLength, allowedNameCharacters);
     // The box keeps Return and Escape for itself: they answer the dialog from
     // there as they do from anywhere else in it.
-    nameBox->onReturnKey = [this] { buttonClicked(okButton); };
-    nameBox->onEscapeKey = [this] { buttonClicked(cancelButton); };
+    nameBox->onReturnKey = [this] { answerWhenLanded(*this, animator, closing, *this, okButton); };
+    nameBox->onEscapeKey = [this] { answerWhenLanded(*this, animator, closing, *this, cancelButton); };
     addAndMakeVisible(nameBox);
     nameBox->setSize(150, 25);
     SxBounds::apply(*nameBox, "parent.width / 2 - (width / 2), 60, left+150, top+25");
@@ -143,7 +154,12 @@ SxNamingDialog::~SxNamingDialog()
 
 bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
 {
-    return answerKey(key, *this, okButton, cancelButton);
+    if (key == juce::KeyPress::returnKey || key == juce::KeyPress::escapeKey)
+    {
+        answerWhenLanded(*this, animator, closing, *this, key == juce::KeyPress::returnKey ? okButton : cancelButton);
+        return true;
+    }
+    return false;
 }
 
 void SxNamingDialog::buttonClicked(juce::Button* button)

@@ -1,0 +1,92 @@
+// The framework's X declarations are needed here: the modifier state is read
+// from the server on the framework's own connection.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "app/HeldModifierKeys.h"
+
+HeldModifierKeys* HeldModifierKeys::running = nullptr;
+
+namespace
+{
+constexpr int keyModifiers =
+    juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+
+// The server's modifier bit of a key (Alt has none of its own: it is whichever
+// modifier Alt_L is mapped to); 0 when the key is on none.
+unsigned int maskOf(::Display* display, KeySym key)
+{
+    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
+    const KeyCode code = x.xKeysymToKeycode(display, key);
+    XModifierKeymap* map = x.xGetModifierMapping(display);
+    if (map == nullptr)
+        return 0;
+    unsigned int mask = 0;
+    for (int modifier = 0; modifier < 8 && mask == 0; ++modifier)
+        for (int i = 0; i < map->max_keypermod; ++i)
+            if (code != 0 && map->modifiermap[modifier * map->max_keypermod + i] == code)
+                mask = 1u << modifier;
+    x.xFreeModifiermap(map);
+    return mask;
+}
+} // namespace
+
+void HeldModifierKeys::start()
+{
+    if (running == nullptr)
+        running = new HeldModifierKeys();
+}
+
+HeldModifierKeys::HeldModifierKeys()
+{
+    startTimer(30);
+}
+
+HeldModifierKeys::~HeldModifierKeys()
+{
+    stopTimer();
+    running = nullptr;
+}
+
+void HeldModifierKeys::timerCallback()
+{
+    // Nothing to ask the server while no key modifier is believed held.
+    const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
+    if ((believed.getRawFlags() & keyModifiers) == 0)
+        return;
+    juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
+    int flagsUp = 0;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x2 = 0, y2 = 0;
+        unsigned int state = 0;
+        if (!x.xQueryPointer(display, x.xRootWindow(display, x.xDefaultScreen(display)), &root, &child, &rootX, &rootY,
+                             &x2, &y2, &state))
+            return;
+        // The answer comes after every event the server sent before it: when
+        // none of them waits unread, the framework has seen each key event
+        // that reached the program, and a key it believes held but the server
+        // has up was let go where the program could not hear it. With events
+        // waiting, a release may be among them: the next look decides.
+        if (x.xEventsQueued(display, QueuedAlready) != 0)
+            return;
+        if ((state & ShiftMask) == 0)
+            flagsUp |= juce::ModifierKeys::shiftModifier;
+        if ((state & ControlMask) == 0)
+            flagsUp |= juce::ModifierKeys::ctrlModifier;
+        if (altMask < 0)
+            altMask = int(maskOf(display, XK_Alt_L));
+        if (altMask != 0 && (state & unsigned(altMask)) == 0)
+            flagsUp |= juce::ModifierKeys::altModifier;
+    }
+    const juce::ModifierKeys now = believed.withoutFlags(flagsUp);
+    if (now == believed)
+        return;
+    juce::ModifierKeys::currentModifiers = now;
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (juce::ComponentPeer* peer = focused != nullptr ? focused->getPeer() : nullptr)
+        peer->handleModifierKeysChange();
+}

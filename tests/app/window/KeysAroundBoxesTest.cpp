@@ -1,0 +1,434 @@
+// Keys typed at the program's own boxes, at its alerts and after its dialogs
+// were closed by the window manager: the real program, typed at through the X
+// server at machine speed, as a fast painter or a script types.
+
+#include "AppTestSupport.h"
+#include "RestartJobProcess.h"
+
+#include "support/ScreenPixels.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+
+using namespace AppTest;
+
+namespace
+{
+juce::String xdotool(const juce::StringArray& arguments)
+{
+    return xdotoolWithin(20, arguments);
+}
+
+// Whether the condition comes to hold within the time, looked at every 100 ms
+// (some looks start xdotool or read the screen).
+bool comesAbout(const std::function<bool()>& condition, int seconds = 30)
+{
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep(100);
+    }
+    return true;
+}
+
+bool windowNamedShows(const juce::String& pattern)
+{
+    return xdotool({"search", "--onlyvisible", "--name", pattern}).isNotEmpty();
+}
+
+// The program with a photo, its settings and data in folders of its own.
+class Program
+{
+public:
+    Program(const juce::File& homeFolder, const juce::File& photo) : home(homeFolder)
+    {
+        pid = startProgramIn(home, {photo.getFullPathName()}, true, {"ZOV_CHOOSER_ANSWER="});
+    }
+
+    ~Program()
+    {
+        if (pid > 0 && !ended)
+        {
+            int status = 0;
+            waitForChild(pid, 0, status);
+        }
+    }
+
+    // The main window, once it shows and has come to rest (the first painting
+    // done; on a loaded machine that alone took two minutes).
+    bool waitForStillWindow()
+    {
+        ProcessWindow found;
+        if (!comesAbout([&] { return (found = lookForWindowOf(pid)).isShown(); }, 240))
+            return false;
+        window = found.id;
+        area = found.area;
+        return waitUntilStill(area);
+    }
+
+    juce::Rectangle<int> areaAt(int x, int y, int width, int height) const
+    {
+        return {area.getX() + x, area.getY() + y, width, height};
+    }
+
+    // Another start of the program with the same folders: it hands its photo
+    // to the running one and ends with status 0.
+    bool startAgainWith(const juce::File& other) const
+    {
+        const pid_t second = startProgramIn(home, {other.getFullPathName()}, true, {"ZOV_CHOOSER_ANSWER="});
+        int status = 0;
+        return second > 0 && waitForChild(second, 30000, status, 10) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The exit status once the program has ended within the time; -1 when a
+    // signal ended it, -2 when it was still running (it is then killed).
+    int waitForEnd(int seconds)
+    {
+        int status = 0;
+        const bool endedByItself = waitForChild(pid, seconds * 1000, status, 50);
+        ended = true;
+        if (!endedByItself)
+            return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
+
+    // The user presets of that name, wherever the program keeps them.
+    juce::Array<juce::File> presetsNamed(const juce::String& wildcard) const
+    {
+        return home.getChildFile("data").findChildFiles(juce::File::findFiles, true, wildcard);
+    }
+
+    // Waits until the area of the screen shows the same picture a few times in
+    // a row, but for the share of its pixels given (a blinking caret).
+    static bool waitUntilStill(juce::Rectangle<int> onScreen, int seconds = 180, double share = 0.0)
+    {
+        juce::Image before = readScreen(onScreen);
+        int sameInARow = 0;
+        return comesAbout(
+            [&]
+            {
+                juce::Thread::sleep(300);
+                juce::Image now = readScreen(onScreen);
+                sameInARow = visiblyDifferingShare(before, now, 0) <= share ? sameInARow + 1 : 0;
+                before = now;
+                return sameInARow >= 3;
+            },
+            seconds);
+    }
+
+    pid_t pid = -1;
+    juce::String window;       // the main window's X id
+    juce::Rectangle<int> area; // its place on the screen
+
+private:
+    juce::File home;
+    bool ended = false;
+};
+
+// Whether the area comes to show something other than `before` over more than
+// the share of its pixels, or (`differ` false) comes back to it.
+bool comesToDiffer(juce::Rectangle<int> onScreen, const juce::Image& before, double share, bool differ = true)
+{
+    return comesAbout(
+        [&]
+        {
+            const double now = visiblyDifferingShare(before, readScreen(onScreen), 12);
+            return differ ? now > share : now <= share;
+        });
+}
+
+// The window manager of a desktop, on the tests' X server for as long as it
+// lives: it takes Alt+F4 for itself and closes the window that has the keys.
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        char name[] = "openbox";
+        char* argv[] = {name, nullptr};
+        // Its notes (no menu file here) are not the program's.
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, "openbox", &files, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+
+    ~WindowManager()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        waitForChild(pid, 10000, status, 10);
+    }
+
+    // Runs once it has taken the screen: it names its window on the root window.
+    bool runs() const
+    {
+        return pid > 0 && comesAbout(
+                              []
+                              {
+                                  juce::ChildProcess xprop;
+                                  return xprop.start("xprop -root _NET_SUPPORTING_WM_CHECK") &&
+                                         xprop.readAllProcessOutput().contains("window id");
+                              },
+                              20);
+    }
+
+    pid_t pid = -1;
+};
+
+// The X id of the window of that name once it shows and has the keys; empty
+// when it did not within a minute.
+juce::String windowWithTheKeys(const juce::String& pattern)
+{
+    juce::String id;
+    comesAbout(
+        [&]
+        {
+            id = xdotool({"search", "--onlyvisible", "--name", pattern}).upToFirstOccurrenceOf("\n", false, false);
+            return id.isNotEmpty() && xdotool({"getwindowfocus"}) == id;
+        },
+        60);
+    return xdotool({"getwindowfocus"}) == id ? id : juce::String();
+}
+
+// Places in the main window, from its top-left corner (1032 x 655 on the
+// tests' screen): where the naming box drops in at the top, and the view
+// that the About box covers.
+juce::Rectangle<int> boxArea(const Program& p)
+{
+    return p.areaAt(p.area.getWidth() / 2 - 200, 30, 400, 110);
+}
+
+juce::Rectangle<int> viewArea(const Program& p)
+{
+    return p.areaAt(60, 120, 700, 420);
+}
+
+// F1 shows the About box over the view, Escape takes it away again: the
+// window's shortcuts work.
+::testing::AssertionResult windowTakesItsShortcuts(const Program& program)
+{
+    const juce::Image view = readScreen(viewArea(program));
+    xdotool({"key", "F1"});
+    if (!comesToDiffer(viewArea(program), view, 0.15))
+        return ::testing::AssertionFailure() << "F1 showed no About box";
+    xdotool({"key", "Escape"});
+    if (!comesToDiffer(viewArea(program), view, 0.01, false))
+        return ::testing::AssertionFailure() << "Escape left the About box";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// Ctrl+Shift+S, a name and Return typed in one go: the Return arrives while the
+// naming box still drops in. The box takes it there, the preset gets the name
+// typed, with nothing before or after it, and the box goes.
+TEST(KeysAroundBoxes, ANameAndReturnTypedAtOnceSaveThePresetOfThatName)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-naming-box");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    struct Case
+    {
+        int millisecondsPerKey;
+        const char* name;
+    };
+    const Case cases[] = {{0, "Lakeside Evening 08"}, {20, "Quick-Study_2"}, {0, "x"}, {20, "Harbour at Dusk"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.millisecondsPerKey) + " ms a key, \"" + c.name + "\"");
+        const int presetsBefore = program.presetsNamed("*.pre").size();
+        const juce::Image top = readScreen(boxArea(program));
+        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+        xdotool({"key", "ctrl+shift+s", "type", "--delay", juce::String(c.millisecondsPerKey), c.name});
+        xdotool({"key", "Return"});
+        if (!comesAbout([&] { return program.presetsNamed(juce::String(c.name) + ".pre").size() == 1; }))
+        {
+            saveScreenshot("keys-naming-box-no-preset");
+            // The next case starts without the box.
+            xdotool({"key", "Escape"});
+            ADD_FAILURE() << "no preset of that name was written";
+            ASSERT_TRUE(program.waitUntilStill(program.area));
+            continue;
+        }
+        EXPECT_TRUE(comesToDiffer(boxArea(program), top, 0.02, false)) << "the naming box stayed";
+        ASSERT_TRUE(program.waitUntilStill(program.area));
+        EXPECT_EQ(program.presetsNamed("*.pre").size(), presetsBefore + 1) << "one preset more, of no other name";
+    }
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(program.waitForEnd(90), 0);
+    EXPECT_EQ(program.standardError(), juce::String());
+}
+
+// With one of the program's alerts up, the keys are the alert's: Tab does not
+// hide the panels behind it and F1 does not open About over it; Return and
+// Escape answer it as its button does, also typed while it still drops in.
+TEST(KeysAroundBoxes, KeysTypedAtAnAlertStayWithTheAlert)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-alert");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::File notAPhoto = folder.getChildFile("damaged.jpg");
+    ASSERT_TRUE(notAPhoto.replaceWithText("not a photo"));
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray keys; // typed in one go once the alert shows
+    };
+    const Case cases[] = {
+        {"Tab, F1 and Return", {"Tab", "F1", "Return"}},
+        {"Escape", {"Escape"}},
+        {"F1, Tab, shift+Tab and Escape", {"F1", "Tab", "shift+Tab", "Escape"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+        const juce::Image before = readScreen(program.area);
+        const juce::Rectangle<int> top = program.areaAt(250, 40, 500, 120);
+        const juce::Image topBefore = readScreen(top);
+        ASSERT_TRUE(program.startAgainWith(notAPhoto));
+        ASSERT_TRUE(comesToDiffer(top, topBefore, 0.3)) << "no alert came";
+        juce::StringArray keys{"key"};
+        keys.addArray(c.keys);
+        xdotool(keys);
+        // The alert has gone and the window is as it was before it came.
+        EXPECT_TRUE(comesToDiffer(program.area, before, 0.005, false))
+            << "the alert stayed, or the keys acted on the window behind it";
+        if (!program.waitUntilStill(program.area) ||
+            visiblyDifferingShare(before, readScreen(program.area), 12) > 0.005)
+        {
+            saveScreenshot("keys-alert-window-changed");
+            // The next case starts from the window as it was.
+            xdotool({"key", "Escape"});
+            xdotool({"key", "Tab"});
+            ASSERT_TRUE(program.waitUntilStill(program.area));
+        }
+    }
+    EXPECT_TRUE(windowTakesItsShortcuts(program));
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(program.waitForEnd(90), 0);
+    EXPECT_EQ(program.standardError(), juce::String());
+}
+
+// Alt+F4 on the open or the save dialog, on the overwrite prompt or on
+// "Replace Preset?", under a desktop's window manager: the window manager
+// takes F4, and the Alt let go meanwhile reached no window of the program.
+// The keys work at once afterwards, as after the dialogs' own buttons: F1
+// opens About, and Ctrl+Q at the end quits.
+TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-alt-f4");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    // Closes the window of that name with Alt+F4 once it shows and has the keys.
+    const auto closeWithAltF4 = [](const juce::String& pattern) -> ::testing::AssertionResult
+    {
+        if (windowWithTheKeys(pattern).isEmpty())
+            return ::testing::AssertionFailure() << pattern << " never showed with the keys";
+        xdotool({"key", "alt+F4"});
+        if (!comesAbout([&] { return !windowNamedShows(pattern); }))
+            return ::testing::AssertionFailure() << pattern << " stayed after Alt+F4";
+        return ::testing::AssertionSuccess();
+    };
+    // The name of the last case, taken already: typed into the naming box
+    // once it has landed.
+    const juce::Image top = readScreen(boxArea(program));
+    xdotool({"key", "ctrl+shift+s"});
+    ASSERT_TRUE(comesToDiffer(boxArea(program), top, 0.2));
+    ASSERT_TRUE(program.waitUntilStill(boxArea(program), 30, 0.005));
+    xdotool({"type", "Taken"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(comesAbout([&] { return program.presetsNamed("Taken.pre").size() == 1; }));
+    ASSERT_TRUE(program.waitUntilStill(program.area));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> closeAndReturn; // ends with the main window holding the keys
+    };
+    const Case cases[] = {
+        {"the open dialog",
+         [&]
+         {
+             xdotool({"key", "ctrl+o"});
+             EXPECT_TRUE(closeWithAltF4("^Image Selection$"));
+         }},
+        {"the save dialog",
+         [&]
+         {
+             xdotool({"key", "ctrl+s"});
+             EXPECT_TRUE(closeWithAltF4("^Save Image Location$"));
+         }},
+        {"the overwrite prompt, then Escape in the save dialog",
+         [&]
+         {
+             // The name offered is the open photo's own: Return asks first.
+             xdotool({"key", "ctrl+s"});
+             ASSERT_TRUE(windowWithTheKeys("^Save Image Location$").isNotEmpty());
+             xdotool({"key", "Return"});
+             EXPECT_TRUE(closeWithAltF4("^File already exists$"));
+             // Escape reaches the save dialog again and cancels it.
+             xdotool({"key", "Escape"});
+             EXPECT_TRUE(comesAbout([&] { return !windowNamedShows("^Save Image Location$"); }))
+                 << "the save dialog took no Escape";
+         }},
+        {"\"Replace Preset?\", then Escape in the naming box",
+         [&]
+         {
+             const juce::Image top = readScreen(boxArea(program));
+             xdotool({"key", "ctrl+shift+s", "type", "Taken"});
+             xdotool({"key", "Return"});
+             EXPECT_TRUE(closeWithAltF4("^Replace Preset\\?$"));
+             // Declined: the naming box drops in again for another name (its
+             // caret blinks: the box is never still).
+             ASSERT_TRUE(comesToDiffer(boxArea(program), top, 0.2)) << "the naming box did not come back";
+             xdotool({"key", "Escape"});
+             EXPECT_TRUE(comesToDiffer(boxArea(program), top, 0.02, false)) << "the naming box took no Escape";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+        c.closeAndReturn();
+        ASSERT_TRUE(program.waitUntilStill(program.area));
+        if (!windowTakesItsShortcuts(program))
+        {
+            saveScreenshot("keys-alt-f4-dead");
+            ADD_FAILURE() << "F1 does nothing";
+            // The next case starts with the keys alive: a click gives them back.
+            xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200),
+                     "click", "1"});
+            ASSERT_TRUE(program.waitUntilStill(program.area));
+        }
+    }
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(program.waitForEnd(90), 0) << "Ctrl+Q did not quit";
+    EXPECT_EQ(program.standardError(), juce::String());
+}

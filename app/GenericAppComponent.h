@@ -443,6 +443,10 @@ public:
     juce::Component::SafePointer<juce::Component> confirmedPresetDialog;
     // "Replace Preset?" is up or its answer not yet handled.
     bool presetReplaceAsked = false;
+    // Reopen the naming dialog a moment after a declined replacement: the
+    // effect preset's, the layer preset's.
+    static constexpr int reopenPresetSaveTimer = 512;
+    static constexpr int reopenLayersPresetSaveTimer = 513;
 
     // Deferred work and presets (GenericAppComponentPresets.cpp).
     virtual void presetChosen(const juce::File& file);

@@ -264,7 +264,9 @@ TEST(RestartJobRun, FailuresEndTheProgramAtOnce)
 }
 
 // A pack whose brushes cannot be decoded gives no painting: the job fails
-// with one line and writes nothing, instead of saving a white picture.
+// with one line and writes nothing, instead of saving a white picture. The
+// line names the photo that could not be painted and the damaged pack, not
+// the destination, which was never tried.
 TEST(RestartJobRun, DamagedBrushesFailTheJobWithoutWriting)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("job-damaged-pack");
@@ -279,8 +281,12 @@ TEST(RestartJobRun, DamagedBrushesFailTheJobWithoutWriting)
                    folder.getChildFile("err.txt"));
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
-    EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].startsWith("Zovuviru: cannot paint " + photo.getFullPathName() + ": "))
+        << run.errorLines[0];
     EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].contains(program.getSiblingFile("PennaroZovuviru.bin").getFullPathName()))
+        << run.errorLines[0];
+    EXPECT_FALSE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
     EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
 }
 
@@ -463,8 +469,12 @@ TEST(RestartJobRun, APackIndexTheParserWouldHangOnFailsTheJobWithoutWriting)
     ASSERT_NE(run.exitCode, 124) << "the program hung";
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
-    EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].startsWith("Zovuviru: cannot paint " + photo.getFullPathName() + ": "))
+        << run.errorLines[0];
     EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].contains(program.getSiblingFile("PennaroZovuviru.bin").getFullPathName()))
+        << run.errorLines[0];
+    EXPECT_FALSE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
     EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
 }
 

@@ -403,7 +403,7 @@ public:
     // Writes the painting with the writer the destination's ending selects.
     // With placedAs given, no existing file is replaced: the painting goes
     // under the first free numbered name beside the destination ("a (1).jpg"),
-    // which placedAs receives.
+    // which placedAs receives, also when the write failed.
     virtual bool writePhotoFile(const SxImageRgbaBytes& painting, const juce::File& destination,
                                 juce::String& failureReason, juce::File* placedAs = nullptr);
     // ---- user presets (GenericAppComponentPresetFiles.cpp) ------------------------------
@@ -443,6 +443,10 @@ public:
     juce::Component::SafePointer<juce::Component> confirmedPresetDialog;
     // "Replace Preset?" is up or its answer not yet handled.
     bool presetReplaceAsked = false;
+    // Reopen the naming dialog a moment after a declined replacement: the
+    // effect preset's, the layer preset's.
+    static constexpr int reopenPresetSaveTimer = 512;
+    static constexpr int reopenLayersPresetSaveTimer = 513;
 
     // Deferred work and presets (GenericAppComponentPresets.cpp).
     virtual void presetChosen(const juce::File& file);
@@ -610,6 +614,9 @@ protected:
     void saveRestartJobResult(const SxImageRgbaBytes& painting, const std::function<void(bool)>& done);
     void chooseSaveDestination(SxRef<SxImageRgbaBytes> painting, const std::function<void(bool)>& done);
     void reportSaveFailure(const juce::File& file, const juce::String& reason);
+    // The full-size render gave no painting: said of the photo in a job's
+    // line, in the save's alert in the window.
+    void reportPaintFailure();
     void finishRestartJob(int exitCode);
 
 public:

@@ -56,7 +56,7 @@ bool GenericAppComponent::isPresetSaveRunning() const
     // preset, or until its Cancel slide has ended; a declined replacement
     // opens the dialog again after a pause.
     return savePresetDialog != nullptr || saveLayersPresetDialog != nullptr || presetReplaceAsked ||
-           isTimerRunning(512) || isTimerRunning(513);
+           isTimerRunning(reopenPresetSaveTimer) || isTimerRunning(reopenLayersPresetSaveTimer);
 }
 
 void GenericAppComponent::nameEntered(const juce::String& name, juce::Component* dialog)
@@ -126,7 +126,7 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
                     tool->updateToolCursor();
                 if (result == 0)
                 {
-                    self->startTimer(layers ? 513 : 512, 400);
+                    self->startTimer(layers ? reopenLayersPresetSaveTimer : reopenPresetSaveTimer, 400);
                     return;
                 }
                 write();

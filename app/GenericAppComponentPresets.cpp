@@ -66,10 +66,10 @@ void GenericAppComponent::timerCallback(int timerId)
         if (presetPanel != nullptr)
             presetPanel->buildPanel();
         break;
-    case 512:
+    case reopenPresetSaveTimer:
         showSavePresetDialog();
         break;
-    case 513:
+    case reopenLayersPresetSaveTimer:
         saveSelectedLayersAsPreset();
         break;
     case 3000:

@@ -8,6 +8,7 @@
 #include "imaging/ExifForImage.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/IccProfile.h"
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PhotoshopBlockForImage.h"
 #include "imaging/SxFileChooser.h"
@@ -19,10 +20,7 @@
 
 namespace
 {
-bool startsWith(const juce::MemoryBlock& data, const char* text, size_t length)
-{
-    return data.getSize() >= length && std::memcmp(data.getData(), text, length) == 0;
-}
+using ImageCodecProperties::startsWith;
 
 // The header segments kept from the loaded JPEG, for the writer of a painting
 // of width x height; the writer writes its own JFIF and Adobe headers. What
@@ -87,11 +85,10 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
     {
         if (placedAs == nullptr)
             return writeImageFile(image, destination, options, &failureReason);
-        *placedAs = writeNewFile([&destination](int number) { return numberedDestination(destination, number); },
-                                 [&](juce::OutputStream& out, juce::String& reason)
-                                 { return encodeImage(image, type, out, options, &reason); },
-                                 &failureReason);
-        return *placedAs != juce::File();
+        return writeNewFile([&destination](int number) { return numberedDestination(destination, number); },
+                            [&](juce::OutputStream& out, juce::String& reason)
+                            { return encodeImage(image, type, out, options, &reason); },
+                            &failureReason, placedAs) != juce::File();
     };
     if (type == ImageFileType::jpeg)
     {
@@ -123,12 +120,7 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
         {
             if (!painting)
             {
-                juce::String reason = "There is no painting to save.";
-                if (fullResolutionOutOfMemory)
-                    reason = "The photo is too large to paint with the memory available.";
-                else if (!fullResolutionProblems.isEmpty())
-                    reason = "The painting could not be made: " + fullResolutionProblems.joinIntoString("; ") + ".";
-                reportSaveFailure(juce::File(), reason);
+                reportPaintFailure();
                 done(false);
                 return;
             }
@@ -162,7 +154,8 @@ void GenericAppComponent::saveRestartJobResult(const SxImageRgbaBytes& painting,
     juce::File placed;
     if (!writePhotoFile(painting, destination, reason, &placed))
     {
-        reportSaveFailure(destination, reason);
+        // The numbered name the painting was for when the destination was taken.
+        reportSaveFailure(placed != juce::File() ? placed : destination, reason);
         done(false);
         return;
     }
@@ -212,6 +205,28 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
                                 reportSaveFailure(destination, reason);
                             done(written);
                         });
+}
+
+void GenericAppComponent::reportPaintFailure()
+{
+    // The job's line names the photo: nothing was tried on the destination.
+    if (restartJobPending)
+    {
+        juce::String problem = "no painting was made";
+        if (fullResolutionOutOfMemory)
+            problem = "the photo is too large to paint with the memory available";
+        else if (!fullResolutionProblems.isEmpty())
+            problem = fullResolutionProblems.joinIntoString("; ");
+        std::fprintf(stderr, "%s: cannot paint %s: %s.\n", getApplicationName().toRawUTF8(),
+                     restartSourcePath.toRawUTF8(), problem.toRawUTF8());
+        return;
+    }
+    juce::String reason = "There is no painting to save.";
+    if (fullResolutionOutOfMemory)
+        reason = "The photo is too large to paint with the memory available.";
+    else if (!fullResolutionProblems.isEmpty())
+        reason = "The painting could not be made: " + fullResolutionProblems.joinIntoString("; ") + ".";
+    reportSaveFailure(juce::File(), reason);
 }
 
 void GenericAppComponent::reportSaveFailure(const juce::File& file, const juce::String& reason)

@@ -31,10 +31,13 @@ uint32_t overBlack(const uint8_t* argb, int channel)
 }
 
 // Checks that rows of rowBytes, each holding width items of itemBytes,
-// fit a block of blockSize bytes.
+// fit a block of blockSize bytes (the last row may end at its last item). A
+// row is never longer than the block: the painting goes back in rows of the
+// same length, so a single row of a length the data never showed would size
+// that block (a 99-byte file asked for 1.6 GB).
 bool rowsFit(int width, int height, int itemBytes, juce::int64 rowBytes, juce::int64 blockSize)
 {
-    if (rowBytes < juce::int64(width) * itemBytes)
+    if (rowBytes < juce::int64(width) * itemBytes || rowBytes > blockSize)
         return false;
     return (juce::int64(height) - 1) * rowBytes + juce::int64(width) * itemBytes <= blockSize;
 }

@@ -225,10 +225,13 @@ int createTemporaryBeside(const juce::File& destination, const char* ending, Tem
 // or linked under a name nothing has); fills placed with the name used.
 using Publish = std::function<bool(const juce::File& temporary, juce::File& placed, juce::String& reason)>;
 
+// The bytes go to a hidden file beside destination; a failed write is said
+// of writtenName(), the name they were for.
 bool writeThroughTemporary(const juce::File& destination,
                            const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
                            const Publish& publish, juce::File& placed, juce::String* failureReason,
-                           const juce::String& problem, bool keepsOldMode)
+                           const juce::String& problem, bool keepsOldMode,
+                           const std::function<juce::File()>& writtenName)
 {
     if (problem.isNotEmpty())
     {
@@ -268,7 +271,7 @@ bool writeThroughTemporary(const juce::File& destination,
     {
         if (out.getError() != 0)
             reason = errorText(out.getError());
-        setReason(failureReason, "Writing " + quoted(destination) + " failed" +
+        setReason(failureReason, "Writing " + quoted(writtenName()) + " failed" +
                                      (reason.isNotEmpty() ? ": " + reason + "." : juce::String(".")));
     }
     return ok;
@@ -306,7 +309,7 @@ bool replaceFileContents(const juce::File& destination,
             result = destination;
             return true;
         },
-        placed, failureReason, checkFileDestination(destination), true);
+        placed, failureReason, checkFileDestination(destination), true, [&destination] { return destination; });
 }
 
 int tryWritingBeside(const juce::File& destination)
@@ -321,9 +324,26 @@ int tryWritingBeside(const juce::File& destination)
     return error; // the temporary file goes with its holder
 }
 
+namespace
+{
+// The first of candidate(0), candidate(1), ... that nothing stands under: the
+// name a finished file would be linked under now.
+juce::File firstFreeName(const std::function<juce::File(int number)>& candidate)
+{
+    struct stat info;
+    for (int number = 0; number < 100000; ++number)
+    {
+        const juce::File name = candidate(number);
+        if (::lstat(name.getFullPathName().toRawUTF8(), &info) != 0)
+            return name;
+    }
+    return candidate(0);
+}
+} // namespace
+
 juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
-                        juce::String* failureReason)
+                        juce::String* failureReason, juce::File* writtenFor)
 {
     // The first name may exist, even as a folder (it is not replaced): only
     // its folder matters here.
@@ -352,7 +372,10 @@ juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
             reason = "every numbered name beside " + candidate(0).getFullPathName() + " is taken";
             return false;
         },
-        placed, failureReason, checkFolder(first.getParentDirectory()), false);
+        placed, failureReason, checkFolder(first.getParentDirectory()), false,
+        [&candidate] { return firstFreeName(candidate); });
+    if (writtenFor != nullptr)
+        *writtenFor = ok ? placed : firstFreeName(candidate);
     return ok ? placed : juce::File();
 }
 

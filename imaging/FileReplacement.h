@@ -42,10 +42,12 @@ bool replaceFileContents(const juce::File& destination,
 // beside candidate(0), and only the finished file is linked in, under the
 // first of candidate(0), candidate(1), ... that does not exist; an existing
 // file is never replaced and no empty file ever stands under one of the
-// names. Gives the name used, or an empty File with the reason.
+// names. Gives the name used, or an empty File with the reason. A failure
+// is said of the name the file was being written for (the first free one),
+// which writtenFor receives, as it receives the name used on success.
 juce::File writeNewFile(const std::function<juce::File(int number)>& candidate,
                         const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
-                        juce::String* failureReason = nullptr);
+                        juce::String* failureReason = nullptr, juce::File* writtenFor = nullptr);
 
 // Moves a file to the first of candidate(0), candidate(1), ... that does not
 // exist, never replacing a file that does. Gives the name used, or an empty

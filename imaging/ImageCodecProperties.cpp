@@ -6,6 +6,8 @@
 
 namespace
 {
+using ImageCodecProperties::startsWith;
+
 constexpr int jpegComment = 0xFE;
 constexpr int jpegApp0 = 0xE0;
 constexpr int jpegApp14 = 0xEE;
@@ -13,11 +15,6 @@ constexpr int jpegApp14 = 0xEE;
 uint32_t bigEndian32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-bool startsWith(const juce::MemoryBlock& block, const char* text, size_t length)
-{
-    return block.getSize() >= length && std::memcmp(block.getData(), text, length) == 0;
 }
 
 // The encoder writes its own JFIF header, and an Adobe segment describes the
@@ -66,6 +63,11 @@ size_t findOrientationEntry(TiffBytes& exif)
 
 namespace ImageCodecProperties
 {
+bool startsWith(const juce::MemoryBlock& block, const char* text, size_t length)
+{
+    return block.getSize() >= length && std::memcmp(block.getData(), text, length) == 0;
+}
+
 void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties)
 {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

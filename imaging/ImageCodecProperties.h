@@ -21,6 +21,10 @@
 // them when encoding.
 namespace ImageCodecProperties
 {
+// Whether a segment's bytes begin with the first length bytes of text (its
+// identifier, such as "Exif\0\0").
+bool startsWith(const juce::MemoryBlock& segment, const char* text, size_t length);
+
 // PNG: "resX"/"resY" from a pHYs chunk in metres (pixels per metre /
 // 39.3701), nothing without one; "originalImageHadAlpha" from the header;
 // "exifOrientation" from the first eXIf chunk before the image data (where

@@ -4,6 +4,8 @@
 #include "imaging/FileReplacement.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include <zlib.h>
 
@@ -126,6 +128,161 @@ bool hasElementAfterText(const juce::XmlElement& element)
     return false;
 }
 
+// A properties file that is never saved past the bounds of what is read: a
+// set read at the bounds and then grown (the program adds its own keys to a
+// file crowded with others) would be refused at the next start and reset.
+// When a change takes the set past a bound, pairs go until it is within
+// them: those carried over unchanged from the file first, and those set since
+// it was opened only when they alone are past a bound. Past the bound of
+// bytes the largest pair goes first, past that of the keys' bytes the one
+// with the longest key, past that of the pairs the last one; the pairs set
+// since the file was opened are then put first, so that the program's own
+// keys are the last to go at a later start as well.
+class BoundedPropertiesFile : public juce::PropertiesFile
+{
+public:
+    BoundedPropertiesFile(const juce::File& file, const Options& options)
+        : juce::PropertiesFile(file, options), binary(options.storageFormat != storeAsXML),
+          compressed(options.storageFormat == storeAsCompressedBinary), ignoresCase(options.ignoreCaseOfKeyNames)
+    {
+        const juce::StringPairArray& pairs = getAllProperties();
+        for (int i = 0; i < pairs.size(); ++i)
+            fromFile.emplace(keyOf(pairs.getAllKeys()[i]), pairs.getAllValues()[i]);
+    }
+
+protected:
+    void propertyChanged() override
+    {
+        keepWithinBounds();
+        juce::PropertiesFile::propertyChanged();
+    }
+
+private:
+    std::string keyOf(const juce::String& key) const { return (ignoresCase ? key.toLowerCase() : key).toStdString(); }
+
+    bool isCarriedOver(const juce::StringPairArray& pairs, int index) const
+    {
+        const auto found = fromFile.find(keyOf(pairs.getAllKeys()[index]));
+        return found != fromFile.end() && found->second == pairs.getAllValues()[index];
+    }
+
+    // The pair as the framework's XML writer puts it in the file (a value that
+    // parses as XML goes in as an element, written out again with its own
+    // indentation and line wrapping).
+    static std::unique_ptr<juce::XmlElement> valueElement(const juce::String& key, const juce::String& value)
+    {
+        auto element = std::make_unique<juce::XmlElement>("VALUE");
+        element->setAttribute("name", key);
+        if (auto child = juce::parseXML(value))
+            element->addChildElement(child.release());
+        else
+            element->setAttribute("val", value);
+        return element;
+    }
+
+    static juce::int64 xmlBytes(const juce::XmlElement& document)
+    {
+        return juce::int64(document.toString({}).getNumBytesAsUTF8());
+    }
+
+    // What the pair adds to the file: its text, or its two terminated strings.
+    juce::int64 pairBytes(const juce::String& key, const juce::String& value) const
+    {
+        if (binary)
+            return juce::int64(key.getNumBytesAsUTF8() + value.getNumBytesAsUTF8()) + 2;
+        juce::XmlElement document("PROPERTIES");
+        document.addChildElement(valueElement(key, value).release());
+        const juce::int64 once = xmlBytes(document);
+        document.addChildElement(valueElement(key, value).release());
+        return xmlBytes(document) - once;
+    }
+
+    // The bytes of the whole file as the framework writes it (for a
+    // compressed one, what zlib may make of the pairs at worst, which is
+    // never less than the pairs inflated).
+    juce::int64 fileBytes(const juce::StringPairArray& pairs) const
+    {
+        if (!binary)
+        {
+            juce::XmlElement document("PROPERTIES");
+            for (int i = 0; i < pairs.size(); ++i)
+                document.addChildElement(valueElement(pairs.getAllKeys()[i], pairs.getAllValues()[i]).release());
+            return xmlBytes(document);
+        }
+        juce::int64 stream = 4;
+        for (int i = 0; i < pairs.size(); ++i)
+            stream += pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
+        return 4 + (compressed ? juce::int64(compressBound(uLong(stream))) : stream);
+    }
+
+    void keepWithinBounds()
+    {
+        const juce::ScopedLock locked(getLock());
+        juce::StringPairArray& pairs = getAllProperties();
+        juce::int64 keyBytes = 0;
+        for (const juce::String& key : pairs.getAllKeys())
+            keyBytes += juce::int64(key.getNumBytesAsUTF8());
+        juce::int64 bytes = fileBytes(pairs);
+        auto within = [&]
+        {
+            return bytes <= PropertiesFiles::maxBytes && keyBytes <= PropertiesFiles::maxKeyBytes &&
+                   pairs.size() <= PropertiesFiles::maxEntries;
+        };
+        if (within())
+            return;
+
+        const bool pastBytes = bytes > PropertiesFiles::maxBytes;
+        std::vector<juce::int64> sizes;
+        if (pastBytes)
+            for (int i = 0; i < pairs.size(); ++i)
+                sizes.push_back(pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
+        auto keyLength = [&pairs](int i) { return juce::int64(pairs.getAllKeys()[i].getNumBytesAsUTF8()); };
+        for (const bool carriedOnly : {true, false})
+            while (!within())
+            {
+                const bool overBytes = bytes > PropertiesFiles::maxBytes;
+                const bool overKeys = keyBytes > PropertiesFiles::maxKeyBytes;
+                int chosen = -1;
+                for (int i = pairs.size() - 1; i >= 0; --i)
+                {
+                    if (carriedOnly && !isCarriedOver(pairs, i))
+                        continue;
+                    if (chosen < 0 || (overBytes && sizes[size_t(i)] > sizes[size_t(chosen)]) ||
+                        (!overBytes && overKeys && keyLength(i) > keyLength(chosen)))
+                        chosen = i;
+                    if (!overBytes && !overKeys)
+                        break; // only the count is past its bound: the last one
+                }
+                if (chosen < 0)
+                    break;
+                if (pastBytes)
+                {
+                    bytes -= sizes[size_t(chosen)];
+                    sizes.erase(sizes.begin() + chosen);
+                }
+                keyBytes -= keyLength(chosen);
+                pairs.remove(chosen);
+            }
+
+        // The pairs set since the file was opened go first, the carried ones
+        // after them: the next time pairs must go, these are found first.
+        juce::StringArray keys, values;
+        for (const bool carried : {false, true})
+            for (int i = 0; i < pairs.size(); ++i)
+                if (isCarriedOver(pairs, i) == carried)
+                {
+                    keys.add(pairs.getAllKeys()[i]);
+                    values.add(pairs.getAllValues()[i]);
+                }
+        pairs.clear();
+        for (int i = 0; i < keys.size(); ++i)
+            pairs.set(keys[i], values[i]);
+    }
+
+    const bool binary, compressed, ignoresCase;
+    std::unordered_map<std::string, juce::String> fromFile;
+};
+
 std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options)
 {
     if (file.existsAsFile() && file.getSize() > PropertiesFiles::maxBytes)
@@ -143,7 +300,7 @@ std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::P
             document != nullptr && (!pairsWithinBounds(*document) || hasElementAfterText(*document)))
             return nullptr;
     }
-    auto properties = std::make_unique<juce::PropertiesFile>(file, options);
+    auto properties = std::make_unique<BoundedPropertiesFile>(file, options);
     if (!properties->isValidFile())
         return nullptr;
     for (const juce::String& value : properties->getAllProperties().getAllValues())
@@ -178,6 +335,6 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
     if (moved)
         if (auto properties = read(file, options))
             return properties;
-    return std::make_unique<juce::PropertiesFile>(juce::File(), options);
+    return std::make_unique<BoundedPropertiesFile>(juce::File(), options);
 }
 } // namespace PropertiesFiles

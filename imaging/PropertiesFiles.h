@@ -33,6 +33,9 @@ struct Damage
 // ... when that name is taken: an earlier copy is never replaced) and an
 // empty set is opened in its place; when it cannot be moved the empty set is
 // kept in memory only, so the damaged file is never read nor overwritten.
+// What the set saves stays within the same bounds: a change that would take
+// it past one drops pairs carried over from the file (and only then ones
+// set since), so the next open reads what was saved.
 std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::PropertiesFile::Options& options,
                                            Damage* damage = nullptr);
 } // namespace PropertiesFiles

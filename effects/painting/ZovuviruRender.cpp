@@ -383,7 +383,8 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     if (sheet == nullptr)
     {
         directionsReady();
-        report.add("the brush set \"" + juce::String(style.sheetImage) + "\" could not be loaded");
+        report.add("the brush set \"" + juce::String(style.sheetImage) +
+                   "\" could not be loaded from the content pack \"" + getContentPackFile().getFullPathName() + "\"");
         forceReleaseSharedGLContext();
         return report;
     }

@@ -306,6 +306,14 @@ TEST_F(HostExchangeFiles, LyingSizesAreRefused)
         {"negative pixel count", [](PluginFile& p) { p.pixelCount = -5; }, true},
         {"rows longer than the block", [](PluginFile& p) { p.record.rowBytes = 4000; }, false},
         {"rows shorter than a pixel row", [](PluginFile& p) { p.record.rowBytes = 2; }, false},
+        // The painting would go back in a block of 1.6 GB of rows.
+        {"one row longer than the block",
+         [](PluginFile& p)
+         {
+             p.record.bottom = int16_t(p.record.top + 1);
+             p.record.rowBytes = 1600000000;
+         },
+         false},
         {"negative rectangle", [](PluginFile& p) { p.record.right = -9; }, false},
         {"huge rectangle",
          [](PluginFile& p)

@@ -4,6 +4,9 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,4 +94,36 @@ TEST(RestartJob, WritesUnderTheFirstFreeNumberedName)
     // Nothing half-written is left beside the names.
     for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, true, "*.part"))
         ADD_FAILURE() << f.getFullPathName();
+}
+
+// A disk that fills up (here a file size limit: the same failed write) is
+// only found while writing: the failure names the numbered name the painting
+// was being written for, not the taken destination, and leaves nothing.
+TEST(RestartJob, AFailedWriteNamesTheNumberedNameItWasFor)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("restart-full");
+    const juce::File destination = folder.getChildFile("p.png");
+    ASSERT_TRUE(destination.replaceWithText("taken"));
+    const juce::File numbered = folder.getChildFile("p (1).png");
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{4096, limit.rlim_max};
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    juce::String reason;
+    juce::File writtenFor;
+    const juce::File placed =
+        writeNewFile([&destination](int number) { return numberedDestination(destination, number); },
+                     [](juce::OutputStream& out, juce::String&) { return out.writeRepeatedByte('x', 100000); }, &reason,
+                     &writtenFor);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(placed, juce::File());
+    EXPECT_EQ(writtenFor, numbered);
+    EXPECT_TRUE(reason.contains("\"" + numbered.getFullPathName() + "\"")) << reason;
+    EXPECT_FALSE(reason.contains(destination.getFullPathName())) << reason;
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, "*").size(), 1) << "only the taken file stays";
+    EXPECT_EQ(destination.loadFileAsString(), "taken");
 }

@@ -269,9 +269,10 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
     }
     // "\xc0\xbc" is not UTF-8, but the framework's decoder reads it as '<'.
     const char overlong[] = "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>x\xc0\xbc?p?>y</PROPERTIES>";
-    const char truncatedLeads[] = "<?xml version=\"1.0\" en\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
-                                  "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff?>"
-                                  "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>";
+    const char truncatedLeads[] =
+        "<?xml version=\"1.0\" en\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+        "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff?>"
+        "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>";
     struct Case
     {
         const char* why;
@@ -408,4 +409,108 @@ TEST(BoundedXml, EachDamagedFileIsKeptUnderANameOfItsOwn)
     for (int i = 0; i < damaged.size(); ++i)
         EXPECT_EQ(folder.getChildFile(keptNames[i]).loadFileAsString(), damaged[i]) << keptNames[i];
     EXPECT_EQ(juce::PropertiesFile(file, {}).getIntValue("saved"), 2);
+}
+
+// A set read at the bounds and then grown is saved within them, so the next
+// open reads it instead of keeping it aside as damaged and starting afresh
+// (1,999 keys of others and the program's own made 2,007 pairs). What was set
+// stays; pairs carried over from the file go: the largest past the bound of
+// bytes, the one with the longest key past that of the keys, else the last.
+TEST(BoundedXml, WhatIsSavedIsReadAgain)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-bounded");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    const int maxPairs = PropertiesFiles::maxEntries;
+    const int longKey = int(PropertiesFiles::maxKeyBytes - 2) / 98;
+    using Pairs = std::vector<std::pair<juce::String, juce::String>>;
+    Pairs own;
+    for (const char* key : {"lastVersionNumber", "ImagePath", "freshProject", "useImageLocation", "windowBounds",
+                            "effectIndex", "presetName", "NeedsToLoadImagePath"})
+        own.emplace_back(key, juce::String("value of ") + key);
+    // The good file's "k" and "n", then filler pairs, as the framework writes
+    // them in a binary form.
+    auto compressedAtTheBound = [&file, maxPairs]
+    {
+        file.deleteFile();
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+        juce::PropertiesFile properties(file, options);
+        properties.setValue("k", "/home/x<y");
+        properties.setValue("n", "<plist><dict/></plist>");
+        for (int i = 2; i < maxPairs; ++i)
+            properties.getAllProperties().set("p" + juce::String(i), "1");
+        properties.setNeedsToBeSaved(true);
+        EXPECT_TRUE(properties.save());
+    };
+    auto text = [&file](const std::string& bytes) { return [&file, bytes] { file.replaceWithText(bytes); }; };
+    struct Case
+    {
+        const char* why;
+        std::function<void()> start;
+        juce::PropertiesFile::StorageFormat format;
+        Pairs set;
+        juce::StringArray gone;
+    };
+    const Case cases[] = {
+        {"pairs at the bound, then eight of the program's own",
+         text(settingsText(maxPairs)),
+         juce::PropertiesFile::storeAsXML,
+         own,
+         {"pp1999", "pp1992"}},
+        {"keys at the bound of their bytes, then a long one",
+         text(settingsText(100, longKey)),
+         juce::PropertiesFile::storeAsXML,
+         {{"own" + juce::String::repeatedString("x", 300), "1"}},
+         {}},
+        {"bytes at the bound, then one more pair",
+         text(settingsText(3, 6, size_t(PropertiesFiles::maxBytes))),
+         juce::PropertiesFile::storeAsXML,
+         {{"lastVersionNumber", "66049"}},
+         {"ppppp2"}},
+        {"compressed pairs at the bound, then eight of the program's own",
+         compressedAtTheBound,
+         juce::PropertiesFile::storeAsCompressedBinary,
+         own,
+         {"p1999", "p1992"}},
+        {"one value set now past the bound of bytes on its own",
+         [&file] { file.deleteFile(); },
+         juce::PropertiesFile::storeAsXML,
+         {{"big", juce::String::repeatedString("v", int(PropertiesFiles::maxBytes))}, {"small", "1"}},
+         {"big"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        c.start();
+        juce::PropertiesFile::Options options;
+        options.storageFormat = c.format;
+        const bool hadFile = file.existsAsFile();
+        {
+            PropertiesFiles::Damage damage;
+            const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, options, &damage);
+            ASSERT_FALSE(damage.found) << "the file at the bounds is read";
+            for (const auto& [key, value] : c.set)
+                settings->setValue(key, value);
+            ASSERT_TRUE(settings->saveIfNeeded());
+        }
+        EXPECT_LE(file.getSize(), PropertiesFiles::maxBytes);
+        PropertiesFiles::Damage damage;
+        const std::unique_ptr<juce::PropertiesFile> again = PropertiesFiles::open(file, options, &damage);
+        ASSERT_FALSE(damage.found) << "what was saved is read again";
+        EXPECT_LE(again->getAllProperties().size(), maxPairs);
+        for (const auto& [key, value] : c.set)
+        {
+            if (!c.gone.contains(key))
+            {
+                EXPECT_EQ(again->getValue(key), value) << key;
+            }
+        }
+        for (const juce::String& key : c.gone)
+            EXPECT_FALSE(again->containsKey(key)) << key;
+        if (hadFile)
+        {
+            EXPECT_EQ(again->getValue("k"), "/home/x<y") << "the first pairs carried over stay";
+            EXPECT_EQ(again->getValue("n"), "<plist><dict/></plist>");
+        }
+    }
 }

@@ -21,18 +21,9 @@ namespace
 // signal ended it, -2 when it was still running (it is then killed).
 int waitForEnd(pid_t pid, int seconds)
 {
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return -2;
-        }
-        juce::Thread::sleep(50);
-    }
+    if (!waitForChild(pid, seconds * 1000, status, 50))
+        return -2;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -64,11 +55,11 @@ juce::MemoryBlock noPairsThenGarbage()
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock manyPairs(int count)
+juce::MemoryBlock manyPairs(int count, const std::string& keyStart = "recent")
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n";
     for (int i = 0; i < count; ++i)
-        text += "  <VALUE name=\"recent" + std::to_string(i) + "\" val=\"1\"/>\r\n";
+        text += "  <VALUE name=\"" + keyStart + std::to_string(i) + "\" val=\"1\"/>\r\n";
     text += "</PROPERTIES>\r\n";
     return juce::MemoryBlock(text.data(), text.size());
 }
@@ -127,12 +118,42 @@ TEST(DamagedSettingsStart, EachDamagedFileIsKeptAsideAndSaidAndTheJobPaints)
     }
 }
 
+// A settings file crowded with 1,999 keys of others is read, and so is what
+// the program saves into it: the job's own keys once took it to 2,007 pairs,
+// past the bound the next start reads, which kept it aside as damaged.
+TEST(DamagedSettingsStart, ACrowdedFileStaysReadableAfterTheProgramSavesIntoIt)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("crowded-settings-jobs");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    // Short keys: all of them within the bound of the keys' bytes.
+    const juce::MemoryBlock crowded = manyPairs(PropertiesFiles::maxEntries - 1, "r");
+    ASSERT_TRUE(settings.replaceWithData(crowded.getData(), crowded.getSize()));
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("start " + std::to_string(run + 1));
+        const juce::File out = home.getChildFile("out" + juce::String(run) + ".png");
+        const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
+        ASSERT_GT(pid, 0);
+        const int exitCode = waitForEnd(pid, 120);
+        const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
+        EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
+        EXPECT_EQ(lines.joinIntoString("\n"), juce::String()) << "nothing said of the settings";
+        EXPECT_TRUE(out.existsAsFile());
+    }
+    EXPECT_FALSE(settings.getSiblingFile("Zovuviru.plist.damaged").exists());
+    juce::PropertiesFile saved(settings, {});
+    EXPECT_TRUE(saved.containsKey("lastVersionNumber")) << "the program's own keys were saved";
+    EXPECT_TRUE(saved.containsKey("r0")) << "the others' first keys stay";
+    EXPECT_EQ(saved.getAllProperties().size(), PropertiesFiles::maxEntries);
+}
+
 // A start with the window: the damaged file is kept aside before the window
 // shows, the program runs with the defaults, and it ends on SIGINT as usual.
 TEST(DamagedSettingsStart, TheWindowStartsWithTheFileKeptAside)
 {
-    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty()) << "no X display";
     const juce::File home = TestEnvironment::makeTempFolder("damaged-settings-window");
     const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
     ASSERT_TRUE(settings.getParentDirectory().createDirectory());

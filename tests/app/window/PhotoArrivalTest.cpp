@@ -247,8 +247,7 @@ class PhotoArrival : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty()) << "no X display";
     }
 
     // The program survived every round, wrote no crash dump and never ran

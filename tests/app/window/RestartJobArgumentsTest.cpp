@@ -23,19 +23,6 @@ using namespace AppTest;
 
 namespace
 {
-// Waits for the child for at most the time given; false when it still runs.
-bool waitWithin(pid_t child, int milliseconds, int& status)
-{
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(milliseconds);
-    while (::waitpid(child, &status, WNOHANG) != child)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        ::usleep(1000);
-    }
-    return true;
-}
-
 juce::String describeStatus(int status)
 {
     if (WIFSIGNALED(status))
@@ -69,12 +56,7 @@ ByteRun runWithBytes(const std::string& argument, const std::vector<std::string>
     ByteRun run;
     if (child < 0)
         return run;
-    run.ended = waitWithin(child, 120000, run.status);
-    if (!run.ended)
-    {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &run.status, 0);
-    }
+    run.ended = waitForChild(child, 120000, run.status);
     run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
     run.errorLines.removeEmptyStrings();
     return run;
@@ -337,12 +319,8 @@ TEST(RestartJobRun, SigquitWhileWritingLeavesNoHalfWrittenFile)
         ASSERT_FALSE(ended) << "the job ended before it wrote, " << describeStatus(status) << ": "
                             << err.loadFileAsString();
         ASSERT_EQ(::kill(job, SIGQUIT), 0);
-        if (!waitWithin(job, 30000, status))
-        {
-            ::kill(job, SIGKILL);
-            ::waitpid(job, &status, 0);
+        if (!waitForChild(job, 30000, status))
             FAIL() << "the job went on after SIGQUIT";
-        }
         const juce::StringArray left = folderListing(paintings);
         if (left == juce::StringArray("out.png"))
             continue; // too late: the painting was in place before the signal

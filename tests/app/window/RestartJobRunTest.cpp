@@ -264,7 +264,9 @@ TEST(RestartJobRun, FailuresEndTheProgramAtOnce)
 }
 
 // A pack whose brushes cannot be decoded gives no painting: the job fails
-// with one line and writes nothing, instead of saving a white picture.
+// with one line and writes nothing, instead of saving a white picture. The
+// line names the photo that could not be painted and the damaged pack, not
+// the destination, which was never tried.
 TEST(RestartJobRun, DamagedBrushesFailTheJobWithoutWriting)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("job-damaged-pack");
@@ -279,8 +281,12 @@ TEST(RestartJobRun, DamagedBrushesFailTheJobWithoutWriting)
                    folder.getChildFile("err.txt"));
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
-    EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].startsWith("Zovuviru: cannot paint " + photo.getFullPathName() + ": "))
+        << run.errorLines[0];
     EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].contains(program.getSiblingFile("PennaroZovuviru.bin").getFullPathName()))
+        << run.errorLines[0];
+    EXPECT_FALSE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
     EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
 }
 
@@ -463,8 +469,12 @@ TEST(RestartJobRun, APackIndexTheParserWouldHangOnFailsTheJobWithoutWriting)
     ASSERT_NE(run.exitCode, 124) << "the program hung";
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
-    EXPECT_TRUE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].startsWith("Zovuviru: cannot paint " + photo.getFullPathName() + ": "))
+        << run.errorLines[0];
     EXPECT_TRUE(run.errorLines[0].contains("Brushes_0")) << run.errorLines[0];
+    EXPECT_TRUE(run.errorLines[0].contains(program.getSiblingFile("PennaroZovuviru.bin").getFullPathName()))
+        << run.errorLines[0];
+    EXPECT_FALSE(run.errorLines[0].contains("out.png")) << run.errorLines[0];
     EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
 }
 
@@ -511,8 +521,8 @@ juce::File writeLargeGradientPng(const juce::File& file, uint32_t width, uint32_
 
 // A photo whose painting the memory cannot hold (16384 x 16384 pixels, whose
 // painting needs about 7 GB, under limits on the address space that run out
-// at different steps) fails the job with its one line saying so, and nothing
-// is written: no step goes on with an image it could not have.
+// at different steps) fails the job with its one line saying so of the photo,
+// and nothing is written: no step goes on with an image it could not have.
 TEST(RestartJobRun, APhotoTooLargeForTheMemoryIsRefusedWithItsReason)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -533,9 +543,9 @@ TEST(RestartJobRun, APhotoTooLargeForTheMemoryIsRefusedWithItsReason)
         ASSERT_NE(run.exitCode, 124) << "the program hung";
         EXPECT_EQ(run.exitCode, 1) << run.errorLines.joinIntoString("\n");
         ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
-        EXPECT_TRUE(run.errorLines[0].contains("out.jpg")) << run.errorLines[0];
-        EXPECT_TRUE(run.errorLines[0].contains("The photo is too large to paint with the memory available."))
-            << run.errorLines[0];
+        // Said of the photo: the destination was never tried.
+        EXPECT_EQ(run.errorLines[0], "Zovuviru: cannot paint " + photo.getFullPathName() +
+                                         ": the photo is too large to paint with the memory available.");
         EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
     }
 }

@@ -69,6 +69,8 @@ GenericAppComponent::GenericAppComponent()
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     shortcutKeys = std::make_unique<ShortcutKeys>(*commandManager->getKeyMappings());
     addKeyListener(shortcutKeys.get());
+    // After the shortcuts' listener: the listener added last hears a key first.
+    addKeyListener(&keysForSaveDialog);
     setApplicationCommandManagerToWatch(commandManager.get());
     mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
     setLookAndFeel(mainLookAndFeel.get());
@@ -147,6 +149,7 @@ GenericAppComponent::~GenericAppComponent()
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
+    removeKeyListener(&keysForSaveDialog);
     removeKeyListener(shortcutKeys.get());
     setLookAndFeel(nullptr);
     for (EffectCategory& category : effectCategories)

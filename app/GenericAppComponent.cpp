@@ -13,11 +13,12 @@
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
 #include "imaging/PropertiesFiles.h"
-#include "imaging/SxFileChooser.h"
+#include "imaging/SxImageFiles.h"
 #include "platform/UserFolders.h"
 #include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
 #include "widgets/core/SxOpensOnOthers.h"
@@ -76,6 +77,7 @@ GenericAppComponent::GenericAppComponent()
     setLookAndFeel(mainLookAndFeel.get());
     addMouseListener(this, true);
     juce::Desktop::getInstance().addFocusChangeListener(this);
+    installImageFileDialog(&SxFileChooser::choosePhotoToOpen);
     // A closed file dialog leaves the keys with this component, so that the
     // shortcuts work at once. A render that ended behind the dialog left the
     // controls off (the dialog was still modal): they come back with it.

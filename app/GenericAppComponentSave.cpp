@@ -10,9 +10,9 @@
 #include "imaging/IccProfile.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PhotoshopBlockForImage.h"
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/XmpForImage.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,11 +5,11 @@
 #include "AppTestSupport.h"
 #include "RunningProgram.h"
 
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
 #include "support/ComponentSearch.h"
 #include "support/ScreenPixels.h"
 #include "widgets/core/SxAlertComponent.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <string>
 #include <vector>

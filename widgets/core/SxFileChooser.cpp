@@ -1,4 +1,4 @@
-#include "imaging/SxFileChooser.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <optional>
 
@@ -665,6 +665,14 @@ SxFileChooser::Setup SxFileChooser::setupFor(bool isSaveDialog, const juce::File
 SxFileChooser::SxFileChooser(const juce::String& dialogTitle, const juce::File& startFile, const juce::String& pattern)
     : title(dialogTitle), start(startFile), filterPattern(pattern)
 {
+}
+
+juce::String SxFileChooser::choosePhotoToOpen()
+{
+    SxFileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    if (!chooser.browseForFileToOpen())
+        return {};
+    return chooser.getResult().getFullPathName();
 }
 
 void SxFileChooser::setTestAnswer(const juce::String& path)

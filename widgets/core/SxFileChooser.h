@@ -36,6 +36,11 @@ public:
 
     SxFileChooser(const juce::String& title, const juce::File& start, const juce::String& filterPattern);
 
+    // The photo open dialog ("Image Selection", the photo types, no start
+    // folder); the chosen path, or empty when cancelled. The program installs
+    // it as imaging's chooseImageFile.
+    static juce::String choosePhotoToOpen();
+
     bool browseForFileToOpen();
     bool browseForMultipleFilesToOpen();
     bool browseForFileToSave(bool warnAboutOverwriting);

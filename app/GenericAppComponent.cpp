@@ -13,11 +13,12 @@
 #include "effects/layers/EffectRegistry.h"
 #include "effects/layers/Layer.h"
 #include "imaging/PropertiesFiles.h"
-#include "imaging/SxFileChooser.h"
+#include "imaging/SxImageFiles.h"
 #include "platform/UserFolders.h"
 #include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxCallOutBox.h"
 #include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
 #include "widgets/core/SxOpensOnOthers.h"
@@ -69,11 +70,14 @@ GenericAppComponent::GenericAppComponent()
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     shortcutKeys = std::make_unique<ShortcutKeys>(*commandManager->getKeyMappings());
     addKeyListener(shortcutKeys.get());
+    // After the shortcuts' listener: the listener added last hears a key first.
+    addKeyListener(&keysForSaveDialog);
     setApplicationCommandManagerToWatch(commandManager.get());
     mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
     setLookAndFeel(mainLookAndFeel.get());
     addMouseListener(this, true);
     juce::Desktop::getInstance().addFocusChangeListener(this);
+    installImageFileDialog(&SxFileChooser::choosePhotoToOpen);
     // A closed file dialog leaves the keys with this component, so that the
     // shortcuts work at once. A render that ended behind the dialog left the
     // controls off (the dialog was still modal): they come back with it.
@@ -147,6 +151,7 @@ GenericAppComponent::~GenericAppComponent()
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
+    removeKeyListener(&keysForSaveDialog);
     removeKeyListener(shortcutKeys.get());
     setLookAndFeel(nullptr);
     for (EffectCategory& category : effectCategories)

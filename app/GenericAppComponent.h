@@ -2,6 +2,7 @@
 
 #include "addons/colour/ColorHistoryAddon.h"
 #include "app/HostExchange.h"
+#include "app/KeysTypedAhead.h"
 #include "app/PhotoDecoding.h"
 #include "app/SxAdvertisementClass.h"
 #include "app/SxUndo.h"
@@ -549,6 +550,9 @@ public:
     std::function<void(SxRef<SxImageRgbaBytes>)> fullResolutionWaiting;
     // Saves from savePhoto until their answer (the full-size render, the dialog, the write).
     int savesRunning = 0;
+    // Keys typed from a save's start until its dialog is up, for the dialog.
+    KeysTypedAhead keysForSaveDialog{[this](const juce::KeyPress& key) { return isQuitKey(key); }};
+    bool isQuitKey(const juce::KeyPress& key) const;
     // A photo that arrived while the document was busy (openArrivedPhoto).
     juce::File arrivedPhoto;
     void openArrivedPhotoWhenFree();

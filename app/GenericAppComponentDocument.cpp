@@ -11,12 +11,12 @@
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/Resampling.h"
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImageSampling.h"
 #include "panels/PresetManager.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <cstdio>
 #include <utility>

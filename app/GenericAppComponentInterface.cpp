@@ -625,7 +625,8 @@ bool GenericAppComponent::handleKeyState(bool isKeyDown, bool tabDown)
     if ((tabDown && !tabKeyDown) || !tabDown)
         tabPressToggled = false;
     tabKeyDown = tabDown;
-    if (juce::Component::getNumCurrentlyModalComponents() > 0)
+    // Keys typed for a dialog that is yet to open do not act on the window.
+    if (juce::Component::getNumCurrentlyModalComponents() > 0 || keysForSaveDialog.isHolding())
         return false;
     if (tabDown)
     {

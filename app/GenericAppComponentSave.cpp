@@ -11,9 +11,9 @@
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PhotoshopBlockForImage.h"
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/XmpForImage.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -109,9 +109,14 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
     // A photo that arrives meanwhile waits for the answer: the painting, the
     // dialog and its overwrite prompt are about the photo open now.
     ++savesRunning;
+    // What the painter types before the dialog is up is meant for the dialog.
+    keysForSaveDialog.hold();
     done = [this, finish = std::move(done)](bool saved)
     {
         --savesRunning;
+        // A save that ended without its dialog: the keys were meant for nothing else.
+        if (savesRunning == 0)
+            keysForSaveDialog.take();
         if (finish)
             finish(saved);
     };
@@ -175,6 +180,7 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
 
     SxFileChooser chooser("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
     chooser.setOpenPhoto(currentImageFile);
+    chooser.setKeysTypedAhead(keysForSaveDialog.take());
     // The answer comes from the message loop: the window may be gone by then.
     juce::Component::SafePointer<GenericAppComponent> self(this);
     chooser.launchAsync(SxFileChooser::Purpose::saveFile, true,
@@ -227,6 +233,11 @@ void GenericAppComponent::reportPaintFailure()
     else if (!fullResolutionProblems.isEmpty())
         reason = "The painting could not be made: " + fullResolutionProblems.joinIntoString("; ") + ".";
     reportSaveFailure(juce::File(), reason);
+}
+
+bool GenericAppComponent::isQuitKey(const juce::KeyPress& key) const
+{
+    return commandManager->getKeyMappings()->findCommandForKeyPress(key) == juce::StandardApplicationCommandIDs::quit;
 }
 
 void GenericAppComponent::reportSaveFailure(const juce::File& file, const juce::String& reason)

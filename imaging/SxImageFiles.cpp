@@ -8,7 +8,6 @@
 #include "imaging/JpegExifReader.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SafeJpegImageFormat.h"
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageRgbaBytes.h"
 
@@ -408,12 +407,23 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
     return image;
 }
 
+namespace
+{
+std::function<juce::String()>& imageFileDialog()
+{
+    static std::function<juce::String()> dialog;
+    return dialog;
+}
+} // namespace
+
+void installImageFileDialog(std::function<juce::String()> dialog)
+{
+    imageFileDialog() = std::move(dialog);
+}
+
 juce::String chooseImageFile()
 {
-    SxFileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
-    if (!chooser.browseForFileToOpen())
-        return {};
-    return chooser.getResult().getFullPathName();
+    return imageFileDialog() ? imageFileDialog()() : juce::String();
 }
 
 SxRef<SxImageRgbaBytes> chooseAndLoadSxImage()

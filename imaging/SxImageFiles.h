@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
@@ -32,7 +33,10 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
 SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // The open-file dialog for photos; the chosen path, or empty when cancelled.
+// The dialogs are widgets, a layer above: the program installs the dialog at
+// start-up; with none installed nothing is chosen.
 juce::String chooseImageFile();
+void installImageFileDialog(std::function<juce::String()> dialog);
 SxRef<SxImageRgbaBytes> chooseAndLoadSxImage();
 
 // An embedded interface image, then a named resource, then the file at the path.

@@ -7,10 +7,10 @@
 #include "platform/UserFolders.h"
 
 #include "addons/addons/TestAutomatedAddon.h"
-#include "imaging/SxFileChooser.h"
 #include "panels/CropController.h"
 #include "panels/PresetPanelHost.h"
 #include "widgets/controls/SxSlider.h"
+#include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxMainTabComponent.h"
 
 #include <gtest/gtest.h>

@@ -15,3 +15,16 @@ template <class Kind> Kind* findInside(juce::Component& parent)
     }
     return nullptr;
 }
+
+// The first one of the kind that is also what is wanted (a button by its text).
+template <class Kind, class Wanted> Kind* findInside(juce::Component& parent, const Wanted& wanted)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Kind*>(child); found != nullptr && wanted(*found))
+            return found;
+        if (Kind* deeper = findInside<Kind>(*child, wanted))
+            return deeper;
+    }
+    return nullptr;
+}

@@ -1,8 +1,8 @@
 #include "WindowTestSupport.h"
 
-#include "imaging/SxFileChooser.h"
 #include "widgets/controls/EditableNumber.h"
 #include "widgets/controls/SxCustomImageComponent.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "WidgetInput.h"
 #include "WindowTestSupport.h"
 
-#include "imaging/SxFileChooser.h"
 #include "support/ComponentSearch.h"
 #include "support/TestEnvironment.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "widgets/controls/SxCustomImageComponent.h"
 
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageBridge.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageSampling.h"
 #include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxImages.h"
 
 namespace

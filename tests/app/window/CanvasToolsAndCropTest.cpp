@@ -15,10 +15,10 @@
 #include "widgets/core/SxSegmentButton.h"
 
 #include "../../panels/ToolTestView.h"
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePersistence.h"
 #include "imaging/SxImagePixelOps.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <cstring>
 #include <optional>

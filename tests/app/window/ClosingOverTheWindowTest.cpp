@@ -10,9 +10,9 @@
 #include "app/ZovuviruAppComponent.h"
 #include "effects/layers/SxTool.h"
 #include "effects/painting/ZovuviruEffect.h"
-#include "imaging/SxFileChooser.h"
 #include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
+#include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxNamingDialog.h"
 
 using namespace AppTest;

@@ -3,16 +3,15 @@
 // windows' peers, the dialogs are the real ones the commands open.
 
 #include "AppTestSupport.h"
-#include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
 #include "support/ComponentSearch.h"
 #include "support/ScreenPixels.h"
+#include "widgets/core/SxAlertComponent.h"
+#include "widgets/core/SxFileChooser.h"
 
-#include <csignal>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 using namespace AppTest;
@@ -274,6 +273,155 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
         ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "one Return saved";
         ASSERT_TRUE(pumpUntil([&] { return idle(*app) && c.written.existsAsFile(); }, 10000));
         EXPECT_TRUE(holdsThePainting(c.written));
+    }
+}
+
+// Keys typed right after Ctrl+S, while the painting is made at full size and
+// before the save dialog is up, are the painter's answer to the dialog: they
+// reach it in order once it is up, Ctrl+A and Return included.
+TEST_F(FileDialogKeys, KeysTypedBeforeTheSaveDialogIsUpReachIt)
+{
+    openPhoto(writePhoto(*gradientPhoto(120, 80), folder.getChildFile("photo.jpg")));
+    const juce::File elsewhere = folder.getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    juce::Component& mainWindow = shown.window;
+
+    struct Case
+    {
+        bool wholeField; // Ctrl+A first, else the offered name without its ending is typed over
+        juce::String typed;
+        juce::File written;
+    };
+    const Case cases[] = {
+        {false, "typed over", folder.getChildFile("typed over.jpg")},
+        {true, elsewhere.getChildFile("My painting (1).png").getFullPathName(),
+         elsewhere.getChildFile("My painting (1).png")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(pumpUntil(
+            [this]
+            {
+                app->grabKeyboardFocus();
+                return app->hasKeyboardFocus(true);
+            },
+            5000));
+        juce::ComponentPeer* peer = mainWindow.getPeer();
+        ASSERT_NE(peer, nullptr);
+        // All in one turn of the message loop: the render has not even begun.
+        peer->handleKeyPress(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0));
+        ASSERT_TRUE(app->isFullResolutionRenderRunning()) << "Ctrl+S started the render";
+        if (c.wholeField)
+            peer->handleKeyPress(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        ASSERT_NO_FATAL_FAILURE(typeAtOnce(mainWindow, c.typed, false));
+        EXPECT_EQ(topLevel<juce::DialogWindow>(), nullptr) << "typed before the dialog was up";
+        juce::DialogWindow* dialog = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (dialog = topLevel<juce::DialogWindow>()) != nullptr; }, 20000));
+        // The folder is read a moment after the dialog opens, and the list
+        // then chooses the offered file: the typed name stays all the same.
+        auto* list = findInside<juce::FileListComponent>(*dialog);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(pumpUntil([list] { return list->getModel()->getNumRows() > 0; }, 10000));
+        ASSERT_TRUE(handleMessagesPostedSoFar());
+        auto* name = findInside<juce::TextEditor>(*dialog);
+        EXPECT_EQ(name->getText(), c.wholeField ? c.typed : c.written.getFileName());
+        peer->handleKeyPress(returnKey);
+        ASSERT_TRUE(pumpUntil([&] { return idle(*app) && c.written.existsAsFile(); }, 20000))
+            << "the typed file was never written";
+        EXPECT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "the dialog closed";
+        EXPECT_TRUE(holdsThePainting(c.written));
+    }
+    EXPECT_EQ(folderListing(folder).joinIntoString(", "),
+              "elsewhere, elsewhere/My painting (1).png, photo.jpg, typed over.jpg");
+}
+
+// The message of the alert the window shows over itself, or of the
+// framework's box that stands in for it; closed once read. Empty: none.
+juce::String answerAlert(GenericAppComponent& app)
+{
+    if (auto* alert = findInside<SxAlertComponent>(app))
+    {
+        const juce::String message = alert->getMessage();
+        EXPECT_TRUE(pumpUntil([&] { return !alert->animator.isAnimating(alert); }));
+        if (alert->getDoneButton() != nullptr)
+            clickCentre(*alert->getDoneButton());
+        return message;
+    }
+    if (auto* box = topLevel<juce::AlertWindow>())
+    {
+        const juce::String message = box->getDescription();
+        box->exitModalState(0);
+        return message;
+    }
+    return {};
+}
+
+// Return in the save dialog does what its Save button does, and the button
+// what Return does: a path into a folder that is not there is answered and
+// the painter hears that the folder is missing (Return did nothing and said
+// nothing); a typed folder is opened, and an empty name saves nothing (the
+// button wrote a file named after the folder beside it).
+TEST_F(FileDialogKeys, ReturnAndTheSaveButtonTakeATypedPathAlike)
+{
+    openPhoto(writePhoto(*gradientPhoto(120, 80), folder.getChildFile("photo.jpg")));
+    const juce::File elsewhere = folder.getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    const juce::File missing = folder.getChildFile("missing");
+
+    struct Case
+    {
+        juce::String typed;
+        bool button;        // the Save button, else Return
+        juce::String alert; // what the alert says ("" = none: the dialog stays)
+        juce::File root;    // where the dialog stays (none: wherever it was)
+    };
+    const Case cases[] = {
+        {missing.getChildFile("far.png").getFullPathName(), false, "does not exist", {}},
+        {missing.getChildFile("far.png").getFullPathName(), true, "does not exist", {}},
+        {missing.getFullPathName() + "/", false, "does not exist", {}},
+        {missing.getFullPathName() + "/", true, "does not exist", {}},
+        {elsewhere.getFullPathName(), true, {}, elsewhere},
+        {"", true, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed + (c.button ? " and Save" : " and Return"));
+        juce::DialogWindow* dialog = dialogFromShortcut('s', "Save Image Location");
+        ASSERT_NE(dialog, nullptr);
+        auto* name = findInside<juce::TextEditor>(*dialog);
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return name->hasKeyboardFocus(false); }, 5000));
+        press(*dialog, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        press(*dialog, juce::KeyPress(juce::KeyPress::backspaceKey));
+        type(*dialog, c.typed);
+        if (c.button)
+        {
+            auto* save =
+                findInside<juce::TextButton>(*dialog, [](juce::TextButton& b) { return b.getButtonText() == "Save"; });
+            ASSERT_NE(save, nullptr);
+            clickCentre(*save);
+        }
+        else
+            press(*dialog, returnKey);
+        if (c.alert.isEmpty())
+        {
+            EXPECT_TRUE(dialog->isCurrentlyModal()) << "the dialog stays";
+            if (c.root != juce::File())
+            {
+                EXPECT_EQ(findInside<juce::FileBrowserComponent>(*dialog)->getRoot(), c.root);
+            }
+            dialog->exitModalState(0);
+        }
+        else
+        {
+            ASSERT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "answered";
+            juce::String said;
+            ASSERT_TRUE(pumpUntil([&] { return (said = answerAlert(*app)).isNotEmpty(); }, 10000)) << "no alert";
+            EXPECT_TRUE(said.contains(c.alert)) << said;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return idle(*app) && juce::Component::getNumCurrentlyModalComponents() == 0; }));
+        EXPECT_EQ(folderListing(folder).joinIntoString(", "), "elsewhere, photo.jpg") << "nothing written";
     }
 }
 
@@ -629,77 +777,6 @@ juce::String xdotool(const juce::StringArray& arguments)
 {
     return xdotoolWithin(20, arguments);
 }
-
-// Whether the condition comes to hold within the time, looked at every `every` ms.
-bool comesAbout(int seconds, int every, const std::function<bool()>& condition)
-{
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep(every);
-    }
-    return true;
-}
-
-// The program itself with a photo, its settings and data in folders of its
-// own, as a painter starts it; ended at the end of the test.
-class RunningProgram
-{
-public:
-    RunningProgram(const juce::File& homeFolder, const juce::File& photo)
-        : pid(startProgramIn(homeFolder, {photo.getFullPathName()}, false, {"ZOV_CHOOSER_ANSWER="})), home(homeFolder)
-    {
-    }
-
-    ~RunningProgram()
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    // The main window, once it shows; its place on the screen.
-    bool waitForWindow()
-    {
-        ProcessWindow found;
-        if (!comesAbout(120, 100, [&] { return (found = lookForWindowOf(pid)).isShown(); }))
-            return false;
-        window = found.id;
-        area = found.area;
-        return true;
-    }
-
-    // Waits until the window shows the same picture for a while: the
-    // painting is done and nothing moves, so that the window takes commands
-    // (a busy machine can leave a render's overlay unpainted for a moment).
-    bool waitUntilStill() const
-    {
-        juce::Image before = readScreen(area);
-        int sameInARow = 0;
-        return comesAbout(180, 500,
-                          [&]
-                          {
-                              juce::Image now = readScreen(area);
-                              sameInARow = visiblyDifferingShare(before, now, 0) == 0.0 ? sameInARow + 1 : 0;
-                              before = now;
-                              return sameInARow >= 4;
-                          });
-    }
-
-    juce::String title() const { return xdotool({"getwindowname", window}); }
-    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
-
-    pid_t pid = -1;
-    juce::String window;       // the main window's X id
-    juce::Rectangle<int> area; // and its place on the screen
-
-private:
-    juce::File home;
-};
 } // namespace
 
 // The real program, typed at through the X server as a person types: Ctrl+O
@@ -735,7 +812,7 @@ TEST(FileDialogKeysInTheProgram, CtrlOAndAPathTypedAtOnceOpenThePhoto)
     const juce::File home = folder.getChildFile("home");
     RunningProgram program(home, start);
     ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(program.waitForWindow()) << "the program's window never showed";
+    ASSERT_TRUE(program.waitForStillWindow()) << "the program's window never showed or never came to rest";
     int index = 0;
     for (const Case& c : cases)
     {
@@ -767,5 +844,80 @@ TEST(FileDialogKeysInTheProgram, CtrlOAndAPathTypedAtOnceOpenThePhoto)
         EXPECT_TRUE(xdotool({"search", "--onlyvisible", "--name", "^Image Selection$"}).isEmpty())
             << "the dialog closed";
     }
+    EXPECT_EQ(program.standardError(), juce::String());
+}
+
+// Ctrl+S first paints the photo at full size behind "Saving..." and only then
+// opens the save dialog. A painter who types at once, Ctrl+A, a full path and
+// Return, types into the dialog all the same: the keys typed while the
+// painting is made reach the dialog once it is up, in order, and exactly the
+// typed file is written; nothing lands beside the photo.
+TEST(FileDialogKeysInTheProgram, CtrlSAndAPathTypedDuringTheRenderSaveThere)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("save-keys-program");
+    // Large enough that its painting takes a while, so that the keys arrive
+    // before the dialog does.
+    const juce::File photos = folder.getChildFile("photos");
+    ASSERT_TRUE(photos.createDirectory());
+    const juce::File photo = writePhoto(*landscapeSampleOfSize(2400, 1600), photos.getChildFile("photo.jpg"));
+    const juce::File out = folder.getChildFile("out");
+    ASSERT_TRUE(out.createDirectory());
+
+    struct Case
+    {
+        int millisecondsPerKey;
+        juce::File painting;
+    };
+    std::vector<Case> cases;
+    for (const int delay : {20, 0})
+        cases.push_back({delay, out.getChildFile("My painting (" + juce::String(delay) + " ms).png")});
+
+    RunningProgram program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the program's window never showed or never came to rest";
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.millisecondsPerKey) + " ms a key");
+        ++index;
+        if (!program.waitUntilStill())
+        {
+            saveScreenshot("save-keys-program-never-still-" + juce::String(index));
+            FAIL() << "the window never came to rest";
+        }
+        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+        xdotool({"key", "ctrl+s", "key", "ctrl+a", "type", "--delay", juce::String(c.millisecondsPerKey),
+                 c.painting.getFullPathName()});
+        xdotool({"key", "Return"});
+        const bool saved =
+            comesAbout(120, 200,
+                       [&]
+                       {
+                           return c.painting.existsAsFile() &&
+                                  xdotool({"search", "--onlyvisible", "--name", "^Save Image Location$"}).isEmpty();
+                       });
+        if (!saved)
+        {
+            saveScreenshot("save-keys-program-not-saved-" + juce::String(index));
+            xdotool({"key", "Escape"});
+            ADD_FAILURE() << "the typed file was never written";
+            continue;
+        }
+        if (index == 1)
+            saveScreenshot("save-keys-program-saved");
+    }
+    // The painting, whole: the finished file is put in place in one step.
+    for (const Case& c : cases)
+    {
+        SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(c.painting);
+        EXPECT_TRUE(painting && painting->width == 2400 && painting->height == 1600) << c.painting.getFileName();
+    }
+    juce::StringArray written;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, true))
+        if (!f.isAChildOf(folder.getChildFile("home")))
+            written.add(f.getRelativePathFrom(folder));
+    written.sort(false);
+    EXPECT_EQ(written.joinIntoString(", "), "out/My painting (0 ms).png, out/My painting (20 ms).png, photos/photo.jpg")
+        << "exactly the typed files are written";
     EXPECT_EQ(program.standardError(), juce::String());
 }

@@ -2,10 +2,10 @@
 
 #include "app/CommandLine.h"
 #include "app/ThreadedActivityWindow.h"
-#include "imaging/SxFileChooser.h"
 #include "imaging/SxImageFiles.h"
 #include "support/RealPointer.h"
 #include "widgets/core/SxActivityContainer.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <optional>
 

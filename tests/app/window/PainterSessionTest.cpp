@@ -7,11 +7,11 @@
 #include "app/ZovuviruAppComponent.h"
 #include "effects/painting/ZovuviruEffect.h"
 #include "imaging/RAWJuceImageFormat.h"
-#include "imaging/SxFileChooser.h"
 #include "panels/PresetManager.h"
 #include "support/RealPointer.h"
 #include "widgets/controls/SxSlider.h"
 #include "widgets/core/SxColorComponent.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <optional>
 

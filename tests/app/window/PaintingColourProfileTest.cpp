@@ -7,8 +7,8 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
-#include "imaging/SxFileChooser.h"
 #include "support/IccProfiles.h"
+#include "widgets/core/SxFileChooser.h"
 
 using namespace AppTest;
 

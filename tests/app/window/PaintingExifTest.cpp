@@ -7,10 +7,10 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
-#include "imaging/SxFileChooser.h"
 #include "panels/CropController.h"
 #include "panels/CropInsideComponent.h"
 #include "support/CameraExif.h"
+#include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 #include "widgets/core/SxSegmentButton.h"
 

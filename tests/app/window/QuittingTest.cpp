@@ -5,7 +5,7 @@
 // a user drives it.
 
 #include "AppTestSupport.h"
-#include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
 #include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
@@ -48,21 +48,11 @@ const char* describe(Quit how)
     return "";
 }
 
-// The program with a photo, with its settings, data (and crash dumps) and
-// single-instance lock in folders below `home`, its standard error in a file.
-class Program
+// The program with a photo and what a case does to it through the X server.
+class Program : public RunningProgram
 {
 public:
-    Program(const juce::File& homeFolder, const juce::File& photo) : home(homeFolder) { pid = start(photo); }
-
-    ~Program()
-    {
-        if (pid > 0 && !ended)
-        {
-            int status = 0;
-            waitForChild(pid, 0, status);
-        }
-    }
+    using RunningProgram::RunningProgram;
 
     // Another start of the program with the same folders: it hands its photo
     // to the running one and ends; -1 when it did not end by itself within
@@ -72,22 +62,6 @@ public:
         const pid_t second = start(photo);
         int status = 0;
         return second > 0 && waitForChild(second, 20000, status, 10) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // Waits for the main window and for it to stop changing (the first
-    // painting done, nothing moving); on a loaded machine the first painting
-    // alone took two minutes.
-    bool waitForStillWindow()
-    {
-        const juce::uint32 end = juce::Time::getMillisecondCounter() + 240000;
-        ProcessWindow found;
-        while (!(found = lookForWindowOf(pid)).isShown() && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep(100);
-        if (!found.isShown())
-            return false;
-        window = found.id;
-        area = found.area;
-        return waitUntilStill(area, end);
     }
 
     // A point of the window, given from its top-left corner, on the screen.
@@ -120,18 +94,6 @@ public:
         }
     }
 
-    // The exit status once the program has ended within the time; -1 when a
-    // signal ended it, -2 when it was still running (it is then killed).
-    int waitForEnd(int seconds)
-    {
-        int status = 0;
-        const bool endedByItself = waitForChild(pid, seconds * 1000, status, 50);
-        ended = true;
-        if (!endedByItself)
-            return -2;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
     int visibleWindows() const
     {
         juce::StringArray ids =
@@ -139,60 +101,13 @@ public:
         ids.removeEmptyStrings();
         return ids.size();
     }
-
-    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
-
-    juce::StringArray crashDumps() const
-    {
-        juce::StringArray names;
-        for (const juce::File& f :
-             home.getChildFile("data/QvelTonCommon/CrashDumps").findChildFiles(juce::File::findFiles, false))
-            names.add(f.getFileName() + ":\n" + f.loadFileAsString());
-        return names;
-    }
-
-    // Waits until the area of the screen shows the same picture twice in a row.
-    static bool waitUntilStill(juce::Rectangle<int> onScreen, juce::uint32 end)
-    {
-        juce::Image before = readScreen(onScreen);
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            juce::Thread::sleep(400);
-            juce::Image now = readScreen(onScreen);
-            if (visiblyDifferingShare(before, now, 0) == 0.0)
-                return true;
-            before = now;
-        }
-        return false;
-    }
-
-    juce::Rectangle<int> area; // the main window on the screen
-    juce::String window;       // its X window id
-
-private:
-    pid_t start(const juce::File& photo) const
-    {
-        // Errors are appended: a second start writes to the same file.
-        return startProgramIn(home, {photo.getFullPathName()}, true);
-    }
-
-    juce::File home;
-    pid_t pid = -1;
-    bool ended = false;
 };
 
 // Whether the condition comes to hold within 20 seconds, looked at every
 // 100 ms (some looks start xdotool).
 bool comesAbout(const std::function<bool()>& condition)
 {
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + 20000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep(100);
-    }
-    return true;
+    return AppTest::comesAbout(20, 100, condition);
 }
 
 // Whether the area of the screen comes to show something visibly other than

@@ -1,4 +1,4 @@
-#include "imaging/SxFileChooser.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <optional>
 
@@ -99,7 +99,16 @@ public:
             // gets the keys back, and the next key would wipe what was typed.
             if (saving)
                 nameBox->setSelectAllWhenFocused(false);
+            // Ready for typing from the start, before the keys have reached
+            // the field: a name typed at once replaces the offered one.
+            showOfferedNameForTyping();
         }
+        // The list would choose the offered file once its folder has been
+        // read, a moment after the dialog opens, and put its name back into
+        // the field over a name typed meanwhile. A save's name is the field's:
+        // the list chooses nothing until the painter picks a file in it.
+        if (saving && takesTypedNames && fileList != nullptr)
+            fileList->setSelectedFile({});
         juce::Desktop::getInstance().addFocusChangeListener(this);
         // A click into the dialog puts the keys where the painter wants them:
         // what is typed next outside the name field starts it afresh.
@@ -121,7 +130,15 @@ public:
         }
         addAndMakeVisible(okButton);
         addAndMakeVisible(cancelButton);
-        okButton.onClick = [this] { finish(true); };
+        // A save's button takes the typed name as Return does: a typed folder
+        // is opened, not saved as a file named after it.
+        okButton.onClick = [this]
+        {
+            if (saving && takesTypedNames)
+                takeTypedName();
+            else
+                finish(true);
+        };
         cancelButton.onClick = [this] { finish(false); };
         if (startsNameOnTyping)
             routeKeysOfParts(*this);
@@ -199,6 +216,23 @@ public:
         // callback comes a turn late, after the keys may be back.
         if (startsNameOnTyping && focused != nameBox)
             nameBox->setSelectAllWhenFocused(inTheDialog);
+    }
+
+    // Keys typed before the dialog was up, each handed over as the window
+    // hands over a key typed now: to the part that has the keys or, with none
+    // of them holding them yet, where the keys belong. A key that closes the
+    // dialog or opens a prompt over it leaves the rest to what is modal then,
+    // as the X server would have.
+    void typeAhead(const juce::Array<juce::KeyPress>& keys)
+    {
+        for (const juce::KeyPress& key : keys)
+        {
+            juce::Component* modal = juce::Component::getCurrentlyModalComponent();
+            juce::ComponentPeer* peer = modal != nullptr ? modal->getPeer() : nullptr;
+            if (peer == nullptr)
+                return;
+            peer->handleKeyPress(key);
+        }
     }
 
     void mouseDown(const juce::MouseEvent& event) override
@@ -365,12 +399,19 @@ private:
         // A selection the painter made (Ctrl+A) stays: the framework tells of
         // the keys' arrival a turn late, and the X server hands them back to
         // the window now and then, both after the painter went on.
-        if (focused == nameBox && saving && nameBox->getText() == offeredName &&
-            nameBox->getHighlightedRegion().isEmpty())
-        {
-            const int dot = offeredName.lastIndexOfChar('.');
-            nameBox->setHighlightedRegion({0, dot > 0 ? dot : offeredName.length()});
-        }
+        if (focused == nameBox)
+            showOfferedNameForTyping();
+    }
+
+    // A save's name field, while it holds the name the dialog offered and
+    // nothing in it is selected, gets that name without its ending selected.
+    void showOfferedNameForTyping()
+    {
+        if (nameBox == nullptr || !saving || nameBox->getText() != offeredName ||
+            !nameBox->getHighlightedRegion().isEmpty())
+            return;
+        const int dot = offeredName.lastIndexOfChar('.');
+        nameBox->setHighlightedRegion({0, dot > 0 ? dot : offeredName.length()});
     }
 
     // Return in the name field: a folder (typed alone or as a path) is
@@ -392,9 +433,22 @@ private:
             return;
         }
         const juce::File folder = target.getParentDirectory();
-        // A path into a folder that is not there names no file to take.
-        if (typed.endsWithChar(juce::File::getSeparatorChar()) || !folder.isDirectory())
+        // A path into a folder that is not there names no file to open; a
+        // save is answered with it, and the painter hears that the folder is
+        // not there.
+        if (typed.endsWithChar(juce::File::getSeparatorChar()))
+        {
+            // The folder alone: a save names the file in it as offered.
+            if (saving)
+                finish(true, target.getChildFile(offeredName.isNotEmpty() ? offeredName : juce::String("painting")));
             return;
+        }
+        if (!folder.isDirectory())
+        {
+            if (saving)
+                finish(true, target);
+            return;
+        }
         if (folder != browser.getRoot())
             browser.setRoot(folder);
         // The field shows the bare name, should the painter come back to it.
@@ -613,6 +667,14 @@ SxFileChooser::SxFileChooser(const juce::String& dialogTitle, const juce::File& 
 {
 }
 
+juce::String SxFileChooser::choosePhotoToOpen()
+{
+    SxFileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    if (!chooser.browseForFileToOpen())
+        return {};
+    return chooser.getResult().getFullPathName();
+}
+
 void SxFileChooser::setTestAnswer(const juce::String& path)
 {
     testAnswer() = path;
@@ -746,4 +808,6 @@ void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
                         focusReturn.restore();
                         done(code == 1 ? shown->chosen : juce::Array<juce::File>());
                     }));
+    if (!keysTypedAhead.isEmpty())
+        shown->typeAhead(keysTypedAhead);
 }

@@ -1,5 +1,4 @@
-#include "imaging/SxFileChooser.h"
-#include "imaging/SxImageFiles.h"
+#include "widgets/core/SxFileChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +58,7 @@ TEST(SxFileChooser, AnswerHandedInInsteadOfADialog)
     SxFileChooser chooser("Image Selection", {}, "*.jpg");
     EXPECT_TRUE(chooser.browseForFileToOpen());
     EXPECT_EQ(chooser.getResult(), juce::File("/photos/a b.jpg"));
-    EXPECT_EQ(chooseImageFile(), "/photos/a b.jpg") << "the photo dialog goes through the chooser";
+    EXPECT_EQ(SxFileChooser::choosePhotoToOpen(), "/photos/a b.jpg") << "the photo dialog goes through the chooser";
 
     SxFileChooser::setTestAnswer("");
     EXPECT_FALSE(chooser.browseForFileToSave(true)) << "an empty answer is a cancel";

@@ -36,6 +36,11 @@ public:
 
     SxFileChooser(const juce::String& title, const juce::File& start, const juce::String& filterPattern);
 
+    // The photo open dialog ("Image Selection", the photo types, no start
+    // folder); the chosen path, or empty when cancelled. The program installs
+    // it as imaging's chooseImageFile.
+    static juce::String choosePhotoToOpen();
+
     bool browseForFileToOpen();
     bool browseForMultipleFilesToOpen();
     bool browseForFileToSave(bool warnAboutOverwriting);
@@ -60,6 +65,11 @@ public:
     // in words that the photo itself would be lost, not an older file.
     void setOpenPhoto(const juce::File& photo) { openPhoto = photo; }
 
+    // Keys typed for the dialog before it was up (while the work before it
+    // ran): a dialog that is shown gets them once it is up, in order, as if
+    // typed into it then; Ctrl+A, a path and Return save at once.
+    void setKeysTypedAhead(juce::Array<juce::KeyPress> keys) { keysTypedAhead = std::move(keys); }
+
     juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
     const juce::Array<juce::File>& getResults() const { return results; }
 
@@ -82,5 +92,6 @@ private:
     juce::File start;
     juce::String filterPattern;
     juce::File openPhoto;
+    juce::Array<juce::KeyPress> keysTypedAhead;
     juce::Array<juce::File> results;
 };

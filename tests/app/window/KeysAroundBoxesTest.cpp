@@ -3,7 +3,7 @@
 // server at machine speed, as a fast painter or a script types.
 
 #include "AppTestSupport.h"
-#include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
 #include "support/ScreenPixels.h"
 
@@ -26,14 +26,7 @@ juce::String xdotool(const juce::StringArray& arguments)
 // (some looks start xdotool or read the screen).
 bool comesAbout(const std::function<bool()>& condition, int seconds = 30)
 {
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + juce::uint32(seconds) * 1000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep(100);
-    }
-    return true;
+    return AppTest::comesAbout(seconds, 100, condition);
 }
 
 bool windowNamedShows(const juce::String& pattern)
@@ -42,34 +35,10 @@ bool windowNamedShows(const juce::String& pattern)
 }
 
 // The program with a photo, its settings and data in folders of its own.
-class Program
+class Program : public RunningProgram
 {
 public:
-    Program(const juce::File& homeFolder, const juce::File& photo) : home(homeFolder)
-    {
-        pid = startProgramIn(home, {photo.getFullPathName()}, true, {"ZOV_CHOOSER_ANSWER="});
-    }
-
-    ~Program()
-    {
-        if (pid > 0 && !ended)
-        {
-            int status = 0;
-            waitForChild(pid, 0, status);
-        }
-    }
-
-    // The main window, once it shows and has come to rest (the first painting
-    // done; on a loaded machine that alone took two minutes).
-    bool waitForStillWindow()
-    {
-        ProcessWindow found;
-        if (!comesAbout([&] { return (found = lookForWindowOf(pid)).isShown(); }, 240))
-            return false;
-        window = found.id;
-        area = found.area;
-        return waitUntilStill(area);
-    }
+    using RunningProgram::RunningProgram;
 
     juce::Rectangle<int> areaAt(int x, int y, int width, int height) const
     {
@@ -80,56 +49,16 @@ public:
     // to the running one and ends with status 0.
     bool startAgainWith(const juce::File& other) const
     {
-        const pid_t second = startProgramIn(home, {other.getFullPathName()}, true, {"ZOV_CHOOSER_ANSWER="});
+        const pid_t second = start(other);
         int status = 0;
         return second > 0 && waitForChild(second, 30000, status, 10) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-
-    // The exit status once the program has ended within the time; -1 when a
-    // signal ended it, -2 when it was still running (it is then killed).
-    int waitForEnd(int seconds)
-    {
-        int status = 0;
-        const bool endedByItself = waitForChild(pid, seconds * 1000, status, 50);
-        ended = true;
-        if (!endedByItself)
-            return -2;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
 
     // The user presets of that name, wherever the program keeps them.
     juce::Array<juce::File> presetsNamed(const juce::String& wildcard) const
     {
         return home.getChildFile("data").findChildFiles(juce::File::findFiles, true, wildcard);
     }
-
-    // Waits until the area of the screen shows the same picture a few times in
-    // a row, but for the share of its pixels given (a blinking caret).
-    static bool waitUntilStill(juce::Rectangle<int> onScreen, int seconds = 180, double share = 0.0)
-    {
-        juce::Image before = readScreen(onScreen);
-        int sameInARow = 0;
-        return comesAbout(
-            [&]
-            {
-                juce::Thread::sleep(300);
-                juce::Image now = readScreen(onScreen);
-                sameInARow = visiblyDifferingShare(before, now, 0) <= share ? sameInARow + 1 : 0;
-                before = now;
-                return sameInARow >= 3;
-            },
-            seconds);
-    }
-
-    pid_t pid = -1;
-    juce::String window;       // the main window's X id
-    juce::Rectangle<int> area; // its place on the screen
-
-private:
-    juce::File home;
-    bool ended = false;
 };
 
 // Whether the area comes to show something other than `before` over more than
@@ -263,11 +192,11 @@ TEST(KeysAroundBoxes, ANameAndReturnTypedAtOnceSaveThePresetOfThatName)
             // The next case starts without the box.
             xdotool({"key", "Escape"});
             ADD_FAILURE() << "no preset of that name was written";
-            ASSERT_TRUE(program.waitUntilStill(program.area));
+            ASSERT_TRUE(program.waitUntilStill());
             continue;
         }
         EXPECT_TRUE(comesToDiffer(boxArea(program), top, 0.02, false)) << "the naming box stayed";
-        ASSERT_TRUE(program.waitUntilStill(program.area));
+        ASSERT_TRUE(program.waitUntilStill());
         EXPECT_EQ(program.presetsNamed("*.pre").size(), presetsBefore + 1) << "one preset more, of no other name";
     }
     xdotool({"key", "ctrl+q"});
@@ -314,14 +243,13 @@ TEST(KeysAroundBoxes, KeysTypedAtAnAlertStayWithTheAlert)
         // The alert has gone and the window is as it was before it came.
         EXPECT_TRUE(comesToDiffer(program.area, before, 0.005, false))
             << "the alert stayed, or the keys acted on the window behind it";
-        if (!program.waitUntilStill(program.area) ||
-            visiblyDifferingShare(before, readScreen(program.area), 12) > 0.005)
+        if (!program.waitUntilStill() || visiblyDifferingShare(before, readScreen(program.area), 12) > 0.005)
         {
             saveScreenshot("keys-alert-window-changed");
             // The next case starts from the window as it was.
             xdotool({"key", "Escape"});
             xdotool({"key", "Tab"});
-            ASSERT_TRUE(program.waitUntilStill(program.area));
+            ASSERT_TRUE(program.waitUntilStill());
         }
     }
     EXPECT_TRUE(windowTakesItsShortcuts(program));
@@ -361,11 +289,11 @@ TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
     const juce::Image top = readScreen(boxArea(program));
     xdotool({"key", "ctrl+shift+s"});
     ASSERT_TRUE(comesToDiffer(boxArea(program), top, 0.2));
-    ASSERT_TRUE(program.waitUntilStill(boxArea(program), 30, 0.005));
+    ASSERT_TRUE(comesToRest(boxArea(program), 30, 0.005));
     xdotool({"type", "Taken"});
     xdotool({"key", "Return"});
     ASSERT_TRUE(comesAbout([&] { return program.presetsNamed("Taken.pre").size() == 1; }));
-    ASSERT_TRUE(program.waitUntilStill(program.area));
+    ASSERT_TRUE(program.waitUntilStill());
 
     struct Case
     {
@@ -417,7 +345,7 @@ TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
         SCOPED_TRACE(c.what);
         xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
         c.closeAndReturn();
-        ASSERT_TRUE(program.waitUntilStill(program.area));
+        ASSERT_TRUE(program.waitUntilStill());
         if (!windowTakesItsShortcuts(program))
         {
             saveScreenshot("keys-alt-f4-dead");
@@ -425,7 +353,7 @@ TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
             // The next case starts with the keys alive: a click gives them back.
             xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200),
                      "click", "1"});
-            ASSERT_TRUE(program.waitUntilStill(program.area));
+            ASSERT_TRUE(program.waitUntilStill());
         }
     }
     xdotool({"key", "ctrl+q"});

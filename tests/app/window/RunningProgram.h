@@ -27,6 +27,23 @@ inline bool comesAbout(int seconds, int every, const std::function<bool()>& cond
     return true;
 }
 
+// Whether the area of the screen comes to show the same picture a few looks
+// in a row within the time, but for the share of its pixels given (a blinking
+// caret).
+inline bool comesToRest(juce::Rectangle<int> onScreen, int seconds, double share = 0.0)
+{
+    juce::Image before = readScreen(onScreen);
+    int sameInARow = 0;
+    return comesAbout(seconds, 400,
+                      [&]
+                      {
+                          juce::Image now = readScreen(onScreen);
+                          sameInARow = visiblyDifferingShare(before, now, 0) <= share ? sameInARow + 1 : 0;
+                          before = now;
+                          return sameInARow >= 3;
+                      });
+}
+
 // The program with a photo, its settings, data (and crash dumps) and
 // single-instance lock in folders below `home`, its standard error in
 // home/err.txt; its dialogs are shown, not answered from the environment.
@@ -64,19 +81,7 @@ public:
     // Waits until the window shows the same picture for a while, so that it
     // takes commands (a busy machine can leave a render's overlay unpainted
     // for a moment).
-    bool waitUntilStill() const
-    {
-        juce::Image before = readScreen(area);
-        int sameInARow = 0;
-        return comesAbout(240, 400,
-                          [&]
-                          {
-                              juce::Image now = readScreen(area);
-                              sameInARow = visiblyDifferingShare(before, now, 0) == 0.0 ? sameInARow + 1 : 0;
-                              before = now;
-                              return sameInARow >= 3;
-                          });
-    }
+    bool waitUntilStill() const { return comesToRest(area, 240); }
 
     // The exit status once the program has ended within the time; -1 when a
     // signal ended it, -2 when it was still running (it is then killed).
@@ -113,8 +118,9 @@ protected:
         return startProgramIn(home, {photo.getFullPathName()}, true, {"ZOV_CHOOSER_ANSWER="});
     }
 
-private:
     juce::File home;
+
+private:
     bool ended = false;
 };
 } // namespace AppTest

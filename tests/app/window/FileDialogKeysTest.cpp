@@ -777,6 +777,20 @@ juce::String xdotool(const juce::StringArray& arguments)
 {
     return xdotoolWithin(20, arguments);
 }
+
+// Waits until the window has come to rest, so that it takes the keys, and
+// puts the pointer over it, away from anything that reacts to it; false, with
+// a screenshot of that name, when it never came to rest.
+bool readyForKeys(const RunningProgram& program, const juce::String& shot)
+{
+    if (!program.waitUntilStill())
+    {
+        saveScreenshot(shot);
+        return false;
+    }
+    xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+    return true;
+}
 } // namespace
 
 // The real program, typed at through the X server as a person types: Ctrl+O
@@ -818,13 +832,8 @@ TEST(FileDialogKeysInTheProgram, CtrlOAndAPathTypedAtOnceOpenThePhoto)
     {
         SCOPED_TRACE(juce::String(c.millisecondsPerKey) + " ms a key, " + c.photo.getFileName());
         ++index;
-        if (!program.waitUntilStill())
-        {
-            saveScreenshot("dialog-keys-program-never-still-" + juce::String(index));
+        if (!readyForKeys(program, "dialog-keys-program-never-still-" + juce::String(index)))
             FAIL() << "the window never came to rest";
-        }
-        // The pointer over the window, away from anything that reacts to it.
-        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
         // Ctrl+O and the path in one xdotool run, so that nothing waits
         // between the keys; Return straight after (xdotool types a line feed
         // as a key of its own, not as Return).
@@ -880,12 +889,8 @@ TEST(FileDialogKeysInTheProgram, CtrlSAndAPathTypedDuringTheRenderSaveThere)
     {
         SCOPED_TRACE(juce::String(c.millisecondsPerKey) + " ms a key");
         ++index;
-        if (!program.waitUntilStill())
-        {
-            saveScreenshot("save-keys-program-never-still-" + juce::String(index));
+        if (!readyForKeys(program, "save-keys-program-never-still-" + juce::String(index)))
             FAIL() << "the window never came to rest";
-        }
-        xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
         xdotool({"key", "ctrl+s", "key", "ctrl+a", "type", "--delay", juce::String(c.millisecondsPerKey),
                  c.painting.getFullPathName()});
         xdotool({"key", "Return"});

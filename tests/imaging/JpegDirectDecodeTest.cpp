@@ -5,6 +5,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 
 #include "SampleFiles.h"
+#include "support/JpegBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -75,32 +76,8 @@ std::vector<uint8_t> encodeTestJpeg(int width, int height, bool grey, bool progr
         const size_t x = (i / (grey ? 1 : 3)) % size_t(width), y = i / (size_t(width) * (grey ? 1 : 3));
         pixels[i] = uint8_t((x * 255 / size_t(width) + y * 7 + (i % 3) * 60 + (noise >> 28)) & 255);
     }
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&info, &out, &outSize);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW row = pixels.data() + size_t(info.next_scanline) * size_t(width) * (grey ? 1 : 3);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> bytes(out, out + outSize);
-    std::free(out);
-    return bytes;
+    return jpegBytes(width, height, grey, 90, progressive,
+                     [&](int y) { return pixels.data() + size_t(y) * size_t(width) * (grey ? 1 : 3); });
 }
 
 // libjpeg on its own, with its own memory: alpha, red, green, blue rows.
@@ -156,8 +133,7 @@ TEST(JpegDirectDecode, ProgressiveFilesDecodeAsLibjpegAloneDoes)
                 releasePixelMemory(other);
             }
             ImageDecodeReport report;
-            SxRef<SxImageRgbaBytes> image =
-                decodeJpegToImage(c.bytes.data(), c.bytes.size(), report, nullptr);
+            SxRef<SxImageRgbaBytes> image = decodeJpegToImage(c.bytes.data(), c.bytes.size(), report, nullptr);
             ASSERT_TRUE(image) << report.failure;
             ASSERT_EQ(image->byteCount(), expected.size());
             EXPECT_EQ(std::memcmp(image->pixels, expected.data(), expected.size()), 0) << "round " << round;

@@ -7,6 +7,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "panels/PresetManager.h"
 #include "platform/UserFolders.h"
+#include "support/PresetBytes.h"
 #include "widgets/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,20 +118,9 @@ inline juce::File writePlistPreset(const juce::File& file, int shade = 10)
 inline juce::File writeVer3Preset(const juce::File& file, const juce::MemoryBlock& jpeg,
                                   std::optional<int> storedOffset = {})
 {
-    juce::MemoryOutputStream out;
-    out.write("VER3", 4);
-    out.writeInt(0);
-    out.writeInt(0);
     SxPropertySet set;
     set.setIntValue("shade", 77);
-    set.writeToStream(out);
-    const int offset = int(out.getPosition());
-    out.write(jpeg.getData(), jpeg.getSize());
-    juce::MemoryBlock bytes = out.getMemoryBlock();
-    const int stored = storedOffset.value_or(offset), length = int(jpeg.getSize());
-    bytes.copyFrom(&stored, 4, 4);
-    bytes.copyFrom(&length, 8, 4);
-    writeBytes(file, bytes);
+    writeBytes(file, ver3PresetBytes(set, jpeg, storedOffset));
     return file;
 }
 

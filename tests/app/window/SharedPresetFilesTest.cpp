@@ -1,12 +1,14 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
+#include "support/JpegBytes.h"
+#include "support/PresetBytes.h"
+
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/inotify.h>
 #include <unistd.h>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
+#include <vector>
 
 using namespace AppTest;
 
@@ -18,48 +20,17 @@ namespace
 juce::MemoryBlock hugeGreyJpeg()
 {
     constexpr int side = 16384;
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&info, &out, &outSize);
-    info.image_width = side;
-    info.image_height = side;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 50, TRUE);
-    jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(side, 128);
-    JSAMPROW rows[1] = {row.data()};
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    juce::MemoryBlock bytes(out, outSize);
-    std::free(out);
-    return bytes;
+    const std::vector<uint8_t> bytes = jpegBytes(side, side, true, 50, false, [&](int) { return row.data(); });
+    return juce::MemoryBlock(bytes.data(), bytes.size());
 }
 
 // A "VER3" preset with one setting and the JPEG as its thumbnail.
 juce::MemoryBlock presetWithThumbnail(const juce::MemoryBlock& jpeg)
 {
-    juce::MemoryOutputStream out;
-    out.write("VER3", 4);
-    out.writeInt(0);
-    out.writeInt(0);
     SxPropertySet set;
     set.setFloatValue("mBrushSize", 0.5f);
-    set.writeToStream(out);
-    const int offset = int(out.getPosition());
-    out << jpeg;
-    juce::MemoryBlock bytes = out.getMemoryBlock();
-    const int length = int(jpeg.getSize());
-    bytes.copyFrom(&offset, 4, 4);
-    bytes.copyFrom(&length, 8, 4);
-    return bytes;
+    return ver3PresetBytes(set, jpeg);
 }
 // The names of the files opened in the watched folders since the watch began.
 struct OpenedFiles

@@ -105,6 +105,22 @@ inline void jpegFail(j_common_ptr info)
     longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
+// A pixel's samples in RGB, grey or CMYK (ink: 0 is none).
+inline void putSamples(uint32_t pixel, Kind kind, uint8_t* out)
+{
+    const int r = ColourWord::red(pixel), g = ColourWord::green(pixel), b = ColourWord::blue(pixel);
+    if (kind == Kind::rgb)
+        out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b);
+    else if (kind == Kind::grey)
+        out[0] = uint8_t((r * 30 + g * 59 + b * 11) / 100);
+    else
+    {
+        const int k = 255 - std::max({r, g, b});
+        out[0] = uint8_t(255 - r - k), out[1] = uint8_t(255 - g - k), out[2] = uint8_t(255 - b - k);
+        out[3] = uint8_t(k);
+    }
+}
+
 // A JPEG photo of the image's pixels in RGB, grey or CMYK (inverted, as
 // Adobe's programs store it), with the profile in APP2 chunks of at most
 // chunkBytes written last chunk first when asked.
@@ -116,19 +132,11 @@ inline bool writeJpegPhoto(const SxImageRgbaBytes& image, Kind kind, const std::
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x)
         {
-            const uint32_t p = image.getPixel(x, y);
-            const int r = ColourWord::red(p), g = ColourWord::green(p), b = ColourWord::blue(p);
             uint8_t* out = &rows[(size_t(y) * size_t(image.width) + size_t(x)) * size_t(components)];
-            if (kind == Kind::rgb)
-                out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b);
-            else if (kind == Kind::grey)
-                out[0] = uint8_t((r * 30 + g * 59 + b * 11) / 100);
-            else
-            {
-                const int k = 255 - std::max({r, g, b});
-                out[0] = uint8_t(255 - (255 - r - k)), out[1] = uint8_t(255 - (255 - g - k));
-                out[2] = uint8_t(255 - (255 - b - k)), out[3] = uint8_t(255 - k);
-            }
+            putSamples(image.getPixel(x, y), kind, out);
+            if (kind == Kind::cmyk)
+                for (int i = 0; i < 4; ++i)
+                    out[i] = uint8_t(255 - out[i]);
         }
     std::vector<std::vector<uint8_t>> chunks;
     if (!profile.empty())
@@ -301,19 +309,7 @@ inline bool writeTiffPhoto(const SxImageRgbaBytes& image, Kind kind, const std::
     {
         for (int32_t x = 0; x < image.width; ++x)
         {
-            const uint32_t p = image.getPixel(x, y);
-            const int r = ColourWord::red(p), g = ColourWord::green(p), b = ColourWord::blue(p);
-            uint8_t* out = &row[size_t(x) * samples];
-            if (kind == Kind::rgb)
-                out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b);
-            else if (kind == Kind::grey)
-                out[0] = uint8_t((r * 30 + g * 59 + b * 11) / 100);
-            else
-            {
-                const int k = 255 - std::max({r, g, b});
-                out[0] = uint8_t(255 - r - k), out[1] = uint8_t(255 - g - k), out[2] = uint8_t(255 - b - k);
-                out[3] = uint8_t(k);
-            }
+            putSamples(image.getPixel(x, y), kind, &row[size_t(x) * samples]);
         }
         written = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
     }

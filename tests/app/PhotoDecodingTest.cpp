@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -27,6 +29,26 @@ SxRef<SxImageRgbaBytes> throughFrameworkImage(const juce::File& file, juce::Name
     properties = *decoded.getProperties();
     return SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(decoded));
 }
+
+// The photo read by the window's reader and by the shared one.
+struct ReadByBoth
+{
+    explicit ReadByBoth(const juce::File& file) : windows(decodePhotoFile(file))
+    {
+        shared = loadSxImageFromFile(file, &reason);
+    }
+
+    // Each reader's image (null when it failed) after what the reader said.
+    std::vector<std::pair<std::string, const SxImageRgbaBytes*>> images() const
+    {
+        return {{"window's reader: " + windows.failureReason.toStdString(), windows.image.get()},
+                {"shared reader: " + reason.toStdString(), shared.get()}};
+    }
+
+    DecodedPhoto windows;
+    juce::String reason;
+    SxRef<SxImageRgbaBytes> shared;
+};
 } // namespace
 
 // JPEG photos are decoded straight into our image: the same pixels, segments
@@ -120,15 +142,12 @@ TEST(PhotoDecoding, EveryOrientationIsShownUpright)
             const SxImageRgbaBytes& upright = form == Form::tiffTiles ? *withClear : *opaque;
             const juce::File file =
                 writeOriented(upright, orientation, form, folder.getChildFile("photo" + juce::String(orientation)));
-            const DecodedPhoto windows = decodePhotoFile(file);
+            const ReadByBoth read(file);
+            for (const auto& [said, image] : read.images())
             {
-                SCOPED_TRACE("window's reader: " + windows.failureReason.toStdString());
-                checkUpright(windows.image.get(), upright, form);
+                SCOPED_TRACE(said);
+                checkUpright(image, upright, form);
             }
-            juce::String reason;
-            const SxRef<SxImageRgbaBytes> shared = loadSxImageFromFile(file, &reason);
-            SCOPED_TRACE("shared reader: " + reason.toStdString());
-            checkUpright(shared.get(), upright, form);
         }
 }
 
@@ -242,13 +261,10 @@ TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
         SCOPED_TRACE(layout.name);
         const juce::File file = folder.getChildFile("bands.tif");
         writeAlphaBands(layout, file);
-        const DecodedPhoto windows = decodePhotoFile(file);
-        juce::String reason;
-        const SxRef<SxImageRgbaBytes> shared = loadSxImageFromFile(file, &reason);
-        for (const SxImageRgbaBytes* image : {windows.image.get(), shared.get()})
+        const ReadByBoth read(file);
+        for (const auto& [said, image] : read.images())
         {
-            SCOPED_TRACE(image == shared.get() ? "shared reader: " + reason.toStdString()
-                                               : "window's reader: " + windows.failureReason.toStdString());
+            SCOPED_TRACE(said);
             ASSERT_NE(image, nullptr);
             ASSERT_EQ(image->width, kBandsWidth);
             ASSERT_EQ(image->height, kBandsHeight);
@@ -343,15 +359,12 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirFullImage)
         const juce::File file = folder.getChildFile("pages.tif");
         writeTiffPages(file, c.big, c.pages);
         const SxImageRgbaBytes& expected = *c.shown->image;
-        const DecodedPhoto windows = decodePhotoFile(file);
-        EXPECT_EQ(windows.resolutionX, c.shown->dpi);
-        EXPECT_EQ(windows.resolutionY, c.shown->dpi);
-        juce::String reason;
-        const SxRef<SxImageRgbaBytes> shared = loadSxImageFromFile(file, &reason);
-        for (const SxImageRgbaBytes* image : {windows.image.get(), shared.get()})
+        const ReadByBoth read(file);
+        EXPECT_EQ(read.windows.resolutionX, c.shown->dpi);
+        EXPECT_EQ(read.windows.resolutionY, c.shown->dpi);
+        for (const auto& [said, image] : read.images())
         {
-            SCOPED_TRACE(image == shared.get() ? "shared reader: " + reason.toStdString()
-                                               : "window's reader: " + windows.failureReason.toStdString());
+            SCOPED_TRACE(said);
             ASSERT_NE(image, nullptr);
             ASSERT_EQ(image->width, expected.width);
             ASSERT_EQ(image->height, expected.height);

@@ -389,16 +389,22 @@ TEST_F(PhotoArrival, WhileAFileDialogIsUpWaitsForIt)
         const juce::String window = program.waitForWindow(shown.getFileName());
         ASSERT_TRUE(window.isNotEmpty()) << program.howItEnded() << "\n" << program.standardError();
         ASSERT_TRUE(waitUntilStill(window)) << "the window never came to rest";
-        typeKey(window, dialog.key);
+        // Under load the window can look still before the photo's own render
+        // has put its busy overlay up, and the overlay swallows a key typed
+        // then: the shortcut is typed again (the dialog opens once).
         juce::String dialogWindow;
-        ASSERT_TRUE(pumpUntil(
-            [&]
-            {
-                dialogWindow = windowNamed(dialog.dialogTitle);
-                return dialogWindow.isNotEmpty();
-            },
-            60000, processPollMilliseconds))
-            << "the dialog never showed";
+        for (int attempt = 0; attempt < 3 && dialogWindow.isEmpty(); ++attempt)
+        {
+            typeKey(window, dialog.key);
+            pumpUntil(
+                [&]
+                {
+                    dialogWindow = windowNamed(dialog.dialogTitle);
+                    return dialogWindow.isNotEmpty();
+                },
+                30000, processPollMilliseconds);
+        }
+        ASSERT_TRUE(dialogWindow.isNotEmpty()) << "the dialog never showed";
         ASSERT_EQ(program.secondStart(arriving), 0);
         ASSERT_EQ(program.secondStart(arriving), 0);
         // The Cancel button in the dialog's bottom-right corner lights up

@@ -177,7 +177,12 @@ void GenericAppComponent::globalFocusChanged(juce::Component* focusedComponent)
 {
     juce::Component* window = getTopLevelComponent();
     if (focusedComponent == nullptr || focusedComponent != window || window == this || !isShowing() ||
-        !getWantsKeyboardFocus() || isCurrentlyBlockedByAnotherModalComponent())
+        !getWantsKeyboardFocus())
+        return;
+    // While a save holds the keys for its dialog, the only thing over the
+    // window is its busy overlay: the keys must still come here to be kept
+    // (a control that had them, disabled for the save, hands them to the frame).
+    if (isCurrentlyBlockedByAnotherModalComponent() && !keysForSaveDialog.isHolding())
         return;
     grabKeyboardFocus();
 }

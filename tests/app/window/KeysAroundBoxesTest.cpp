@@ -360,3 +360,40 @@ TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
     EXPECT_EQ(program.waitForEnd(90), 0) << "Ctrl+Q did not quit";
     EXPECT_EQ(program.standardError(), juce::String());
 }
+
+// Under a desktop's window manager a click on the tool bar between its
+// buttons gives the keys to a control that the save disables while it makes
+// the painting; the control hands them to the window's frame. A path typed
+// straight after Ctrl+S must still reach the save dialog once it is up.
+TEST(KeysAroundBoxes, APathTypedAfterCtrlSFollowingAClickOnTheToolBarIsSaved)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-tool-bar-save");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::File out = folder.getChildFile("out");
+    ASSERT_TRUE(out.createDirectory());
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round " + juce::String(round));
+        ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+        const juce::File painting = out.getChildFile("Painting " + juce::String(round) + ".png");
+        xdotool({"mousemove", juce::String(program.area.getX() + 514), juce::String(program.area.getY() + 64), "click",
+                 "1"});
+        xdotool({"key", "ctrl+s", "key", "ctrl+a", "type", "--delay", "20", painting.getFullPathName()});
+        xdotool({"key", "Return"});
+        const bool saved =
+            comesAbout(60, 200, [&] { return painting.existsAsFile() && !windowNamedShows("^Save Image Location$"); });
+        if (!saved)
+        {
+            saveScreenshot("keys-tool-bar-save-" + juce::String(round));
+            xdotool({"key", "Escape"});
+            ADD_FAILURE() << "the typed file was never written";
+        }
+    }
+    EXPECT_EQ(out.getNumberOfChildFiles(juce::File::findFiles), 2);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "nothing is written beside the photo";
+}

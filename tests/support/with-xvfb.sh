@@ -18,7 +18,10 @@ finish() {
 trap finish EXIT
 trap 'exit 143' TERM INT
 
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$dir/display" 2> "$dir/log" &
+# -noreset: the server does not reset when its last client leaves, so a
+# program started just after another one ended never meets a server that
+# refuses connections while it resets.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$dir/display" 2> "$dir/log" &
 server=$!
 for _ in $(seq 1 600); do
     [ -s "$dir/display" ] && break

@@ -10,11 +10,6 @@ constexpr int kApp2 = 0xE2;
 constexpr char kChunkName[] = "ICC_PROFILE"; // followed by a zero byte
 constexpr size_t kChunkHeaderBytes = 14;     // name, zero, sequence, count
 
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 bool signatureAt(const uint8_t* data, size_t at, const char* text)
 {
     return std::memcmp(data + at, text, 4) == 0;
@@ -27,7 +22,7 @@ const char* const propertyName = "iccProfile";
 
 bool describesRgb(const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < kHeaderBytes + 4 || bigEndian32(data) != size)
+    if (data == nullptr || size < kHeaderBytes + 4 || juce::ByteOrder::bigEndianInt(data) != size)
         return false;
     if (!signatureAt(data, 36, "acsp") || !signatureAt(data, 16, "RGB "))
         return false;
@@ -38,14 +33,14 @@ bool describesRgb(const uint8_t* data, size_t size)
         return false;
     if (!signatureAt(data, 20, "XYZ ") && !signatureAt(data, 20, "Lab "))
         return false;
-    const uint32_t tags = bigEndian32(data + kHeaderBytes);
+    const uint32_t tags = juce::ByteOrder::bigEndianInt(data + kHeaderBytes);
     if (tags == 0 || tags > (size - kHeaderBytes - 4) / 12)
         return false;
     for (uint32_t i = 0; i < tags; ++i)
     {
         const uint8_t* entry = data + kHeaderBytes + 4 + size_t(i) * 12;
-        const uint32_t offset = bigEndian32(entry + 4);
-        const uint32_t length = bigEndian32(entry + 8);
+        const uint32_t offset = juce::ByteOrder::bigEndianInt(entry + 4);
+        const uint32_t length = juce::ByteOrder::bigEndianInt(entry + 8);
         if (offset < kHeaderBytes + 4 || offset > size || length > size - offset)
             return false;
     }

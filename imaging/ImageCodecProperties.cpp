@@ -12,11 +12,6 @@ constexpr int jpegComment = 0xFE;
 constexpr int jpegApp0 = 0xE0;
 constexpr int jpegApp14 = 0xEE;
 
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // The encoder writes its own JFIF header, and an Adobe segment describes the
 // colour transform of the old file, not of the new one.
 bool isHeaderTheEncoderWrites(int marker, const juce::MemoryBlock& data)
@@ -79,7 +74,7 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
     // against what is left of it.
     for (size_t at = 8; size - at >= 12;)
     {
-        const uint32_t length = bigEndian32(data + at);
+        const uint32_t length = juce::ByteOrder::bigEndianInt(data + at);
         const uint8_t* type = data + at + 4;
         const uint8_t* body = data + at + 8;
         if (length > size - at - 12)
@@ -97,8 +92,8 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
         }
         else if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && body[8] == 1)
         {
-            properties.set("resX", double(float(bigEndian32(body)) / 39.3701f));
-            properties.set("resY", double(float(bigEndian32(body + 4)) / 39.3701f));
+            properties.set("resX", double(float(juce::ByteOrder::bigEndianInt(body)) / 39.3701f));
+            properties.set("resY", double(float(juce::ByteOrder::bigEndianInt(body + 4)) / 39.3701f));
         }
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif)
         {

@@ -1,5 +1,7 @@
 #include "imaging/PhotoshopBlockForImage.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,16 +11,6 @@ constexpr char kHeader[] = "Photoshop 3.0"; // and its terminating zero
 constexpr size_t kHeaderBytes = sizeof(kHeader);
 constexpr uint32_t kThumbnailOld = 0x0409; // BGR thumbnail of Photoshop 4
 constexpr uint32_t kThumbnail = 0x040C;
-
-uint32_t bigEndian16(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 8 | p[1];
-}
-
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return bigEndian16(p) << 16 | bigEndian16(p + 2);
-}
 
 // The signatures image resources are written with; "8BIM" by nearly all.
 bool isResourceSignature(const uint8_t* p)
@@ -51,12 +43,12 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload)
         // Signature, identifier, and the name's length byte.
         if (size - at < 7 || !isResourceSignature(p + at))
             return false;
-        const uint32_t id = bigEndian16(p + at + 4);
+        const uint32_t id = juce::ByteOrder::bigEndianShort(p + at + 4);
         const size_t nameBytes = (1 + size_t(p[at + 6]) + 1) & ~size_t(1); // length byte and name, made even
         if (size - at - 6 < nameBytes + 4)
             return false;
         const size_t sizeAt = at + 6 + nameBytes;
-        const uint64_t dataBytes = bigEndian32(p + sizeAt);
+        const uint64_t dataBytes = juce::ByteOrder::bigEndianInt(p + sizeAt);
         const uint64_t room = size - sizeAt - 4;
         if (dataBytes > room)
             return false;

@@ -305,11 +305,18 @@ void PresetImageList::hideSelectionFrame()
         fade(selectionFrame, 0.0f);
 }
 
-juce::Image PresetImageList::thumbnailImageFor(const juce::File& preset) const
+PresetRenderedCacheImage* PresetImageList::renderedPreviewOf(const juce::File& preset) const
 {
     for (const auto& cached : renderedPreviews)
         if (cached->presetFile == preset)
-            return cached->image;
+            return cached.get();
+    return nullptr;
+}
+
+juce::Image PresetImageList::thumbnailImageFor(const juce::File& preset) const
+{
+    if (const PresetRenderedCacheImage* cached = renderedPreviewOf(preset))
+        return cached->image;
     const int side = std::max(int(thumbnailSize), hoverPreviewSide);
     const juce::String name = baseName(preset);
     juce::Image image;
@@ -439,9 +446,8 @@ void PresetImageList::createPresetButton(int index, int x, int y)
     // files when the button is first painted.
     auto* button = new PresetImageListButton(*this, index, preset);
     button->setImages(true, true, true, {}, 0.9f, {}, {}, 1.0f, {}, {}, 1.0f, {});
-    for (const auto& cached : renderedPreviews)
-        if (cached->presetFile == preset)
-            button->showPicture(cached->image);
+    if (const PresetRenderedCacheImage* cached = renderedPreviewOf(preset))
+        button->showPicture(cached->image);
     button->setBounds(x, y, size, size);
     button->addListener(this);
     button->setBufferedToImage(true);
@@ -692,10 +698,7 @@ void PresetImageList::saveFavourites()
 
 void PresetImageList::setRenderedPreview(const juce::File& preset, const juce::Image& image)
 {
-    PresetRenderedCacheImage* entry = nullptr;
-    for (auto& cached : renderedPreviews)
-        if (cached->presetFile == preset)
-            entry = cached.get();
+    PresetRenderedCacheImage* entry = renderedPreviewOf(preset);
     if (entry == nullptr)
     {
         renderedPreviews.push_back(std::make_unique<PresetRenderedCacheImage>());

@@ -186,6 +186,8 @@ public:
     // the paired ".jpg", else the embedded one, else none. Thumbnails are
     // decoded at the largest size they are shown at (the hover preview).
     juce::Image thumbnailImageFor(const juce::File& preset) const;
+    // The rendered preview kept for the preset; null when there is none.
+    PresetRenderedCacheImage* renderedPreviewOf(const juce::File& preset) const;
     // The side of the hover preview's picture.
     static constexpr int hoverPreviewSide = 300;
 

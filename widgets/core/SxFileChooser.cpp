@@ -803,8 +803,13 @@ void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
     juce::DialogWindow* dialog = options.launchAsync();
     juce::ModalComponentManager::getInstance()->attachCallback(
         dialog, juce::ModalCallbackFunction::create(
-                    [shown, done, focusReturn](int code)
+                    [shown, done, focusReturn, window = juce::Component::SafePointer<juce::Component>(dialog)](int code)
                     {
+                        // Off the screen before the answer is acted on: opening
+                        // a photo or writing a painting takes a while, and the
+                        // dialog would stand over the window meanwhile.
+                        if (window != nullptr)
+                            window->setVisible(false);
                         focusReturn.restore();
                         done(code == 1 ? shown->chosen : juce::Array<juce::File>());
                     }));

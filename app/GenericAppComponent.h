@@ -532,8 +532,8 @@ public:
     // The last full-size render ran out of memory.
     bool fullResolutionOutOfMemory = false;
     juce::File currentImageFile;
-    float imageResolutionX = 72.0f;
-    float imageResolutionY = 72.0f;
+    // The photo's resolution, written into its paintings: none until a photo states one.
+    ImageResolution imageResolution;
     juce::NamedValueSet imageMetadata;
     bool firstImageInstalled = false;
     bool renderInProgress = false;

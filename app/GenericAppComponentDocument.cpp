@@ -172,8 +172,7 @@ bool GenericAppComponent::installDecodedPhoto(const juce::File& file, DecodedPho
     imageMetadata = photo.metadata;
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->setName(file.getFileName());
-    imageResolutionX = photo.resolutionX;
-    imageResolutionY = photo.resolutionY;
+    imageResolution = photo.resolution;
 
     if (limitsImageToTextureSize())
     {

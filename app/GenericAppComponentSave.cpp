@@ -72,8 +72,7 @@ bool GenericAppComponent::writePhotoFile(const SxImageRgbaBytes& painting, const
 {
     ImageWriteOptions options;
     options.jpegQuality = 85;
-    options.dotsPerInchX = imageResolutionX;
-    options.dotsPerInchY = imageResolutionY;
+    options.resolution = imageResolution;
     options.tiffAlwaysAlpha = true;
     options.tiffCompressed = false;
     options.pngCompressionLevel = paintingPngCompressionLevel;

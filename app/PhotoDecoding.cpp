@@ -14,8 +14,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
-
 namespace
 {
 enum class Content
@@ -49,10 +47,12 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
         // The resolution of the image that is painted, not of a preview.
         TiffHandles::toFirstFullImage(tiff);
         float x = 0.0f, y = 0.0f;
-        if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 && x > 0.0f && std::isfinite(x))
-            photo.resolutionX = x;
-        if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 && y > 0.0f && std::isfinite(y))
-            photo.resolutionY = y;
+        uint16_t unit = RESUNIT_INCH;
+        const bool hasX = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1;
+        const bool hasY = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (hasX || hasY)
+            photo.resolution = ImageResolution::fromTiffUnit(unit, hasX ? x : y, hasY ? y : x);
         uint32_t profileSize = 0;
         void* profile = nullptr;
         if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile != nullptr)
@@ -156,8 +156,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
             photo.metadata = *properties;
         photo.image = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(decoded));
     }
-    photo.resolutionX = float(double(photo.metadata.getWithDefault("resX", 72.0)));
-    photo.resolutionY = float(double(photo.metadata.getWithDefault("resY", 72.0)));
+    photo.resolution = ImageResolution::fromProperties(photo.metadata);
     if (photo.image->pixels == nullptr)
     {
         photo.image.reset();
@@ -182,11 +181,14 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         const JpegImageInfo& info = getJpegImageInfo();
         const SxRef<SxImageRgbaBytes> turned = orientedUpright(photo.image, info.exifOrientation);
-        // Each file's own Exif resolution, when it has one.
-        if (info.xResolution > 0.0f && std::isfinite(info.xResolution))
-            photo.resolutionX = info.xResolution;
-        if (info.yResolution > 0.0f && std::isfinite(info.yResolution))
-            photo.resolutionY = info.yResolution;
+        // Exif speaks before the JFIF header, as it does for viewers, and a
+        // size per unit before a bare aspect ratio. Exif without a unit
+        // entry means inches.
+        const ImageResolution exif = ImageResolution::fromTiffUnit(
+            info.resolutionUnit == 0 ? int(ImageResolution::Unit::inch) : info.resolutionUnit, info.xResolution,
+            info.yResolution);
+        if (exif.hasUnit() || (exif.isStated() && !photo.resolution.hasUnit()))
+            photo.resolution = exif;
         keepJpegSegments(photo);
         resetJpegSections();
         if (turned.get() != photo.image.get())

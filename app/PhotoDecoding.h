@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ImageResolution.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxSmartPtr.h"
 
@@ -12,9 +13,9 @@ struct DecodedPhoto
 {
     SxRef<SxImageRgbaBytes> image; // null when the file could not be decoded
     juce::String failureReason;
-    float resolutionX = 72.0f;
-    float resolutionY = 72.0f;
-    // The decoded image's properties: "resX"/"resY", and for JPEG photos
+    // As the file states it; nothing where it states none.
+    ImageResolution resolution;
+    // The decoded image's properties: "resX"/"resY"/"resUnit", and for JPEG photos
     // "markerCount", "Marker<i>" and "MarkerData<i>" (the header segments),
     // and for PNG and TIFF photos "iccProfile" (see imaging/IccProfile.h).
     juce::NamedValueSet metadata;

@@ -1,5 +1,6 @@
 #include "imaging/ImageCodecProperties.h"
 
+#include "imaging/ImageResolution.h"
 #include "imaging/TiffBytes.h"
 
 #include <cstring>
@@ -90,10 +91,11 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
         {
             hadAlpha = true;
         }
-        else if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && body[8] == 1)
+        else if (std::memcmp(type, "pHYs", 4) == 0 && length == 9)
         {
-            properties.set("resX", double(float(juce::ByteOrder::bigEndianInt(body)) / 39.3701f));
-            properties.set("resY", double(float(juce::ByteOrder::bigEndianInt(body + 4)) / 39.3701f));
+            ImageResolution::fromPngPhys(juce::ByteOrder::bigEndianInt(body), juce::ByteOrder::bigEndianInt(body + 4),
+                                         body[8])
+                .storeIn(properties);
         }
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif)
         {
@@ -112,6 +114,7 @@ void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& p
 {
     properties.set("originalImageHadAlpha", false);
     int count = 0;
+    bool sawJfif = false;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
     {
         size_t at = 2;
@@ -135,6 +138,14 @@ void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& p
             const size_t length = (size_t(data[at]) << 8) | data[at + 1];
             if (length < 2 || length > size - at)
                 break;
+            // The first JFIF header's density (units byte, then two big-endian numbers).
+            if (marker == jpegApp0 && !sawJfif && length >= 2 + 12 && std::memcmp(data + at + 2, "JFIF\0", 5) == 0)
+            {
+                sawJfif = true;
+                const uint8_t* density = data + at + 2 + 7;
+                ImageResolution::fromJfif(density[0], (density[1] << 8) | density[2], (density[3] << 8) | density[4])
+                    .storeIn(properties);
+            }
             if (marker == jpegComment || (marker >= jpegApp0 && marker <= jpegApp0 + 15))
             {
                 properties.set("Marker" + juce::String(count), marker);
@@ -146,33 +157,15 @@ void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& p
         }
     }
     if (count > 0)
-    {
         properties.set("markerCount", count);
-        return;
-    }
-    // Without a JFIF header there is no density to read.
-    properties.set("resX", 72.0);
-    properties.set("resY", 72.0);
 }
 
 ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properties, ImageFileType type)
 {
     ImageWriteOptions options;
-    const double resX = properties.getWithDefault("resX", 72.0);
-    const double resY = properties.getWithDefault("resY", 72.0);
+    options.resolution = ImageResolution::fromProperties(properties);
     if (type != ImageFileType::jpeg)
-    {
-        // A PNG of an image without properties gets no resolution at all.
-        if (!properties.isEmpty())
-        {
-            options.dotsPerInchX = resX;
-            options.dotsPerInchY = resY;
-        }
         return options;
-    }
-    // A JPEG always states its density, in whole dots per inch.
-    options.dotsPerInchX = double(int(resX));
-    options.dotsPerInchY = double(int(resY));
     const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
     for (int i = 0; i < count; ++i)
     {

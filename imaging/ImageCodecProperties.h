@@ -9,7 +9,8 @@
 
 // A photo's resolution and its JPEG header segments travel with the decoded
 // image in its property set, so that a painting saved from it keeps them:
-//   "resX", "resY"             resolution in dots per inch (double)
+//   "resX", "resY", "resUnit"  the resolution the file states, in its unit (see
+//                              ImageResolution.h); absent where it states none
 //   "originalImageHadAlpha"    bool
 //   "markerCount"              JPEG: number of kept comment and APPn segments
 //   "Marker<i>", "MarkerData<i>"  each kept segment's code and bytes, in file order
@@ -25,8 +26,8 @@ namespace ImageCodecProperties
 // identifier, such as "Exif\0\0").
 bool startsWith(const juce::MemoryBlock& segment, const char* text, size_t length);
 
-// PNG: "resX"/"resY" from a pHYs chunk in metres (pixels per metre /
-// 39.3701), nothing without one; "originalImageHadAlpha" from the header;
+// PNG: the resolution of a pHYs chunk (ImageResolution::fromPngPhys), nothing
+// without one; "originalImageHadAlpha" from the header;
 // "exifOrientation" from the first eXIf chunk before the image data (where
 // viewers read it), when it states a turn or a mirror.
 void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
@@ -41,13 +42,14 @@ int readExifOrientation(const uint8_t* tiff, size_t size);
 // stored) when it is absent or not a code from 1 to 8.
 int takeExifOrientation(juce::NamedValueSet& properties);
 
-// JPEG: every comment and APP0..APP15 segment before the scan is kept; with
-// none, the resolution is 72 by 72. "originalImageHadAlpha" is false.
+// JPEG: every comment and APP0..APP15 segment before the scan is kept, and
+// the resolution of the first JFIF header (ImageResolution::fromJfif).
+// "originalImageHadAlpha" is false.
 void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
 
-// What the writer needs from the properties: resolution (72 where absent;
-// a PNG of an image without properties gets none) and, for JPEG, the kept
-// segments except the headers the encoder writes itself (JFIF, Adobe).
+// What the writer needs from the properties: the resolution (none where they
+// state none) and, for JPEG, the kept segments except the headers the
+// encoder writes itself (JFIF, Adobe).
 ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properties, ImageFileType type);
 
 // Sets the orientation of an Exif segment ("Exif\0\0" then a TIFF header)

@@ -73,11 +73,6 @@ void pngIgnoreWarning(png_structp, png_const_charp)
 {
 }
 
-png_uint_32 pixelsPerMetre(double dotsPerInch)
-{
-    return png_uint_32(juce::jlimit(1.0, 1.0e9, std::round(dotsPerInch / 0.0254)));
-}
-
 // The pixel data of a PNG at a level chosen for speed (the paintings'): the
 // rows are filtered and deflated in bands on all cores, each band but the
 // last ending on a byte boundary (a sync flush) so that the bands join into
@@ -293,9 +288,11 @@ bool writePng(const SxImageRgbaBytes& image, bool withAlpha, const ImageWriteOpt
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (options.dotsPerInchX > 0.0 && options.dotsPerInchY > 0.0)
-        png_set_pHYs(png, info, pixelsPerMetre(options.dotsPerInchX), pixelsPerMetre(options.dotsPerInchY),
-                     PNG_RESOLUTION_METER);
+    if (options.resolution.isStated())
+    {
+        const ImageResolution::PngPhys phys = options.resolution.toPngPhys();
+        png_set_pHYs(png, info, phys.x, phys.y, phys.unit);
+    }
     if (options.pngCompressionLevel >= 0)
         png_set_compression_level(png, std::min(options.pngCompressionLevel, 9));
     if (IccProfile::describesRgb(options.iccProfile.data(), options.iccProfile.size()))
@@ -418,11 +415,6 @@ void jpegEndDestination(j_compress_ptr info)
 // What one APP2 segment holds of a profile after its 14-byte chunk header.
 constexpr size_t kIccBytesPerJpegChunk = 65519;
 
-UINT16 jfifDensity(double dotsPerInch)
-{
-    return UINT16(juce::jlimit(1.0, 65535.0, std::round(dotsPerInch)));
-}
-
 bool isCopiedJpegMarker(const JpegMarkerSegment& segment)
 {
     // An Adobe segment describes the colour transform of the file it came
@@ -457,12 +449,10 @@ bool writeJpeg(const SxImageRgbaBytes& image, const ImageWriteOptions& options, 
     info.in_color_space = JCS_EXT_ARGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, juce::jlimit(1, 100, options.jpegQuality), TRUE);
-    if (options.dotsPerInchX > 0.0 && options.dotsPerInchY > 0.0)
-    {
-        info.density_unit = 1;
-        info.X_density = jfifDensity(options.dotsPerInchX);
-        info.Y_density = jfifDensity(options.dotsPerInchY);
-    }
+    const ImageResolution::Jfif density = options.resolution.toJfif();
+    info.density_unit = UINT8(density.units);
+    info.X_density = UINT16(density.x);
+    info.Y_density = UINT16(density.y);
     jpeg_start_compress(&info, TRUE);
     for (const JpegMarkerSegment& segment : options.jpegMarkers)
         if (isCopiedJpegMarker(segment))
@@ -613,11 +603,12 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
             const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
             TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
         }
-        if (options.dotsPerInchX > 0.0 && options.dotsPerInchY > 0.0)
+        if (options.resolution.isStated())
         {
-            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(options.dotsPerInchX));
-            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(options.dotsPerInchY));
+            // The codes of ImageResolution::Unit are TIFF's.
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(options.resolution.unit));
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(options.resolution.x));
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(options.resolution.y));
         }
         if (IccProfile::describesRgb(options.iccProfile.data(), options.iccProfile.size()))
             TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(options.iccProfile.size()), options.iccProfile.data());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageResolution.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -39,10 +41,11 @@ struct ImageWriteOptions
 {
     // JPEG quality, 1..100.
     int jpegQuality = 92;
-    // Resolution in dots per inch, written when above 0 (PNG pHYs, JPEG JFIF
-    // density, TIFF X/YResolution).
-    double dotsPerInchX = 0.0;
-    double dotsPerInchY = 0.0;
+    // The resolution, written in its unit where it states one (PNG pHYs,
+    // JPEG JFIF density, TIFF X/YResolution with ResolutionUnit); nothing is
+    // written where it states nothing, and a JPEG's JFIF header then says
+    // "no unit, square pixels".
+    ImageResolution resolution;
     // JPEG only: segments written after the JFIF header, in order.
     std::vector<JpegMarkerSegment> jpegMarkers;
     // A colour profile (ICC) for the image's RGB numbers, written in every

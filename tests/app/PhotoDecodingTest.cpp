@@ -1,10 +1,12 @@
 #include "app/PhotoDecoding.h"
+#include "imaging/ImageFileWriter.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxImageRgbaBytes.h"
 
 #include "support/OrientedPhotos.h"
+#include "support/StatedResolution.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +72,7 @@ TEST(PhotoDecoding, JpegPhotosMatchTheFrameworkRoute)
             std::memcmp(photo.image->pixels, expected->pixels, size_t(expected->width) * size_t(expected->height) * 4),
             0);
         EXPECT_TRUE(photo.metadata == properties);
-        EXPECT_EQ(photo.resolutionX, float(double(properties.getWithDefault("resX", 72.0))));
+        EXPECT_TRUE(photo.resolution == ImageResolution::fromProperties(properties));
     }
 }
 
@@ -360,8 +362,8 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirFullImage)
         writeTiffPages(file, c.big, c.pages);
         const SxImageRgbaBytes& expected = *c.shown->image;
         const ReadByBoth read(file);
-        EXPECT_EQ(read.windows.resolutionX, c.shown->dpi);
-        EXPECT_EQ(read.windows.resolutionY, c.shown->dpi);
+        EXPECT_EQ(read.windows.resolution.x, c.shown->dpi);
+        EXPECT_EQ(read.windows.resolution.y, c.shown->dpi);
         for (const auto& [said, image] : read.images())
         {
             SCOPED_TRACE(said);
@@ -369,6 +371,67 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirFullImage)
             ASSERT_EQ(image->width, expected.width);
             ASSERT_EQ(image->height, expected.height);
             EXPECT_EQ(std::memcmp(image->pixels, expected.pixels, expected.byteCount()), 0);
+        }
+    }
+}
+
+// A painting states the resolution its photo states, in the photo's unit
+// where its format has that unit and converted where it has not; a unit
+// "none" is an aspect ratio, and a photo that states nothing (or only square
+// pixels) gives paintings that state nothing. Exif speaks before the JFIF
+// header, a size per unit before a bare aspect ratio.
+TEST(PhotoDecoding, PaintingsStateThePhotosResolutionInEveryFormat)
+{
+    struct Case
+    {
+        StatedResolution::Photo photo;
+        const char* tif;
+        const char* jpg;
+        const char* png;
+    };
+    const char* nothing = "nothing";
+    const Case cases[] = {
+        {{"TIFF per cm", ".tif", 3, 118.11, 118.11}, "cm 118.11x118.11", "dpi 300x300", "per metre 11811x11811"},
+        {{"TIFF per whole cm", ".tif", 3, 40, 20}, "cm 40x20", "dpcm 40x20", "per metre 4000x2000"},
+        {{"TIFF per inch", ".tif", 2, 300, 150}, "inch 300x150", "dpi 300x150", "per metre 11811x5906"},
+        {{"TIFF aspect ratio", ".tif", 1, 2, 1}, "none 2x1", "aspect 2x1", "aspect 2x1"},
+        {{"TIFF square pixels, no unit", ".tif", 1, 1, 1}, nothing, nothing, nothing},
+        {{"TIFF without resolution", ".tif", 0, 0, 0}, nothing, nothing, nothing},
+        {{"JFIF per cm", ".jpg", 2, 118, 118}, "cm 118x118", "dpcm 118x118", "per metre 11800x11800"},
+        {{"JFIF per inch", ".jpg", 1, 72, 72}, "inch 72x72", "dpi 72x72", "per metre 2835x2835"},
+        {{"JFIF aspect ratio", ".jpg", 0, 3, 2}, "none 3x2", "aspect 3x2", "aspect 3x2"},
+        {{"JFIF without resolution", ".jpg", 0, 1, 1}, nothing, nothing, nothing},
+        {{"Exif 1 x 1 without unit", ".jpg", 0, 1, 1, 1, 1, 1}, nothing, nothing, nothing},
+        {{"Exif without unit beside JFIF per inch", ".jpg", 1, 300, 300, 1, 1, 1},
+         "inch 300x300",
+         "dpi 300x300",
+         "per metre 11811x11811"},
+        {{"Exif per cm over JFIF per inch", ".jpg", 1, 72, 72, 3, 11811, 100},
+         "cm 118.11x118.11",
+         "dpi 300x300",
+         "per metre 11811x11811"},
+        {{"Exif without unit entry", ".jpg", 0, 1, 1, 0, 240, 1}, "inch 240x240", "dpi 240x240", "per metre 9449x9449"},
+        {{"pHYs of whole dpi", ".png", 1, 11811, 11811}, "inch 300x300", "dpi 300x300", "per metre 11811x11811"},
+        {{"pHYs of other metres", ".png", 1, 11800, 3937}, "cm 118x39.37", "dpi 300x100", "per metre 11800x3937"},
+        {{"pHYs aspect ratio", ".png", 0, 3, 2}, "none 3x2", "aspect 3x2", "aspect 3x2"},
+        {{"PNG without pHYs", ".png", -1, 0, 0}, nothing, nothing, nothing},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("photo-resolution");
+    const SxRef<SxImageRgbaBytes> image = OrientedPhotos::uprightPhoto(24, 16);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.photo.name);
+        const juce::File file = folder.getChildFile(juce::String("photo") + c.photo.ending);
+        ASSERT_TRUE(StatedResolution::writePhoto(*image, c.photo, file));
+        const DecodedPhoto photo = decodePhotoFile(file);
+        ASSERT_TRUE(photo.image) << photo.failureReason;
+        ImageWriteOptions options;
+        options.resolution = photo.resolution;
+        for (const auto& [ending, expected] : {std::pair{".tif", c.tif}, {".jpg", c.jpg}, {".png", c.png}})
+        {
+            const juce::File painting = folder.getChildFile(juce::String("painting") + ending);
+            ASSERT_TRUE(writeImageFile(*image, painting, options));
+            EXPECT_EQ(StatedResolution::of(painting), expected) << "in " << ending;
         }
     }
 }

@@ -123,8 +123,9 @@ TEST(ImageCodecProperties, PngCarriesItsResolutionInPixelsPerMetre)
 
     const juce::Image back = decode(png, bytes);
     ASSERT_TRUE(back.isValid());
-    EXPECT_EQ(double(back.getProperties()->getWithDefault("resX", 0.0)), double(11811.0f / 39.3701f));
-    EXPECT_NEAR(double(back.getProperties()->getWithDefault("resY", 0.0)), 300.0, 0.01);
+    // 11811 per metre is what 300 per inch rounds to: read as that.
+    EXPECT_TRUE(ImageResolution::fromProperties(*back.getProperties()) ==
+                (ImageResolution{ImageResolution::Unit::inch, 300.0, 300.0}));
     EXPECT_FALSE(bool(back.getProperties()->getWithDefault("originalImageHadAlpha", true)));
 
     // An image without properties gets no pHYs, and reads back without a resolution.
@@ -164,8 +165,8 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     EXPECT_EQ(segments[1], std::make_pair(0xE1, exif));
     EXPECT_EQ(segments[2].first, 0xFE);
 
-    // Read back: the JFIF and the Exif are kept as they stand, so no
-    // resolution comes from the density.
+    // Read back: the JFIF and the Exif are kept as they stand, and the
+    // JFIF header's density is the resolution.
     const juce::Image back = decode(jpeg, first);
     ASSERT_TRUE(back.isValid());
     const juce::NamedValueSet& read = *back.getProperties();
@@ -173,7 +174,7 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     EXPECT_EQ(int(read["Marker0"]), 0xE0);
     EXPECT_EQ(int(read["Marker1"]), 0xE1);
     EXPECT_EQ(*read["MarkerData1"].getBinaryData(), juce::MemoryBlock(exif.data(), exif.size()));
-    EXPECT_FALSE(read.contains("resX"));
+    EXPECT_TRUE(ImageResolution::fromProperties(read) == (ImageResolution{ImageResolution::Unit::inch, 240.0, 120.0}));
     EXPECT_FALSE(bool(read["originalImageHadAlpha"]));
 
     // Saved again: still one JFIF and one Exif.
@@ -183,12 +184,18 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     {
         jfif += s.first == 0xE0 ? 1 : 0;
         exifCount += s.first == 0xE1 ? 1 : 0;
+        if (s.first == 0xE0)
+        {
+            EXPECT_EQ(Bytes(s.second.begin() + 7, s.second.begin() + 12), (Bytes{1, 0, 240, 0, 120}));
+        }
     }
     EXPECT_EQ(jfif, 1);
     EXPECT_EQ(exifCount, 1);
 }
 
-TEST(ImageCodecProperties, JpegWithoutSegmentsReadsAt72)
+// A JPEG that states no resolution reads without one, and one saved from
+// an image without a resolution states none: no unit, square pixels.
+TEST(ImageCodecProperties, JpegWithoutResolutionStatesNone)
 {
     SafeJpegImageFormat jpeg;
     juce::MemoryBlock bytes = encode(jpeg, photo(8, 6));
@@ -201,8 +208,10 @@ TEST(ImageCodecProperties, JpegWithoutSegmentsReadsAt72)
     const juce::Image back = decode(jpeg, bare);
     ASSERT_TRUE(back.isValid());
     EXPECT_FALSE(back.getProperties()->contains("markerCount"));
-    EXPECT_EQ(double(back.getProperties()->getWithDefault("resX", 0.0)), 72.0);
-    EXPECT_EQ(double(back.getProperties()->getWithDefault("resY", 0.0)), 72.0);
+    EXPECT_FALSE(back.getProperties()->contains("resX"));
+    EXPECT_FALSE(back.getProperties()->contains("resY"));
+    const Bytes density(d + 13, d + 18);
+    EXPECT_EQ(density, (Bytes{0, 0, 1, 0, 1}));
 }
 
 TEST(ImageCodecProperties, ExifMarkedUprightOnlyWhereTheSegmentAllows)

@@ -292,8 +292,7 @@ TEST(ImageFileWriter, ResolutionQualityAndKeptJpegSegments)
     const juce::File folder = TestEnvironment::makeTempFolder("writer-options");
     const ImageRef image = gradient(120, 80, false);
     ImageWriteOptions options;
-    options.dotsPerInchX = 300.0;
-    options.dotsPerInchY = 150.0;
+    options.resolution = {ImageResolution::Unit::inch, 300.0, 150.0};
     options.jpegQuality = 95;
     ExifFixtures::Builder b(false);
     const std::vector<uint8_t> exif =

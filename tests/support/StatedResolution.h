@@ -1,0 +1,192 @@
+#pragma once
+
+// What an image file says about its resolution, read from its own tags and
+// bytes (libtiff, the JFIF header, the pHYs chunk) and not through the
+// program's readers, as one short text per format:
+//   TIFF  "inch 300x150", "cm 118.11x118.11", "none 2x1"  (ResolutionUnit)
+//   JPEG  "dpi 300x300", "dpcm 118x118", "aspect 2x1"     (JFIF units 1, 2, 0)
+//   PNG   "per metre 11811x11811", "aspect 3x2"           (pHYs units 1, 0)
+// and "nothing" where the file states none (for a JFIF header, which always
+// has numbers: no unit and 1 x 1). And photos that state a resolution in
+// each way their formats allow.
+
+#include "imaging/ExifFixtures.h"
+#include "imaging/ImageFileWriter.h"
+#include "imaging/SxImageRgbaBytes.h"
+#include "support/PngBytes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace StatedResolution
+{
+inline juce::String pair(const char* unit, double x, double y)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s %gx%g", unit, x, y);
+    return text;
+}
+
+inline juce::String ofTiff(const juce::File& file)
+{
+    TIFFSetWarningHandler(nullptr);
+    TIFFErrorHandler previous = TIFFSetErrorHandler(nullptr);
+    juce::String said = "unreadable";
+    if (TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r"))
+    {
+        float x = 0.0f, y = 0.0f;
+        uint16_t unit = 0;
+        if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 1 || TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 1)
+            said = "nothing";
+        else if (TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit) != 1)
+            said = pair("no ResolutionUnit", x, y);
+        else
+            said = pair(unit == RESUNIT_INCH ? "inch" : unit == RESUNIT_CENTIMETER ? "cm" : "none", x, y);
+        TIFFClose(tiff);
+    }
+    TIFFSetErrorHandler(previous);
+    return said;
+}
+
+inline juce::String ofJpeg(const juce::MemoryBlock& bytes)
+{
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    // Start of image, then the JFIF APP0: "JFIF\0", version, units, densities.
+    if (bytes.getSize() < 20 || d[2] != 0xFF || d[3] != 0xE0 || std::memcmp(d + 6, "JFIF", 5) != 0)
+        return "no JFIF header";
+    const int units = d[13], x = (d[14] << 8) | d[15], y = (d[16] << 8) | d[17];
+    if (units == 0 && x == 1 && y == 1)
+        return "nothing";
+    return pair(units == 1 ? "dpi" : units == 2 ? "dpcm" : "aspect", x, y);
+}
+
+inline juce::String ofPng(const juce::MemoryBlock& bytes)
+{
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    for (size_t at = 8; at + 12 <= bytes.getSize();)
+    {
+        const uint32_t length = juce::ByteOrder::bigEndianInt(d + at);
+        if (length > bytes.getSize() - at - 12 || std::memcmp(d + at + 4, "IDAT", 4) == 0)
+            break;
+        if (std::memcmp(d + at + 4, "pHYs", 4) == 0 && length == 9)
+        {
+            const uint8_t* body = d + at + 8;
+            return pair(body[8] == 1 ? "per metre" : "aspect", juce::ByteOrder::bigEndianInt(body),
+                        juce::ByteOrder::bigEndianInt(body + 4));
+        }
+        at += 12 + size_t(length);
+    }
+    return "nothing";
+}
+
+// By the file's content.
+inline juce::String of(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes) || bytes.getSize() < 8)
+        return "unreadable";
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    if (d[0] == 0xFF && d[1] == 0xD8)
+        return ofJpeg(bytes);
+    if (d[0] == 0x89 && d[1] == 'P')
+        return ofPng(bytes);
+    return ofTiff(file);
+}
+
+// A photo stating its resolution in one of the ways its format allows.
+struct Photo
+{
+    const char* name;
+    const char* ending; // ".tif", ".jpg" or ".png"
+    // TIFF: ResolutionUnit (0: no resolution tags); JPEG: JFIF units; PNG:
+    // pHYs unit (-1: no chunk).
+    int unit;
+    double x, y;
+    // JPEG: the Exif XResolution and YResolution (numerator over
+    // denominator) and ResolutionUnit (0: no unit entry; -1: no Exif).
+    int exifUnit = -1;
+    uint32_t exifNumerator = 0, exifDenominator = 1;
+};
+
+inline bool writeTiffPhoto(const SxImageRgbaBytes& image, const Photo& photo, const juce::File& file)
+{
+    TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+    if (tiff == nullptr)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(image.height));
+    if (photo.unit != 0)
+    {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(photo.unit));
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(photo.x));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(photo.y));
+    }
+    bool written = true;
+    std::vector<uint8_t> row(size_t(image.width) * 3);
+    for (int y = 0; y < image.height && written; ++y)
+    {
+        for (int x = 0; x < image.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + size_t(c)] = image.getRow(y)[x * 4 + 1 + c];
+        written = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tiff);
+    return written;
+}
+
+inline bool writePhoto(const SxImageRgbaBytes& image, const Photo& photo, const juce::File& file)
+{
+    const juce::String ending(photo.ending);
+    if (ending == ".tif")
+        return writeTiffPhoto(image, photo, file);
+    ImageWriteOptions options;
+    if (photo.exifUnit >= 0)
+    {
+        ExifFixtures::Builder b(false);
+        ExifFixtures::Directory first{{b.rationalEntry(0x011A, photo.exifNumerator, photo.exifDenominator),
+                                       b.rationalEntry(0x011B, photo.exifNumerator, photo.exifDenominator)}};
+        if (photo.exifUnit > 0)
+            first.entries.push_back(b.shortEntry(0x0128, uint16_t(photo.exifUnit)));
+        const std::vector<uint8_t> exif = b.section({first});
+        options.jpegMarkers.push_back({0xE1, std::vector<uint8_t>(exif.begin() + 2, exif.end())});
+    }
+    juce::MemoryOutputStream encoded;
+    if (!encodeImage(image, ending == ".png" ? ImageFileType::png : ImageFileType::jpeg, encoded, options))
+        return false;
+    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(encoded.getData()),
+                               static_cast<const uint8_t*>(encoded.getData()) + encoded.getDataSize());
+    if (ending == ".jpg")
+    {
+        // The encoder's JFIF header states nothing: units and densities as
+        // the photo has them.
+        if (std::memcmp(bytes.data() + 6, "JFIF", 5) != 0)
+            return false;
+        const uint16_t x = uint16_t(photo.x), y = uint16_t(photo.y);
+        const uint8_t density[5] = {uint8_t(photo.unit), uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8), uint8_t(y)};
+        std::memcpy(bytes.data() + 13, density, 5);
+    }
+    else if (photo.unit >= 0)
+    {
+        // pHYs right after the header, where writers place it.
+        std::vector<uint8_t> chunk;
+        PngBytes::appendBig32(chunk, uint32_t(photo.x));
+        PngBytes::appendBig32(chunk, uint32_t(photo.y));
+        chunk.push_back(uint8_t(photo.unit));
+        std::vector<uint8_t> phys;
+        PngBytes::appendChunk(phys, "pHYs", chunk);
+        bytes.insert(bytes.begin() + 33, phys.begin(), phys.end());
+    }
+    return file.replaceWithData(bytes.data(), bytes.size());
+}
+} // namespace StatedResolution

@@ -181,9 +181,9 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         const JpegImageInfo& info = getJpegImageInfo();
         const SxRef<SxImageRgbaBytes> turned = orientedUpright(photo.image, info.exifOrientation);
-        // Exif speaks before the JFIF header, as it does for viewers, and a
-        // size per unit before a bare aspect ratio. Exif without a unit
-        // entry means inches.
+        // Exif speaks before the JFIF header, as in most viewers, and a size
+        // per unit before a bare aspect ratio. Exif without a unit entry
+        // means inches.
         const ImageResolution exif = ImageResolution::fromTiffUnit(
             info.resolutionUnit == 0 ? int(ImageResolution::Unit::inch) : info.resolutionUnit, info.xResolution,
             info.yResolution);

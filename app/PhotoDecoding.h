@@ -15,7 +15,7 @@ struct DecodedPhoto
     float resolutionX = 72.0f;
     float resolutionY = 72.0f;
     // The decoded image's properties: "resX"/"resY", and for JPEG photos
-    // "markerCount", "Marker<i>" and "MarkerData<i>" (the header segments),
+    // "jpegSegments" (the header segments, see imaging/ImageCodecProperties.h),
     // and for PNG and TIFF photos "iccProfile" (see imaging/IccProfile.h).
     juce::NamedValueSet metadata;
 };

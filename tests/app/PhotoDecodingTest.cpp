@@ -5,6 +5,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 
 #include "support/OrientedPhotos.h"
+#include "support/PhotoProperties.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(PhotoDecoding, JpegPhotosMatchTheFrameworkRoute)
         EXPECT_EQ(
             std::memcmp(photo.image->pixels, expected->pixels, size_t(expected->width) * size_t(expected->height) * 4),
             0);
-        EXPECT_TRUE(photo.metadata == properties);
+        EXPECT_TRUE(samePhotoProperties(photo.metadata, properties));
         EXPECT_EQ(photo.resolutionX, float(double(properties.getWithDefault("resX", 72.0))));
     }
 }

@@ -54,10 +54,10 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue; // unreadable: it could only mislead
         if (marker == 0xe1 && isXmpPacket(bytes, size) && !fitXmpToImage(payload, uint32_t(width), uint32_t(height)))
             continue;
-        if (marker == 0xed && isPhotoshopBlock(bytes, size) && !fitPhotoshopBlockToImage(payload))
-            continue;
         segments.push_back({marker, std::move(payload)});
     }
+    // A block over 64 KB spans several segments: fitted as one.
+    fitPhotoshopSegmentsToImage(segments);
     return segments;
 }
 } // namespace

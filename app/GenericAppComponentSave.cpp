@@ -20,8 +20,6 @@
 
 namespace
 {
-using ImageCodecProperties::startsWith;
-
 // The header segments kept from the loaded JPEG, for the writer of a painting
 // of width x height; the writer writes its own JFIF and Adobe headers. What
 // the photo's segments say about its own pixels does not travel: the Exif and
@@ -32,37 +30,34 @@ using ImageCodecProperties::startsWith;
 std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height)
 {
     std::vector<JpegMarkerSegment> segments;
-    const int count = int(metadata.getWithDefault("markerCount", 0));
-    for (int i = 0; i < count; ++i)
+    for (const JpegMarkerSegment& segment : ImageCodecProperties::jpegSegmentsOf(metadata))
     {
-        const int marker = int(metadata.getWithDefault("Marker" + juce::String(i), 0));
-        const juce::var& value = metadata["MarkerData" + juce::String(i)];
-        const juce::MemoryBlock* data = value.getBinaryData();
-        if (data == nullptr || data->getSize() > 65533)
+        const int marker = segment.marker;
+        const uint8_t* bytes = segment.payload.data();
+        const size_t size = segment.payload.size();
+        const auto startsWith = [&](const char* text, size_t length)
+        { return size >= length && std::memcmp(bytes, text, length) == 0; };
+        if (size > 65533)
             continue;
-        const auto* bytes = static_cast<const uint8_t*>(data->getData());
-        if (marker == 0xe0 && data->getSize() > 4 &&
-            (std::memcmp(bytes, "JFIF\0", 5) == 0 || std::memcmp(bytes, "Adobe", 5) == 0))
+        if (marker == 0xe0 && size > 4 && (startsWith("JFIF\0", 5) || startsWith("Adobe", 5)))
             continue;
         if ((marker < 0xe1 || marker > 0xef) && marker != 0xfe)
             continue;
-        if (marker == 0xe2 && (startsWith(*data, "MPF\0", 4) || startsWith(*data, "FPXR\0", 5)))
+        if (marker == 0xe2 && (startsWith("MPF\0", 4) || startsWith("FPXR\0", 5)))
             continue;
-        if (IccProfile::isJpegChunk(marker, bytes, data->getSize()))
+        if (IccProfile::isJpegChunk(marker, bytes, size))
             continue; // the writer writes the profile where it describes the painting
-        if (marker == 0xe1 && isExtendedXmp(bytes, data->getSize()))
+        if (marker == 0xe1 && isExtendedXmp(bytes, size))
             continue; // the photo's embedded images, which the painting lacks
-        std::vector<uint8_t> payload(bytes, bytes + data->getSize());
-        if (marker == 0xe1 && startsWith(*data, "Exif\0\0", 6) &&
-            !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
+        std::vector<uint8_t> payload = segment.payload;
+        if (marker == 0xe1 && startsWith("Exif\0\0", 6) && !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
             continue; // unreadable: it could only mislead
-        if (marker == 0xe1 && isXmpPacket(bytes, data->getSize()) &&
-            !fitXmpToImage(payload, uint32_t(width), uint32_t(height)))
-            continue;
-        if (marker == 0xed && isPhotoshopBlock(bytes, data->getSize()) && !fitPhotoshopBlockToImage(payload))
+        if (marker == 0xe1 && isXmpPacket(bytes, size) && !fitXmpToImage(payload, uint32_t(width), uint32_t(height)))
             continue;
         segments.push_back({marker, std::move(payload)});
     }
+    // A block over 64 KB spans several segments: fitted as one.
+    fitPhotoshopSegmentsToImage(segments);
     return segments;
 }
 } // namespace

@@ -66,19 +66,13 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
 // not: application segments and comments, in file order.
 void keepJpegSegments(DecodedPhoto& photo)
 {
-    if (photo.metadata.contains("markerCount"))
+    if (!ImageCodecProperties::jpegSegmentsOf(photo.metadata).empty())
         return;
-    int count = 0;
+    ImageCodecProperties::JpegSegmentKeeper kept;
     for (const JpegSection& section : getJpegSections())
         if (((section.type >= 0xe0 && section.type <= 0xef) || section.type == 0xfe) && section.data.size() >= 2)
-        {
-            photo.metadata.set("Marker" + juce::String(count), section.type);
-            photo.metadata.set("MarkerData" + juce::String(count),
-                               juce::MemoryBlock(section.data.data() + 2, section.data.size() - 2));
-            ++count;
-        }
-    if (count > 0)
-        photo.metadata.set("markerCount", count);
+            kept.add(section.type, section.data.data() + 2, section.data.size() - 2);
+    kept.storeIn(photo.metadata);
 }
 } // namespace
 

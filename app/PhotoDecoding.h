@@ -16,7 +16,7 @@ struct DecodedPhoto
     // As the file states it; nothing where it states none.
     ImageResolution resolution;
     // The decoded image's properties: "resX"/"resY"/"resUnit", and for JPEG photos
-    // "markerCount", "Marker<i>" and "MarkerData<i>" (the header segments),
+    // "jpegSegments" (the header segments, see imaging/ImageCodecProperties.h),
     // and for PNG and TIFF photos "iccProfile" (see imaging/IccProfile.h).
     juce::NamedValueSet metadata;
 };

@@ -1,5 +1,7 @@
 #include "imaging/IccProfile.h"
 
+#include "imaging/ImageCodecProperties.h"
+
 #include <cstring>
 #include <map>
 
@@ -55,17 +57,12 @@ bool isJpegChunk(int marker, const uint8_t* payload, size_t size)
 
 std::vector<uint8_t> joinJpegChunks(const juce::NamedValueSet& properties)
 {
-    std::map<int, const juce::MemoryBlock*> chunks;
+    std::map<int, const std::vector<uint8_t>*> chunks;
     int expected = 0;
-    const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
-    for (int i = 0; i < count; ++i)
+    for (const JpegMarkerSegment& segment : ImageCodecProperties::jpegSegmentsOf(properties))
     {
-        const int marker = int(properties.getWithDefault("Marker" + juce::String(i), 0));
-        const juce::MemoryBlock* data = properties["MarkerData" + juce::String(i)].getBinaryData();
-        if (data == nullptr)
-            continue;
-        const auto* bytes = static_cast<const uint8_t*>(data->getData());
-        if (!isJpegChunk(marker, bytes, data->getSize()))
+        const uint8_t* bytes = segment.payload.data();
+        if (!isJpegChunk(segment.marker, bytes, segment.payload.size()))
             continue;
         const int sequence = bytes[12];
         const int total = bytes[13];
@@ -73,16 +70,13 @@ std::vector<uint8_t> joinJpegChunks(const juce::NamedValueSet& properties)
             chunks.count(sequence) != 0)
             return {};
         expected = total;
-        chunks[sequence] = data;
+        chunks[sequence] = &segment.payload;
     }
     if (expected == 0 || int(chunks.size()) != expected)
         return {};
     std::vector<uint8_t> profile;
-    for (const auto& [sequence, data] : chunks)
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data->getData());
-        profile.insert(profile.end(), bytes + kChunkHeaderBytes, bytes + data->getSize());
-    }
+    for (const auto& [sequence, payload] : chunks)
+        profile.insert(profile.end(), payload->begin() + kChunkHeaderBytes, payload->end());
     return profile;
 }
 

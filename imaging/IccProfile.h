@@ -29,8 +29,8 @@ bool describesRgb(const uint8_t* data, size_t size);
 // ("ICC_PROFILE\0", its sequence number and the number of chunks).
 bool isJpegChunk(int marker, const uint8_t* payload, size_t size);
 
-// The profile that the APP2 chunks among a JPEG's kept segments ("Marker<i>",
-// "MarkerData<i>", as the JPEG reader keeps them) make up, joined by their
+// The profile that the APP2 chunks among a JPEG's kept segments (as the JPEG
+// reader keeps them, see ImageCodecProperties.h) make up, joined by their
 // sequence numbers; empty when there are none, or when a chunk is missing,
 // repeated, or disagrees with the others on their number.
 std::vector<uint8_t> joinJpegChunks(const juce::NamedValueSet& properties);

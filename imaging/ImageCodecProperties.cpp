@@ -7,21 +7,19 @@
 
 namespace
 {
-using ImageCodecProperties::startsWith;
-
 constexpr int jpegComment = 0xFE;
 constexpr int jpegApp0 = 0xE0;
 constexpr int jpegApp14 = 0xEE;
 
 // The encoder writes its own JFIF header, and an Adobe segment describes the
 // colour transform of the old file, not of the new one.
-bool isHeaderTheEncoderWrites(int marker, const juce::MemoryBlock& data)
+bool isHeaderTheEncoderWrites(int marker, const std::vector<uint8_t>& data)
 {
-    if (data.getSize() <= 4)
+    if (data.size() <= 4)
         return false;
-    if (marker == jpegApp0 && startsWith(data, "JFIF\0", 5))
+    if (marker == jpegApp0 && std::memcmp(data.data(), "JFIF\0", 5) == 0)
         return true;
-    return (marker == jpegApp0 || marker == jpegApp14) && startsWith(data, "Adobe", 5);
+    return (marker == jpegApp0 || marker == jpegApp14) && std::memcmp(data.data(), "Adobe", 5) == 0;
 }
 
 // Where the first directory's orientation entry (one SHORT, or one LONG as
@@ -55,15 +53,20 @@ size_t findOrientationEntry(TiffBytes& exif)
     }
     return 0;
 }
+
+// The list behind "jpegSegments": copies of the properties share it, so it
+// is never changed once stored.
+struct SegmentList : juce::ReferenceCountedObject
+{
+    explicit SegmentList(std::vector<JpegMarkerSegment> list) : segments(std::move(list)) {}
+    const std::vector<JpegMarkerSegment> segments;
+};
+
+constexpr const char* segmentsKey = "jpegSegments";
 } // namespace
 
 namespace ImageCodecProperties
 {
-bool startsWith(const juce::MemoryBlock& block, const char* text, size_t length)
-{
-    return block.getSize() >= length && std::memcmp(block.getData(), text, length) == 0;
-}
-
 void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties)
 {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -110,11 +113,45 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
     properties.set("originalImageHadAlpha", hadAlpha);
 }
 
+bool JpegSegmentKeeper::add(int marker, const uint8_t* payload, size_t size)
+{
+    if (marker < 0 || marker > 0xFF || perMarker[marker] >= mostOfOneMarker || size > mostBytes - bytes)
+        return false;
+    ++perMarker[marker];
+    bytes += size;
+    segments.push_back({marker, std::vector<uint8_t>(payload, payload + size)});
+    return true;
+}
+
+void JpegSegmentKeeper::storeIn(juce::NamedValueSet& properties)
+{
+    if (!segments.empty())
+        setJpegSegments(properties, std::move(segments));
+    segments.clear();
+}
+
+const std::vector<JpegMarkerSegment>& jpegSegmentsOf(const juce::NamedValueSet& properties)
+{
+    static const std::vector<JpegMarkerSegment> none;
+    if (const juce::var* value = properties.getVarPointer(segmentsKey))
+        if (const auto* list = dynamic_cast<const SegmentList*>(value->getObject()))
+            return list->segments;
+    return none;
+}
+
+void setJpegSegments(juce::NamedValueSet& properties, std::vector<JpegMarkerSegment> segments)
+{
+    if (segments.empty())
+        properties.remove(segmentsKey);
+    else
+        properties.set(segmentsKey, juce::var(new SegmentList(std::move(segments))));
+}
+
 void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties)
 {
     properties.set("originalImageHadAlpha", false);
-    int count = 0;
     bool sawJfif = false;
+    JpegSegmentKeeper kept;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
     {
         size_t at = 2;
@@ -147,17 +184,11 @@ void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& p
                     .storeIn(properties);
             }
             if (marker == jpegComment || (marker >= jpegApp0 && marker <= jpegApp0 + 15))
-            {
-                properties.set("Marker" + juce::String(count), marker);
-                properties.set("MarkerData" + juce::String(count),
-                               juce::var(juce::MemoryBlock(data + at + 2, length - 2)));
-                ++count;
-            }
+                kept.add(marker, data + at + 2, length - 2);
             at += length;
         }
     }
-    if (count > 0)
-        properties.set("markerCount", count);
+    kept.storeIn(properties);
 }
 
 ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properties, ImageFileType type)
@@ -166,19 +197,9 @@ ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properti
     options.resolution = ImageResolution::fromProperties(properties);
     if (type != ImageFileType::jpeg)
         return options;
-    const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
-    for (int i = 0; i < count; ++i)
-    {
-        const int marker = properties.getWithDefault("Marker" + juce::String(i), 0);
-        const juce::MemoryBlock* data = properties["MarkerData" + juce::String(i)].getBinaryData();
-        if (data == nullptr || isHeaderTheEncoderWrites(marker, *data))
-            continue;
-        JpegMarkerSegment segment;
-        segment.marker = marker;
-        const auto* bytes = static_cast<const uint8_t*>(data->getData());
-        segment.payload.assign(bytes, bytes + data->getSize());
-        options.jpegMarkers.push_back(std::move(segment));
-    }
+    for (const JpegMarkerSegment& segment : jpegSegmentsOf(properties))
+        if (!isHeaderTheEncoderWrites(segment.marker, segment.payload))
+            options.jpegMarkers.push_back(segment);
     return options;
 }
 
@@ -219,22 +240,12 @@ bool markExifUpright(uint8_t* data, size_t size)
 int markKeptMetadataUpright(juce::NamedValueSet& properties)
 {
     int changed = 0;
-    const int count = juce::jlimit(0, 0xffff, int(properties.getWithDefault("markerCount", 0)));
-    for (int i = 0; i < count; ++i)
-    {
-        if (int(properties.getWithDefault("Marker" + juce::String(i), 0)) != 0xE1)
-            continue;
-        const juce::Identifier key("MarkerData" + juce::String(i));
-        const juce::MemoryBlock* data = properties[key].getBinaryData();
-        if (data == nullptr)
-            continue;
-        juce::MemoryBlock copy(*data);
-        if (markExifUpright(static_cast<uint8_t*>(copy.getData()), copy.getSize()))
-        {
-            properties.set(key, juce::var(std::move(copy)));
+    std::vector<JpegMarkerSegment> segments = jpegSegmentsOf(properties);
+    for (JpegMarkerSegment& segment : segments)
+        if (segment.marker == 0xE1 && markExifUpright(segment.payload.data(), segment.payload.size()))
             ++changed;
-        }
-    }
+    if (changed > 0)
+        setJpegSegments(properties, std::move(segments));
     return changed;
 }
 } // namespace ImageCodecProperties

@@ -12,8 +12,8 @@
 //   "resX", "resY", "resUnit"  the resolution the file states, in its unit (see
 //                              ImageResolution.h); absent where it states none
 //   "originalImageHadAlpha"    bool
-//   "markerCount"              JPEG: number of kept comment and APPn segments
-//   "Marker<i>", "MarkerData<i>"  each kept segment's code and bytes, in file order
+//   "jpegSegments"             JPEG: the kept comment and APPn segments, each with its
+//                              code and bytes, in file order (jpegSegmentsOf)
 //   "exifOrientation"          PNG: the orientation (2 to 8) its eXIf chunk states;
 //                              the pixels are as stored, the photo loaders turn them
 //   "iccProfile"               PNG: the profile of its iCCP chunk, as libpng checked and
@@ -22,10 +22,6 @@
 // them when encoding.
 namespace ImageCodecProperties
 {
-// Whether a segment's bytes begin with the first length bytes of text (its
-// identifier, such as "Exif\0\0").
-bool startsWith(const juce::MemoryBlock& segment, const char* text, size_t length);
-
 // PNG: the resolution of a pHYs chunk (ImageResolution::fromPngPhys), nothing
 // without one; "originalImageHadAlpha" from the header;
 // "exifOrientation" from the first eXIf chunk before the image data (where
@@ -42,8 +38,39 @@ int readExifOrientation(const uint8_t* tiff, size_t size);
 // stored) when it is absent or not a code from 1 to 8.
 int takeExifOrientation(juce::NamedValueSet& properties);
 
-// JPEG: every comment and APP0..APP15 segment before the scan is kept, and
-// the resolution of the first JFIF header (ImageResolution::fromJfif).
+// The kept header segments of a JPEG, in file order, within bounds: a photo
+// has a handful, and one holding thousands is hostile or broken. Segments are
+// added in file order; one past the bounds is dropped.
+class JpegSegmentKeeper
+{
+public:
+    // An ICC profile takes up to 255 APP2 chunks, the most any kind of
+    // segment needs; the bytes allow the largest such profile and more.
+    static constexpr size_t mostOfOneMarker = 256;
+    static constexpr size_t mostBytes = size_t(32) << 20;
+
+    // False when the segment was dropped.
+    bool add(int marker, const uint8_t* payload, size_t size);
+    bool isEmpty() const { return segments.empty(); }
+    // Stores what was kept as "jpegSegments" (nothing when nothing was).
+    void storeIn(juce::NamedValueSet& properties);
+
+private:
+    std::vector<JpegMarkerSegment> segments;
+    size_t bytes = 0;
+    size_t perMarker[256] = {};
+};
+
+// The kept header segments in the properties, in file order; empty when
+// there are none. The list is shared by copies of the properties (so two
+// decodes of one file hold equal lists that do not compare equal as
+// properties): change it through setJpegSegments, which removes an empty one.
+const std::vector<JpegMarkerSegment>& jpegSegmentsOf(const juce::NamedValueSet& properties);
+void setJpegSegments(juce::NamedValueSet& properties, std::vector<JpegMarkerSegment> segments);
+
+// JPEG: every comment and APP0..APP15 segment before the scan is kept, within
+// the keeper's bounds, and the resolution of the first JFIF header
+// (ImageResolution::fromJfif).
 // "originalImageHadAlpha" is false.
 void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
 

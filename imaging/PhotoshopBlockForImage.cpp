@@ -11,6 +11,9 @@ constexpr char kHeader[] = "Photoshop 3.0"; // and its terminating zero
 constexpr size_t kHeaderBytes = sizeof(kHeader);
 constexpr uint32_t kThumbnailOld = 0x0409; // BGR thumbnail of Photoshop 4
 constexpr uint32_t kThumbnail = 0x040C;
+constexpr int kApp13 = 0xED;
+// What one segment holds after its header: its length counts itself too.
+constexpr size_t kResourceBytesPerSegment = 65533 - kHeaderBytes;
 
 // The signatures image resources are written with; "8BIM" by nearly all.
 bool isResourceSignature(const uint8_t* p)
@@ -19,6 +22,11 @@ bool isResourceSignature(const uint8_t* p)
         if (std::memcmp(p, s, 4) == 0)
             return true;
     return false;
+}
+
+bool isPhotoshopSegment(const JpegMarkerSegment& segment)
+{
+    return segment.marker == kApp13 && isPhotoshopBlock(segment.payload.data(), segment.payload.size());
 }
 } // namespace
 
@@ -62,4 +70,41 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload)
         return false;
     payload = std::move(kept);
     return true;
+}
+
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments)
+{
+    const auto first = std::find_if(segments.begin(), segments.end(), isPhotoshopSegment);
+    if (first == segments.end())
+        return;
+    std::vector<uint8_t> joined(kHeader, kHeader + kHeaderBytes);
+    for (const JpegMarkerSegment& segment : segments)
+        if (isPhotoshopSegment(segment))
+            joined.insert(joined.end(), segment.payload.begin() + kHeaderBytes, segment.payload.end());
+    const bool joinedFits = fitPhotoshopBlockToImage(joined);
+    std::vector<JpegMarkerSegment> result;
+    for (auto it = segments.begin(); it != segments.end(); ++it)
+    {
+        if (!isPhotoshopSegment(*it))
+        {
+            result.push_back(std::move(*it));
+        }
+        else if (!joinedFits)
+        {
+            if (fitPhotoshopBlockToImage(it->payload))
+                result.push_back(std::move(*it));
+        }
+        else if (it == first)
+        {
+            for (size_t at = kHeaderBytes; at < joined.size(); at += kResourceBytesPerSegment)
+            {
+                JpegMarkerSegment part{kApp13, std::vector<uint8_t>(kHeader, kHeader + kHeaderBytes)};
+                const size_t end = at + std::min(kResourceBytesPerSegment, joined.size() - at);
+                part.payload.insert(part.payload.end(), joined.begin() + std::ptrdiff_t(at),
+                                    joined.begin() + std::ptrdiff_t(end));
+                result.push_back(std::move(part));
+            }
+        }
+    }
+    segments = std::move(result);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "imaging/ImageFileWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Fits a photo's Photoshop block (a JPEG APP13 segment of image resources)
-// to an image made from it, such as its painting: the thumbnails of the photo
+// Fits a photo's Photoshop block (JPEG APP13 segments of image resources) to
+// an image made from it, such as its painting: the thumbnails of the photo
 // (resources 0x0409 and 0x040C) go, IPTC and every other resource stays byte
 // for byte, in order.
 
@@ -18,3 +20,13 @@ bool isPhotoshopBlock(const uint8_t* payload, size_t size);
 // left once the thumbnails are gone: such a block is better left out than
 // copied. No size from the block is trusted.
 bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload);
+
+// Fits the Photoshop block among a JPEG's header segments, in place. A block
+// too large for one segment is spread over several APP13 segments, each
+// beginning with the header and going on with the resources where the one
+// before stopped: they are joined in file order, fitted as one block, and
+// split again into as many segments as it needs, where the first stood. When
+// the joined block does not fit (a writer that gave each segment a block of
+// its own), each segment is fitted alone, in its place. A segment that does
+// not fit is left out; segments other than Photoshop blocks stay as they are.
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments);

@@ -6,6 +6,7 @@
 #include "imaging/SxImageRgbaBytes.h"
 
 #include "support/OrientedPhotos.h"
+#include "support/PhotoProperties.h"
 #include "support/StatedResolution.h"
 #include "support/TestEnvironment.h"
 
@@ -71,7 +72,7 @@ TEST(PhotoDecoding, JpegPhotosMatchTheFrameworkRoute)
         EXPECT_EQ(
             std::memcmp(photo.image->pixels, expected->pixels, size_t(expected->width) * size_t(expected->height) * 4),
             0);
-        EXPECT_TRUE(photo.metadata == properties);
+        EXPECT_TRUE(samePhotoProperties(photo.metadata, properties));
         EXPECT_TRUE(photo.resolution == ImageResolution::fromProperties(properties));
     }
 }

@@ -2,7 +2,8 @@
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
-// painting's are. None of them may read or write outside the sections.
+// painting's are, the Photoshop segments also joined as one block. None of
+// them may read or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
@@ -80,9 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             readJpegSections(file, kJpegReadMetadata | kJpegReadImageData);
             std::fclose(file);
             listSections(nowhere);
+            std::vector<JpegMarkerSegment> segments;
             for (const JpegSection& s : getJpegSections())
                 if ((s.type == 0xE1 || s.type == kJpegSectionXmp || s.type == 0xED) && s.data.size() >= 2)
+                {
                     fitToImage(s.data.data() + 2, s.data.size() - 2, 640, 70000);
+                    segments.push_back({s.type, std::vector<uint8_t>(s.data.begin() + 2, s.data.end())});
+                }
+            fitPhotoshopSegmentsToImage(segments);
+            for (const JpegMarkerSegment& s : segments)
+                if (s.payload.size() > 65533)
+                    __builtin_trap(); // each fitted part must fit in its segment
             (void)clearExifOrientation();
             const juce::File thumbnail =
                 juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("fuzz_jpeg_exif_thumbnail.jpg");

@@ -1,5 +1,6 @@
 #include "imaging/IccProfile.h"
 #include "ImageTestHelpers.h"
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SafePngImageFormat.h"
 #include "imaging/SxImageFiles.h"
@@ -20,13 +21,10 @@ using Bytes = std::vector<uint8_t>;
 juce::NamedValueSet keptSegments(const std::vector<std::pair<int, Bytes>>& segments)
 {
     juce::NamedValueSet properties;
-    for (size_t i = 0; i < segments.size(); ++i)
-    {
-        properties.set("Marker" + juce::String(int(i)), segments[i].first);
-        properties.set("MarkerData" + juce::String(int(i)),
-                       juce::MemoryBlock(segments[i].second.data(), segments[i].second.size()));
-    }
-    properties.set("markerCount", int(segments.size()));
+    std::vector<JpegMarkerSegment> list;
+    for (const auto& [marker, payload] : segments)
+        list.push_back({marker, payload});
+    ImageCodecProperties::setJpegSegments(properties, std::move(list));
     return properties;
 }
 

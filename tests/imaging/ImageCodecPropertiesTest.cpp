@@ -144,13 +144,7 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     const Bytes exif = exifPayload(true, {{0x0112, 3, 1, 6}});
     const Bytes adobe = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};
     juce::NamedValueSet& props = *original.getProperties();
-    props.set("markerCount", 3);
-    props.set("Marker0", 0xE1);
-    props.set("MarkerData0", juce::var(juce::MemoryBlock(exif.data(), exif.size())));
-    props.set("Marker1", 0xEE);
-    props.set("MarkerData1", juce::var(juce::MemoryBlock(adobe.data(), adobe.size())));
-    props.set("Marker2", 0xFE);
-    props.set("MarkerData2", juce::var(juce::MemoryBlock("made here", 9)));
+    ImageCodecProperties::setJpegSegments(props, {{0xE1, exif}, {0xEE, adobe}, {0xFE, Bytes(9, 'x')}});
     props.set("resX", 240.0);
     props.set("resY", 120.0);
     const juce::MemoryBlock first = encode(jpeg, original);
@@ -170,10 +164,13 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     const juce::Image back = decode(jpeg, first);
     ASSERT_TRUE(back.isValid());
     const juce::NamedValueSet& read = *back.getProperties();
-    EXPECT_EQ(int(read["markerCount"]), 3);
-    EXPECT_EQ(int(read["Marker0"]), 0xE0);
-    EXPECT_EQ(int(read["Marker1"]), 0xE1);
-    EXPECT_EQ(*read["MarkerData1"].getBinaryData(), juce::MemoryBlock(exif.data(), exif.size()));
+    const auto& kept = ImageCodecProperties::jpegSegmentsOf(read);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].marker, 0xE0);
+    EXPECT_EQ(kept[1].marker, 0xE1);
+    EXPECT_EQ(kept[1].payload, exif);
+    EXPECT_EQ(kept[2].marker, 0xFE);
+    EXPECT_EQ(kept[2].payload, Bytes(9, 'x'));
     EXPECT_TRUE(ImageResolution::fromProperties(read) == (ImageResolution{ImageResolution::Unit::inch, 240.0, 120.0}));
     EXPECT_FALSE(bool(read["originalImageHadAlpha"]));
 
@@ -193,6 +190,69 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     EXPECT_EQ(exifCount, 1);
 }
 
+// A 400 KB file of 100,000 empty segments of one kind (hostile: a photo has
+// a handful) keeps a bounded number of that kind, in file order, and the
+// segments of other kinds after the flood; saved again, it writes what was
+// kept and nothing more.
+TEST(ImageCodecProperties, AFloodOfSegmentsIsKeptWithinBounds)
+{
+    SafeJpegImageFormat jpeg;
+    const juce::MemoryBlock plain = encode(jpeg, photo(8, 6));
+    const auto* d = static_cast<const uint8_t*>(plain.getData());
+    const size_t jfifEnd = 4 + ((size_t(d[4]) << 8) | d[5]);
+    const Bytes exif = exifPayload(true, {{0x0112, 3, 1, 1}});
+    const Bytes photoshop = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0};
+    const size_t most = ImageCodecProperties::JpegSegmentKeeper::mostOfOneMarker;
+    for (const int flooded : {0xE1, 0xFE})
+    {
+        SCOPED_TRACE(flooded);
+        auto append = [](Bytes& to, int marker, const Bytes& payload)
+        {
+            to.insert(to.end(),
+                      {0xFF, uint8_t(marker), uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)});
+            to.insert(to.end(), payload.begin(), payload.end());
+        };
+        Bytes file(d, d + jfifEnd);
+        append(file, flooded, flooded == 0xE1 ? exif : Bytes{'f', 'i', 'r', 's', 't'});
+        for (int i = 0; i < 100000; ++i)
+            append(file, flooded, {});
+        append(file, 0xED, photoshop);
+        append(file, 0xE2, {'a', 'f', 't', 'e', 'r'});
+        file.insert(file.end(), d + jfifEnd, d + plain.getSize());
+
+        const juce::Image back = decode(jpeg, juce::MemoryBlock(file.data(), file.size()));
+        ASSERT_TRUE(back.isValid());
+        const auto& kept = ImageCodecProperties::jpegSegmentsOf(*back.getProperties());
+        ASSERT_EQ(kept.size(), 1 + most + 2);
+        EXPECT_EQ(kept[0].marker, 0xE0);
+        EXPECT_EQ(kept[1].marker, flooded);
+        EXPECT_EQ(kept[1].payload.size(), flooded == 0xE1 ? exif.size() : 5u);
+        for (size_t i = 2; i <= most; ++i)
+            EXPECT_TRUE(kept[i].marker == flooded && kept[i].payload.empty()) << i;
+        EXPECT_EQ(kept[most + 1].marker, 0xED);
+        EXPECT_EQ(kept[most + 2].payload, (Bytes{'a', 'f', 't', 'e', 'r'}));
+
+        // The encoder's own JFIF, then what was kept but the old JFIF.
+        const auto written = segmentsOf(encode(jpeg, back));
+        ASSERT_EQ(written.size(), kept.size());
+        for (size_t i = 1; i < kept.size(); ++i)
+            EXPECT_EQ(written[i], std::make_pair(kept[i].marker, kept[i].payload)) << i;
+    }
+
+    // The bytes are bounded too: full segments of several kinds fill it, and
+    // what does not fit in what is left is dropped while a smaller one fits.
+    ImageCodecProperties::JpegSegmentKeeper keeper;
+    const Bytes full(65533, 1);
+    const size_t fullOnes = ImageCodecProperties::JpegSegmentKeeper::mostBytes / full.size();
+    for (size_t i = 0; i < fullOnes; ++i)
+        ASSERT_TRUE(keeper.add(0xE2 + int(i % 3), full.data(), full.size())) << i;
+    const size_t left = ImageCodecProperties::JpegSegmentKeeper::mostBytes - fullOnes * full.size();
+    EXPECT_FALSE(keeper.add(0xE5, full.data(), left + 1));
+    EXPECT_TRUE(keeper.add(0xE5, full.data(), left));
+    EXPECT_FALSE(keeper.add(0xFE, full.data(), 1));
+    EXPECT_TRUE(keeper.add(0xFE, full.data(), 0));
+}
+
 // A JPEG that states no resolution reads without one, and one saved from
 // an image without a resolution states none: no unit, square pixels.
 TEST(ImageCodecProperties, JpegWithoutResolutionStatesNone)
@@ -207,7 +267,7 @@ TEST(ImageCodecProperties, JpegWithoutResolutionStatesNone)
     bare.append(d + 4 + jfifLength, bytes.getSize() - 4 - jfifLength);
     const juce::Image back = decode(jpeg, bare);
     ASSERT_TRUE(back.isValid());
-    EXPECT_FALSE(back.getProperties()->contains("markerCount"));
+    EXPECT_TRUE(ImageCodecProperties::jpegSegmentsOf(*back.getProperties()).empty());
     EXPECT_FALSE(back.getProperties()->contains("resX"));
     EXPECT_FALSE(back.getProperties()->contains("resY"));
     const Bytes density(d + 13, d + 18);
@@ -329,9 +389,7 @@ TEST(ImageCodecProperties, LoadingATurnedPhotoMarksItsExifUpright)
     SafeJpegImageFormat jpeg;
     juce::Image sideways = photo(8, 6);
     const Bytes exif = exifPayload(false, {{0x0112, 3, 1, 6}});
-    sideways.getProperties()->set("markerCount", 1);
-    sideways.getProperties()->set("Marker0", 0xE1);
-    sideways.getProperties()->set("MarkerData0", juce::var(juce::MemoryBlock(exif.data(), exif.size())));
+    ImageCodecProperties::setJpegSegments(*sideways.getProperties(), {{0xE1, exif}});
     const juce::File file = TestEnvironment::makeTempFolder("codec").getChildFile("sideways.jpg");
     const juce::MemoryBlock bytes = encode(jpeg, sideways);
     ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
@@ -341,10 +399,7 @@ TEST(ImageCodecProperties, LoadingATurnedPhotoMarksItsExifUpright)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 6);
     EXPECT_EQ(image->height, 8);
-    ASSERT_EQ(int(properties["markerCount"]), 2); // the JFIF and the Exif
-    const juce::MemoryBlock* kept = properties["MarkerData1"].getBinaryData();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(orientationOf(Bytes(static_cast<const uint8_t*>(kept->getData()),
-                                  static_cast<const uint8_t*>(kept->getData()) + kept->getSize())),
-              1);
+    const auto& kept = ImageCodecProperties::jpegSegmentsOf(properties);
+    ASSERT_EQ(kept.size(), 2u); // the JFIF and the Exif
+    EXPECT_EQ(orientationOf(kept[1].payload), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "SampleFiles.h"
 #include "support/JpegBytes.h"
+#include "support/PhotoProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(JpegDirectDecode, SameAsThroughAFrameworkImage)
         ASSERT_EQ(direct->width, expected.width);
         ASSERT_EQ(direct->height, expected.height);
         EXPECT_EQ(std::memcmp(direct->pixels, expected.pixels, expected.byteCount()), 0) << name;
-        EXPECT_TRUE(properties == *framework.getProperties()) << name;
+        EXPECT_TRUE(samePhotoProperties(properties, *framework.getProperties())) << name;
     }
 }
 

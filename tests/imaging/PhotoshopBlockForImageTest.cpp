@@ -122,3 +122,103 @@ TEST(PhotoshopBlockForImage, EveryResourceMustFitOrTheBlockIsLeftOut)
         EXPECT_EQ(block, c.fitted ? c.expected : before);
     }
 }
+
+namespace
+{
+// IPTC keywords (2:25) enough to pass 64 KB, as a photo library writes them.
+Bytes manyKeywords(size_t count)
+{
+    Bytes out = iptc;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string word = "keyword number " + std::to_string(i);
+        out.insert(out.end(), {0x1C, 2, 25, 0, uint8_t(word.size())});
+        out.insert(out.end(), word.begin(), word.end());
+    }
+    return out;
+}
+
+// A block spread over APP13 segments as Photoshop spreads it: each segment
+// begins with the header and goes on with the resources where the one before
+// stopped, at most 65533 bytes a segment.
+std::vector<JpegMarkerSegment> spread(const Bytes& block, size_t perSegment = 65533)
+{
+    const size_t h = header().size();
+    std::vector<JpegMarkerSegment> out;
+    for (size_t at = h; at < block.size(); at += perSegment - h)
+    {
+        Bytes payload = header();
+        payload.insert(payload.end(), block.begin() + std::ptrdiff_t(at),
+                       block.begin() + std::ptrdiff_t(std::min(block.size(), at + perSegment - h)));
+        out.push_back({0xED, payload});
+    }
+    return out;
+}
+
+std::vector<JpegMarkerSegment> around(std::vector<JpegMarkerSegment> middle)
+{
+    std::vector<JpegMarkerSegment> out = {{0xE1, Bytes{'E', 'x', 'i', 'f', 0, 0}}};
+    out.insert(out.end(), middle.begin(), middle.end());
+    out.push_back({0xFE, Bytes{'m', 'a', 'd', 'e'}});
+    return out;
+}
+} // namespace
+
+// A block over 64 KB lies in several segments: joined it loses its
+// thumbnails and keeps the rest byte for byte, split again into as many
+// segments as it needs where the first stood; the other segments keep their
+// places. Blocks a writer put whole into each segment are fitted each alone.
+TEST(PhotoshopBlockForImage, ABlockOverSeveralSegmentsIsFittedAsOne)
+{
+    const Bytes keywords = resource(0x0404, "", manyKeywords(3000));
+    ASSERT_GT(keywords.size(), size_t(65536));
+    const Bytes named = resource(0x0425, "digest", Bytes(16, 0xAB));
+    const Bytes photoshopThumbnail = resource(0x040C, "", joined({thumbnail, Bytes(30000, 7)}));
+    const Bytes big = joined({header(), photoshopThumbnail, keywords, named});
+    const Bytes bigFitted = joined({header(), keywords, named});
+    // Exactly two full segments once the thumbnail is gone.
+    const size_t twoFull = 2 * (65533 - header().size());
+    const Bytes filler = resource(0x0401, "", Bytes(twoFull - keywords.size() - 12, 1));
+    Bytes cut = joined({header(), keywords, photoshopThumbnail});
+    cut.resize(cut.size() - 100);
+    Bytes padded = joined({header(), resource(0x0404, "", iptc), Bytes(4, 0)});
+    const Bytes otherApp13 = {'A', 'd', 'o', 'b', 'e', '_', 'C', 'M', 0, 1};
+    struct Case
+    {
+        const char* what;
+        std::vector<JpegMarkerSegment> segments;
+        std::vector<JpegMarkerSegment> expected;
+    };
+    const Case cases[] = {
+        {"a 100 KB block over two segments", around(spread(big)), around(spread(bigFitted))},
+        {"split in small steps (a resource over three segments)", around(spread(big, 20000)),
+         around(spread(bigFitted))},
+        {"two full segments once fitted", spread(joined({header(), keywords, filler, photoshopThumbnail})),
+         spread(joined({header(), keywords, filler}))},
+        {"one segment, as before", around(spread(joined({header(), resource(0x0404, "", iptc), photoshopThumbnail}))),
+         around({{0xED, joined({header(), resource(0x0404, "", iptc)})}})},
+        {"a whole block in each segment, one padded",
+         {{0xED, padded}, {0xFE, {'x'}}, {0xED, joined({header(), named})}},
+         {{0xED, joined({header(), resource(0x0404, "", iptc)})}, {0xFE, {'x'}}, {0xED, joined({header(), named})}}},
+        {"the last segment cut short", around(spread(cut)), around({})},
+        {"nothing but thumbnails", around(spread(joined({header(), photoshopThumbnail, photoshopThumbnail}))),
+         around({})},
+        {"another APP13 stays where it is",
+         {{0xED, otherApp13}, {0xED, joined({header(), photoshopThumbnail, named})}},
+         {{0xED, otherApp13}, {0xED, joined({header(), named})}}},
+        {"no Photoshop block", around({}), around({})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<JpegMarkerSegment> segments = c.segments;
+        fitPhotoshopSegmentsToImage(segments);
+        ASSERT_EQ(segments.size(), c.expected.size());
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            EXPECT_EQ(segments[i].marker, c.expected[i].marker) << "segment " << i;
+            EXPECT_EQ(segments[i].payload, c.expected[i].payload) << "segment " << i;
+            EXPECT_LE(segments[i].payload.size(), size_t(65533));
+        }
+    }
+}

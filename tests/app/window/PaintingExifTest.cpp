@@ -28,6 +28,7 @@ enum class Kind
 {
     camera,
     photoshop,            // an editor's Photoshop block: IPTC and the thumbnail
+    splitPhotoshop,       // the same over 64 KB with many keywords, over two segments
     phone,                // a phone's XMP: its copy of the photo and a depth map, in extended XMP
     orientationAsLong,    // the orientation stored as a LONG
     thumbnailOrientation, // an orientation only in the thumbnail's directory
@@ -41,6 +42,21 @@ const std::vector<uint8_t> iptcCaption = {0x1C, 2, 120, 0, 7, 'H', 'a', 'r', 'b'
 std::vector<uint8_t> bytesOf(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+const std::string photoshopHeader("Photoshop 3.0\0", 14);
+
+// The caption and 3,000 keywords: IPTC of 70 KB, as a photo library writes it.
+std::vector<uint8_t> iptcWithKeywords()
+{
+    std::vector<uint8_t> iptc = iptcCaption;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string word = "keyword number " + std::to_string(i);
+        iptc.insert(iptc.end(), {0x1C, 2, 25, 0, uint8_t(word.size())});
+        iptc.insert(iptc.end(), word.begin(), word.end());
+    }
+    return iptc;
 }
 
 // One Photoshop image resource with an empty name.
@@ -57,10 +73,11 @@ void appendResource(std::vector<uint8_t>& block, uint16_t id, const std::vector<
 // The Photoshop block an editor writes: the caption, then the thumbnail
 // resource (format, size, then the JPEG); as the painting must carry it: the
 // caption alone.
-std::vector<uint8_t> photoshopBlock(const std::vector<uint8_t>& thumbnail, bool withThumbnail)
+std::vector<uint8_t> photoshopBlock(const std::vector<uint8_t>& thumbnail, bool withThumbnail,
+                                    const std::vector<uint8_t>& iptc = iptcCaption)
 {
-    std::vector<uint8_t> block = bytesOf(std::string("Photoshop 3.0\0", 14));
-    appendResource(block, 0x0404, iptcCaption);
+    std::vector<uint8_t> block = bytesOf(photoshopHeader);
+    appendResource(block, 0x0404, iptc);
     if (!withThumbnail)
         return block;
     std::vector<uint8_t> resource = {0, 0, 0, 1, 0, 0, 0, 160, 0, 0, 0, 120};
@@ -136,6 +153,20 @@ CameraPhoto cameraPhoto(const SxImageRgbaBytes& upright, uint16_t orientation, K
     std::vector<JpegMarkerSegment> segments = {{0xE1, CameraExif::block(photo.camera).payload}};
     if (kind == Kind::photoshop)
         segments.push_back({0xED, photoshopBlock(photo.camera.thumbnail, true)});
+    if (kind == Kind::splitPhotoshop)
+    {
+        // As Photoshop spreads a block: the header again in each segment, the
+        // resources going on where the segment before stopped.
+        const std::vector<uint8_t> block = photoshopBlock(photo.camera.thumbnail, true, iptcWithKeywords());
+        for (size_t at = photoshopHeader.size(); at < block.size(); at += 65533 - photoshopHeader.size())
+        {
+            std::vector<uint8_t> part = bytesOf(photoshopHeader);
+            part.insert(part.end(), block.begin() + std::ptrdiff_t(at),
+                        block.begin() + std::ptrdiff_t(std::min(block.size(), at + 65533 - photoshopHeader.size())));
+            segments.push_back({0xED, std::move(part)});
+        }
+        EXPECT_EQ(segments.size(), 3u) << "the Exif and two Photoshop segments";
+    }
     if (kind == Kind::phone)
         for (JpegMarkerSegment& s : phoneXmp(photo.camera))
             segments.push_back(std::move(s));
@@ -181,6 +212,8 @@ void expectExifOfThePainting(const juce::File& painting, const CameraPhoto& phot
     const JpegMarkerSegment* exif = nullptr;
     const JpegMarkerSegment* xmp = nullptr;
     const JpegMarkerSegment* photoshop = nullptr;
+    std::vector<uint8_t> photoshopJoined = bytesOf(photoshopHeader);
+    int photoshopSegments = 0;
     bool multiPicture = false, extendedXmp = false;
     const std::vector<JpegMarkerSegment> segments = CameraExif::headerSegments(bytes);
     for (const JpegMarkerSegment& s : segments)
@@ -190,7 +223,13 @@ void expectExifOfThePainting(const juce::File& painting, const CameraPhoto& phot
         if (s.marker == 0xE1 && startsWith(s.payload, xmpHeader))
             xmp = &s;
         if (s.marker == 0xED)
+        {
             photoshop = &s;
+            ++photoshopSegments;
+            EXPECT_TRUE(startsWith(s.payload, photoshopHeader)) << "a Photoshop segment without its header";
+            photoshopJoined.insert(photoshopJoined.end(), s.payload.begin() + std::ptrdiff_t(photoshopHeader.size()),
+                                   s.payload.end());
+        }
         extendedXmp = extendedXmp || (s.marker == 0xE1 && startsWith(s.payload, extensionHeader));
         multiPicture =
             multiPicture || (s.marker == 0xE2 && s.payload.size() > 4 && std::memcmp(s.payload.data(), "MPF", 4) == 0);
@@ -201,6 +240,12 @@ void expectExifOfThePainting(const juce::File& painting, const CameraPhoto& phot
     {
         ASSERT_NE(photoshop, nullptr) << "the caption is lost";
         EXPECT_EQ(photoshop->payload, photoshopBlock({}, false)) << "the caption alone stays";
+    }
+    if (photo.kind == Kind::splitPhotoshop)
+    {
+        EXPECT_EQ(photoshopSegments, 2) << "the caption and keywords need two segments";
+        EXPECT_TRUE(photoshopJoined == photoshopBlock({}, false, iptcWithKeywords()))
+            << "the caption and keywords alone stay, byte for byte";
     }
     if (photo.kind == Kind::phone)
     {
@@ -300,6 +345,7 @@ TEST(PaintingExif, APaintingCarriesNoThumbnailOfThePhotoAndStatesItsOwnSize)
         {"square-window", 1, false, true, Kind::camera},
         {"photoshop-job", 1, true, false, Kind::photoshop},
         {"photoshop-window", 1, false, false, Kind::photoshop},
+        {"split-photoshop-job", 1, true, false, Kind::splitPhotoshop},
         {"phone-job", 6, true, false, Kind::phone},
         {"phone-window", 6, false, false, Kind::phone},
         {"phone-square-window", 6, false, true, Kind::phone},

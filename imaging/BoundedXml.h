@@ -7,7 +7,7 @@
 #include <vector>
 
 // The one reader of XML text of outside origin: files, values kept in them,
-// the content pack's index. The framework's parser loops for ever on a
+// the content pack's index, a photo's XMP packet. The framework's parser loops for ever on a
 // processing instruction followed by text inside an element, recurses once per
 // nesting level, expands the entities of a document type without limit and
 // reads past the end of an unfinished character reference. So a text is first

@@ -96,12 +96,25 @@ private:
             }
             else if (startsWith(p, "<?"))
             {
+                if (reader != nullptr && !instructionTarget())
+                    return false;
                 if (!skipPast(2, "?>"))
                     return false;
             }
             else
                 return true;
         }
+    }
+
+    // A processing instruction names its target first. Looks ahead only.
+    bool instructionTarget() const
+    {
+        Text q = p + 2;
+        if (!isNameChar(*q) || *q == '-' || *q == '.' || (*q >= '0' && *q <= '9'))
+            return false;
+        while (isNameChar(*q))
+            ++q;
+        return isSpace(*q) || startsWith(q, "?>");
     }
 
     // Only a name, optionally with a public and a system identifier (as the

@@ -95,18 +95,22 @@ public:
         for (const BoundedXml::Attribute& a : attributes)
         {
             const std::string_view attribute = textOf(a.name);
+            if (!isQualifiedName(attribute))
+                return false;
             names.push_back(attribute);
             if (attribute == "xmlns")
                 bind({}, textOf(a.value));
-            else if (attribute.rfind("xmlns:", 0) == 0)
+            else if (attribute.rfind("xmlns:", 0) == 0 && a.value.end > a.value.begin)
                 bind(attribute.substr(6), textOf(a.value));
+            else if (attribute.rfind("xmlns:", 0) == 0)
+                return false; // a prefix cannot be unbound
         }
         std::sort(names.begin(), names.end());
         if (std::adjacent_find(names.begin(), names.end()) != names.end())
             return false; // an attribute given twice
         const std::string_view element = textOf(name);
         std::string_view uri;
-        if (!namespaceOf(element, false, uri))
+        if (!isQualifiedName(element) || !namespaceOf(element, false, uri))
             return false;
         // The root is never a property, whatever its name.
         open.property = quiet > 0 || stack.empty() ? Property::kept : propertyOf(uri, localName(element));
@@ -177,6 +181,19 @@ private:
     std::vector<std::string_view> names; // of one start tag's attributes
 
     std::string_view textOf(BoundedXml::Span span) const { return xml.substr(span.begin, span.end - span.begin); }
+
+    // A name, or a prefix and a name joined by one colon; the walk has let
+    // only ASCII letters, digits and "_:.-" into names.
+    static bool isQualifiedName(std::string_view qualified)
+    {
+        const auto isName = [](std::string_view part)
+        { return !part.empty() && part[0] != '-' && part[0] != '.' && (part[0] < '0' || part[0] > '9'); };
+        const size_t colon = qualified.find(':');
+        if (colon == std::string_view::npos)
+            return isName(qualified);
+        const std::string_view local = qualified.substr(colon + 1);
+        return isName(qualified.substr(0, colon)) && isName(local) && local.find(':') == std::string_view::npos;
+    }
 
     static std::string_view localName(std::string_view qualified)
     {
@@ -264,7 +281,9 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heigh
     // Some writers end the packet with a zero byte.
     while (!bytes.empty() && bytes.back() == 0)
         bytes.pop_back();
-    if (bytes.find('\0') != std::string::npos)
+    // XML holds no control characters but tab and line ends.
+    if (std::any_of(bytes.begin(), bytes.end(),
+                    [](char c) { return uint8_t(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; }))
         return false;
     // A byte-order mark may open the packet, before its xpacket instruction.
     const size_t mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;

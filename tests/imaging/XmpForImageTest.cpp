@@ -420,6 +420,11 @@ TEST(XmpForImage, APacketThatCannotBeReadIsRefused)
         {"a reference to an entity never declared", packet(rdf("<rdf:Description rdf:about=\"&nbsp;\"/>"))},
         {"a second root element", packet(rdf("") + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>")},
         {"text after the root element", packet(rdf("") + "GImage:Data=/9j/4AAQ")},
+        {"a name of two colons", packet(rdf("<rdf:Description rdf:about=\"\" rdf::ID=\"a\"/>"))},
+        {"a name that starts with a digit", packet(rdf("<rdf:Description rdf:about=\"\"><rdf:9/></rdf:Description>"))},
+        {"a prefix unbound", packet(rdf("<rdf:Description xmlns:dc=\"\" rdf:about=\"\"/>"))},
+        {"a control character", packet(rdf("<rdf:Description rdf:about=\"\x0e\"/>"))},
+        {"an instruction without its target", packet(rdf("") + "\n<? ?>")},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -44,7 +45,7 @@ bool startsWith(Text p, const char* ascii)
 class Check
 {
 public:
-    explicit Check(Text text) : p(text) {}
+    explicit Check(Text text, BoundedXml::Reader* reader = nullptr) : p(text), origin(text), reader(reader) {}
 
     bool document()
     {
@@ -55,8 +56,18 @@ public:
         return *p == '<' && element(0);
     }
 
+    // With what may follow the root element.
+    bool wholeDocument() { return document() && prolog() && p.isEmpty(); }
+
 private:
     Text p;
+    const Text origin;
+    BoundedXml::Reader* const reader;
+    std::vector<BoundedXml::Attribute> attributes; // of the start tag being read
+
+    size_t offsetOf(Text at) const { return size_t(at.getAddress() - origin.getAddress()); }
+
+    BoundedXml::Span spanOf(Text begin, Text end) const { return {offsetOf(begin), offsetOf(end)}; }
 
     // Moves past the first `end` found after the opening of `skip`
     // characters, as the parser looks for it.
@@ -85,12 +96,25 @@ private:
             }
             else if (startsWith(p, "<?"))
             {
+                if (reader != nullptr && !instructionTarget())
+                    return false;
                 if (!skipPast(2, "?>"))
                     return false;
             }
             else
                 return true;
         }
+    }
+
+    // A processing instruction names its target first. Looks ahead only.
+    bool instructionTarget() const
+    {
+        Text q = p + 2;
+        if (!isNameChar(*q) || *q == '-' || *q == '.' || (*q >= '0' && *q <= '9'))
+            return false;
+        while (isNameChar(*q))
+            ++q;
+        return isSpace(*q) || startsWith(q, "?>");
     }
 
     // Only a name, optionally with a public and a system identifier (as the
@@ -171,6 +195,12 @@ private:
         ++p;
         if (length == 0)
             return false;
+        if (!numeric && reader != nullptr)
+        {
+            // Without a document type XML knows these names only.
+            const std::string_view named(p.getAddress() - length - 1, size_t(length));
+            return named == "amp" || named == "lt" || named == "gt" || named == "quot" || named == "apos";
+        }
         return !numeric || (value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff));
     }
 
@@ -178,11 +208,15 @@ private:
     {
         if (depth >= maxDepth)
             return false;
+        const Text tag = p;
         ++p;
         if (!name())
             return false;
+        const BoundedXml::Span tagName = spanOf(tag + 1, p);
+        attributes.clear();
         for (;;)
         {
+            const Text before = p;
             const bool spaced = isSpace(*p);
             while (isSpace(*p))
                 ++p;
@@ -191,15 +225,19 @@ private:
                 if (p[1] != '>')
                     return false;
                 p += 2;
-                return true;
+                return reader == nullptr || reader->elementStarts(spanOf(tag, p), tagName, attributes, true);
             }
             if (*p == '>')
             {
                 ++p;
+                if (reader != nullptr && !reader->elementStarts(spanOf(tag, p), tagName, attributes, false))
+                    return false;
                 return content(depth);
             }
+            const Text attributeName = p;
             if (!spaced || !name())
                 return false;
+            const Text attributeNameEnd = p;
             while (isSpace(*p))
                 ++p;
             if (*p != '=')
@@ -210,6 +248,7 @@ private:
             const juce::juce_wchar quote = *p;
             if (quote != '"' && quote != '\'')
                 return false;
+            const Text value = p + 1;
             for (++p; *p != quote;)
             {
                 if (*p == 0 || *p == '<')
@@ -222,6 +261,9 @@ private:
                 else
                     ++p;
             }
+            if (reader != nullptr)
+                attributes.push_back(
+                    {spanOf(before, p + 1), spanOf(attributeName, attributeNameEnd), spanOf(value, p)});
             ++p;
         }
     }
@@ -257,15 +299,17 @@ private:
             else if (p[1] == '/')
             {
                 // The parser closes at the first '>', whatever the name.
+                const Text tag = p;
                 p += 2;
                 if (!name())
                     return false;
+                const BoundedXml::Span closingName = spanOf(tag + 2, p);
                 while (isSpace(*p))
                     ++p;
                 if (*p != '>')
                     return false;
                 ++p;
-                return true;
+                return reader == nullptr || reader->elementEnds(spanOf(tag, p), closingName);
             }
             else if (!isNameChar(p[1]) || !element(depth + 1))
                 return false;
@@ -309,6 +353,11 @@ namespace BoundedXml
 bool isAccepted(juce::CharPointer_UTF8 text)
 {
     return Utf8Text::isWellFormed(text.getAddress()) && Check(text).document();
+}
+
+bool walk(const char* text, Reader& reader)
+{
+    return Utf8Text::isWellFormed(text) && Check(Text(text), &reader).wholeDocument();
 }
 
 std::unique_ptr<juce::XmlElement> parse(const juce::String& text)

@@ -2,10 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 // The one reader of XML text of outside origin: files, values kept in them,
-// the content pack's index. The framework's parser loops for ever on a
+// the content pack's index, a photo's XMP packet. The framework's parser loops for ever on a
 // processing instruction followed by text inside an element, recurses once per
 // nesting level, expands the entities of a document type without limit and
 // reads past the end of an unfinished character reference. So a text is first
@@ -29,6 +31,39 @@ namespace BoundedXml
 {
 // True when the text, as the framework's parser sees it, has the form above.
 bool isAccepted(juce::CharPointer_UTF8 text);
+
+// A stretch of the text, as byte offsets from its start.
+struct Span
+{
+    size_t begin = 0, end = 0;
+};
+
+struct Attribute
+{
+    Span whole; // from the white space before its name to its closing quote
+    Span name;
+    Span value; // between the quotes, as written
+};
+
+// What a walk meets, in the order of the text, for a reader that edits the
+// text in place rather than through a tree. Either returns false to end the
+// walk as refused.
+class Reader
+{
+public:
+    virtual ~Reader() = default;
+    // A start tag, from '<' to '>'; an empty element ("/>") has no end.
+    virtual bool elementStarts(Span tag, Span name, const std::vector<Attribute>& attributes, bool empty) = 0;
+    // An end tag, from "</" to '>', whatever its name: telling a closing
+    // name that does not match is the reader's part.
+    virtual bool elementEnds(Span tag, Span name) = 0;
+};
+
+// Walks a whole document of the form above, and more strictly: after the
+// root element come only white space, comments and processing instructions,
+// and a named reference is one of XML's five. True when the text has that
+// form and the reader took every part.
+bool walk(const char* text, Reader& reader);
 
 // The parsed tree of an accepted text; null when the text is refused or does
 // not parse.

@@ -136,21 +136,257 @@ TEST(XmpForImage, EmbeddedImagesGoAndOrientationAndSizeTellTheTruth)
     }
 }
 
-// A packet that fills its segment and grows when written again (the framework
-// writes a non-ASCII character as a reference) gives up padding to stay in
-// one segment; padding alone never makes a packet too large.
+namespace
+{
+// The bytes of a packet, wrapper and padding, as they were except where
+// the edit had to change them: what the text does not hold in its own
+// encoding and layout could cost the packet its place in the painting.
+std::string fitted(const std::string& text, uint32_t width = 800, uint32_t height = 533)
+{
+    Bytes payload(segmentHeader.begin(), segmentHeader.end());
+    payload.insert(payload.end(), text.begin(), text.end());
+    EXPECT_LE(payload.size(), 65533u) << "the photo's packet does not fit its own segment";
+    if (!fitXmpToImage(payload, width, height))
+        return "(left out)";
+    EXPECT_LE(payload.size(), 65533u);
+    EXPECT_EQ(std::string(payload.begin(), payload.begin() + 29), segmentHeader);
+    return textOf(payload);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string blankLines(int count)
+{
+    std::string lines;
+    for (int line = 0; line < count; ++line)
+        lines += std::string(100, ' ') + "\n";
+    return lines;
+}
+
+// As exiftool lays a packet out: a property a line, single quotes, non-ASCII
+// text as UTF-8; padded with 24 lines of blanks.
+const std::string exiftoolPacket =
+    "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+    "\n"
+    " <rdf:Description rdf:about=''\n"
+    "  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+    "  <dc:creator>\n"
+    "   <rdf:Seq>\n"
+    "    <rdf:li>Mara Vetrano</rdf:li>\n"
+    "   </rdf:Seq>\n"
+    "  </dc:creator>\n"
+    "  <dc:description>\n"
+    "   <rdf:Alt>\n"
+    "    <rdf:li xml:lang='x-default'>Le caf\xC3\xA9 pr\xC3\xA8s du port, \xC3\xA0 l\xE2\x80\x99"
+    "aube &amp; "
+    "\xE6\xB8\xAF\xE3\x81\xAE\xE5\xA4\x95\xE6\x96\xB9</rdf:li>\n"
+    "   </rdf:Alt>\n"
+    "  </dc:description>\n"
+    "  <dc:subject>\n"
+    "   <rdf:Bag>\n"
+    "    <rdf:li>\xE6\xB8\xAF</rdf:li>\n"
+    "    <rdf:li>\xE5\xA4\x95\xE6\x96\xB9</rdf:li>\n"
+    "   </rdf:Bag>\n"
+    "  </dc:subject>\n"
+    " </rdf:Description>\n"
+    "\n"
+    " <rdf:Description rdf:about=''\n"
+    "  xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>\n"
+    "  <tiff:Orientation>6</tiff:Orientation>\n"
+    " </rdf:Description>\n"
+    "</rdf:RDF>\n"
+    "</x:xmpmeta>\n" +
+    blankLines(24) + "<?xpacket end='w'?>";
+
+// A phone's motion photo with an HDR gain map, as its camera lays the
+// packet out: the video and the gain map are appended to the photo's file.
+const std::string motionPhotoDescription = R"(    <rdf:Description rdf:about=""
+        xmlns:hdrgm="http://ns.adobe.com/hdr-gain-map/1.0/"
+        xmlns:GCamera="http://ns.google.com/photos/1.0/camera/"
+        xmlns:Container="http://ns.google.com/photos/1.0/container/"
+        xmlns:Item="http://ns.google.com/photos/1.0/container/item/"
+      hdrgm:Version="1.0"
+      GCamera:MotionPhoto="1"
+      GCamera:MotionPhotoVersion="1"
+      GCamera:SpecialTypeID="com.example.camera.motion"
+      GCamera:MotionPhotoPresentationTimestampUs="968644">
+      <Container:Directory>
+        <rdf:Seq>
+          <rdf:li rdf:parseType="Resource">
+            <Container:Item
+              Item:Mime="image/jpeg"
+              Item:Semantic="Primary"
+              Item:Length="0"
+              Item:Padding="0"/>
+          </rdf:li>
+          <rdf:li rdf:parseType="Resource">
+            <Container:Item
+              Item:Mime="image/jpeg"
+              Item:Semantic="GainMap"
+              Item:Length="41276"/>
+          </rdf:li>
+          <rdf:li rdf:parseType="Resource">
+            <Container:Item
+              Item:Mime="video/mp4"
+              Item:Semantic="MotionPhoto"
+              Item:Length="2841062"
+              Item:Padding="0"/>
+          </rdf:li>
+        </rdf:Seq>
+      </Container:Directory>
+    </rdf:Description>)";
+
+std::string wrapped(const std::string& xml, const std::string& before = packetBegin)
+{
+    return before + "\n" + xml + "\n" + std::string(200, ' ') + packetEnd;
+}
+
+std::string keywords(int count)
+{
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += "<rdf:li>\xE3\x82\xAD\xE3\x83\xBC\xE3\x83\xAF\xE3\x83\xBC\xE3\x83\x89" + std::to_string(10000 + i) +
+                "</rdf:li>";
+    return rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:subject><rdf:Bag>" +
+               list + "</rdf:Bag></dc:subject></rdf:Description>");
+}
+
+// A compact ASCII packet that fills its segment to the last byte, no padding.
+std::string fullCompactPacket()
+{
+    std::string list;
+    const std::string head = packetBegin + "\n";
+    const std::string tail = "\n" + packetEnd;
+    for (int i = 0;; ++i)
+    {
+        const std::string more = "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                                 "<dc:source>roll " +
+                                 std::to_string(i) + "</dc:source></rdf:Description>";
+        if (head.size() + tail.size() + rdf(list + more).size() > 65533 - 29)
+            break;
+        list += more;
+    }
+    const std::string text = head + rdf(list) + tail;
+    return replaced(text, "<rdf:RDF", std::string(65533 - 29 - text.size(), ' ') + "<rdf:RDF");
+}
+
+// Many namespaces declared at once and many properties in their scope: the
+// edit is linear in the packet, however the two multiply.
+std::string manyNamespacesAndChildren(int declarations, int children)
+{
+    std::string declared, properties;
+    const auto prefix = [](int i)
+    {
+        const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        return std::string{letters[i / 52 % 52], letters[i % 52]};
+    };
+    for (int i = 0; i < declarations; ++i)
+        declared += " xmlns:" + prefix(i) + "=\"u\"";
+    for (int i = 0; i < children; ++i)
+        properties += i % 20 == 0 ? "<" + prefix(i % declarations) + ":p/>" : "<p/>";
+    return rdf("<rdf:Description rdf:about=\"\"" + declared + " xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"" +
+               " tiff:Orientation=\"3\">" + properties + "</rdf:Description>");
+}
+
+// A property nested `levels` deep in structures.
+std::string nested(int levels)
+{
+    std::string open, close;
+    for (int i = 0; i < levels; ++i)
+    {
+        open += "<s:level>";
+        close = "</s:level>" + close;
+    }
+    return rdf("<rdf:Description rdf:about=\"\" xmlns:s=\"http://example.com/s/\">" + open + "deep" + close +
+               "</rdf:Description>");
+}
+} // namespace
+
+TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
+{
+    const std::string japanese = textOf(packet(keywords(1100)));
+    const std::string full = fullCompactPacket();
+    const std::string many = wrapped(manyNamespacesAndChildren(2150, 8000));
+    const std::string deep = wrapped(nested(183));
+    const std::string motion = wrapped(rdf("\n" + motionPhotoDescription + "\n"));
+    const std::string motionFitted = wrapped(rdf(std::string("\n") + R"(    <rdf:Description rdf:about=""
+        xmlns:hdrgm="http://ns.adobe.com/hdr-gain-map/1.0/"
+        xmlns:GCamera="http://ns.google.com/photos/1.0/camera/"
+        xmlns:Container="http://ns.google.com/photos/1.0/container/"
+        xmlns:Item="http://ns.google.com/photos/1.0/container/item/"
+      GCamera:SpecialTypeID="com.example.camera.motion">
+    </rdf:Description>)" + "\n"));
+    const std::string withMark = "\xEF\xBB\xBF" + exiftoolPacket;
+    const std::string withComment = "<!-- written by Darkroom 4 -->\n" + exiftoolPacket;
+    const std::string upright = "<tiff:Orientation>1</tiff:Orientation>";
+    const std::string turned = "<tiff:Orientation>6</tiff:Orientation>";
+    struct Case
+    {
+        const char* what;
+        std::string photo, painting;
+    };
+    const Case cases[] = {
+        {"exiftool's layout, French and Japanese", exiftoolPacket, replaced(exiftoolPacket, turned, upright)},
+        {"1,100 Japanese keywords, compact", japanese, japanese},
+        {"a compact ASCII packet filling its segment", full, full},
+        {"2,150 namespaces and 8,000 properties", many,
+         replaced(many, "tiff:Orientation=\"3\"", "tiff:Orientation=\"1\"")},
+        {"a property 183 levels deep", deep, deep},
+        {"a motion photo with a gain map", motion, motionFitted},
+        {"older motion photos, other prefixes, element form",
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:cam=\"http://ns.google.com/photos/1.0/camera/\""
+                     " cam:MicroVideo=\"1\" cam:MicroVideoVersion=\"1\" cam:BurstID=\"b7\">"
+                     "<cam:MicroVideoOffset>2841062</cam:MicroVideoOffset>"
+                     "<cam:MicroVideoPresentationTimestampUs>968644</cam:MicroVideoPresentationTimestampUs>"
+                     "<gm:GainMapMax xmlns:gm=\"http://ns.adobe.com/hdr-gain-map/1.0/\">2.3</gm:GainMapMax>"
+                     "</rdf:Description>")),
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:cam=\"http://ns.google.com/photos/1.0/camera/\""
+                     " cam:BurstID=\"b7\"></rdf:Description>"))},
+        {"a byte-order mark before the wrapper", withMark, replaced(withMark, turned, upright)},
+        {"a comment before the wrapper", withComment, replaced(withComment, turned, upright)},
+        {"lines ended by CR LF",
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\">\r\n"
+                     "  <GImage:Data>/9j/4AAQ</GImage:Data>\r\n  <GImage:Mime>image/jpeg</GImage:Mime>\r\n"
+                     "</rdf:Description>")),
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\">\r\n"
+                     "</rdf:Description>"))},
+        {"an empty stated value",
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">"
+                     "<tiff:ImageWidth/></rdf:Description>")),
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">"
+                     "<tiff:ImageWidth>800</tiff:ImageWidth></rdf:Description>"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitted(c.photo), c.painting);
+    }
+}
+
+// A new value longer than the old one takes its room from the padding; a
+// packet without padding that would outgrow its segment is left out.
 TEST(XmpForImage, APacketStaysWithinOneSegment)
 {
-    const std::string xml = rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+    const std::string xml = rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+                                " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" exif:PixelXDimension=\"5\">"
                                 "<dc:rights>\xC2\xA9 Mara Vetrano \xC2\xA9 2026</dc:rights></rdf:Description>");
     const size_t full = packet(xml, 0).size();
     Bytes payload = packet(xml, 65533 - full);
     ASSERT_EQ(payload.size(), 65533u);
     ASSERT_TRUE(fitXmpToImage(payload, 800, 533));
-    EXPECT_LE(payload.size(), 65533u);
-    const std::string text = textOf(payload);
-    EXPECT_EQ(text.substr(text.size() - packetEnd.size()), packetEnd);
-    EXPECT_NE(text.find("Mara Vetrano"), std::string::npos);
+    EXPECT_EQ(textOf(payload), textOf(packet(replaced(xml, "\"5\"", "\"800\""), 65533 - full - 2)));
+
+    Bytes unpadded = packet(xml, 0);
+    unpadded.insert(unpadded.begin() + 29 + std::ptrdiff_t(packetBegin.size()), 65533 - full, ' ');
+    ASSERT_EQ(unpadded.size(), 65533u);
+    EXPECT_FALSE(fitXmpToImage(unpadded, 800, 533));
 }
 
 // What cannot be read as XMP is left out, not copied: it could only mislead.
@@ -175,6 +411,20 @@ TEST(XmpForImage, APacketThatCannotBeReadIsRefused)
         {"entities of a document type", packet("<!DOCTYPE x [<!ENTITY a \"aaaa\">]><x:xmpmeta>&a;</x:xmpmeta>")},
         {"nothing after the header", withText("")},
         {"not an XMP segment", Bytes{'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0}},
+        {"closing tags swapped",
+         packet(rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                    "<dc:title></rdf:Description></dc:title>"))},
+        {"a prefix never bound",
+         packet(rdf("<rdf:Description rdf:about=\"\"><dc:title>t</dc:title></rdf:Description>"))},
+        {"an attribute given twice", packet(rdf("<rdf:Description rdf:about=\"\" rdf:about=\"x\"/>"))},
+        {"a reference to an entity never declared", packet(rdf("<rdf:Description rdf:about=\"&nbsp;\"/>"))},
+        {"a second root element", packet(rdf("") + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>")},
+        {"text after the root element", packet(rdf("") + "GImage:Data=/9j/4AAQ")},
+        {"a name of two colons", packet(rdf("<rdf:Description rdf:about=\"\" rdf::ID=\"a\"/>"))},
+        {"a name that starts with a digit", packet(rdf("<rdf:Description rdf:about=\"\"><rdf:9/></rdf:Description>"))},
+        {"a prefix unbound", packet(rdf("<rdf:Description xmlns:dc=\"\" rdf:about=\"\"/>"))},
+        {"a control character", packet(rdf("<rdf:Description rdf:about=\"\x0e\"/>"))},
+        {"an instruction without its target", packet(rdf("") + "\n<? ?>")},
     };
     for (const Case& c : cases)
     {

@@ -1,8 +1,8 @@
 // A painting saved as JPEG keeps the camera's Exif block, its Photoshop block
-// and its XMP, fitted to itself: no thumbnail or other copy of the photo, the
-// painting's pixel size and orientation, the rest as the camera and editors
-// wrote it; through the -r job of the program itself and through Save in the
-// window, after a turn by the orientation or a square crop.
+// and its XMP, fitted to itself: no thumbnail or other copy of the photo, no
+// claim to a phone's video or gain map, the painting's pixel size and
+// orientation, the rest as the camera and editors wrote it, byte for byte; through the -r job of the program itself and
+// through Save in the window, after a turn by the orientation or a square crop.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
@@ -32,6 +32,8 @@ enum class Kind
     phone,                // a phone's XMP: its copy of the photo and a depth map, in extended XMP
     orientationAsLong,    // the orientation stored as a LONG
     thumbnailOrientation, // an orientation only in the thumbnail's directory
+    editorXmp,            // XMP as exiftool writes it: a long French caption, 1,100 Japanese keywords
+    motionPhoto,          // a phone's motion photo: its video appended to the file, and a gain map
 };
 
 const std::string xmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
@@ -128,6 +130,80 @@ std::vector<JpegMarkerSegment> phoneXmp(const CameraExif::Camera& camera)
     return {{0xE1, bytesOf(xmpHeader + main)}, {0xE1, extension}};
 }
 
+// An XMP packet laid out as exiftool writes one, its text in UTF-8, near the
+// size of a segment: the painting has nothing to change in it.
+std::vector<uint8_t> editorXmp()
+{
+    std::string caption, keywords, padding;
+    for (int i = 0; i < 20; ++i)
+        caption += "Le caf\xC3\xA9 pr\xC3\xA8s du port, \xC3\xA0 l\xE2\x80\x99"
+                   "aube, o\xC3\xB9 les "
+                   "p\xC3\xAA"
+                   "cheurs d\xC3\xA9"
+                   "chargent leurs fili\xC3\xA8res. ";
+    for (int i = 0; i < 1100; ++i)
+        keywords += "    <rdf:li>\xE3\x82\xAD\xE3\x83\xBC\xE3\x83\xAF\xE3\x83\xBC\xE3\x83\x89" +
+                    std::to_string(10000 + i) + "</rdf:li>\n";
+    for (int line = 0; line < 24; ++line)
+        padding += std::string(100, ' ') + "\n";
+    return bytesOf(xmpHeader +
+                   "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                   "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+                   "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
+                   " <rdf:Description rdf:about=''\n"
+                   "  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+                   "  <dc:creator>\n   <rdf:Seq>\n    <rdf:li>Mara Vetrano</rdf:li>\n   </rdf:Seq>\n"
+                   "  </dc:creator>\n"
+                   "  <dc:description>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>" +
+                   caption +
+                   "</rdf:li>\n   </rdf:Alt>\n  </dc:description>\n"
+                   "  <dc:subject>\n   <rdf:Bag>\n" +
+                   keywords + "   </rdf:Bag>\n  </dc:subject>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n" +
+                   padding + "<?xpacket end='w'?>");
+}
+
+// A phone's motion photo with an HDR gain map, the packet laid out as its
+// camera does; the video is appended to the photo's file.
+const std::string videoLength = "2841062";
+const std::string motionPhotoXmp = xmpHeader + "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n" +
+                                   R"(<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="Adobe XMP Core 5.1.0-jc003">
+  <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+    <rdf:Description rdf:about=""
+        xmlns:hdrgm="http://ns.adobe.com/hdr-gain-map/1.0/"
+        xmlns:GCamera="http://ns.google.com/photos/1.0/camera/"
+        xmlns:Container="http://ns.google.com/photos/1.0/container/"
+        xmlns:Item="http://ns.google.com/photos/1.0/container/item/"
+        xmlns:dc="http://purl.org/dc/elements/1.1/"
+      hdrgm:Version="1.0"
+      GCamera:MotionPhoto="1"
+      GCamera:MotionPhotoVersion="1"
+      GCamera:MotionPhotoPresentationTimestampUs="968644"
+      GCamera:MicroVideoOffset=")" +
+                                   videoLength + R"(">
+      <dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>
+      <Container:Directory>
+        <rdf:Seq>
+          <rdf:li rdf:parseType="Resource">
+            <Container:Item Item:Mime="image/jpeg" Item:Semantic="Primary" Item:Length="0" Item:Padding="0"/>
+          </rdf:li>
+          <rdf:li rdf:parseType="Resource">
+            <Container:Item Item:Mime="image/jpeg" Item:Semantic="GainMap" Item:Length="41276"/>
+          </rdf:li>
+          <rdf:li rdf:parseType="Resource">
+            <Container:Item Item:Mime="video/mp4" Item:Semantic="MotionPhoto" Item:Length=")" +
+                                   videoLength + R"(" Item:Padding="0"/>
+          </rdf:li>
+        </rdf:Seq>
+      </Container:Directory>
+    </rdf:Description>
+  </rdf:RDF>
+</x:xmpmeta>
+)" + std::string(500, ' ') + "\n<?xpacket end=\"w\"?>";
+
+const std::string videoStart("\0\0\0\x18"
+                             "ftypmp42",
+                             12);
+
 // The sample as a camera stores it with the orientation: the Exif block
 // states the stored size and holds a thumbnail; what the kind adds follows,
 // then a multi-picture index.
@@ -136,6 +212,7 @@ struct CameraPhoto
     juce::File file;
     CameraExif::Camera camera;
     Kind kind;
+    std::vector<uint8_t> xmp = {}; // the photo's packet, where the painting keeps it as it is
 };
 
 CameraPhoto cameraPhoto(const SxImageRgbaBytes& upright, uint16_t orientation, Kind kind, const juce::File& file)
@@ -170,8 +247,23 @@ CameraPhoto cameraPhoto(const SxImageRgbaBytes& upright, uint16_t orientation, K
     if (kind == Kind::phone)
         for (JpegMarkerSegment& s : phoneXmp(photo.camera))
             segments.push_back(std::move(s));
+    if (kind == Kind::editorXmp)
+    {
+        photo.xmp = editorXmp();
+        EXPECT_GT(photo.xmp.size(), 50000u); // near the size of a segment
+        EXPECT_LE(photo.xmp.size(), 65533u);
+        segments.push_back({0xE1, photo.xmp});
+    }
+    if (kind == Kind::motionPhoto)
+        segments.push_back({0xE1, bytesOf(motionPhotoXmp)});
     segments.push_back(CameraExif::multiPictureIndex());
     EXPECT_TRUE(CameraExif::writeJpegWithSegments(*stored, segments, file));
+    if (kind == Kind::motionPhoto)
+    {
+        // The video follows the photo's end in the file: a short stand-in.
+        std::string video = videoStart + std::string(4000, 'v');
+        EXPECT_TRUE(file.appendData(video.data(), video.size()));
+    }
     return photo;
 }
 
@@ -264,6 +356,21 @@ void expectExifOfThePainting(const juce::File& painting, const CameraPhoto& phot
         for (const char* s : {"GImage:Mime", "GDepth:Format", "HasExtendedXMP"})
             EXPECT_EQ(text.find(s), std::string::npos) << "still there: " << s << " in\n" << text;
     }
+    if (photo.kind == Kind::editorXmp)
+    {
+        ASSERT_NE(xmp, nullptr) << "the photo's XMP is lost";
+        EXPECT_TRUE(xmp->payload == photo.xmp) << "the caption, the keywords or their layout changed";
+    }
+    if (photo.kind == Kind::motionPhoto)
+    {
+        ASSERT_NE(xmp, nullptr) << "the phone's XMP is lost";
+        const std::string text(xmp->payload.begin(), xmp->payload.end());
+        EXPECT_NE(text.find("<rdf:li>Mara Vetrano</rdf:li>"), std::string::npos) << text;
+        for (const char* s : {"GCamera:MotionPhoto", "GCamera:MicroVideo", "hdrgm:Version", "Container:Directory",
+                              "Item:Semantic", "video/mp4"})
+            EXPECT_EQ(text.find(s), std::string::npos) << "still there: " << s << " in\n" << text;
+        EXPECT_TRUE(std::search(begin, end, videoStart.begin(), videoStart.end()) == end) << "the video travelled";
+    }
     ASSERT_NE(exif, nullptr) << "the camera's Exif block is kept";
     const CameraExif::View view = CameraExif::read(exif->payload);
     ASSERT_TRUE(view.readable);
@@ -353,6 +460,10 @@ TEST(PaintingExif, APaintingCarriesNoThumbnailOfThePhotoAndStatesItsOwnSize)
         {"long-orientation-window", 8, false, false, Kind::orientationAsLong},
         {"thumbnail-orientation-job", 6, true, false, Kind::thumbnailOrientation},
         {"thumbnail-orientation-window", 6, false, false, Kind::thumbnailOrientation},
+        {"editor-xmp-job", 1, true, false, Kind::editorXmp},
+        {"editor-xmp-window", 1, false, false, Kind::editorXmp},
+        {"motion-photo-job", 6, true, false, Kind::motionPhoto},
+        {"motion-photo-window", 1, false, false, Kind::motionPhoto},
     };
     for (const Case& c : cases)
     {

@@ -47,7 +47,7 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
     if (TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r"))
     {
         // The resolution of the image that is painted, not of a preview.
-        TiffHandles::toFirstFullImage(tiff);
+        TiffHandles::toPaintedImage(tiff);
         float x = 0.0f, y = 0.0f;
         if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 && x > 0.0f && std::isfinite(x))
             photo.resolutionX = x;

@@ -94,7 +94,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                                                 : juce::String("The TIFF file is damaged or not a TIFF."));
         return nullptr;
     }
-    if (!TiffHandles::toFirstFullImage(tiff.get()))
+    if (!TiffHandles::toPaintedImage(tiff.get()))
     {
         setReason(reason,
                   "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));

@@ -6,6 +6,7 @@
 
 #include "support/OrientedPhotos.h"
 #include "support/TestEnvironment.h"
+#include "support/TiffLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -286,78 +287,58 @@ TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
     }
 }
 
-namespace
+// A BigTIFF opens as a TIFF does, and a file of several images opens at its
+// largest, with that image's resolution: behind a reduced-resolution preview,
+// behind a transparency mask, in a SubIFD behind a thumbnail (TIFF-EP), and
+// the largest of previews only. Through the window's reader and the shared one.
+TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
 {
-// One image of a TIFF file: the photo or a smaller preview of it.
-struct TiffPage
-{
-    const SxImageRgbaBytes* image;
-    bool preview;
-    float dpi;
-};
-
-void writeTiffPages(const juce::File& file, bool big, const std::vector<TiffPage>& pages)
-{
-    TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), big ? "w8" : "w");
-    ASSERT_NE(tiff, nullptr);
-    for (const TiffPage& page : pages)
-    {
-        const SxImageRgbaBytes& image = *page.image;
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.preview ? uint32_t(FILETYPE_REDUCEDIMAGE) : uint32_t(0));
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
-        std::vector<uint8_t> row(size_t(image.width) * 3);
-        for (int y = 0; y < image.height; ++y)
-        {
-            for (int x = 0; x < image.width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    row[size_t(x) * 3 + size_t(c)] = image.getRow(y)[x * 4 + 1 + c];
-            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
-        }
-        ASSERT_NE(TIFFWriteDirectory(tiff), 0);
-    }
-    TIFFClose(tiff);
-}
-} // namespace
-
-// A BigTIFF opens as a TIFF does, and a file that puts a reduced-resolution
-// preview before the photo opens at the photo, with the photo's resolution;
-// one holding previews only shows its first. Through the window's reader and
-// the shared one.
-TEST(PhotoDecoding, TiffFilesOpenAtTheirFullImage)
-{
+    using TiffLayouts::Page;
     const SxRef<SxImageRgbaBytes> photo = OrientedPhotos::uprightPhoto(48, 32);
     auto preview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(12, 8));
     fill(*preview, ColourWord::make(255, 250, 20, 20));
-    const TiffPage full{photo.get(), false, 300.0f};
-    const TiffPage reduced{preview.get(), true, 72.0f};
+    auto largerPreview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(24, 16));
+    fill(*largerPreview, ColourWord::make(255, 20, 250, 20));
+    const Page full{photo.get(), Page::photo, 300.0f, {}};
+    const Page reduced{preview.get(), Page::preview, 72.0f, {}};
+    const Page largerReduced{largerPreview.get(), Page::preview, 150.0f, {}};
+    // A mask as large as the photo: clear at one quadrant.
+    const SxRef<SxImageRgbaBytes> maskImage = photo->clone();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            maskImage->setPixel(0, x, y);
+    const Page mask{maskImage.get(), Page::mask, 600.0f, {}};
     struct Case
     {
         const char* name;
         bool big;
-        std::vector<TiffPage> pages;
-        const TiffPage* shown;
+        std::vector<Page> pages;
+        const Page* shown;
     };
     const Case cases[] = {
         {"BigTIFF", true, {full}, &full},
         {"preview first", false, {reduced, full}, &full},
         {"BigTIFF, two previews first", true, {reduced, reduced, full}, &full},
         {"previews only", false, {reduced, reduced}, &reduced},
+        {"previews only, the second larger", false, {reduced, largerReduced}, &largerReduced},
+        {"transparency mask first", false, {mask, full}, &full},
+        {"photo in a SubIFD behind a thumbnail", false, {Page{preview.get(), Page::preview, 72.0f, {full}}}, &full},
+        {"photo in a SubIFD behind an unmarked thumbnail and a mask",
+         false,
+         {Page{preview.get(), Page::photo, 72.0f, {mask, full}}},
+         &full},
+        {"preview in a SubIFD of the photo", false, {Page{photo.get(), Page::photo, 300.0f, {reduced}}}, &full},
+        {"BigTIFF, photo in the second SubIFD",
+         true,
+         {Page{preview.get(), Page::preview, 72.0f, {reduced, full}}},
+         &full},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-pages");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const juce::File file = folder.getChildFile("pages.tif");
-        writeTiffPages(file, c.big, c.pages);
+        ASSERT_TRUE(TiffLayouts::writePages(file, c.big, c.pages));
         const SxImageRgbaBytes& expected = *c.shown->image;
         const ReadByBoth read(file);
         EXPECT_EQ(read.windows.resolutionX, c.shown->dpi);

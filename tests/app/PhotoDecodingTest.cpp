@@ -353,3 +353,152 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
         }
     }
 }
+
+namespace
+{
+// A row of patches, 8 x 8 pixels each, stored as given.
+struct PatchedTiff
+{
+    const char* name;
+    TiffLayouts::Samples layout;
+    std::vector<std::vector<uint16_t>> patches; // the stored samples of each
+    std::vector<uint32_t> shown;                // each patch as it must be shown
+    int tolerance;                              // in each channel, alpha exact
+};
+
+constexpr int kPatchSide = 8;
+
+juce::File writePatches(const PatchedTiff& c, const juce::File& file)
+{
+    EXPECT_TRUE(TiffLayouts::write(file, c.layout, kPatchSide * int(c.patches.size()), kPatchSide,
+                                   [&c](int x, int) { return c.patches[size_t(x / kPatchSide)]; }));
+    return file;
+}
+} // namespace
+
+// Half floats and CIELab are shown in their colours: half floats as numbers
+// from 0 (black) to 1 (white), clipped beyond, through the floating-point
+// predictor as ImageMagick writes them; Lab against its white, D50 as PIL
+// and Photoshop write it or D65 as ImageMagick states it, adapted to sRGB's
+// white: the sRGB primaries, a mid grey and white, within what the steps of
+// 8-bit Lab allow (up to 10 levels near black; a D50 white taken for D65
+// would be painted 255, 252, 222). Through the window's reader and the
+// shared one.
+TEST(PhotoDecoding, TiffSampleKindsAreShownInTheirColours)
+{
+    using TiffLayouts::half;
+    using TiffLayouts::lab;
+    constexpr uint32_t red = ColourWord::make(255, 255, 0, 0), green = ColourWord::make(255, 0, 255, 0),
+                       blue = ColourWord::make(255, 0, 0, 255), grey = ColourWord::make(255, 128, 128, 128),
+                       white = ColourWord::make(255, 255, 255, 255);
+    const uint16_t one = half(1.0f), zero = 0, infinity = 0x7c00, notANumber = 0x7e00;
+    const uint16_t mid = half(128.0f / 255.0f);
+    TiffLayouts::Samples halfRgb;
+    halfRgb.bits = 16;
+    halfRgb.format = SAMPLEFORMAT_IEEEFP;
+    halfRgb.compression = COMPRESSION_ADOBE_DEFLATE;
+    halfRgb.predictor = PREDICTOR_FLOATINGPOINT;
+    TiffLayouts::Samples halfRgba = halfRgb;
+    halfRgba.perPixel = 4;
+    TiffLayouts::Samples halfGrey = halfRgb;
+    halfGrey.photometric = PHOTOMETRIC_MINISBLACK;
+    halfGrey.perPixel = 1;
+    TiffLayouts::Samples lab8;
+    lab8.photometric = PHOTOMETRIC_CIELAB;
+    TiffLayouts::Samples lab16 = lab8;
+    lab16.bits = 16;
+    TiffLayouts::Samples lab8D65 = lab8;
+    lab8D65.whitePoint = {0.3127f, 0.3290f};
+    // sRGB's primaries, its grey 128 and white in Lab against D50 (adapted
+    // by the Bradford transform) and against D65.
+    auto d50 = [](int bits)
+    {
+        return std::vector<std::vector<uint16_t>>{lab(bits, 54.29f, 80.80f, 69.89f), lab(bits, 87.82f, -79.29f, 80.99f),
+                                                  lab(bits, 29.57f, 68.29f, -112.03f), lab(bits, 53.59f, 0.0f, 0.0f),
+                                                  lab(bits, 100.0f, 0.0f, 0.0f)};
+    };
+    const std::vector<std::vector<uint16_t>> d65 = {lab(8, 53.24f, 80.09f, 67.20f), lab(8, 87.73f, -86.18f, 83.18f),
+                                                    lab(8, 32.30f, 79.19f, -107.86f), lab(8, 53.59f, 0.0f, 0.0f),
+                                                    lab(8, 100.0f, 0.0f, 0.0f)};
+    const PatchedTiff cases[] = {
+        {"half-float RGB",
+         halfRgb,
+         {{one, zero, zero},
+          {zero, one, zero},
+          {zero, zero, one},
+          {mid, mid, mid},
+          {half(2.0f), half(-0.5f), half(0.25f)},
+          {infinity, notANumber, one}},
+         {red, green, blue, grey, ColourWord::make(255, 255, 0, 64), ColourWord::make(255, 255, 0, 255)},
+         1},
+        {"half-float RGB with alpha",
+         halfRgba,
+         {{one, zero, zero, half(0.5f)}, {mid, mid, mid, one}, {one, one, one, zero}},
+         {ColourWord::make(128, 255, 0, 0), grey, ColourWord::make(0, 255, 255, 255)},
+         1},
+        {"half-float grey",
+         halfGrey,
+         {{mid}, {one}, {half(0.2f)}},
+         {grey, white, ColourWord::make(255, 51, 51, 51)},
+         1},
+        {"8-bit CIELab, D50", lab8, d50(8), {red, green, blue, grey, white}, 10},
+        {"16-bit CIELab, D50", lab16, d50(16), {red, green, blue, grey, white}, 2},
+        {"8-bit CIELab, D65 stated", lab8D65, d65, {red, green, blue, grey, white}, 10},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-sample-kinds");
+    for (const PatchedTiff& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ReadByBoth read(writePatches(c, folder.getChildFile("patches.tif")));
+        for (const auto& [said, image] : read.images())
+        {
+            SCOPED_TRACE(said);
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->width, kPatchSide * int(c.patches.size()));
+            for (size_t i = 0; i < c.shown.size(); ++i)
+            {
+                const uint32_t p = image->getPixel(int(i) * kPatchSide + kPatchSide / 2, kPatchSide / 2);
+                const uint32_t want = c.shown[i];
+                EXPECT_TRUE(ColourWord::alpha(p) == ColourWord::alpha(want) &&
+                            std::abs(ColourWord::red(p) - ColourWord::red(want)) <= c.tolerance &&
+                            std::abs(ColourWord::green(p) - ColourWord::green(want)) <= c.tolerance &&
+                            std::abs(ColourWord::blue(p) - ColourWord::blue(want)) <= c.tolerance)
+                    << "patch " << i << " is alpha " << int(ColourWord::alpha(p)) << ", "
+                    << juce::Colour(ColourWord::red(p), ColourWord::green(p), ColourWord::blue(p))
+                           .toDisplayString(false)
+                    << " instead of "
+                    << juce::Colour(ColourWord::red(want), ColourWord::green(want), ColourWord::blue(want))
+                           .toDisplayString(false);
+            }
+        }
+    }
+}
+
+// A layout the reader cannot read is refused with words that name it, as
+// 32-bit floats are.
+TEST(PhotoDecoding, UnreadableTiffLayoutsAreRefusedWithTheirLayout)
+{
+    TiffLayouts::Samples cmyk16;
+    cmyk16.photometric = PHOTOMETRIC_SEPARATED;
+    cmyk16.bits = 16;
+    cmyk16.perPixel = 4;
+    TiffLayouts::Samples float32;
+    float32.bits = 32;
+    float32.format = SAMPLEFORMAT_IEEEFP;
+    const std::pair<TiffLayouts::Samples, const char*> cases[] = {
+        {cmyk16, "The TIFF image could not be decoded: CMYK images at 16 bits a sample cannot be read."},
+        {float32, "Sorry, can not handle images with 32-bit samples"},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-refused");
+    for (const auto& [layout, words] : cases)
+    {
+        SCOPED_TRACE(words);
+        const juce::File file = folder.getChildFile("refused.tif");
+        ASSERT_TRUE(TiffLayouts::write(file, layout, 8, 4, [](int, int) { return std::vector<uint16_t>(4, 0); }));
+        const ReadByBoth read(file);
+        EXPECT_FALSE(read.windows.image);
+        EXPECT_FALSE(read.shared);
+        EXPECT_TRUE(read.windows.failureReason.contains(words)) << read.windows.failureReason;
+        EXPECT_TRUE(read.reason.contains(words)) << read.reason;
+    }
+}

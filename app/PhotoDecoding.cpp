@@ -45,7 +45,7 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
     if (TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r"))
     {
         // The resolution of the image that is painted, not of a preview.
-        TiffHandles::toFirstFullImage(tiff);
+        TiffHandles::toPaintedImage(tiff);
         float x = 0.0f, y = 0.0f;
         uint16_t unit = RESUNIT_INCH;
         const bool hasX = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1;

@@ -89,6 +89,11 @@ bool readPng(PngSource& source, Header& header, uint8_t* firstRow, int lineStrid
     // The framework's limit, not libpng's default of a million pixels a side.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_read_fn(png, &source, pngReadData);
+    // libpng keeps only the first of an sRGB chunk and an iCCP, so a file
+    // that states sRGB before its profile lost the profile; the decoder
+    // converts no colour, and the profile is what the painting carries on.
+    static const png_byte sRgbChunk[] = {'s', 'R', 'G', 'B', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, sRgbChunk, 1);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk would almost never carry a matching CRC, and the fuzzer
     // would never get past the header.

@@ -1,6 +1,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageGeometry.h"
 
+#include "imaging/CieLabToSrgb.h"
 #include "imaging/EmbeddedResources.h"
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageDecodeReport.h"
@@ -15,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,60 @@ void setReason(juce::String* reason, const juce::String& text)
 uint8_t unpremultiplied(uint8_t c, uint8_t a)
 {
     return uint8_t(juce::jmin(255, c * 255 / a));
+}
+
+// An 8 or 16-bit sample as a byte, as libtiff's RGBA reader narrows 16 bits.
+template <typename Sample> uint8_t narrowed(uint32_t v)
+{
+    return uint8_t(sizeof(Sample) == 1 ? v : (v + 128) / 257);
+}
+
+// A half float (IEEE 754 binary16) as a 16-bit sample: 0 is black and 1
+// white, as for the integers and as the tools that write half floats mean
+// them; beyond that clipped, and NaN black.
+uint16_t unitFromHalf(uint16_t half)
+{
+    const int exponent = (half >> 10) & 0x1f;
+    const int mantissa = half & 0x3ff;
+    if ((half & 0x8000) != 0 || (exponent == 0x1f && mantissa != 0))
+        return 0;
+    const float value =
+        exponent == 0 ? std::ldexp(float(mantissa), -24) : std::ldexp(float(mantissa | 0x400), exponent - 25);
+    return value >= 1.0f ? uint16_t(65535) : uint16_t(value * 65535.0f + 0.5f);
+}
+
+// A TIFF image's layout in words: "CMYK at 16 bits a sample".
+juce::String layoutOf(uint16_t photometric, uint16_t bitsPerSample, uint16_t samplesPerPixel, uint16_t planar)
+{
+    juce::String kind;
+    switch (photometric)
+    {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        kind = "grey";
+        break;
+    case PHOTOMETRIC_RGB:
+        kind = "RGB";
+        break;
+    case PHOTOMETRIC_PALETTE:
+        kind = "palette";
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        kind = samplesPerPixel == 4 ? "CMYK" : "separated";
+        break;
+    case PHOTOMETRIC_YCBCR:
+        kind = "YCbCr";
+        break;
+    case PHOTOMETRIC_CIELAB:
+        kind = "CIELab";
+        break;
+    default:
+        kind = "PhotometricInterpretation " + juce::String(photometric);
+    }
+    kind << " images at " << int(bitsPerSample) << (bitsPerSample == 1 ? " bit" : " bits") << " a sample";
+    if (samplesPerPixel > 1 && planar == PLANARCONFIG_SEPARATE)
+        kind << ", in separate planes,";
+    return kind;
 }
 
 // The strips or tiles a TIFF lists must lie in the file and hold the claimed
@@ -94,7 +150,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                                                 : juce::String("The TIFF file is damaged or not a TIFF."));
         return nullptr;
     }
-    if (!TiffHandles::toFirstFullImage(tiff.get()))
+    if (!TiffHandles::toPaintedImage(tiff.get()))
     {
         setReason(reason,
                   "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
@@ -136,45 +192,80 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         return nullptr;
     }
 
-    // RGB(A) and grey with alpha, 8 or 16 bits a sample, are read as stored,
-    // by scanlines or by tiles: the whole-image RGBA reader would premultiply
-    // the colours and lose them where alpha is 0; it hands 8-bit grey with
-    // alpha back as stored, premultiplied or not, so that its result cannot
-    // tell the two alphas apart, and drops the alpha of 16-bit grey.
-    const bool contiguous = (bitsPerSample == 8 || bitsPerSample == 16) && planar == PLANARCONFIG_CONTIG;
-    const bool greyWithAlpha = contiguous &&
-                               (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-                               samplesPerPixel == 2 && extraCount >= 1 && extraTypes != nullptr &&
+    // RGB(A), grey with alpha, CIELab and half floats, 8 or 16 bits a sample,
+    // are read as stored, by scanlines or by tiles: the whole-image RGBA
+    // reader would premultiply the colours and lose them where alpha is 0;
+    // it hands 8-bit grey with alpha back as stored, premultiplied or not,
+    // so that its result cannot tell the two alphas apart, and drops the
+    // alpha of 16-bit grey; it takes half floats for integers, and turns Lab
+    // into RGB without adapting its white, which paints D50 white yellow.
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    const bool halfFloat = sampleFormat == SAMPLEFORMAT_IEEEFP && bitsPerSample == 16;
+    const bool contiguous = (bitsPerSample == 8 || bitsPerSample == 16) && planar == PLANARCONFIG_CONTIG &&
+                            (sampleFormat == SAMPLEFORMAT_UINT || halfFloat);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool greyWithAlpha = contiguous && grey && samplesPerPixel == 2 && extraCount >= 1 && extraTypes != nullptr &&
                                (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
-    const bool readAsStored = greyWithAlpha || (contiguous && photometric == PHOTOMETRIC_RGB &&
-                                                (samplesPerPixel == 3 || samplesPerPixel == 4));
-    const int colourSamples = greyWithAlpha ? 1 : 3;
+    const bool lab =
+        contiguous && !halfFloat && photometric == PHOTOMETRIC_CIELAB && (samplesPerPixel == 3 || samplesPerPixel == 4);
+    const bool readAsStored =
+        greyWithAlpha || lab || (contiguous && halfFloat && grey && samplesPerPixel == 1) ||
+        (contiguous && photometric == PHOTOMETRIC_RGB && (samplesPerPixel == 3 || samplesPerPixel == 4));
+    const int colourSamples = grey ? 1 : 3;
     const bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
     const size_t pixelBytes = size_t(samplesPerPixel) * (bitsPerSample / 8);
+    std::unique_ptr<CieLabToSrgb> labToSrgb;
+    if (lab)
+    {
+        float* white = nullptr;
+        const bool stated = TIFFGetField(tiff.get(), TIFFTAG_WHITEPOINT, &white) == 1 && white != nullptr;
+        labToSrgb = std::make_unique<CieLabToSrgb>(stated ? white[0] : CieLabToSrgb::d50X,
+                                                   stated ? white[1] : CieLabToSrgb::d50Y);
+    }
     // One pixel's samples, 8 or 16 bits each in the machine's order as libtiff
     // hands them over; premultiplied colours are divided at their own depth.
     auto putSamples = [samplesPerPixel, colourSamples, whiteIsZero, associatedAlpha](uint8_t* out, const auto* q)
     {
         using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(q)>>;
         constexpr uint32_t full = std::numeric_limits<Sample>::max();
-        // As libtiff's RGBA reader narrows 16-bit samples.
-        auto narrow = [](uint32_t v) { return uint8_t(full == 255 ? v : (v + 128) / 257); };
         const uint32_t a = samplesPerPixel > colourSamples ? q[colourSamples] : full;
-        out[0] = narrow(a);
+        out[0] = narrowed<Sample>(a);
         for (int c = 0; c < 3; ++c)
         {
             const uint32_t stored = q[colourSamples == 1 ? 0 : c];
             const uint32_t v = whiteIsZero ? full - stored : stored;
-            out[1 + c] = narrow((associatedAlpha && a != full) ? (a == 0 ? 0 : std::min(full, v * full / a)) : v);
+            out[1 + c] =
+                narrowed<Sample>((associatedAlpha && a != full) ? (a == 0 ? 0 : std::min(full, v * full / a)) : v);
         }
     };
-    auto putPixel = [&putSamples, pixelBytes, sixteen = bitsPerSample == 16](uint8_t* out, const uint8_t* q)
+    // L* over the sample's range to 100; a* and b* signed, in steps of 1 at
+    // 8 bits and of 1/256 at 16.
+    auto putLab = [&labToSrgb, samplesPerPixel, associatedAlpha](uint8_t* out, const auto* q)
+    {
+        using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(q)>>;
+        using Signed = std::make_signed_t<Sample>;
+        constexpr uint32_t full = std::numeric_limits<Sample>::max();
+        constexpr float step = full == 255 ? 1.0f : 1.0f / 256.0f;
+        const uint32_t a = samplesPerPixel > 3 ? q[3] : full;
+        out[0] = narrowed<Sample>(a);
+        const float unpremultiplied = (associatedAlpha && a != 0) ? float(full) / float(a) : 1.0f;
+        const float lightness = float(q[0]) * 100.0f / float(full) * unpremultiplied;
+        labToSrgb->toSrgb(a == 0 && associatedAlpha ? 0.0f : lightness, float(Signed(q[1])) * step * unpremultiplied,
+                          float(Signed(q[2])) * step * unpremultiplied, out + 1);
+    };
+    auto putPixel = [&putSamples, &putLab, lab, halfFloat, pixelBytes, sixteen = bitsPerSample == 16](uint8_t* out,
+                                                                                                      const uint8_t* q)
     {
         if (!sixteen)
-            return putSamples(out, q);
+            return lab ? putLab(out, q) : putSamples(out, q);
         uint16_t wide[4] = {};
         std::memcpy(wide, q, pixelBytes);
-        putSamples(out, static_cast<const uint16_t*>(wide));
+        if (halfFloat)
+            for (uint16_t& sample : wide)
+                sample = unitFromHalf(sample);
+        const uint16_t* samples = wide;
+        lab ? putLab(out, samples) : putSamples(out, samples);
     };
     auto failed = [&]
     {
@@ -246,6 +337,15 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         TIFFRGBAImage reader;
         if (TIFFRGBAImageOK(tiff.get(), refusal) == 0 || TIFFRGBAImageBegin(&reader, tiff.get(), 1, refusal) == 0)
         {
+            // Past its first checks the reader refuses a layout it has no
+            // routine for without naming it.
+            if (juce::String(refusal) == "Sorry, can not handle image")
+            {
+                setReason(reason, "The TIFF image could not be decoded: " +
+                                      layoutOf(photometric, bitsPerSample, samplesPerPixel, planar) +
+                                      " cannot be read.");
+                return nullptr;
+            }
             if (messages.isEmpty())
                 messages = juce::String(TIFFFileName(tiff.get())) + ": " + juce::String(refusal);
             return failed();

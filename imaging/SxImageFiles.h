@@ -27,9 +27,11 @@ struct EmbeddedResourceRegistry;
 SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
                                             juce::String* warning = nullptr, juce::NamedValueSet* properties = nullptr);
 
-// A TIFF or BigTIFF file through libtiff, whatever its name: its first
-// full-resolution image (RGB(A) and grey with alpha at 8 or 16 bits by
-// scanlines or tiles, other layouts through the RGBA reader), colours straight.
+// A TIFF or BigTIFF file through libtiff, whatever its name: its largest
+// image, SubIFDs included, masks left out (see TiffHandles::toPaintedImage);
+// RGB(A), grey with alpha and CIELab at 8 or 16 bits, and RGB(A) and grey in
+// half floats, by scanlines or tiles, other layouts through the RGBA reader;
+// colours straight. A layout that cannot be read is named in the reason.
 SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // The open-file dialog for photos; the chosen path, or empty when cancelled.

@@ -9,6 +9,7 @@
 #include "support/PhotoProperties.h"
 #include "support/StatedResolution.h"
 #include "support/TestEnvironment.h"
+#include "support/TiffLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -289,78 +290,58 @@ TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
     }
 }
 
-namespace
+// A BigTIFF opens as a TIFF does, and a file of several images opens at its
+// largest, with that image's resolution: behind a reduced-resolution preview,
+// behind a transparency mask, in a SubIFD behind a thumbnail (TIFF-EP), and
+// the largest of previews only. Through the window's reader and the shared one.
+TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
 {
-// One image of a TIFF file: the photo or a smaller preview of it.
-struct TiffPage
-{
-    const SxImageRgbaBytes* image;
-    bool preview;
-    float dpi;
-};
-
-void writeTiffPages(const juce::File& file, bool big, const std::vector<TiffPage>& pages)
-{
-    TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), big ? "w8" : "w");
-    ASSERT_NE(tiff, nullptr);
-    for (const TiffPage& page : pages)
-    {
-        const SxImageRgbaBytes& image = *page.image;
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.preview ? uint32_t(FILETYPE_REDUCEDIMAGE) : uint32_t(0));
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
-        std::vector<uint8_t> row(size_t(image.width) * 3);
-        for (int y = 0; y < image.height; ++y)
-        {
-            for (int x = 0; x < image.width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    row[size_t(x) * 3 + size_t(c)] = image.getRow(y)[x * 4 + 1 + c];
-            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
-        }
-        ASSERT_NE(TIFFWriteDirectory(tiff), 0);
-    }
-    TIFFClose(tiff);
-}
-} // namespace
-
-// A BigTIFF opens as a TIFF does, and a file that puts a reduced-resolution
-// preview before the photo opens at the photo, with the photo's resolution;
-// one holding previews only shows its first. Through the window's reader and
-// the shared one.
-TEST(PhotoDecoding, TiffFilesOpenAtTheirFullImage)
-{
+    using TiffLayouts::Page;
     const SxRef<SxImageRgbaBytes> photo = OrientedPhotos::uprightPhoto(48, 32);
     auto preview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(12, 8));
     fill(*preview, ColourWord::make(255, 250, 20, 20));
-    const TiffPage full{photo.get(), false, 300.0f};
-    const TiffPage reduced{preview.get(), true, 72.0f};
+    auto largerPreview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(24, 16));
+    fill(*largerPreview, ColourWord::make(255, 20, 250, 20));
+    const Page full{photo.get(), Page::photo, 300.0f, {}};
+    const Page reduced{preview.get(), Page::preview, 72.0f, {}};
+    const Page largerReduced{largerPreview.get(), Page::preview, 150.0f, {}};
+    // A mask as large as the photo: clear at one quadrant.
+    const SxRef<SxImageRgbaBytes> maskImage = photo->clone();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            maskImage->setPixel(0, x, y);
+    const Page mask{maskImage.get(), Page::mask, 600.0f, {}};
     struct Case
     {
         const char* name;
         bool big;
-        std::vector<TiffPage> pages;
-        const TiffPage* shown;
+        std::vector<Page> pages;
+        const Page* shown;
     };
     const Case cases[] = {
         {"BigTIFF", true, {full}, &full},
         {"preview first", false, {reduced, full}, &full},
         {"BigTIFF, two previews first", true, {reduced, reduced, full}, &full},
         {"previews only", false, {reduced, reduced}, &reduced},
+        {"previews only, the second larger", false, {reduced, largerReduced}, &largerReduced},
+        {"transparency mask first", false, {mask, full}, &full},
+        {"photo in a SubIFD behind a thumbnail", false, {Page{preview.get(), Page::preview, 72.0f, {full}}}, &full},
+        {"photo in a SubIFD behind an unmarked thumbnail and a mask",
+         false,
+         {Page{preview.get(), Page::photo, 72.0f, {mask, full}}},
+         &full},
+        {"preview in a SubIFD of the photo", false, {Page{photo.get(), Page::photo, 300.0f, {reduced}}}, &full},
+        {"BigTIFF, photo in the second SubIFD",
+         true,
+         {Page{preview.get(), Page::preview, 72.0f, {reduced, full}}},
+         &full},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-pages");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const juce::File file = folder.getChildFile("pages.tif");
-        writeTiffPages(file, c.big, c.pages);
+        ASSERT_TRUE(TiffLayouts::writePages(file, c.big, c.pages));
         const SxImageRgbaBytes& expected = *c.shown->image;
         const ReadByBoth read(file);
         EXPECT_EQ(read.windows.resolution.x, c.shown->dpi);
@@ -434,5 +415,154 @@ TEST(PhotoDecoding, PaintingsStateThePhotosResolutionInEveryFormat)
             ASSERT_TRUE(writeImageFile(*image, painting, options));
             EXPECT_EQ(StatedResolution::of(painting), expected) << "in " << ending;
         }
+    }
+}
+
+namespace
+{
+// A row of patches, 8 x 8 pixels each, stored as given.
+struct PatchedTiff
+{
+    const char* name;
+    TiffLayouts::Samples layout;
+    std::vector<std::vector<uint16_t>> patches; // the stored samples of each
+    std::vector<uint32_t> shown;                // each patch as it must be shown
+    int tolerance;                              // in each channel, alpha exact
+};
+
+constexpr int kPatchSide = 8;
+
+juce::File writePatches(const PatchedTiff& c, const juce::File& file)
+{
+    EXPECT_TRUE(TiffLayouts::write(file, c.layout, kPatchSide * int(c.patches.size()), kPatchSide,
+                                   [&c](int x, int) { return c.patches[size_t(x / kPatchSide)]; }));
+    return file;
+}
+} // namespace
+
+// Half floats and CIELab are shown in their colours: half floats as numbers
+// from 0 (black) to 1 (white), clipped beyond, through the floating-point
+// predictor as ImageMagick writes them; Lab against its white, D50 as PIL
+// and Photoshop write it or D65 as ImageMagick states it, adapted to sRGB's
+// white: the sRGB primaries, a mid grey and white, within what the steps of
+// 8-bit Lab allow (up to 10 levels near black; a D50 white taken for D65
+// would be painted 255, 252, 222). Through the window's reader and the
+// shared one.
+TEST(PhotoDecoding, TiffSampleKindsAreShownInTheirColours)
+{
+    using TiffLayouts::half;
+    using TiffLayouts::lab;
+    constexpr uint32_t red = ColourWord::make(255, 255, 0, 0), green = ColourWord::make(255, 0, 255, 0),
+                       blue = ColourWord::make(255, 0, 0, 255), grey = ColourWord::make(255, 128, 128, 128),
+                       white = ColourWord::make(255, 255, 255, 255);
+    const uint16_t one = half(1.0f), zero = 0, infinity = 0x7c00, notANumber = 0x7e00;
+    const uint16_t mid = half(128.0f / 255.0f);
+    TiffLayouts::Samples halfRgb;
+    halfRgb.bits = 16;
+    halfRgb.format = SAMPLEFORMAT_IEEEFP;
+    halfRgb.compression = COMPRESSION_ADOBE_DEFLATE;
+    halfRgb.predictor = PREDICTOR_FLOATINGPOINT;
+    TiffLayouts::Samples halfRgba = halfRgb;
+    halfRgba.perPixel = 4;
+    TiffLayouts::Samples halfGrey = halfRgb;
+    halfGrey.photometric = PHOTOMETRIC_MINISBLACK;
+    halfGrey.perPixel = 1;
+    TiffLayouts::Samples lab8;
+    lab8.photometric = PHOTOMETRIC_CIELAB;
+    TiffLayouts::Samples lab16 = lab8;
+    lab16.bits = 16;
+    TiffLayouts::Samples lab8D65 = lab8;
+    lab8D65.whitePoint = {0.3127f, 0.3290f};
+    // sRGB's primaries, its grey 128 and white in Lab against D50 (adapted
+    // by the Bradford transform) and against D65.
+    auto d50 = [](int bits)
+    {
+        return std::vector<std::vector<uint16_t>>{lab(bits, 54.29f, 80.80f, 69.89f), lab(bits, 87.82f, -79.29f, 80.99f),
+                                                  lab(bits, 29.57f, 68.29f, -112.03f), lab(bits, 53.59f, 0.0f, 0.0f),
+                                                  lab(bits, 100.0f, 0.0f, 0.0f)};
+    };
+    const std::vector<std::vector<uint16_t>> d65 = {lab(8, 53.24f, 80.09f, 67.20f), lab(8, 87.73f, -86.18f, 83.18f),
+                                                    lab(8, 32.30f, 79.19f, -107.86f), lab(8, 53.59f, 0.0f, 0.0f),
+                                                    lab(8, 100.0f, 0.0f, 0.0f)};
+    const PatchedTiff cases[] = {
+        {"half-float RGB",
+         halfRgb,
+         {{one, zero, zero},
+          {zero, one, zero},
+          {zero, zero, one},
+          {mid, mid, mid},
+          {half(2.0f), half(-0.5f), half(0.25f)},
+          {infinity, notANumber, one}},
+         {red, green, blue, grey, ColourWord::make(255, 255, 0, 64), ColourWord::make(255, 255, 0, 255)},
+         1},
+        {"half-float RGB with alpha",
+         halfRgba,
+         {{one, zero, zero, half(0.5f)}, {mid, mid, mid, one}, {one, one, one, zero}},
+         {ColourWord::make(128, 255, 0, 0), grey, ColourWord::make(0, 255, 255, 255)},
+         1},
+        {"half-float grey",
+         halfGrey,
+         {{mid}, {one}, {half(0.2f)}},
+         {grey, white, ColourWord::make(255, 51, 51, 51)},
+         1},
+        {"8-bit CIELab, D50", lab8, d50(8), {red, green, blue, grey, white}, 10},
+        {"16-bit CIELab, D50", lab16, d50(16), {red, green, blue, grey, white}, 2},
+        {"8-bit CIELab, D65 stated", lab8D65, d65, {red, green, blue, grey, white}, 10},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-sample-kinds");
+    for (const PatchedTiff& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ReadByBoth read(writePatches(c, folder.getChildFile("patches.tif")));
+        for (const auto& [said, image] : read.images())
+        {
+            SCOPED_TRACE(said);
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->width, kPatchSide * int(c.patches.size()));
+            for (size_t i = 0; i < c.shown.size(); ++i)
+            {
+                const uint32_t p = image->getPixel(int(i) * kPatchSide + kPatchSide / 2, kPatchSide / 2);
+                const uint32_t want = c.shown[i];
+                EXPECT_TRUE(ColourWord::alpha(p) == ColourWord::alpha(want) &&
+                            std::abs(ColourWord::red(p) - ColourWord::red(want)) <= c.tolerance &&
+                            std::abs(ColourWord::green(p) - ColourWord::green(want)) <= c.tolerance &&
+                            std::abs(ColourWord::blue(p) - ColourWord::blue(want)) <= c.tolerance)
+                    << "patch " << i << " is alpha " << int(ColourWord::alpha(p)) << ", "
+                    << juce::Colour(ColourWord::red(p), ColourWord::green(p), ColourWord::blue(p))
+                           .toDisplayString(false)
+                    << " instead of "
+                    << juce::Colour(ColourWord::red(want), ColourWord::green(want), ColourWord::blue(want))
+                           .toDisplayString(false);
+            }
+        }
+    }
+}
+
+// A layout the reader cannot read is refused with words that name it, as
+// 32-bit floats are.
+TEST(PhotoDecoding, UnreadableTiffLayoutsAreRefusedWithTheirLayout)
+{
+    TiffLayouts::Samples cmyk16;
+    cmyk16.photometric = PHOTOMETRIC_SEPARATED;
+    cmyk16.bits = 16;
+    cmyk16.perPixel = 4;
+    TiffLayouts::Samples float32;
+    float32.bits = 32;
+    float32.format = SAMPLEFORMAT_IEEEFP;
+    const std::pair<TiffLayouts::Samples, const char*> cases[] = {
+        {cmyk16, "The TIFF image could not be decoded: CMYK images at 16 bits a sample cannot be read."},
+        {float32, "Sorry, can not handle images with 32-bit samples"},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-refused");
+    for (const auto& [layout, words] : cases)
+    {
+        SCOPED_TRACE(words);
+        const juce::File file = folder.getChildFile("refused.tif");
+        ASSERT_TRUE(TiffLayouts::write(file, layout, 8, 4, [](int, int) { return std::vector<uint16_t>(4, 0); }));
+        const ReadByBoth read(file);
+        EXPECT_FALSE(read.windows.image);
+        EXPECT_FALSE(read.shared);
+        EXPECT_TRUE(read.windows.failureReason.contains(words)) << read.windows.failureReason;
+        EXPECT_TRUE(read.reason.contains(words)) << read.reason;
     }
 }

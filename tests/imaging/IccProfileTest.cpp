@@ -28,8 +28,16 @@ juce::NamedValueSet keptSegments(const std::vector<std::pair<int, Bytes>>& segme
     return properties;
 }
 
+// Where a PNG states that it is sRGB, besides its profile.
+enum class SrgbChunk
+{
+    none,
+    beforeProfile,
+    afterProfile
+};
+
 // A 2 x 1 PNG with an iCCP chunk holding the profile as given, sound or not.
-Bytes pngWithProfileChunk(const Bytes& profile)
+Bytes pngWithProfileChunk(const Bytes& profile, SrgbChunk srgb = SrgbChunk::none)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
@@ -42,7 +50,12 @@ Bytes pngWithProfileChunk(const Bytes& profile)
     Bytes packed(packedSize);
     compress(packed.data(), &packedSize, profile.data(), uLong(profile.size()));
     iccp.insert(iccp.end(), packed.begin(), packed.begin() + long(packedSize));
+    // Rendering intent 0, perceptual.
+    if (srgb == SrgbChunk::beforeProfile)
+        PngBytes::appendChunk(png, "sRGB", {0});
     PngBytes::appendChunk(png, "iCCP", iccp);
+    if (srgb == SrgbChunk::afterProfile)
+        PngBytes::appendChunk(png, "sRGB", {0});
     const Bytes rows = {0, 200, 30, 30, 20, 40, 220};
     uLongf rowsSize = compressBound(uLong(rows.size()));
     Bytes packedRows(rowsSize);
@@ -199,16 +212,21 @@ TEST(IccProfile, APngPhotosProfileIsKeptWithItsPixels)
         const char* name;
         Bytes profile;
         bool kept;
+        SrgbChunk srgb;
     };
+    // A file may state sRGB besides its profile (PNG says it must not, some
+    // writers do): the profile is kept all the same, whichever comes first.
     const Case cases[] = {
-        {"RGB", rgb, true},
-        {"CMYK on RGB pixels", IccProfiles::make("prtr", "CMYK"), false},
-        {"damaged", statesMore, false},
+        {"RGB", rgb, true, SrgbChunk::none},
+        {"RGB after an sRGB chunk", rgb, true, SrgbChunk::beforeProfile},
+        {"RGB before an sRGB chunk", rgb, true, SrgbChunk::afterProfile},
+        {"CMYK on RGB pixels", IccProfiles::make("prtr", "CMYK"), false, SrgbChunk::none},
+        {"damaged", statesMore, false, SrgbChunk::none},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Bytes file = pngWithProfileChunk(c.profile);
+        const Bytes file = pngWithProfileChunk(c.profile, c.srgb);
         juce::MemoryInputStream in(file.data(), file.size(), false);
         ImageDecodeReport report;
         SafePngImageFormat format;

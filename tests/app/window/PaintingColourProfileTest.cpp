@@ -8,6 +8,7 @@
 #include "RestartJobProcess.h"
 
 #include "support/IccProfiles.h"
+#include "support/PngBytes.h"
 #include "widgets/core/SxFileChooser.h"
 
 using namespace AppTest;
@@ -27,11 +28,28 @@ struct Photo
     bool carried;
     // Where a photo's profile must not go, one ending is enough.
     std::vector<const char*> paintings;
+    // A PNG that also states sRGB, before its profile (as PNG says it must
+    // not, and some writers do).
+    bool srgbChunkToo = false;
 };
 
 bool writePhotoOf(const SxImageRgbaBytes& image, const Photo& photo, const juce::File& file)
 {
     const juce::String ending(photo.ending);
+    if (ending == ".png" && photo.srgbChunkToo)
+    {
+        if (!IccProfiles::writePngPhoto(image, photo.kind, photo.profile, file))
+            return false;
+        juce::MemoryBlock png;
+        file.loadFileAsData(png);
+        std::vector<uint8_t> bytes(static_cast<const uint8_t*>(png.getData()),
+                                   static_cast<const uint8_t*>(png.getData()) + png.getSize());
+        std::vector<uint8_t> srgb;
+        PngBytes::appendChunk(srgb, "sRGB", {0});
+        // After the signature and the header chunk.
+        bytes.insert(bytes.begin() + 8 + 25, srgb.begin(), srgb.end());
+        return file.replaceWithData(bytes.data(), bytes.size());
+    }
     if (ending == ".png")
         return IccProfiles::writePngPhoto(image, photo.kind, photo.profile, file);
     if (ending == ".tif")
@@ -50,6 +68,7 @@ std::vector<Photo> photos()
     return {
         {"rgb-jpeg", ".jpg", Kind::rgb, wideGamut, true, all},
         {"rgb-png", ".png", Kind::rgb, rgb, true, all},
+        {"rgb-png-stating-srgb", ".png", Kind::rgb, rgb, true, all, true},
         {"rgb-tiff", ".tif", Kind::rgb, rgb, true, all},
         {"cmyk-jpeg", ".jpg", Kind::cmyk, cmyk, false, {".jpg"}},
         {"grey-jpeg", ".jpg", Kind::grey, grey, false, {".jpg"}},
@@ -106,8 +125,9 @@ TEST(PaintingColourProfile, ThePhotosRgbProfileTravelsIntoEveryFormatThroughSave
     for (const Photo& photo : photos())
     {
         // One photo of each kind that must not pass its profile on is enough
-        // here: the window and the job save through the same writer.
-        if (!photo.carried && juce::String(photo.name) != "cmyk-jpeg")
+        // here: the window and the job save through the same writer, and
+        // read the photo through the same reader.
+        if ((!photo.carried && juce::String(photo.name) != "cmyk-jpeg") || photo.srgbChunkToo)
             continue;
         SCOPED_TRACE(photo.name);
         const juce::File file = folder.getChildFile(juce::String(photo.name) + photo.ending);

@@ -1,18 +1,23 @@
 // Photos whose layout once misled the painting, painted through the program's
-// "-r" job: a grey TIFF with straight alpha, strips far longer than high, and
-// a PNG stored turned with its orientation in an eXIf chunk. Each painting
-// must follow the photo as a viewer shows it.
+// "-r" job: a grey TIFF with straight alpha, strips far longer than high, a
+// PNG stored turned with its orientation in an eXIf chunk, and TIFFs of half
+// floats, of CIELab, of several images. Each painting must follow the photo
+// as a viewer shows it.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
 #include "imaging/SxImageFiles.h"
+#include "imaging/SxImagePixelOps.h"
+#include "support/TiffLayouts.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace AppTest;
@@ -123,46 +128,33 @@ TEST(PhotoLayoutsPainted, StripsKeepTheirBandsAcross)
     }
 }
 
-// An 8-bit grey TIFF with straight (unassociated) alpha is painted in its
-// greys: four bands of 0.2 to 0.8 at alpha 0.5 (once painted 0.4, 0.8, 1, 1).
-TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
+namespace
 {
-    constexpr int width = 400, height = 100;
-    const juce::File photo = TestEnvironment::makeTempFolder("grey-alpha-tiff").getChildFile("grey.tif");
-    {
-        TIFF* tiff = TIFFOpen(photo.getFullPathName().toRawUTF8(), "w");
-        ASSERT_NE(tiff, nullptr);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-        std::vector<uint8_t> row(size_t(width) * 2);
-        for (int x = 0; x < width; ++x)
-        {
-            row[size_t(x) * 2] = uint8_t(51 * (1 + x * 4 / width));
-            row[size_t(x) * 2 + 1] = 128;
-        }
-        for (int y = 0; y < height; ++y)
-            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
-        TIFFClose(tiff);
-    }
-    const SxRef<SxImageRgbaBytes> painting = paintThroughTheJob(photo);
-    ASSERT_TRUE(painting);
-    ASSERT_EQ(painting->width, width);
-    // The style is random: its hues and saturation do not touch greys, its
-    // finish and canvas may lighten or darken them a little. Each band must
-    // stay a step darker than the next (51 levels in the photo; divided by
-    // alpha, the two lighter bands were both painted white).
+constexpr int kBandsWidth = 400, kBandsHeight = 100;
+
+// The grey of the band (of four, across the photo) that column x lies in:
+// 0.2, 0.4, 0.6 and 0.8.
+int bandGrey(int x)
+{
+    return 51 * (1 + x * 4 / kBandsWidth);
+}
+
+// The style is random: its hues and saturation do not touch greys, its
+// finish and canvas may lighten or darken them a little. Each band must stay
+// a step darker than the next (51 levels in the photo); with neutral, the
+// painting must be as grey as the photo (a painting of greys comes out with
+// red and blue within 5 of each other; greys read with a yellow cast, 30 to
+// 45 apart).
+void expectGreyBands(const SxImageRgbaBytes& painting, bool neutral)
+{
+    ASSERT_EQ(painting.width, kBandsWidth);
+    ASSERT_EQ(painting.height, kBandsHeight);
     double previous = 0.0;
     for (int band = 0; band < 4; ++band)
     {
         // The middle half of the band, away from the strokes that cross its edges.
-        const auto mean = meanOf(*painting, band * width / 4 + width / 16, height / 4, width / 8, height / 2);
+        const auto mean = meanOf(painting, band * kBandsWidth / 4 + kBandsWidth / 16, kBandsHeight / 4, kBandsWidth / 8,
+                                 kBandsHeight / 2);
         const double grey = (mean[1] + mean[2] + mean[3]) / 3.0;
         EXPECT_NEAR(grey, 51.0 * (band + 1), 40.0) << "band " << band;
         if (band > 0)
@@ -170,6 +162,148 @@ TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
             EXPECT_GT(grey - previous, 25.0) << "band " << band << " against the band before";
         }
         previous = grey;
+    }
+    if (neutral)
+    {
+        const auto mean = meanOf(painting, 0, 0, painting.width, painting.height);
+        EXPECT_LT(std::abs(mean[1] - mean[3]), 15.0)
+            << "the greys are painted red " << mean[1] << ", green " << mean[2] << ", blue " << mean[3];
+    }
+}
+} // namespace
+
+// An 8-bit grey TIFF with straight (unassociated) alpha is painted in its
+// greys: four bands of 0.2 to 0.8 at alpha 0.5 (once painted 0.4, 0.8, 1, 1,
+// the two lighter bands divided by alpha).
+TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
+{
+    const juce::File photo = TestEnvironment::makeTempFolder("grey-alpha-tiff").getChildFile("grey.tif");
+    {
+        TIFF* tiff = TIFFOpen(photo.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(kBandsWidth));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kBandsHeight));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 2);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        std::vector<uint8_t> row(size_t(kBandsWidth) * 2);
+        for (int x = 0; x < kBandsWidth; ++x)
+        {
+            row[size_t(x) * 2] = uint8_t(bandGrey(x));
+            row[size_t(x) * 2 + 1] = 128;
+        }
+        for (int y = 0; y < kBandsHeight; ++y)
+            ASSERT_GE(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 0);
+        TIFFClose(tiff);
+    }
+    const SxRef<SxImageRgbaBytes> painting = paintThroughTheJob(photo);
+    ASSERT_TRUE(painting);
+    expectGreyBands(*painting, false);
+}
+
+// Kinds of TIFF once painted wrong or refused are painted as the photo they
+// hold, four grey bands: half floats (once dark grey noise), CIELab (once
+// with a yellow cast), behind a transparency mask (once refused), in a SubIFD
+// behind a thumbnail (once painted at the thumbnail's size); one the reader
+// cannot read is refused in words that say why (once "Sorry, can not handle
+// image").
+TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
+{
+    using TiffLayouts::Page;
+    auto bands = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(kBandsWidth, kBandsHeight));
+    for (int y = 0; y < kBandsHeight; ++y)
+        for (int x = 0; x < kBandsWidth; ++x)
+            bands->setPixel(ColourWord::make(255, uint8_t(bandGrey(x)), uint8_t(bandGrey(x)), uint8_t(bandGrey(x))), x,
+                            y);
+    auto thumbnail = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(160, 40));
+    fill(*thumbnail, ColourWord::make(255, 200, 200, 200));
+    TiffLayouts::Samples halfFloats;
+    halfFloats.bits = 16;
+    halfFloats.format = SAMPLEFORMAT_IEEEFP;
+    TiffLayouts::Samples lab;
+    lab.photometric = PHOTOMETRIC_CIELAB;
+    TiffLayouts::Samples cmyk16;
+    cmyk16.photometric = PHOTOMETRIC_SEPARATED;
+    cmyk16.bits = 16;
+    cmyk16.perPixel = 4;
+    // The lightness of an sRGB grey.
+    auto lightness = [](int grey)
+    {
+        const double v = grey / 255.0;
+        const double y = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        return float(y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const juce::File&)> write;
+        const char* refusal; // null when the photo is painted
+    };
+    const Case cases[] = {
+        {"half floats",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::write(file, halfFloats, kBandsWidth, kBandsHeight,
+                                       [](int x, int)
+                                       { return std::vector<uint16_t>(3, TiffLayouts::half(bandGrey(x) / 255.0f)); });
+         },
+         nullptr},
+        {"CIELab",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::write(file, lab, kBandsWidth, kBandsHeight,
+                                       [&](int x, int) { return TiffLayouts::lab(8, lightness(bandGrey(x)), 0, 0); });
+         },
+         nullptr},
+        {"behind a transparency mask",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::writePages(
+                 file, false, {Page{bands.get(), Page::mask, 72.0f, {}}, Page{bands.get(), Page::photo, 72.0f, {}}});
+         },
+         nullptr},
+        {"in a SubIFD behind a thumbnail",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::writePages(
+                 file, false,
+                 {Page{thumbnail.get(), Page::preview, 72.0f, {Page{bands.get(), Page::photo, 72.0f, {}}}}});
+         },
+         nullptr},
+        {"16-bit CMYK",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::write(file, cmyk16, kBandsWidth, kBandsHeight,
+                                       [](int, int) { return std::vector<uint16_t>(4, 0); });
+         },
+         "The TIFF image could not be decoded: CMYK images at 16 bits a sample cannot be read."},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-kinds");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File photo = folder.getChildFile("photo.tif");
+        ASSERT_TRUE(c.write(photo));
+        if (c.refusal == nullptr)
+        {
+            // The job's failure has been told; the next case is tried all the same.
+            if (const SxRef<SxImageRgbaBytes> painting = paintThroughTheJob(photo))
+                expectGreyBands(*painting, true);
+            continue;
+        }
+        const juce::File painting = folder.getChildFile("refused.png");
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                       folder.getChildFile("job.err"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+        EXPECT_TRUE(run.errorLines[run.errorLines.size() - 1].endsWith(c.refusal))
+            << run.errorLines.joinIntoString("\n");
+        EXPECT_FALSE(painting.existsAsFile());
     }
 }
 

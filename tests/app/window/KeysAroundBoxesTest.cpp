@@ -473,9 +473,13 @@ TEST(KeysAroundBoxes, AltTabRoundTripsLeaveThePanelsAsTheyWere)
     Program program(folder.getChildFile("home"), photo);
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
-    // Another window to switch to, away from the program's.
-    juce::ChildProcess other;
-    ASSERT_TRUE(other.start("xmessage -geometry 300x80+10+10 another window"));
+    // Another window to switch to, away from the program's; gone with the test.
+    struct OtherWindow
+    {
+        juce::ChildProcess process;
+        ~OtherWindow() { process.kill(); }
+    } other;
+    ASSERT_TRUE(other.process.start("xmessage -geometry 300x80+10+10 another window"));
     ASSERT_TRUE(comesAbout([] { return windowNamedShows("^xmessage$"); }));
     xdotool({"windowactivate", "--sync", program.window});
     xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
@@ -500,7 +504,6 @@ TEST(KeysAroundBoxes, AltTabRoundTripsLeaveThePanelsAsTheyWere)
     EXPECT_TRUE(comesToDiffer(program.area, before, 0.1)) << "Tab did not hide the panels";
     xdotool({"key", "Tab"});
     EXPECT_TRUE(comesToDiffer(program.area, before, 0.005, false)) << "Tab did not show the panels again";
-    other.kill();
     xdotool({"key", "ctrl+q"});
     EXPECT_EQ(program.waitForEnd(90), 0);
     EXPECT_EQ(program.standardError(), juce::String());

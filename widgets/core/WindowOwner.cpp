@@ -11,7 +11,10 @@ juce::Component* ownerOf(juce::Component& window)
          {juce::Component::getCurrentlyModalComponent(), WidgetHost::current().getMainComponent()})
     {
         juce::Component* top = candidate != nullptr ? candidate->getTopLevelComponent() : nullptr;
-        if (top != nullptr && top != &window && top->isOnDesktop() && top->isShowing())
+        juce::ComponentPeer* peer = top != nullptr && top != &window ? top->getPeer() : nullptr;
+        // A menu or a tip is a window the window manager does not keep: nothing to stay above.
+        if (peer != nullptr && top->isShowing() &&
+            (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0)
             return top;
     }
     return nullptr;

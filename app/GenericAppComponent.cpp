@@ -102,9 +102,9 @@ GenericAppComponent::~GenericAppComponent()
         SxFileChooser::setFocusReturn(nullptr);
     stopPresetPreviewThread();
     waitForUneditedPhoto();
-    // Background work first: it uses the stack and the images. A full-size
-    // render cannot be interrupted: quitting waits for it rather than have
-    // the thread killed in the middle of the painting.
+    // Background work first: it uses the stack and the images. A render is
+    // asked to stop and waited for, never killed: it ends at its next step
+    // (a painting at full size took 8 to 12 s to finish behind "Saving...").
     if (activityWindow != nullptr)
         activityWindow->stopThread(-1);
     activityWindow.reset();

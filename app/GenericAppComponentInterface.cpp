@@ -622,8 +622,16 @@ bool GenericAppComponent::handleKeyState(bool isKeyDown, bool tabDown)
 {
     // One press of Tab toggles once: key repeats, other keys going down while
     // it is held and the "Hide Panels" command of the same press do not.
-    if ((tabDown && !tabKeyDown) || !tabDown)
+    const bool tabWentDown = tabDown && !tabKeyDown;
+    if (tabWentDown || !tabDown)
         tabPressToggled = false;
+    // A Tab first found held as a key goes up was pressed while another
+    // window had the keys: the window manager's Alt+Tab that brought them
+    // back (the framework learns the held keys as the window gets the keys,
+    // and Tab's release then reaches the window). That press is not the
+    // window's; only its own press, a key going down, toggles.
+    if (tabWentDown && !isKeyDown)
+        tabPressToggled = true;
     tabKeyDown = tabDown;
     // Keys typed for a dialog that is yet to open do not act on the window.
     if (juce::Component::getNumCurrentlyModalComponents() > 0 || keysForSaveDialog.isHolding())

@@ -19,6 +19,7 @@
 #include "widgets/core/SxMainTabController.h"
 #include "widgets/core/SxTabSegmentController.h"
 #include "widgets/core/SxToolTabController.h"
+#include "widgets/core/WindowOwner.h"
 
 namespace
 {
@@ -307,6 +308,7 @@ void GenericAppComponent::showConfirmation(const juce::String& title, const juce
     alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     alert->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     alert->setDescription(text);
+    tieToOwnerWindow(*alert);
     alert->enterModalState(true,
                            juce::ModalCallbackFunction::create(
                                [answered](int result)

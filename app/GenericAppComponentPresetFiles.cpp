@@ -14,6 +14,7 @@
 #include "widgets/core/SxNamingDialog.h"
 #include "widgets/core/SxPreferenceComponent.h"
 #include "widgets/core/WidgetHost.h"
+#include "widgets/core/WindowOwner.h"
 
 #include <utility>
 
@@ -285,5 +286,6 @@ void GenericAppComponent::showAlert(const juce::String& title, const juce::Strin
     auto* alert = new juce::AlertWindow(title, text, juce::MessageBoxIconType::WarningIcon, this);
     alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     alert->setDescription(text);
+    tieToOwnerWindow(*alert);
     alert->enterModalState(true, nullptr, true);
 }

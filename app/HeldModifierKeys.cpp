@@ -1,6 +1,6 @@
-// The framework's X declarations are needed here: the modifier state is read
-// from the server on the framework's own connection.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// The modifier state is read from the server on the framework's own connection.
+#include "widgets/core/FrameworkXDisplay.h"
+
 #include "app/HeldModifierKeys.h"
 
 HeldModifierKeys* HeldModifierKeys::running = nullptr;
@@ -52,33 +52,31 @@ void HeldModifierKeys::timerCallback()
     const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
     if ((believed.getRawFlags() & keyModifiers) == 0)
         return;
-    juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return;
-    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
     int flagsUp = 0;
     {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const FrameworkXDisplay display;
+        if (!display)
+            return;
+        juce::X11Symbols& x = display.calls();
         ::Window root = 0, child = 0;
         int rootX = 0, rootY = 0, x2 = 0, y2 = 0;
         unsigned int state = 0;
-        if (!x.xQueryPointer(display, x.xRootWindow(display, x.xDefaultScreen(display)), &root, &child, &rootX, &rootY,
-                             &x2, &y2, &state))
+        if (!x.xQueryPointer(display.get(), x.xRootWindow(display.get(), x.xDefaultScreen(display.get())), &root,
+                             &child, &rootX, &rootY, &x2, &y2, &state))
             return;
         // The answer comes after every event the server sent before it: when
         // none of them waits unread, the framework has seen each key event
         // that reached the program, and a key it believes held but the server
         // has up was let go where the program could not hear it. With events
         // waiting, a release may be among them: the next look decides.
-        if (x.xEventsQueued(display, QueuedAlready) != 0)
+        if (x.xEventsQueued(display.get(), QueuedAlready) != 0)
             return;
         if ((state & ShiftMask) == 0)
             flagsUp |= juce::ModifierKeys::shiftModifier;
         if ((state & ControlMask) == 0)
             flagsUp |= juce::ModifierKeys::ctrlModifier;
         if (altMask < 0)
-            altMask = int(maskOf(display, XK_Alt_L));
+            altMask = int(maskOf(display.get(), XK_Alt_L));
         if (altMask != 0 && (state & unsigned(altMask)) == 0)
             flagsUp |= juce::ModifierKeys::altModifier;
     }

@@ -3,7 +3,9 @@
 #include "app/GenericAppComponent.h"
 #include "app/MainComponentPresetHost.h"
 #include "app/PresetFiles.h"
+#include "effects/layers/RenderStopped.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxImageSampling.h"
 #include "imaging/SxPropertySet.h"
@@ -157,7 +159,17 @@ void RenderPresetImagePreviewsThread::run()
         request.previewScale = scale;
         request.presetPreview = 1;
         stack.setNextRenderRequest(request);
-        SxRef<SxImageRgbaBytes> preview = stack.renderLayers(nullptr, false, true);
+        SxRef<SxImageRgbaBytes> preview;
+        try
+        {
+            preview = stack.renderLayers(nullptr, false, true);
+        }
+        catch (const RenderStopped&)
+        {
+            // Stopped halfway through a preview: the strip no longer wants it.
+            releaseGpuOfStoppedRender();
+            break;
+        }
         while (stack.getLayerCount() > 1)
             stack.removeLayer(stack.getLayer(stack.getLayerCount() - 1));
 

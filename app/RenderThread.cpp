@@ -1,6 +1,7 @@
 #include "app/RenderThread.h"
 
 #include "app/GenericAppComponent.h"
+#include "effects/layers/RenderStopped.h"
 
 RenderThread::RenderThread(GenericAppComponent& owner, const PixelBox& region)
     : juce::Thread("Rendering..."), owner(owner), region(region), workingImage(owner.workingImage)
@@ -16,7 +17,16 @@ void RenderThread::run()
 {
     // The layers keep their outputs; the message thread reads them after the
     // completion message arrives.
-    owner.layerManager->renderLayers(&region, false, false);
+    try
+    {
+        owner.layerManager->renderLayers(&region, false, false);
+    }
+    catch (const RenderStopped&)
+    {
+        // The window goes (the program quits): nothing waits for the picture.
+        releaseGpuOfStoppedRender();
+        return;
+    }
     if (completionMessage != nullptr)
         completionMessage->post();
 }

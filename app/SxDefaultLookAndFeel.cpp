@@ -2,6 +2,7 @@
 
 #include "platform/SystemBell.h"
 #include "widgets/core/KeptUntilShutdown.h"
+#include "widgets/core/WindowOwner.h"
 
 namespace
 {
@@ -22,4 +23,17 @@ void SxDefaultLookAndFeel::uninstall()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     installed.reset();
+}
+
+juce::AlertWindow* SxDefaultLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                           const juce::String& button1, const juce::String& button2,
+                                                           const juce::String& button3,
+                                                           juce::MessageBoxIconType iconType, int numButtons,
+                                                           juce::Component* associatedComponent)
+{
+    juce::AlertWindow* box = juce::LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3,
+                                                                     iconType, numButtons, associatedComponent);
+    if (box != nullptr)
+        tieToOwnerWindow(*box);
+    return box;
 }

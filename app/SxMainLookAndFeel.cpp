@@ -2,6 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "platform/SystemBell.h"
+#include "widgets/core/WindowOwner.h"
 
 #include <atomic>
 
@@ -59,4 +60,16 @@ void SxMainLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text,
     g.setColour(juce::Colours::white);
     g.drawRect(0, 0, width, height, 1);
     layoutTip(text, juce::Colours::white).draw(g, juce::Rectangle<float>(4.0f, 3.0f, float(width), float(height)));
+}
+
+juce::AlertWindow* SxMainLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                        int numButtons, juce::Component* associatedComponent)
+{
+    juce::AlertWindow* box = juce::LookAndFeel_V2::createAlertWindow(title, message, button1, button2, button3,
+                                                                     iconType, numButtons, associatedComponent);
+    if (box != nullptr)
+        tieToOwnerWindow(*box);
+    return box;
 }

@@ -11,6 +11,12 @@ class SxMainLookAndFeel : public juce::LookAndFeel_V2
 public:
     void playAlertSound() override;
 
+    // The framework's alert box, tied to the window it opens over (see WindowOwner.h).
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType, int numButtons,
+                                         juce::Component* associatedComponent) override;
+
     juce::Rectangle<int> getTooltipBounds(const juce::String& tipText, juce::Point<int> screenPos,
                                           juce::Rectangle<int> parentArea) override;
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -4,6 +4,7 @@
 #include "app/GenericAppDocument.h"
 #include "app/PresetFiles.h"
 #include "effects/layers/LayerManager.h"
+#include "effects/layers/RenderStopped.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/PixelMemory.h"
@@ -123,11 +124,18 @@ void RenderHiResActivityThread::run()
         owner.fullResolutionResult.reset();
         owner.fullResolutionOutOfMemory = true;
     }
+    catch (const RenderStopped&)
+    {
+        // The program quits: the painting is not wanted, and it ends now
+        // rather than after the whole painting was made.
+        releaseGpuOfStoppedRender();
+        owner.fullResolutionResult.reset();
+    }
     // The same pair of images as the scale before the render, in the same
     // order: the layers map their data from the second size back to the first.
     if (base != nullptr)
         ownerLayerManager.scaleAllBackFromImage(workingImage.get(), base->sourceImage);
-    if (reRenderPreview)
+    if (reRenderPreview && !threadShouldExit())
     {
         ownerLayerManager.fullResolution = false;
         if (base != nullptr)
@@ -145,8 +153,16 @@ SavePresetActivityWindow::SavePresetActivityWindow(GenericAppComponent& owner, c
 
 void SavePresetActivityWindow::run()
 {
-    if (contents != nullptr)
-        owner.writePresetContents(presetName, layers, *contents);
-    else
-        owner.writePresetFiles(presetName, layers);
+    try
+    {
+        if (contents != nullptr)
+            owner.writePresetContents(presetName, layers, *contents);
+        else
+            owner.writePresetFiles(presetName, layers);
+    }
+    catch (const RenderStopped&)
+    {
+        // Quitting while the preset's picture was made: no preset is written.
+        releaseGpuOfStoppedRender();
+    }
 }

@@ -1,6 +1,5 @@
-// The framework's X declarations are needed here only: this file alone sees
-// the X headers.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "widgets/core/FrameworkXDisplay.h"
+
 #include "app/XEventQueueWatch.h"
 
 XEventQueueWatch* XEventQueueWatch::running = nullptr;
@@ -26,27 +25,19 @@ XEventQueueWatch::~XEventQueueWatch()
 
 int XEventQueueWatch::eventsWaiting()
 {
-    juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return 0;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    return juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready);
+    const FrameworkXDisplay display;
+    return display ? display.calls().xEventsQueued(display.get(), QueuedAlready) : 0;
 }
 
 void XEventQueueWatch::timerCallback()
 {
-    if (eventsWaiting() == 0)
-        return;
-    juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
     juce::ComponentPeer* peer = juce::ComponentPeer::getNumPeers() > 0 ? juce::ComponentPeer::getPeer(0) : nullptr;
-    if (display == nullptr || peer == nullptr)
+    const FrameworkXDisplay display;
+    if (!display || peer == nullptr || display.calls().xEventsQueued(display.get(), QueuedAlready) == 0)
         return;
-    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols& x = display.calls();
     if (wakeAtom == 0)
-        wakeAtom = x.xInternAtom(display, "ZOVUVIRU_QUEUE_WAKE", False);
+        wakeAtom = x.xInternAtom(display.get(), "ZOVUVIRU_QUEUE_WAKE", False);
     // The message comes back through the server, as data on the connection,
     // and the framework reads its queue from the message loop as usual.
     XEvent wake{};
@@ -54,6 +45,6 @@ void XEventQueueWatch::timerCallback()
     wake.xclient.window = ::Window(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
     wake.xclient.message_type = wakeAtom;
     wake.xclient.format = 32;
-    x.xSendEvent(display, wake.xclient.window, False, NoEventMask, &wake);
-    x.xFlush(display);
+    x.xSendEvent(display.get(), wake.xclient.window, False, NoEventMask, &wake);
+    x.xFlush(display.get());
 }

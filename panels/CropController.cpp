@@ -9,6 +9,7 @@
 #include "widgets/core/SxLabel.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 #include "widgets/core/WidgetHost.h"
+#include "widgets/core/WindowOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,7 @@ void CropController::buttonClicked(juce::Button* button)
     alert->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     alert->setDescription("This will clear your layers back to the defaults");
     juce::Component::SafePointer<CropController> panel(this);
+    tieToOwnerWindow(*alert);
     alert->enterModalState(true,
                            juce::ModalCallbackFunction::create(
                                [panel](int answer)

@@ -1,4 +1,5 @@
 #include "effects/layers/LayerManager.h"
+#include "effects/layers/RenderStopped.h"
 #include "imaging/SxImageSampling.h"
 
 #include <algorithm>
@@ -342,6 +343,7 @@ SxRef<SxImageRgbaBytes> LayerManager::renderLayers(const PixelBox* region, bool 
     size_t lastRendered = 0;
     for (size_t i = 0; i < layers.size(); ++i)
     {
+        stopRenderIfAsked();
         Layer& layer = *layers[i];
         layer.renderRequest = request;
         if (i == 0 || showsOutput(layer))

@@ -1,5 +1,6 @@
 #include "effects/painting/BristleDepth.h"
 
+#include "effects/layers/RenderStopped.h"
 #include "effects/layers/TensorBridge.h"
 #include "effects/painting/SpriteListShuffle.h"
 #include "effects/painting/ZovuviruRender.h"
@@ -243,6 +244,7 @@ void renderBristleDepthPass(SxImageRgbaBytes& output, float previewScale, bool f
         const std::vector<Sprite> strokes =
             buildDepthStrokeList(*sheet, output.width, output.height, previewScale, variation, tensors);
         SxRef<SxImageAlphaByte> map = drawDepthMap(*sheet, strokes, output.width, output.height, previewScale);
+        stopRenderIfAsked();
         if (fullResolution)
         {
             if (map && !applyGpuLighting(output, *map, 1.0f, bristleDepth * 5.0f + 1.0f, 1.0f, 1.0f) &&

@@ -1,6 +1,7 @@
 #include "effects/painting/ZovuviruRender.h"
 
 #include "algorithms/HueSaturation.h"
+#include "effects/layers/RenderStopped.h"
 #include "effects/layers/TensorBridge.h"
 #include "effects/painting/BristleDepth.h"
 #include "effects/painting/SpriteListShuffle.h"
@@ -290,6 +291,7 @@ ZovuviruRenderReport renderZovuviruPainting(const ZovuviruSettings& settings, Zo
     const juce::ScopedLock renderLock(gpuRenderLock);
     auto stage = [&job](const char* name)
     {
+        stopRenderIfAsked();
         if (job.stageDone)
             job.stageDone(name);
     };

@@ -196,8 +196,12 @@ void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, c
         size_t first = 0, last = 0;
         spriteRange(sprites.size(), options.startFraction, options.endFraction, first, last);
         SpriteBatch batch;
+        // A thread asked to end (the program quits) draws and reads back no
+        // more: the painting is not wanted. The GL state is put back below.
         for (size_t batchStart = first; batchStart < last; batchStart += size_t(kBatchSize))
         {
+            if (juce::Thread::currentThreadShouldExit())
+                break;
             batch.clear();
             const size_t batchEnd = std::min(last, batchStart + size_t(kBatchSize));
             for (size_t i = batchStart; i < batchEnd; ++i)
@@ -214,7 +218,7 @@ void SpriteRendererVBOTextured::renderSpritesBatched(SxImageRgbaBytes& target, c
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         checkGLError("batched sprite draw");
 
-        if (options.release)
+        if (options.release && !juce::Thread::currentThreadShouldExit())
             readTilesBack(target);
     }
 

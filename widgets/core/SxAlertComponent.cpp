@@ -85,16 +85,6 @@ void dropIn(juce::Component& alert, EaseComponentAnimator& animator)
                               10);
 }
 
-// A key answer typed while the alert still drops in is not lost: the alert
-// lands at once and the answer is taken there, as a click at rest would be.
-void answerByKey(juce::Component& alert, EaseComponentAnimator& animator, bool closing, juce::Button::Listener& owner,
-                 juce::Button* button)
-{
-    if (!closing)
-        animator.cancelAnimation(&alert, true);
-    owner.buttonClicked(button);
-}
-
 void slideOut(juce::Component& alert, EaseComponentAnimator& animator)
 {
     alert.setPositioner(nullptr);
@@ -146,7 +136,7 @@ bool SxAlertComponent::keyPressed(const juce::KeyPress& key)
     // Its one button is both the default and the cancel answer.
     if (key == juce::KeyPress::returnKey || key == juce::KeyPress::escapeKey)
     {
-        answerByKey(*this, animator, closing, *this, doneButton);
+        answerWhenLanded(*this, animator, closing, *this, doneButton);
         return true;
     }
     return false;
@@ -257,7 +247,8 @@ bool SxPluginAlertComponent::keyPressed(const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::returnKey || key == juce::KeyPress::escapeKey)
     {
-        answerByKey(*this, animator, closing, *this, key == juce::KeyPress::returnKey ? applyButton : cancelButton);
+        answerWhenLanded(*this, animator, closing, *this,
+                         key == juce::KeyPress::returnKey ? applyButton : cancelButton);
         return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "widgets/core/SxFileChooser.h"
 
+#include "widgets/core/WindowOwner.h"
+
 #include <optional>
 
 namespace
@@ -558,6 +560,7 @@ private:
                     button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
                 }
             }
+        tieToOwnerWindow(*prompt);
         juce::Component::SafePointer<ChooserContent> self(this);
         prompt->enterModalState(true,
                                 juce::ModalCallbackFunction::create(
@@ -757,7 +760,11 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
     options.useNativeTitleBar = false;
     options.resizable = true;
     const FocusReturn focusReturn;
-    const int code = options.runModal();
+    juce::DialogWindow* dialog = options.create();
+    tieToOwnerWindow(*dialog);
+    // Deleted by the modal state once it has ended.
+    dialog->enterModalState(true, nullptr, true);
+    const int code = dialog->runModalLoop();
     focusReturn.restore();
     if (code == 1)
         results = shown->chosen;
@@ -800,7 +807,9 @@ void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
     options.resizable = true;
     const FocusReturn focusReturn;
     // The window deletes itself (and the content) after the callbacks ran.
-    juce::DialogWindow* dialog = options.launchAsync();
+    juce::DialogWindow* dialog = options.create();
+    tieToOwnerWindow(*dialog);
+    dialog->enterModalState(true, nullptr, true);
     juce::ModalComponentManager::getInstance()->attachCallback(
         dialog, juce::ModalCallbackFunction::create(
                     [shown, done, focusReturn, window = juce::Component::SafePointer<juce::Component>(dialog)](int code)

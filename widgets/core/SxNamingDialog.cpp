@@ -87,17 +87,6 @@ bool answerKey(const juce::KeyPress& key, juce::Button::Listener& dialog, juce::
     return false;
 }
 
-// A name typed at once and Return: the Return comes while the dialog still
-// drops in, where a click is not taken. The dialog lands at once and takes
-// the answer there, before the keys typed after it.
-void answerWhenLanded(juce::Component& dialog, EaseComponentAnimator& animator, bool closing,
-                      juce::Button::Listener& listener, juce::Button* button)
-{
-    if (!closing)
-        animator.cancelAnimation(&dialog, true);
-    listener.buttonClicked(button);
-}
-
 void slideUp(juce::Component& dialog, EaseComponentAnimator& animator)
 {
     dialog.setPositioner(nullptr);
@@ -111,6 +100,14 @@ void deleteComponentLater(juce::Component* component)
 {
     juce::Component::SafePointer<juce::Component> pointer(component);
     juce::MessageManager::callAsync([pointer] { delete pointer.getComponent(); });
+}
+
+void answerWhenLanded(juce::Component& box, EaseComponentAnimator& animator, bool closing,
+                      juce::Button::Listener& listener, juce::Button* button)
+{
+    if (!closing)
+        animator.cancelAnimation(&box, true);
+    listener.buttonClicked(button);
 }
 
 // ---- SxNamingDialog ---------------------------------------------------------------

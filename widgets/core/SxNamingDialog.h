@@ -87,3 +87,10 @@ private:
 // Deletes the component once the message that is being handled now has
 // finished (a widget that ends itself from inside its own callbacks).
 void deleteComponentLater(juce::Component* component);
+
+// A key that answers a box dropping in from the top edge (a naming dialog, an
+// alert) comes while it still moves, where a click is not taken: typed at
+// once after the key that opened it. The box lands at once and takes the
+// answer there, as the button would at rest, before the keys typed after it.
+void answerWhenLanded(juce::Component& box, EaseComponentAnimator& animator, bool closing,
+                      juce::Button::Listener& listener, juce::Button* button);

@@ -132,6 +132,21 @@ juce::String windowWithTheKeys(const juce::String& pattern)
     return xdotool({"getwindowfocus"}) == id ? id : juce::String();
 }
 
+// The window manager's client windows from the bottom of the stack to its
+// top, as the decimal ids xdotool names them by.
+juce::StringArray stackingOrder()
+{
+    juce::ChildProcess xprop;
+    juce::StringArray ids;
+    if (!xprop.start("xprop -root _NET_CLIENT_LIST_STACKING"))
+        return ids;
+    for (const juce::String& hex :
+         juce::StringArray::fromTokens(xprop.readAllProcessOutput().fromFirstOccurrenceOf("#", false, false), ",", {}))
+        if (hex.trim().startsWith("0x"))
+            ids.add(juce::String(hex.trim().substring(2).getHexValue64()));
+    return ids;
+}
+
 // Places in the main window, from its top-left corner (1032 x 655 on the
 // tests' screen): where the naming box drops in at the top, and the view
 // that the About box covers.
@@ -396,4 +411,100 @@ TEST(KeysAroundBoxes, APathTypedAfterCtrlSFollowingAClickOnTheToolBarIsSaved)
     }
     EXPECT_EQ(out.getNumberOfChildFiles(juce::File::findFiles), 2);
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "nothing is written beside the photo";
+}
+
+// Under a desktop's window manager: Ctrl+S, the name of a file that exists and
+// Return, typed while the painting is made. The "already exists" prompt comes
+// up over the save dialog and the main window, where the painter sees what
+// the next key answers (the window manager put it under the main window, with
+// the keys); its default, Cancel, taken by Return, leaves the file and the
+// dialog.
+TEST(KeysAroundBoxes, ThePromptForATypedAheadNameThatExistsOpensOnTop)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-prompt-on-top");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::File taken = folder.getChildFile("out/taken.png");
+    ASSERT_TRUE(taken.getParentDirectory().createDirectory());
+    ASSERT_TRUE(taken.replaceWithText("an earlier painting"));
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+    xdotool({"key", "ctrl+s", "key", "ctrl+a", "type", "--delay", "0", taken.getFullPathName()});
+    xdotool({"key", "Return"});
+    const juce::String prompt = windowWithTheKeys("^File already exists$");
+    const juce::String dialog = xdotool({"search", "--onlyvisible", "--name", "^Save Image Location$"})
+                                    .upToFirstOccurrenceOf("\n", false, false);
+    ASSERT_TRUE(prompt.isNotEmpty()) << "no prompt with the keys came up";
+    const juce::StringArray stack = stackingOrder();
+    saveScreenshot("keys-prompt-on-top");
+    EXPECT_GT(stack.indexOf(prompt), stack.indexOf(dialog)) << stack.joinIntoString(" ");
+    EXPECT_GT(stack.indexOf(prompt), stack.indexOf(program.window)) << stack.joinIntoString(" ");
+
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(comesAbout([] { return !windowNamedShows("^File already exists$"); })) << "Return left the prompt";
+    EXPECT_TRUE(windowWithTheKeys("^Save Image Location$").isNotEmpty()) << "the save dialog went with the prompt";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(comesAbout([] { return !windowNamedShows("^Save Image Location$"); }));
+    EXPECT_EQ(taken.loadFileAsString(), "an earlier painting");
+    EXPECT_EQ(folder.getChildFile("out").getNumberOfChildFiles(juce::File::findFiles), 1);
+    ASSERT_TRUE(program.waitUntilStill());
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(program.waitForEnd(90), 0);
+    EXPECT_EQ(program.standardError(), juce::String());
+}
+
+// Alt+Tab to another window and back, at xdotool's speed: the window manager
+// takes the Tab and hands the keys back while it is still down, and its
+// release then reaches the window. That Tab is not the window's: the panels
+// stay as they were each time back. A Tab typed in the window still hides and
+// shows them.
+TEST(KeysAroundBoxes, AltTabRoundTripsLeaveThePanelsAsTheyWere)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-alt-tab");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+    // Another window to switch to, away from the program's; gone with the test.
+    struct OtherWindow
+    {
+        juce::ChildProcess process;
+        ~OtherWindow() { process.kill(); }
+    } other;
+    ASSERT_TRUE(other.process.start("xmessage -geometry 300x80+10+10 another window"));
+    ASSERT_TRUE(comesAbout([] { return windowNamedShows("^xmessage$"); }));
+    xdotool({"windowactivate", "--sync", program.window});
+    xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+    ASSERT_TRUE(program.waitUntilStill());
+    const juce::Image before = readScreen(program.area);
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round trip " + juce::String(round));
+        xdotool({"key", "alt+Tab"});
+        ASSERT_TRUE(comesAbout([&] { return xdotool({"getwindowfocus"}) != program.window; })) << "no switch away";
+        xdotool({"key", "alt+Tab"});
+        ASSERT_TRUE(comesAbout([&] { return xdotool({"getwindowfocus"}) == program.window; })) << "no switch back";
+        ASSERT_TRUE(program.waitUntilStill());
+        if (visiblyDifferingShare(before, readScreen(program.area), 12) > 0.005)
+        {
+            saveScreenshot("keys-alt-tab-" + juce::String(round));
+            ADD_FAILURE() << "the panels changed";
+        }
+    }
+    xdotool({"key", "Tab"});
+    EXPECT_TRUE(comesToDiffer(program.area, before, 0.1)) << "Tab did not hide the panels";
+    xdotool({"key", "Tab"});
+    EXPECT_TRUE(comesToDiffer(program.area, before, 0.005, false)) << "Tab did not show the panels again";
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(program.waitForEnd(90), 0);
+    EXPECT_EQ(program.standardError(), juce::String());
 }

@@ -539,6 +539,14 @@ TEST(MainInterface, OneTabPressTogglesThePanelsOnce)
     app.handleKeyState(false, false);
     EXPECT_EQ(app.toggles, 2) << "the next press toggles again";
 
+    // Tab first found held as a key goes up (Tab's own release, after the
+    // window manager's Alt+Tab gave the window the keys with Tab down) was
+    // not pressed in the window: no toggle, and none while it stays held.
+    app.handleKeyState(false, true);
+    app.handleKeyState(true, true);
+    app.handleKeyState(false, false);
+    EXPECT_EQ(app.toggles, 2) << "a Tab pressed elsewhere toggled";
+
     app.perform(juce::ApplicationCommandTarget::InvocationInfo(0x3005)); // from the menu
     EXPECT_EQ(app.toggles, 3);
 

@@ -288,8 +288,11 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
 {
     const juce::File samples = TestEnvironment::sourceDir().getChildFile("samples");
     const juce::File portrait = samples.getChildFile("grace_hopper.jpg");
-    const juce::File large = samples.getChildFile("seeding_by_Clements_Engelhardt.jpg"); // 5312 x 2988
     const juce::File folder = TestEnvironment::makeTempFolder("quitting");
+    // In a folder of its own: a save cut short by the quit must leave nothing beside it.
+    const juce::File large = folder.getChildFile("photos/large.jpg"); // 5312 x 2988
+    ASSERT_TRUE(large.getParentDirectory().createDirectory());
+    ASSERT_TRUE(samples.getChildFile("seeding_by_Clements_Engelhardt.jpg").copyFileTo(large));
     const juce::File notAPhoto = folder.getChildFile("damaged.jpg");
     ASSERT_TRUE(notAPhoto.replaceWithText("not a photo"));
     makeWindowManagerAtoms();
@@ -308,6 +311,8 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
         {"open dialog up", portrait, showOpenDialog, Quit::windowClose},
         {"alert up", portrait, [&](Program& p) { return showAlert(p, notAPhoto); }, Quit::controlQ},
         {"full-size render running", large, startFullSizeRender, Quit::windowClose},
+        // The render stops at once; before, "Saving..." stayed up until the painting was made.
+        {"full-size render running", large, startFullSizeRender, Quit::controlQ},
         {"detail ellipse being dragged", portrait, dragEllipse, Quit::controlQ, true},
         {"crop panel open", portrait, openCropPanel, Quit::controlQ},
         {"image list's panel open", portrait, openImageListPanel, Quit::controlQ},
@@ -321,6 +326,7 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
         const juce::String run(index++);
         quitFrom(folder.getChildFile("run" + run), c.photo, c.bringAbout, c.quitBy, c.buttonHeld, "quitting-" + run);
     }
+    EXPECT_EQ(folderListing(large.getParentDirectory()).joinIntoString(", "), "large.jpg") << "a painting was left";
 }
 
 // A press on a control holds the mouse until the button comes up: a slider's

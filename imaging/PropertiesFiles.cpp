@@ -2,8 +2,8 @@
 
 #include "imaging/BoundedXml.h"
 #include "imaging/FileReplacement.h"
+#include "imaging/PairStreamCheck.h"
 
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -26,33 +26,16 @@ bool isBinaryPropertiesFile(const juce::File& file)
 }
 
 // The pairs as the framework writes them: the count, exactly that many pairs
-// of a key (never empty) and a value, each text ended by a zero byte, and
-// nothing after them. Anything else did not come from it whole (a count
-// larger than the pairs, or negative, which the framework would count down
-// unchecked and overflow on INT_MIN; bytes that follow the last pair).
-bool isPairStream(const char* data, size_t size)
+// of a key (never empty) and a value, and nothing after them. Anything else
+// did not come from it whole (a count larger than the pairs, or negative,
+// which the framework would count down unchecked and overflow on INT_MIN;
+// bytes that follow the last pair).
+constexpr PairStreamRules settingsPairRules{PropertiesFiles::maxEntries, PropertiesFiles::maxKeyBytes, true};
+
+bool isPairStream(const void* data, size_t size)
 {
-    if (size < 4)
-        return false;
-    const int count = int(juce::ByteOrder::littleEndianInt(data));
-    if (count < 0 || count > PropertiesFiles::maxEntries)
-        return false;
-    size_t at = 4;
-    juce::int64 keyBytes = 0;
-    for (int pair = 0; pair < count; ++pair)
-        for (int text = 0; text < 2; ++text)
-        {
-            const void* end = at < size ? std::memchr(data + at, 0, size - at) : nullptr;
-            if (end == nullptr)
-                return false;
-            const size_t length = size_t(static_cast<const char*>(end) - (data + at));
-            if (text == 0 && length == 0)
-                return false;
-            if (text == 0)
-                keyBytes += juce::int64(length);
-            at += length + 1;
-        }
-    return at == size && keyBytes <= PropertiesFiles::maxKeyBytes;
+    juce::MemoryInputStream in(data, size, false);
+    return checkPairStream(in, settingsPairRules) == PairStreamCheck::wellFormed;
 }
 
 // The whole zlib stream of a compressed file, inflated: false when it does

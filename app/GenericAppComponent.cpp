@@ -7,6 +7,7 @@
 #include "app/MainComponentPresetHost.h"
 #include "app/RenderPresetImagePreviewsThread.h"
 #include "app/RenderThread.h"
+#include "app/SettingsKeys.h"
 #include "app/SxMainLookAndFeel.h"
 #include "app/ThreadedActivityWindow.h"
 #include "app/XEventQueueWatch.h"
@@ -209,7 +210,7 @@ void GenericAppComponent::initialiseComponent()
     // with text the framework's parser hangs on, never let the program start):
     // it is kept aside for the user, and the start says so once.
     PropertiesFiles::Damage damage;
-    settings = PropertiesFiles::open(getSettingsFile(), options, &damage);
+    settings = PropertiesFiles::open(getSettingsFile(), options, &damage, isProgramSettingsKey);
     if (damage.found)
     {
         const juce::File damaged = getSettingsFile();
@@ -226,7 +227,6 @@ void GenericAppComponent::initialiseComponent()
     lastVersionNumber = settings->getIntValue("lastVersionNumber", 0);
     currentVersionNumber = kZovuviruVersionNumber;
     settings->setValue("lastVersionNumber", currentVersionNumber);
-    settings->saveIfNeeded();
 
     layerManager = std::make_unique<LayerManager>();
     layerManager->callback = this;

@@ -44,10 +44,7 @@ void GenericAppComponent::buildInterface()
     // 1. Size, settings, tooltips.
     setSize(1024, 768);
     if (settings != nullptr)
-    {
         settings->setValue("freshProject", true);
-        settings->saveIfNeeded();
-    }
     if (settings == nullptr || settings->getBoolValue("showToolTips", true))
         showToolTipsIfEnabled();
     else
@@ -398,10 +395,7 @@ void GenericAppComponent::hideEffectPanel()
     startTimer(100, 150);
     arrowRightButton->setEnabled(false);
     if (settings != nullptr)
-    {
         settings->setValue("effectControlComponentOpened", juce::var());
-        settings->saveIfNeeded();
-    }
 }
 
 void GenericAppComponent::showEffectPanel()
@@ -414,10 +408,7 @@ void GenericAppComponent::showEffectPanel()
                                            false, 0.5, 0.5, 1, presetPanel);
     animator.fadeIn(arrowRightButton, 150);
     if (settings != nullptr)
-    {
         settings->setValue("effectControlComponentOpened", true);
-        settings->saveIfNeeded();
-    }
     SxBounds::apply(*arrowRightButton, panelArrowBounds);
     startTimer(101, 150);
     arrowRightButton->setEnabled(true);

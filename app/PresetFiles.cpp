@@ -1,6 +1,7 @@
 #include "app/PresetFiles.h"
 
 #include "imaging/ImageFileWriter.h"
+#include "imaging/PairStreamCheck.h"
 #include "imaging/PresetFileHeader.h"
 #include "imaging/PropertiesFiles.h"
 #include "imaging/SxImagePixelOps.h"
@@ -14,32 +15,12 @@ constexpr uint8_t thumbnailGrey = 127;
 constexpr int maxPresetPairs = PropertiesFiles::maxEntries;
 constexpr juce::int64 maxPresetKeyBytes = PropertiesFiles::maxKeyBytes;
 
-// The pair stream from the stream's position holds no more pairs than a
-// preset may, nor more bytes of keys. Checked before any pair is stored:
-// storing them is what takes the time. Reading stops at the first bound
-// passed; a stream cut short is left to the reader to find.
-bool pairStreamWithinBounds(juce::InputStream& source)
-{
-    juce::BufferedInputStream in(&source, 65536, false);
-    if (in.getNumBytesRemaining() < 4)
-        return true;
-    const int count = in.readInt();
-    if (count > maxPresetPairs)
-        return false;
-    juce::int64 keyBytes = 0;
-    for (int pair = 0; pair < count && !in.isExhausted(); ++pair)
-    {
-        for (char c = in.readByte(); c != 0 && !in.isExhausted(); c = in.readByte())
-            if (++keyBytes > maxPresetKeyBytes)
-                return false;
-        while (in.readByte() != 0 && !in.isExhausted())
-        {
-        }
-    }
-    return true;
-}
+// The pairs of a binary preset hold no more pairs than a preset may, nor more
+// bytes of keys; a thumbnail follows them. A stream that is not whole is left
+// to the reader to find.
+constexpr PairStreamRules presetPairRules{maxPresetPairs, maxPresetKeyBytes, false};
 
-// The same for a property list, as restoreFromPlistXml reads it: the
+// The same bounds for a property list, as restoreFromPlistXml reads it: the
 // elements of its first child in pairs, the first of each the key.
 bool propertyListWithinBounds(const juce::XmlElement& root)
 {
@@ -143,7 +124,7 @@ PresetReading readPresetFile(const juce::File& file, SxPropertySet& settings)
     {
         if (!in.setPosition(header.settingsOffset))
             return PresetReading::damaged;
-        if (!pairStreamWithinBounds(in))
+        if (checkPairStream(in, presetPairRules) == PairStreamCheck::pastBounds)
             return PresetReading::tooLarge;
         if (in.setPosition(header.settingsOffset))
             reading = read.readFromStream(in) ? PresetReading::whole : PresetReading::damaged;

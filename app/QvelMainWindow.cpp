@@ -74,10 +74,7 @@ void QvelMainWindow::saveWindowState()
     if (!mayStoreWindowState || mainComponent == nullptr)
         return;
     if (juce::PropertiesFile* settings = mainComponent->getSettings())
-    {
         settings->setValue("windowSavedState", getWindowStateAsString());
-        settings->saveIfNeeded();
-    }
 }
 
 void QvelMainWindow::resized()

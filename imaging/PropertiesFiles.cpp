@@ -2,10 +2,12 @@
 
 #include "imaging/BoundedXml.h"
 #include "imaging/FileReplacement.h"
+#include "imaging/PairStreamCheck.h"
+#include "imaging/Utf8Text.h"
 
-#include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <zlib.h>
 
@@ -26,33 +28,16 @@ bool isBinaryPropertiesFile(const juce::File& file)
 }
 
 // The pairs as the framework writes them: the count, exactly that many pairs
-// of a key (never empty) and a value, each text ended by a zero byte, and
-// nothing after them. Anything else did not come from it whole (a count
-// larger than the pairs, or negative, which the framework would count down
-// unchecked and overflow on INT_MIN; bytes that follow the last pair).
-bool isPairStream(const char* data, size_t size)
+// of a key (never empty) and a value, and nothing after them. Anything else
+// did not come from it whole (a count larger than the pairs, or negative,
+// which the framework would count down unchecked and overflow on INT_MIN;
+// bytes that follow the last pair).
+constexpr PairStreamRules settingsPairRules{PropertiesFiles::maxEntries, PropertiesFiles::maxKeyBytes, true};
+
+bool isPairStream(const void* data, size_t size)
 {
-    if (size < 4)
-        return false;
-    const int count = int(juce::ByteOrder::littleEndianInt(data));
-    if (count < 0 || count > PropertiesFiles::maxEntries)
-        return false;
-    size_t at = 4;
-    juce::int64 keyBytes = 0;
-    for (int pair = 0; pair < count; ++pair)
-        for (int text = 0; text < 2; ++text)
-        {
-            const void* end = at < size ? std::memchr(data + at, 0, size - at) : nullptr;
-            if (end == nullptr)
-                return false;
-            const size_t length = size_t(static_cast<const char*>(end) - (data + at));
-            if (text == 0 && length == 0)
-                return false;
-            if (text == 0)
-                keyBytes += juce::int64(length);
-            at += length + 1;
-        }
-    return at == size && keyBytes <= PropertiesFiles::maxKeyBytes;
+    juce::MemoryInputStream in(data, size, false);
+    return checkPairStream(in, settingsPairRules) == PairStreamCheck::wellFormed;
 }
 
 // The whole zlib stream of a compressed file, inflated: false when it does
@@ -128,56 +113,157 @@ bool hasElementAfterText(const juce::XmlElement& element)
     return false;
 }
 
-// A properties file that is never saved past the bounds of what is read: a
-// set read at the bounds and then grown (the program adds its own keys to a
-// file crowded with others) would be refused at the next start and reset.
-// When a change takes the set past a bound, pairs go until it is within
-// them: those carried over unchanged from the file first, and those set since
-// it was opened only when they alone are past a bound. Past the bound of
-// bytes the largest pair goes first, past that of the keys' bytes the one
-// with the longest key, past that of the pairs the last one; the pairs set
-// since the file was opened are then put first, so that the program's own
-// keys are the last to go at a later start as well.
-class BoundedPropertiesFile : public juce::PropertiesFile
+// Every key and value as text the framework's strings can walk: a binary file
+// gives them the bytes it holds.
+bool textIsWellFormed(juce::PropertiesFile& properties)
+{
+    const juce::StringPairArray& pairs = properties.getAllProperties();
+    for (int i = 0; i < pairs.size(); ++i)
+        if (!Utf8Text::isWellFormed(pairs.getAllKeys()[i].toRawUTF8()) ||
+            !Utf8Text::isWellFormed(pairs.getAllValues()[i].toRawUTF8()))
+            return false;
+    return true;
+}
+
+// A properties file that writes itself (see open) and is never saved past
+// the bounds of what is read: a set read at the bounds and then grown (the
+// program adds its own keys to a file crowded with others) would be refused
+// at the next start and reset. When the changes take the set past a bound,
+// pairs go until it is within them, by their standing: those of others first,
+// then the program's own keys carried over unchanged from the file, and those
+// set since it was opened only when they alone are past a bound. Past the
+// bound of bytes the largest pair goes first, past that of the keys' bytes
+// the one with the longest key, past that of the pairs the last one; the
+// pairs are then put in the order of their standing, the highest first, so
+// that the same order holds at a later start when no own keys are named.
+class BoundedPropertiesFile : public juce::PropertiesFile, private juce::AsyncUpdater
 {
 public:
-    BoundedPropertiesFile(const juce::File& file, const Options& options)
-        : juce::PropertiesFile(file, options), binary(options.storageFormat != storeAsXML),
-          compressed(options.storageFormat == storeAsCompressedBinary), ignoresCase(options.ignoreCaseOfKeyNames)
+    BoundedPropertiesFile(const juce::File& file, const Options& options, PropertiesFiles::OwnKeys ownKeys)
+        : juce::PropertiesFile(file, withoutFrameworkSaving(options)), saving(!options.doNotSave),
+          binary(options.storageFormat != storeAsXML), compressed(options.storageFormat == storeAsCompressedBinary),
+          ignoresCase(options.ignoreCaseOfKeyNames), processLock(options.processLock), isOwnKey(std::move(ownKeys))
     {
         const juce::StringPairArray& pairs = getAllProperties();
         for (int i = 0; i < pairs.size(); ++i)
             fromFile.emplace(keyOf(pairs.getAllKeys()[i]), pairs.getAllValues()[i]);
     }
 
+    ~BoundedPropertiesFile() override
+    {
+        cancelPendingUpdate();
+        writeChanges();
+    }
+
+    // Writes the changes, if any; false when they could not be written.
+    bool writeChanges()
+    {
+        const juce::ScopedLock locked(getLock());
+        if (!changed)
+            return true;
+        const juce::File& file = getFile();
+        if (!saving || file == juce::File() || file.isDirectory() || !file.getParentDirectory().createDirectory())
+            return false;
+        juce::MemoryBlock contents = fileContents();
+        if (keepWithinBounds(boundedBytes(contents)))
+            contents = fileContents();
+        std::unique_ptr<juce::InterProcessLock::ScopedLockType> processLocked;
+        if (processLock != nullptr)
+        {
+            processLocked = std::make_unique<juce::InterProcessLock::ScopedLockType>(*processLock);
+            if (!processLocked->isLocked())
+                return false;
+        }
+        if (!replaceFileContents(file, [&contents](juce::OutputStream& out, juce::String&)
+                                 { return out.write(contents.getData(), contents.getSize()); }))
+            return false;
+        changed = false;
+        return true;
+    }
+
 protected:
+    // Instead of the framework's save of the whole file at each change (or on
+    // its timer): a change is written with those made in the same pass of the
+    // message loop.
     void propertyChanged() override
     {
-        keepWithinBounds();
-        juce::PropertiesFile::propertyChanged();
+        {
+            const juce::ScopedLock locked(getLock());
+            changed = true;
+        }
+        sendChangeMessage();
+        triggerAsyncUpdate();
     }
 
 private:
-    std::string keyOf(const juce::String& key) const { return (ignoresCase ? key.toLowerCase() : key).toStdString(); }
-
-    bool isCarriedOver(const juce::StringPairArray& pairs, int index) const
+    // What decides which pairs go first when some must (the lowest first).
+    enum Standing
     {
-        const auto found = fromFile.find(keyOf(pairs.getAllKeys()[index]));
-        return found != fromFile.end() && found->second == pairs.getAllValues()[index];
+        others,
+        ownCarriedOver,
+        setSinceOpened,
+    };
+
+    static Options withoutFrameworkSaving(Options options)
+    {
+        options.doNotSave = true;
+        return options;
     }
 
-    // The pair as the framework's XML writer puts it in the file (a value that
-    // parses as XML goes in as an element, written out again with its own
-    // indentation and line wrapping).
+    void handleAsyncUpdate() override { writeChanges(); }
+
+    std::string keyOf(const juce::String& key) const { return (ignoresCase ? key.toLowerCase() : key).toStdString(); }
+
+    Standing standingOf(const juce::String& key, const juce::String& value) const
+    {
+        const auto found = fromFile.find(keyOf(key));
+        if (found == fromFile.end() || found->second != value)
+            return setSinceOpened;
+        return isOwnKey && isOwnKey(key) ? ownCarriedOver : others;
+    }
+
+    // The pair as the file holds it: the value as text, never as an element.
     static std::unique_ptr<juce::XmlElement> valueElement(const juce::String& key, const juce::String& value)
     {
         auto element = std::make_unique<juce::XmlElement>("VALUE");
         element->setAttribute("name", key);
-        if (auto child = juce::parseXML(value))
-            element->addChildElement(child.release());
-        else
-            element->setAttribute("val", value);
+        element->setAttribute("val", value);
         return element;
+    }
+
+    // The file's bytes in the framework's forms: its XML text (as its writer
+    // puts it), or the magic and the pairs, for a compressed file as a zlib
+    // stream.
+    juce::MemoryBlock fileContents()
+    {
+        const juce::StringPairArray& pairs = getAllProperties();
+        juce::MemoryOutputStream out;
+        if (!binary)
+        {
+            juce::XmlElement document("PROPERTIES");
+            for (int i = 0; i < pairs.size(); ++i)
+                document.addChildElement(valueElement(pairs.getAllKeys()[i], pairs.getAllValues()[i]).release());
+            document.writeTo(out, {});
+            return out.getMemoryBlock();
+        }
+        auto writePairs = [&pairs](juce::OutputStream& stream)
+        {
+            stream.writeInt(pairs.size());
+            for (int i = 0; i < pairs.size(); ++i)
+            {
+                stream.writeString(pairs.getAllKeys()[i]);
+                stream.writeString(pairs.getAllValues()[i]);
+            }
+        };
+        out.writeInt(compressed ? compressedMagic : plainMagic);
+        if (compressed)
+        {
+            juce::GZIPCompressorOutputStream stream(out, 9);
+            writePairs(stream);
+        }
+        else
+            writePairs(out);
+        return out.getMemoryBlock();
     }
 
     static juce::int64 xmlBytes(const juce::XmlElement& document)
@@ -197,47 +283,45 @@ private:
         return xmlBytes(document) - once;
     }
 
-    // The bytes of the whole file as the framework writes it (for a
-    // compressed one, what zlib may make of the pairs at worst, which is
-    // never less than the pairs inflated).
-    juce::int64 fileBytes(const juce::StringPairArray& pairs) const
+    // The bytes of the file that are bounded: those written, or for a
+    // compressed one what zlib may make of the pairs at worst, which is never
+    // less than the pairs inflated.
+    juce::int64 boundedBytes(const juce::MemoryBlock& contents)
     {
-        if (!binary)
-        {
-            juce::XmlElement document("PROPERTIES");
-            for (int i = 0; i < pairs.size(); ++i)
-                document.addChildElement(valueElement(pairs.getAllKeys()[i], pairs.getAllValues()[i]).release());
-            return xmlBytes(document);
-        }
+        if (!compressed)
+            return juce::int64(contents.getSize());
+        const juce::StringPairArray& pairs = getAllProperties();
         juce::int64 stream = 4;
         for (int i = 0; i < pairs.size(); ++i)
             stream += pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
-        return 4 + (compressed ? juce::int64(compressBound(uLong(stream))) : stream);
+        return 4 + juce::int64(compressBound(uLong(stream)));
     }
 
-    void keepWithinBounds()
+    // True when pairs went; `bytes` is what the set takes now.
+    bool keepWithinBounds(juce::int64 bytes)
     {
-        const juce::ScopedLock locked(getLock());
         juce::StringPairArray& pairs = getAllProperties();
         juce::int64 keyBytes = 0;
         for (const juce::String& key : pairs.getAllKeys())
             keyBytes += juce::int64(key.getNumBytesAsUTF8());
-        juce::int64 bytes = fileBytes(pairs);
         auto within = [&]
         {
             return bytes <= PropertiesFiles::maxBytes && keyBytes <= PropertiesFiles::maxKeyBytes &&
                    pairs.size() <= PropertiesFiles::maxEntries;
         };
         if (within())
-            return;
+            return false;
 
+        std::vector<Standing> standings;
+        for (int i = 0; i < pairs.size(); ++i)
+            standings.push_back(standingOf(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
         const bool pastBytes = bytes > PropertiesFiles::maxBytes;
         std::vector<juce::int64> sizes;
         if (pastBytes)
             for (int i = 0; i < pairs.size(); ++i)
                 sizes.push_back(pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
         auto keyLength = [&pairs](int i) { return juce::int64(pairs.getAllKeys()[i].getNumBytesAsUTF8()); };
-        for (const bool carriedOnly : {true, false})
+        for (const Standing highestGoing : {others, ownCarriedOver, setSinceOpened})
             while (!within())
             {
                 const bool overBytes = bytes > PropertiesFiles::maxBytes;
@@ -245,7 +329,7 @@ private:
                 int chosen = -1;
                 for (int i = pairs.size() - 1; i >= 0; --i)
                 {
-                    if (carriedOnly && !isCarriedOver(pairs, i))
+                    if (standings[size_t(i)] > highestGoing)
                         continue;
                     if (chosen < 0 || (overBytes && sizes[size_t(i)] > sizes[size_t(chosen)]) ||
                         (!overBytes && overKeys && keyLength(i) > keyLength(chosen)))
@@ -261,15 +345,14 @@ private:
                     sizes.erase(sizes.begin() + chosen);
                 }
                 keyBytes -= keyLength(chosen);
+                standings.erase(standings.begin() + chosen);
                 pairs.remove(chosen);
             }
 
-        // The pairs set since the file was opened go first, the carried ones
-        // after them: the next time pairs must go, these are found first.
         juce::StringArray keys, values;
-        for (const bool carried : {false, true})
+        for (const Standing standing : {setSinceOpened, ownCarriedOver, others})
             for (int i = 0; i < pairs.size(); ++i)
-                if (isCarriedOver(pairs, i) == carried)
+                if (standings[size_t(i)] == standing)
                 {
                     keys.add(pairs.getAllKeys()[i]);
                     values.add(pairs.getAllValues()[i]);
@@ -277,13 +360,18 @@ private:
         pairs.clear();
         for (int i = 0; i < keys.size(); ++i)
             pairs.set(keys[i], values[i]);
+        return true;
     }
 
-    const bool binary, compressed, ignoresCase;
+    const bool saving, binary, compressed, ignoresCase;
+    juce::InterProcessLock* const processLock;
+    const PropertiesFiles::OwnKeys isOwnKey;
     std::unordered_map<std::string, juce::String> fromFile;
+    bool changed = false;
 };
 
-std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options)
+std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options,
+                                           const PropertiesFiles::OwnKeys& ownKeys)
 {
     if (file.existsAsFile() && file.getSize() > PropertiesFiles::maxBytes)
         return nullptr;
@@ -300,12 +388,9 @@ std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::P
             document != nullptr && (!pairsWithinBounds(*document) || hasElementAfterText(*document)))
             return nullptr;
     }
-    auto properties = std::make_unique<BoundedPropertiesFile>(file, options);
-    if (!properties->isValidFile())
+    auto properties = std::make_unique<BoundedPropertiesFile>(file, options, ownKeys);
+    if (!properties->isValidFile() || !textIsWellFormed(*properties))
         return nullptr;
-    for (const juce::String& value : properties->getAllProperties().getAllValues())
-        if (!BoundedXml::frameworkParseEnds(value))
-            return nullptr;
     return properties;
 }
 } // namespace
@@ -313,9 +398,9 @@ std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::P
 namespace PropertiesFiles
 {
 std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::PropertiesFile::Options& options,
-                                           Damage* damage)
+                                           Damage* damage, OwnKeys ownKeys)
 {
-    if (auto properties = read(file, options))
+    if (auto properties = read(file, options, ownKeys))
         return properties;
     // Each damaged file under a name of its own: a second damaged start
     // keeps the copy of the first.
@@ -333,8 +418,15 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
         damage->keptAs = moved ? keptAs : juce::File();
     }
     if (moved)
-        if (auto properties = read(file, options))
+        if (auto properties = read(file, options, ownKeys))
             return properties;
-    return std::make_unique<BoundedPropertiesFile>(juce::File(), options);
+    return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys);
+}
+
+bool saveNow(juce::PropertiesFile& properties)
+{
+    if (auto* bounded = dynamic_cast<BoundedPropertiesFile*>(&properties))
+        return bounded->writeChanges();
+    return properties.saveIfNeeded();
 }
 } // namespace PropertiesFiles

@@ -2,11 +2,12 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 
 // Opens the framework's properties files (settings, the crash-report choice,
-// the colour history) without letting its XML parser or writer meet text
-// they could hang on.
+// the colour history) without letting its XML parser meet text it could hang
+// on, and saves them without its writer, which parses every value as XML.
 namespace PropertiesFiles
 {
 // What is read of a properties file at most: a file past a bound is damaged.
@@ -25,17 +26,36 @@ struct Damage
     juce::File keptAs;  // where it was kept aside; no file when it could not be moved
 };
 
+// Tells the program's own keys from those others put in the file.
+using OwnKeys = std::function<bool(const juce::String& key)>;
+
 // The properties file, read when it is within the bounds of what is read
 // (pairs and bytes), its XML text passes the bounded reader or its binary
-// form decodes whole, it loads, and every value in it would pass the
-// framework's writer (which parses each value as XML when it saves). A file
-// that fails is renamed to its name followed by ".damaged" (".damaged-2",
-// ... when that name is taken: an earlier copy is never replaced) and an
-// empty set is opened in its place; when it cannot be moved the empty set is
-// kept in memory only, so the damaged file is never read nor overwritten.
-// What the set saves stays within the same bounds: a change that would take
-// it past one drops pairs carried over from the file (and only then ones
-// set since), so the next open reads what was saved.
+// form decodes whole, it loads, and its keys and values are well-formed
+// UTF-8. A file that fails is renamed to its name followed by ".damaged"
+// (".damaged-2", ... when that name is taken: an earlier copy is never
+// replaced) and an empty set is opened in its place; when it cannot be moved
+// the empty set is kept in memory only, so the damaged file is never read
+// nor overwritten.
+//
+// The set writes its file itself, in the framework's forms, every value as
+// the text it is (the framework's writer parses each value as XML, looping
+// for ever on some text, and stores one that parses as an element, which it
+// reads back as other text). What was set is read back the same, whatever it
+// holds. It writes once for all the changes made in one pass of the message
+// loop, at the end of that pass, and at the latest when it is destroyed (the
+// program's quit); saveNow writes at once. The framework's save and
+// saveIfNeeded write nothing for it.
+//
+// What the set saves stays within the bounds of what is read: when the
+// changes take it past one, pairs go until it is within them. Those of others
+// go first, then the program's own keys (ownKeys, and every key set since the
+// file was opened) carried over unchanged from the file, and those set since
+// only when they alone are past a bound.
 std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::PropertiesFile::Options& options,
-                                           Damage* damage = nullptr);
+                                           Damage* damage = nullptr, OwnKeys ownKeys = {});
+
+// Writes the changes of a set opened here now; true when there were none or
+// they were written. Any other set saves as the framework does.
+bool saveNow(juce::PropertiesFile& properties);
 } // namespace PropertiesFiles

@@ -690,10 +690,7 @@ void PresetImageList::saveFavourites()
     for (const juce::String& name : favouriteNames)
         text << name << ";";
     if (juce::PropertiesFile* settings = PresetPanelHost::current().getSettings())
-    {
         settings->setValue("presetFavString", text);
-        settings->saveIfNeeded();
-    }
 }
 
 void PresetImageList::setRenderedPreview(const juce::File& preset, const juce::Image& image)

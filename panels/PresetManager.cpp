@@ -507,18 +507,12 @@ void PresetManager::timerCallback(int timerId)
             }
         }
         if (settings != nullptr)
-        {
             settings->setValue("PresetManagerOpened", juce::String());
-            settings->saveIfNeeded();
-        }
         break;
     case openedTimer:
         setBounds("0, parent.height - " + h + ", left + parent.width, top + " + h);
         if (settings != nullptr)
-        {
             settings->setValue("PresetManagerOpened", true);
-            settings->saveIfNeeded();
-        }
         break;
     case effectChosenTimer:
         if (callback != nullptr)

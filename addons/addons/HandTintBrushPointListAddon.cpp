@@ -291,7 +291,6 @@ void HandTintBrushPointListAddon::writeColourToSettings()
     settings->setValue("BrushAddonColor.green", int(paintColour.green));
     settings->setValue("BrushAddonColor.blue", int(paintColour.blue));
     settings->setValue("BrushAddonColor.alpha", int(paintColour.alpha));
-    settings->saveIfNeeded();
 }
 
 void HandTintBrushPointListAddon::updateControls()

@@ -102,7 +102,6 @@ void ColorHistoryAddon::saveToSettings()
         file->setValue("blue" + index, int(colors[i].blue));
         file->setValue("alpha" + index, int(colors[i].alpha));
     }
-    file->saveIfNeeded();
 }
 
 void ColorHistoryAddon::loadFromPropertySet(const SxPropertySet& set)

@@ -31,7 +31,6 @@ void rememberNames(const juce::StringArray& names)
     for (const auto& name : names)
         stored.addIfNotAlreadyThere(name);
     settings->setValue(CrashReports::dumpNamesKey, CrashReports::joinNames(stored));
-    settings->saveIfNeeded();
 }
 
 void showMessage(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)

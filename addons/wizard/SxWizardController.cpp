@@ -26,7 +26,6 @@ SxWizardController* SxWizardController::showIfDue(const juce::Image& picture, co
         // An empty value reads back as false: shown once, even if the program
         // is closed while the picture is up.
         settings->setValue(settingKey(key), juce::String());
-        settings->saveIfNeeded();
     }
     host.enterModalComponent(overlay, false);
     return overlay;

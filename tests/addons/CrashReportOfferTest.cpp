@@ -5,6 +5,7 @@
 // real program three times and sends one of the dumps its crash layer left.
 #include "addons/crash/CrashReportOffer.h"
 #include "addons/crash/SxEmailCrashesThread.h"
+#include "imaging/PropertiesFiles.h"
 #include "platform/ApplicationIdentity.h"
 #include "support/TestEnvironment.h"
 #include "widgets/WindowTestSupport.h"
@@ -350,7 +351,7 @@ struct OfferFixture
     {
         auto crashes = CrashReports::openSettings();
         crashes->setValue(CrashReports::dumpNamesKey, names);
-        crashes->saveIfNeeded();
+        PropertiesFiles::saveNow(*crashes);
     }
 
     static juce::AlertWindow* openAlert(int timeout = 3000)

@@ -1,6 +1,6 @@
 // The opening of the framework's properties files (the settings): the file
 // is read by the framework's own parser once the bounded reader lets it, and
-// every value is parsed again when the set is saved.
+// written again with every value in it.
 #include "imaging/PropertiesFiles.h"
 
 #include <juce_core/juce_core.h>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (settings == nullptr)
         std::abort();
     settings->setValue("saved", 1);
-    settings->saveIfNeeded();
+    PropertiesFiles::saveNow(*settings);
     // Each damaged file is kept under a new name: one per input would pile up.
     if (damage.keptAs != juce::File())
         damage.keptAs.deleteFile();

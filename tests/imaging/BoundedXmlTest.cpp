@@ -2,6 +2,8 @@
 #include "imaging/PropertiesFiles.h"
 #include "imaging/SxPropertySet.h"
 
+#include "support/InChild.h"
+#include "support/SettingsText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -21,83 +23,10 @@
 
 namespace
 {
-// What a piece of work did in a child process of its own: the framework's
-// parser, when it goes wrong, loops for ever or overflows the stack, and
-// neither may take the test down with it.
-enum class Outcome
-{
-    no,
-    yes,
-    hung,
-    crashed
-};
-
-const char* describe(Outcome outcome)
-{
-    switch (outcome)
-    {
-    case Outcome::no:
-        return "no";
-    case Outcome::yes:
-        return "yes";
-    case Outcome::hung:
-        return "hung";
-    case Outcome::crashed:
-        return "crashed";
-    }
-    return "?";
-}
-
-Outcome inChild(const std::function<bool()>& work, int seconds = 10)
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(work() ? 1 : 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return Outcome::hung;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!WIFEXITED(status))
-        return Outcome::crashed;
-    return WEXITSTATUS(status) == 1 ? Outcome::yes : Outcome::no;
-}
-
 const char* const hangingSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                     "<PROPERTIES>\n"
                                     "  <VALUE name=\"lastVersionNumber\" val=\"66049\"/>x<?p?>y\n"
                                     "</PROPERTIES>\n";
-
-// A settings file as the framework writes it, holding "k" and "n" (the
-// values the damaged-files test looks for) and filler pairs after them: in
-// all `pairs` pairs, the filler keys `keyLength` bytes long, padded with a last
-// filler value so that the file is `fileBytes` long when that is given.
-std::string settingsText(int pairs, int keyLength = 6, size_t fileBytes = 0)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
-                       "  <VALUE name=\"k\" val=\"/home/x&lt;y\"/>\r\n"
-                       "  <VALUE name=\"n\">\r\n    <plist>\r\n      <dict/>\r\n    </plist>\r\n  </VALUE>\r\n";
-    for (int i = 2; i < pairs; ++i)
-    {
-        std::string key = std::to_string(i);
-        key.insert(0, size_t(std::max(0, keyLength - int(key.size()))), 'p');
-        text += "  <VALUE name=\"" + key + "\" val=\"" + (i + 1 == pairs ? "" : "1") + "\"/>\r\n";
-    }
-    const std::string end = "</PROPERTIES>\r\n";
-    if (fileBytes > text.size() + end.size())
-    {
-        const size_t lastValue = text.rfind("val=\"\"");
-        text.insert(lastValue + 5, fileBytes - text.size() - end.size(), 'v');
-    }
-    return text + end;
-}
 
 juce::String nested(int levels)
 {
@@ -189,9 +118,9 @@ TEST(BoundedXml, PlainDocumentsStillParse)
     EXPECT_EQ(parsePlistText(nested(201)), nullptr) << "deeper than any stored set";
 }
 
-// The framework reads a properties file itself, as raw bytes, and parses
-// every value again when it saves. Each damaged file is kept aside and an
-// empty set used; opening, setting a value and saving end.
+// The framework reads a properties file itself, as raw bytes. Each damaged
+// file is kept aside and an empty set used; opening, setting a value and
+// saving end.
 TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("properties-files");
@@ -253,7 +182,6 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         written.loadFileAsData(bytes);
         return bytes;
     };
-    const juce::MemoryBlock binary = binaryForm(false, 1, {"k", "<a>x<?p?>y</a>"});
     // A stored value of lead bytes without their followers: the framework
     // reads it into a string as it is.
     juce::MemoryBlock binaryNotUtf8;
@@ -310,9 +238,6 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
         {"the parser loops on bytes that are not UTF-8", juce::MemoryBlock(overlong, sizeof(overlong) - 1), true},
         {"lead bytes before the root run over the end of the text",
          juce::MemoryBlock(truncatedLeads, sizeof(truncatedLeads) - 1), true},
-        {"the writer would loop on a value",
-         bytesOf("<PROPERTIES><VALUE name=\"k\" val=\"&lt;a&gt;x&lt;?p?&gt;y&lt;/a&gt;\"/></PROPERTIES>"), true},
-        {"the writer would loop on a value of a binary file", binary, true},
         {"a value of a binary file runs over the end of the text", binaryNotUtf8, true},
         // The framework counts the pairs down from INT_MIN, an overflow.
         {"a binary file counts INT_MIN pairs", binaryForm(false, INT_MIN, {}), true},
@@ -364,7 +289,7 @@ TEST(BoundedXml, DamagedPropertiesFilesAreKeptAsideBeforeTheFrameworkReadsThem)
                 PropertiesFiles::Damage damage;
                 std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
                 settings->setValue("saved", 1);
-                settings->saveIfNeeded();
+                PropertiesFiles::saveNow(*settings);
                 return damage.found;
             });
         ASSERT_EQ(damaged, c.damaged ? Outcome::yes : Outcome::no) << describe(damaged);
@@ -404,113 +329,9 @@ TEST(BoundedXml, EachDamagedFileIsKeptUnderANameOfItsOwn)
         EXPECT_EQ(damage.keptAs, folder.getChildFile(keptNames[i]));
         ASSERT_TRUE(settings->isValidFile());
         settings->setValue("saved", i);
-        settings->saveIfNeeded();
+        PropertiesFiles::saveNow(*settings);
     }
     for (int i = 0; i < damaged.size(); ++i)
         EXPECT_EQ(folder.getChildFile(keptNames[i]).loadFileAsString(), damaged[i]) << keptNames[i];
     EXPECT_EQ(juce::PropertiesFile(file, {}).getIntValue("saved"), 2);
-}
-
-// A set read at the bounds and then grown is saved within them, so the next
-// open reads it instead of keeping it aside as damaged and starting afresh
-// (1,999 keys of others and the program's own made 2,007 pairs). What was set
-// stays; pairs carried over from the file go: the largest past the bound of
-// bytes, the one with the longest key past that of the keys, else the last.
-TEST(BoundedXml, WhatIsSavedIsReadAgain)
-{
-    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-bounded");
-    const juce::File file = folder.getChildFile("Settings.plist");
-    const int maxPairs = PropertiesFiles::maxEntries;
-    const int longKey = int(PropertiesFiles::maxKeyBytes - 2) / 98;
-    using Pairs = std::vector<std::pair<juce::String, juce::String>>;
-    Pairs own;
-    for (const char* key : {"lastVersionNumber", "ImagePath", "freshProject", "useImageLocation", "windowBounds",
-                            "effectIndex", "presetName", "NeedsToLoadImagePath"})
-        own.emplace_back(key, juce::String("value of ") + key);
-    // The good file's "k" and "n", then filler pairs, as the framework writes
-    // them in a binary form.
-    auto compressedAtTheBound = [&file, maxPairs]
-    {
-        file.deleteFile();
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
-        juce::PropertiesFile properties(file, options);
-        properties.setValue("k", "/home/x<y");
-        properties.setValue("n", "<plist><dict/></plist>");
-        for (int i = 2; i < maxPairs; ++i)
-            properties.getAllProperties().set("p" + juce::String(i), "1");
-        properties.setNeedsToBeSaved(true);
-        EXPECT_TRUE(properties.save());
-    };
-    auto text = [&file](const std::string& bytes) { return [&file, bytes] { file.replaceWithText(bytes); }; };
-    struct Case
-    {
-        const char* why;
-        std::function<void()> start;
-        juce::PropertiesFile::StorageFormat format;
-        Pairs set;
-        juce::StringArray gone;
-    };
-    const Case cases[] = {
-        {"pairs at the bound, then eight of the program's own",
-         text(settingsText(maxPairs)),
-         juce::PropertiesFile::storeAsXML,
-         own,
-         {"pp1999", "pp1992"}},
-        {"keys at the bound of their bytes, then a long one",
-         text(settingsText(100, longKey)),
-         juce::PropertiesFile::storeAsXML,
-         {{"own" + juce::String::repeatedString("x", 300), "1"}},
-         {}},
-        {"bytes at the bound, then one more pair",
-         text(settingsText(3, 6, size_t(PropertiesFiles::maxBytes))),
-         juce::PropertiesFile::storeAsXML,
-         {{"lastVersionNumber", "66049"}},
-         {"ppppp2"}},
-        {"compressed pairs at the bound, then eight of the program's own",
-         compressedAtTheBound,
-         juce::PropertiesFile::storeAsCompressedBinary,
-         own,
-         {"p1999", "p1992"}},
-        {"one value set now past the bound of bytes on its own",
-         [&file] { file.deleteFile(); },
-         juce::PropertiesFile::storeAsXML,
-         {{"big", juce::String::repeatedString("v", int(PropertiesFiles::maxBytes))}, {"small", "1"}},
-         {"big"}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.why);
-        c.start();
-        juce::PropertiesFile::Options options;
-        options.storageFormat = c.format;
-        const bool hadFile = file.existsAsFile();
-        {
-            PropertiesFiles::Damage damage;
-            const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, options, &damage);
-            ASSERT_FALSE(damage.found) << "the file at the bounds is read";
-            for (const auto& [key, value] : c.set)
-                settings->setValue(key, value);
-            ASSERT_TRUE(settings->saveIfNeeded());
-        }
-        EXPECT_LE(file.getSize(), PropertiesFiles::maxBytes);
-        PropertiesFiles::Damage damage;
-        const std::unique_ptr<juce::PropertiesFile> again = PropertiesFiles::open(file, options, &damage);
-        ASSERT_FALSE(damage.found) << "what was saved is read again";
-        EXPECT_LE(again->getAllProperties().size(), maxPairs);
-        for (const auto& [key, value] : c.set)
-        {
-            if (!c.gone.contains(key))
-            {
-                EXPECT_EQ(again->getValue(key), value) << key;
-            }
-        }
-        for (const juce::String& key : c.gone)
-            EXPECT_FALSE(again->containsKey(key)) << key;
-        if (hadFile)
-        {
-            EXPECT_EQ(again->getValue("k"), "/home/x<y") << "the first pairs carried over stay";
-            EXPECT_EQ(again->getValue("n"), "<plist><dict/></plist>");
-        }
-    }
 }

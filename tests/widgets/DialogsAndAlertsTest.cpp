@@ -1,6 +1,7 @@
 #include "WidgetInput.h"
 #include "WindowTestSupport.h"
 
+#include "imaging/PropertiesFiles.h"
 #include "widgets/controls/SxColorPickerRows.h"
 #include "widgets/core/SxAlertComponent.h"
 #include "widgets/core/SxCheckbox.h"
@@ -260,7 +261,9 @@ struct PreferenceFixture : ::testing::Test
     void openSettings()
     {
         shown.host.settings = nullptr;
-        settings = std::make_unique<juce::PropertiesFile>(settingsFile, juce::PropertiesFile::Options());
+        // Opened as the program opens its settings: written at the end of the
+        // pass of the message loop that changed them.
+        settings = PropertiesFiles::open(settingsFile, {});
         shown.host.settings = settings.get();
     }
     SxPreferenceComponent& openPanel()
@@ -297,6 +300,7 @@ TEST_F(PreferenceFixture, locationChoiceIsStoredAtOnceAndTheClickedBoxStaysCheck
     clickBox(p.getSaveLocationBox());
     EXPECT_TRUE(p.getSaveLocationBox()->isChecked());
     EXPECT_FALSE(p.getImageLocationBox()->isChecked());
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_EQ(juce::PropertiesFile(settingsFile, {}).getValue("useImageLocation", "missing"), "");
     EXPECT_TRUE(shown.host.calls.contains("saved location"));
 
@@ -309,6 +313,7 @@ TEST_F(PreferenceFixture, locationChoiceIsStoredAtOnceAndTheClickedBoxStaysCheck
     clickBox(reopened.getImageLocationBox()); // clicked while checked: stays checked
     EXPECT_TRUE(reopened.getImageLocationBox()->isChecked());
     EXPECT_FALSE(reopened.getSaveLocationBox()->isChecked());
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_TRUE(juce::PropertiesFile(settingsFile, {}).getBoolValue("useImageLocation", false));
 }
 
@@ -316,6 +321,7 @@ TEST_F(PreferenceFixture, tooltipsColourRebuildAndDoneReachTheMainComponent)
 {
     SxPreferenceComponent& p = openPanel();
     clickBox(p.getTooltipsBox());
+    ASSERT_TRUE(WaitFor::messagesHandled());
     EXPECT_FALSE(juce::PropertiesFile(settingsFile, {}).getBoolValue("showToolTips", true));
     EXPECT_EQ(shown.host.calls.joinIntoString(","), "hide tips");
     clickBox(p.getTooltipsBox());
@@ -323,6 +329,7 @@ TEST_F(PreferenceFixture, tooltipsColourRebuildAndDoneReachTheMainComponent)
 
     // The chip reports a half-transparent blue.
     p.getColorRow()->colorChanged(p.getColorRow()->getPicker(), SxArgbColor(128, 10, 20, 200));
+    ASSERT_TRUE(WaitFor::messagesHandled());
     juce::PropertiesFile stored(settingsFile, {});
     EXPECT_EQ(stored.getIntValue("backgroundColor.red"), 10);
     EXPECT_EQ(stored.getIntValue("backgroundColor.green"), 20);

@@ -2,6 +2,7 @@
 
 #include "imaging/ContentPack.h"
 #include "imaging/ImageCacheFile.h"
+#include "imaging/PropertiesFiles.h"
 #include "widgets/controls/ImageListVariants.h"
 #include "widgets/controls/SxChipAndListSliders.h"
 #include "widgets/controls/SxColorPickerRows.h"
@@ -41,8 +42,9 @@ protected:
     void SetUp() override
     {
         settingsFile = juce::File::createTempFile(".settings");
-        juce::PropertiesFile::Options options;
-        settings = std::make_unique<juce::PropertiesFile>(settingsFile, options);
+        // Opened as the program opens its settings: written at the end of the
+        // pass of the message loop that changed them.
+        settings = PropertiesFiles::open(settingsFile, {});
         host.settings = settings.get();
         host.mainComponent = &window.content();
         controls.setComponentID("effectControlComponent");
@@ -139,7 +141,7 @@ TEST_F(ImageListWindow, panelGridAndPlacement)
 }
 
 // The choice with auto-close on and off; the auto-close box writes the
-// setting and saves the file at once.
+// setting, and the file is saved at the end of that pass of the message loop.
 TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
 {
     ASSERT_TRUE(havePack()) << "no content pack beside the test executable (the build makes it)";
@@ -152,9 +154,9 @@ TEST_F(ImageListWindow, choiceReportsAfterTheSlideOrAtOnce)
         if (!autoClose)
         {
             click(*list->getAutoCloseBox()->getBox(), {5, 5});
-            pump(50);
+            ASSERT_TRUE(WaitFor::messagesHandled());
             EXPECT_FALSE(juce::PropertiesFile(settingsFile, {}).getBoolValue("shouldCloseImageList", true))
-                << "saved at once";
+                << "saved at the end of the pass";
         }
         const juce::Image before = list->getOpenerButton()->getNormalImage();
         clickThumbnail(*list, 4);

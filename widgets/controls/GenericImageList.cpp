@@ -97,10 +97,7 @@ void setShouldCloseImageList(bool shouldClose)
 {
     autoCloseWithoutSettings = shouldClose;
     if (juce::PropertiesFile* settings = WidgetHost::current().getSettings())
-    {
         settings->setValue(autoCloseKey, shouldClose);
-        settings->saveIfNeeded();
-    }
 }
 
 SxDeleteChildrenComponent::SxDeleteChildrenComponent(const juce::String& name)

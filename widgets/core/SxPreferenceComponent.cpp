@@ -154,8 +154,6 @@ void SxPreferenceComponent::controlChanged(juce::Component* source)
             file->setValue("backgroundColor.alpha", int(backgroundColor.alpha));
         }
     }
-    if (file != nullptr)
-        file->saveIfNeeded();
     if (juce::Component* main = host.getMainComponent())
         main->repaint();
 }

@@ -1,11 +1,13 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
 #include "support/JpegBytes.h"
 #include "support/PresetBytes.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +34,57 @@ juce::MemoryBlock presetWithThumbnail(const juce::MemoryBlock& jpeg)
     set.setFloatValue("mBrushSize", 0.5f);
     return ver3PresetBytes(set, jpeg);
 }
+// A "VER3" preset whose thumbnail is one colour throughout, so that the strip
+// shows where it is.
+juce::MemoryBlock presetInColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    constexpr int side = 400;
+    std::vector<uint8_t> row;
+    for (int x = 0; x < side; ++x)
+        row.insert(row.end(), {red, green, blue});
+    const std::vector<uint8_t> jpeg = jpegBytes(side, side, false, 90, false, [&](int) { return row.data(); });
+    return presetWithThumbnail(juce::MemoryBlock(jpeg.data(), jpeg.size()));
+}
+
+bool isMagenta(juce::Colour colour)
+{
+    return colour.getRed() > 170 && colour.getBlue() > 170 && colour.getGreen() < 90;
+}
+
+// The area of the screen where the strip shows the magenta thumbnail, looked
+// for in the lower half of the window.
+std::optional<juce::Rectangle<int>> magentaThumbnail(juce::Rectangle<int> window)
+{
+    const juce::Rectangle<int> lower = window.withTrimmedTop(window.getHeight() / 2);
+    const juce::Image screen = readScreen(lower);
+    if (!screen.isValid())
+        return {};
+    juce::Rectangle<int> found;
+    bool any = false;
+    for (int y = 0; y < screen.getHeight(); ++y)
+        for (int x = 0; x < screen.getWidth(); ++x)
+            if (isMagenta(screen.getPixelAt(x, y)))
+            {
+                const juce::Rectangle<int> pixel(x, y, 1, 1);
+                found = any ? found.getUnion(pixel) : pixel;
+                any = true;
+            }
+    if (!any || found.getWidth() < 30 || found.getHeight() < 30)
+        return {};
+    return found + lower.getPosition();
+}
+
+// The share of the area's pixels that are magenta.
+double magentaShare(juce::Rectangle<int> area)
+{
+    const juce::Image screen = readScreen(area);
+    int magenta = 0;
+    for (int y = 0; y < screen.getHeight(); ++y)
+        for (int x = 0; x < screen.getWidth(); ++x)
+            magenta += isMagenta(screen.getPixelAt(x, y)) ? 1 : 0;
+    return double(magenta) / double(juce::jmax(1, screen.getWidth() * screen.getHeight()));
+}
+
 // The names of the files opened in the watched folders since the watch began.
 struct OpenedFiles
 {
@@ -104,4 +157,90 @@ TEST(SharedPresetFiles, ARestartJobReadsNoThumbnail)
     // differ by far less.
     EXPECT_LT(planted.peakBytes, first.peakBytes + (300L << 20));
 #endif
+}
+
+// A preset shared under a name the framework's XML parser loops on, starred
+// as a favourite with a long press and a click on its star: the window froze
+// for good (the parser looping under saveFavourites, the main thread at
+// 100 %). It answers on and quits on Ctrl+Q; the favourite is in the settings
+// file, and the next start reads that file (no note of damage, nothing kept
+// aside) and shows the star.
+TEST(SharedPresetFiles, StarringAPresetNamedLikeXmlKeepsTheWindowAndTheSettings)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("shared-preset-star");
+    const juce::File photo = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    const juce::String job = photo.getFullPathName() + "," + home.getChildFile("painting.png").getFullPathName();
+
+    // The first start installs the built-in presets; each preset folder then
+    // holds only the shared one, in magenta.
+    const ProgramRun first = runProgram(juce::File(ZOV_PROGRAM), job, home.getChildFile("err.txt"), home);
+    ASSERT_EQ(first.exitCode, 0) << first.errorLines.joinIntoString("\n");
+    juce::StringArray folders;
+    for (const juce::File& preset : home.getChildFile("data").findChildFiles(juce::File::findFiles, true, "*.pre"))
+        folders.addIfNotAlreadyThere(preset.getParentDirectory().getFullPathName());
+    ASSERT_FALSE(folders.isEmpty()) << "the built-in presets";
+    const juce::MemoryBlock shared = presetInColour(255, 0, 255);
+    for (const juce::String& folder : folders)
+    {
+        for (const juce::File& f : juce::File(folder).findChildFiles(juce::File::findFiles, false))
+            ASSERT_TRUE(f.deleteFile());
+        ASSERT_TRUE(
+            juce::File(folder).getChildFile("<a><?p?>b.pre").replaceWithData(shared.getData(), shared.getSize()));
+    }
+    auto xdotool = [](const juce::StringArray& arguments) { return xdotoolWithin(10, arguments); };
+    auto moveTo = [&xdotool](juce::Point<int> p) { xdotool({"mousemove", juce::String(p.x), juce::String(p.y)}); };
+    // The star's place on a thumbnail (its top right) as the strip lays it out.
+    auto starOn = [](juce::Rectangle<int> thumbnail)
+    {
+        return juce::Rectangle<int>(thumbnail.getX() + int(0.65f * float(thumbnail.getWidth())) + 4,
+                                    thumbnail.getY() + 9, 15, 15);
+    };
+
+    juce::Rectangle<int> star;
+    {
+        RunningProgram program(home, photo);
+        ASSERT_TRUE(program.waitForStillWindow()) << program.standardError();
+        std::optional<juce::Rectangle<int>> thumbnail;
+        ASSERT_TRUE(comesAbout(30, 200, [&] { return (thumbnail = magentaThumbnail(program.area)).has_value(); }))
+            << "the shared preset's thumbnail in the strip";
+        star = starOn(*thumbnail);
+        EXPECT_GT(magentaShare(star), 0.9) << "no star before it is given";
+
+        // A press held for a second shows the badges: the delete badge at the
+        // thumbnail's top left, the star at its top right.
+        const juce::Rectangle<int> deleteBadge(thumbnail->getX() + 6, thumbnail->getY() + 6, 15, 15);
+        moveTo(thumbnail->getCentre());
+        xdotool({"mousedown", "1"});
+        const bool badgesShown = comesAbout(20, 100, [&] { return magentaShare(deleteBadge) < 0.8; });
+        xdotool({"mouseup", "1"});
+        ASSERT_TRUE(badgesShown) << "no badges after a long press";
+        ASSERT_TRUE(comesToRest(*thumbnail, 20, 0.01));
+        moveTo(star.getCentre());
+        xdotool({"click", "1"});
+
+        // The favourite reaches the file, and the window takes Ctrl+Q.
+        const bool saved = comesAbout(
+            30, 200, [&] { return juce::PropertiesFile(settings, {}).getValue("presetFavString") == "<a><?p?>b;"; });
+        EXPECT_TRUE(saved) << "the favourite was not saved";
+        saveScreenshot("shared-preset-starred");
+        moveTo(program.area.getCentre());
+        xdotool({"key", "ctrl+q"});
+        ASSERT_EQ(program.waitForEnd(60), 0) << "the window did not quit on Ctrl+Q\n" << program.standardError();
+    }
+
+    {
+        RunningProgram program(home, photo);
+        ASSERT_TRUE(program.waitForStillWindow()) << program.standardError();
+        std::optional<juce::Rectangle<int>> thumbnail;
+        ASSERT_TRUE(comesAbout(30, 200, [&] { return (thumbnail = magentaThumbnail(program.area)).has_value(); }));
+        EXPECT_LT(magentaShare(starOn(*thumbnail)), 0.85) << "the star shows at the next start";
+        saveScreenshot("shared-preset-star-next-start");
+        moveTo(program.area.getCentre());
+        xdotool({"key", "ctrl+q"});
+        EXPECT_EQ(program.waitForEnd(60), 0);
+        EXPECT_FALSE(program.standardError().contains("could not be read")) << program.standardError();
+    }
+    EXPECT_FALSE(settings.getSiblingFile("Zovuviru.plist.damaged").exists());
+    EXPECT_EQ(juce::PropertiesFile(settings, {}).getValue("presetFavString"), "<a><?p?>b;");
 }

@@ -41,6 +41,11 @@ constexpr juce::int64 kMaxPresetThumbnailBytes = 4 * 1024 * 1024;
 // would take the memory and time of a huge photo for a few hundred pixels
 // shown (a photo-sized picture used as a thumbnail still passes).
 constexpr juce::int64 kMaxPresetThumbnailPixels = juce::int64(4096) * 4096;
+// The strip decodes thumbnails while it paints, and a progressive JPEG costs
+// a pass over all of its blocks for every scan: one of that many pixels in 80
+// scans took a second. Encoders write 10 or fewer (libjpeg's progression has
+// 10 for colour, 6 for grey); a thumbnail with more is shown as a damaged one.
+constexpr int kMaxPresetThumbnailScans = 16;
 constexpr juce::int64 kPresetVer3HeaderBytes = 12;
 
 // Reads the header from the start of the stream, whose total length must be
@@ -57,8 +62,9 @@ constexpr int kPresetThumbnailSide = 400;
 
 // Thumbnails are JPEG, decoded for showing in a square of `shownSide`: no
 // larger than it takes to cover that square (see decodeJpegToCover), and
-// refused past kMaxPresetThumbnailPixels. A null image when there is none,
-// it is not a JPEG, it is damaged or claims too much.
+// refused past kMaxPresetThumbnailPixels or kMaxPresetThumbnailScans. A null
+// image when there is none, it is not a JPEG, it is damaged or claims too
+// much.
 juce::Image decodePresetThumbnail(const void* jpeg, size_t size, int shownSide = kPresetThumbnailSide);
 // The embedded thumbnail of a preset file.
 juce::Image loadPresetThumbnail(juce::InputStream& in, int shownSide = kPresetThumbnailSide);

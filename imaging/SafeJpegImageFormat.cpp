@@ -270,6 +270,27 @@ void useCoefficientMemory(jpeg_decompress_struct& info, CoefficientMemory& memor
     info.mem->access_virt_barray = accessCoefficients;
 }
 
+// Ends the decode once the file starts a scan past the bound. A progressive
+// decode reads every scan before the first row, and each scan costs a pass
+// over all of the image's blocks, however few bytes it holds: an image of
+// millions of pixels in 80 scans takes a second at the smallest scale.
+struct ScanBound
+{
+    jpeg_progress_mgr base; // first, so that libjpeg's pointer is ours
+    int maxScans = 0;
+};
+
+void checkScanCount(j_common_ptr common)
+{
+    const auto* bound = reinterpret_cast<const ScanBound*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= bound->maxScans)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(common->err);
+    std::snprintf(errors->message, sizeof(errors->message), "it has more than %d scans", bound->maxScans);
+    std::longjmp(errors->jump, 3);
+}
+
 // The two layouts the decoder writes: the framework's RGB rows (three bytes
 // B, G, R) and our own images' rows (four bytes A, R, G, B).
 enum class RowLayout
@@ -281,10 +302,13 @@ enum class RowLayout
 // Decodes into rows of the given layout. For our own layout libjpeg-turbo
 // writes the alpha byte and the colour order itself, straight into the rows.
 bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
-                uint8_t* scratch, ErrorManager& errors, RowLayout layout, CoefficientMemory& coefficients)
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout, CoefficientMemory& coefficients, int maxScans)
 {
     jpeg_decompress_struct info;
     setUp(info, errors);
+    ScanBound bound{};
+    bound.base.progress_monitor = checkScanCount;
+    bound.maxScans = maxScans;
     if (setjmp(errors.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
@@ -292,6 +316,8 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     }
     jpeg_create_decompress(&info);
     useCoefficientMemory(info, coefficients);
+    if (maxScans > 0)
+        info.progress = &bound.base;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     errors.readingHeader = false;
@@ -359,11 +385,13 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
 }
 
 // readPixels, with the coefficients' memory released whichever way it ends.
+// maxScans 0: as many scans as the file has.
 bool decodeRows(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
-                uint8_t* scratch, ErrorManager& errors, RowLayout layout)
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout, int maxScans = 0)
 {
     CoefficientMemory coefficients;
-    const bool ok = readPixels(data, size, header, firstRow, lineStride, scratch, errors, layout, coefficients);
+    const bool ok =
+        readPixels(data, size, header, firstRow, lineStride, scratch, errors, layout, coefficients, maxScans);
     coefficients.release();
     return ok;
 }
@@ -389,6 +417,8 @@ struct Scaling
     // 8/8) at which the image still covers a square of this side (or keeps
     // its full size along an axis shorter than that).
     int coverSide = 0;
+    // The most scans the file may have; 0: no bound.
+    int maxScans = 0;
 };
 
 int scaleEighthsFor(const Header& header, int coverSide)
@@ -462,7 +492,7 @@ juce::Image decodeFrameworkImage(const uint8_t* data, size_t size, ImageDecodeRe
                               return false;
                           }
                           return decodeRows(data, size, header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
-                                            scratch, errors, RowLayout::frameworkRgb);
+                                            scratch, errors, RowLayout::frameworkRgb, scaling.maxScans);
                       });
     return ok ? image : juce::Image();
 }
@@ -479,12 +509,13 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
     return image;
 }
 
-juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels,
+juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels, int maxScans,
                               ImageDecodeReport& report)
 {
     Scaling scaling;
     scaling.maxPixels = std::min(maxClaimedPixels, juce::int64(kMaxDecodedImagePixels));
     scaling.coverSide = std::max(1, side);
+    scaling.maxScans = std::max(1, maxScans);
     return decodeFrameworkImage(static_cast<const uint8_t*>(data), size, report, scaling);
 }
 

@@ -136,6 +136,8 @@ struct Header
     int scaleEighths = 8;
     int outputWidth = 0;
     int outputHeight = 0;
+    // The most scans the decode reads; 0: as many as the file has.
+    int maxScans = 0;
 
     void scaleTo(int eighths)
     {
@@ -272,8 +274,8 @@ void useCoefficientMemory(jpeg_decompress_struct& info, CoefficientMemory& memor
 
 // Ends the decode once the file starts a scan past the bound. A progressive
 // decode reads every scan before the first row, and each scan costs a pass
-// over all of the image's blocks, however few bytes it holds: an image of
-// millions of pixels in 80 scans takes a second at the smallest scale.
+// over the image's blocks, however few bytes it holds and however small the
+// image is decoded: 16 megapixels in 80 scans take a second.
 struct ScanBound
 {
     jpeg_progress_mgr base; // first, so that libjpeg's pointer is ours
@@ -302,13 +304,13 @@ enum class RowLayout
 // Decodes into rows of the given layout. For our own layout libjpeg-turbo
 // writes the alpha byte and the colour order itself, straight into the rows.
 bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
-                uint8_t* scratch, ErrorManager& errors, RowLayout layout, CoefficientMemory& coefficients, int maxScans)
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout, CoefficientMemory& coefficients)
 {
     jpeg_decompress_struct info;
     setUp(info, errors);
     ScanBound bound{};
     bound.base.progress_monitor = checkScanCount;
-    bound.maxScans = maxScans;
+    bound.maxScans = header.maxScans;
     if (setjmp(errors.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
@@ -316,7 +318,7 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     }
     jpeg_create_decompress(&info);
     useCoefficientMemory(info, coefficients);
-    if (maxScans > 0)
+    if (bound.maxScans > 0)
         info.progress = &bound.base;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
@@ -385,13 +387,11 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
 }
 
 // readPixels, with the coefficients' memory released whichever way it ends.
-// maxScans 0: as many scans as the file has.
 bool decodeRows(const uint8_t* data, size_t size, const Header& header, uint8_t* firstRow, size_t lineStride,
-                uint8_t* scratch, ErrorManager& errors, RowLayout layout, int maxScans = 0)
+                uint8_t* scratch, ErrorManager& errors, RowLayout layout)
 {
     CoefficientMemory coefficients;
-    const bool ok =
-        readPixels(data, size, header, firstRow, lineStride, scratch, errors, layout, coefficients, maxScans);
+    const bool ok = readPixels(data, size, header, firstRow, lineStride, scratch, errors, layout, coefficients);
     coefficients.release();
     return ok;
 }
@@ -417,8 +417,8 @@ struct Scaling
     // 8/8) at which the image still covers a square of this side (or keeps
     // its full size along an axis shorter than that).
     int coverSide = 0;
-    // The most scans the file may have; 0: no bound.
-    int maxScans = 0;
+    // The most scans times claimed pixels the file may have; 0: no bound.
+    juce::int64 maxScanPixels = 0;
 };
 
 int scaleEighthsFor(const Header& header, int coverSide)
@@ -459,6 +459,9 @@ bool decodeChecked(const uint8_t* data, size_t size, ImageDecodeReport& report, 
         return false;
     }
     header.scaleTo(scaleEighthsFor(header, scaling.coverSide));
+    if (scaling.maxScanPixels > 0)
+        header.maxScans = int(std::clamp(scaling.maxScanPixels / (juce::int64(header.width) * header.height),
+                                         juce::int64(1), juce::int64(65535)));
     std::vector<uint8_t> scratch(size_t(header.outputWidth) * 4);
     if (!decode(header, scratch.data(), *errors))
     {
@@ -492,7 +495,7 @@ juce::Image decodeFrameworkImage(const uint8_t* data, size_t size, ImageDecodeRe
                               return false;
                           }
                           return decodeRows(data, size, header, bitmap.getLinePointer(0), size_t(bitmap.lineStride),
-                                            scratch, errors, RowLayout::frameworkRgb, scaling.maxScans);
+                                            scratch, errors, RowLayout::frameworkRgb);
                       });
     return ok ? image : juce::Image();
 }
@@ -509,13 +512,13 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
     return image;
 }
 
-juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels, int maxScans,
-                              ImageDecodeReport& report)
+juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels,
+                              juce::int64 maxScanPixels, ImageDecodeReport& report)
 {
     Scaling scaling;
     scaling.maxPixels = std::min(maxClaimedPixels, juce::int64(kMaxDecodedImagePixels));
     scaling.coverSide = std::max(1, side);
-    scaling.maxScans = std::max(1, maxScans);
+    scaling.maxScanPixels = std::max(juce::int64(1), maxScanPixels);
     return decodeFrameworkImage(static_cast<const uint8_t*>(data), size, report, scaling);
 }
 

@@ -187,8 +187,8 @@ TEST(PresetFileHeader, FilesThatCannotBeOpenedReadAsNothing)
 
 // A thumbnail is decoded no larger than it takes to cover the square it is
 // shown in, and one that claims more pixels than a thumbnail can have is
-// refused before anything is decoded, whatever its data hold; one in more
-// scans than encoders write is refused when it starts the first scan too many
+// refused before anything is decoded, whatever its data hold; one whose scans
+// times pixels pass their bound is refused when it starts the scan too many
 // (each scan is a pass over the whole picture, however small it is shown).
 TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBound)
 {
@@ -207,9 +207,10 @@ TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBoun
         {"smaller than the square", halvesPicture(100, 60), 300, 100, 60},
         {"photo-sized, at the pixel bound", halvesPicture(4096, 4096), 300, 512, 512},
         {"progressive, in libjpeg's 10 scans", progressiveHalves(1000, 800), 300, 375, 300},
-        {"progressive, at the scan bound", progressiveHalves(400, 400, kMaxPresetThumbnailScans), 300, 300, 300},
-        {"progressive, one scan past the bound", progressiveHalves(400, 400, kMaxPresetThumbnailScans + 1), 300, 0, 0},
-        {"progressive, in 80 scans", progressiveHalves(1024, 1024, 80), 300, 0, 0},
+        {"progressive, small, in 190 scans", progressiveHalves(400, 400, 190), 300, 300, 300},
+        {"progressive, 2048 x 2048 in 16 scans, at the bound", progressiveHalves(2048, 2048, 16), 300, 512, 512},
+        {"progressive, 2048 x 2048 in 17 scans", progressiveHalves(2048, 2048, 17), 300, 0, 0},
+        {"progressive, 1024 x 1024 in 80 scans", progressiveHalves(1024, 1024, 80), 300, 0, 0},
         {"claiming one row past the bound", claimingSize(halvesPicture(64, 64), 4096, 4097), 300, 0, 0},
         {"claiming 16384 x 16384", claimingSize(halvesPicture(64, 64), 16384, 16384), 300, 0, 0},
         {"a PNG", halvesPicture(40, 40, ImageFileType::png), 300, 0, 0},
@@ -219,7 +220,7 @@ TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBoun
         SCOPED_TRACE(c.what);
         ImageDecodeReport report;
         const juce::Image image = decodeJpegToCover(c.bytes.getData(), c.bytes.getSize(), c.shownSide,
-                                                    kMaxPresetThumbnailPixels, kMaxPresetThumbnailScans, report);
+                                                    kMaxPresetThumbnailPixels, kMaxPresetThumbnailScanPixels, report);
         // The same through every way a preset's thumbnail is read.
         juce::MemoryInputStream embedded(ver3Preset(c.bytes), true);
         const juce::File beside = juce::File::createTempFile(".jpg");
@@ -249,12 +250,12 @@ TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBoun
     // Refused for what it claims, not for the data missing behind it.
     ImageDecodeReport report;
     const juce::MemoryBlock claim = claimingSize(halvesPicture(64, 64), 16384, 16384);
-    decodeJpegToCover(claim.getData(), claim.getSize(), 300, kMaxPresetThumbnailPixels, kMaxPresetThumbnailScans,
+    decodeJpegToCover(claim.getData(), claim.getSize(), 300, kMaxPresetThumbnailPixels, kMaxPresetThumbnailScanPixels,
                       report);
     EXPECT_TRUE(report.failure.contains("claims 16384 x 16384 pixels")) << report.failure;
-    const juce::MemoryBlock manyScans = progressiveHalves(400, 400, 80);
+    const juce::MemoryBlock manyScans = progressiveHalves(1024, 1024, 80);
     report = {};
     decodeJpegToCover(manyScans.getData(), manyScans.getSize(), 300, kMaxPresetThumbnailPixels,
-                      kMaxPresetThumbnailScans, report);
-    EXPECT_TRUE(report.failure.contains("more than 16 scans")) << report.failure;
+                      kMaxPresetThumbnailScanPixels, report);
+    EXPECT_TRUE(report.failure.contains("more than 64 scans")) << report.failure;
 }

@@ -68,7 +68,7 @@ juce::MemoryBlock readPresetThumbnailBytes(juce::InputStream& in)
 juce::Image decodePresetThumbnail(const void* jpeg, size_t size, int shownSide)
 {
     ImageDecodeReport report;
-    return decodeJpegToCover(jpeg, size, shownSide, kMaxPresetThumbnailPixels, report);
+    return decodeJpegToCover(jpeg, size, shownSide, kMaxPresetThumbnailPixels, kMaxPresetThumbnailScanPixels, report);
 }
 
 juce::Image loadPresetThumbnail(juce::InputStream& in, int shownSide)

@@ -41,6 +41,14 @@ constexpr juce::int64 kMaxPresetThumbnailBytes = 4 * 1024 * 1024;
 // would take the memory and time of a huge photo for a few hundred pixels
 // shown (a photo-sized picture used as a thumbnail still passes).
 constexpr juce::int64 kMaxPresetThumbnailPixels = juce::int64(4096) * 4096;
+// The strip decodes thumbnails while it paints, and a progressive JPEG costs
+// a pass over all of its pixels for every scan, however few bytes the scan
+// holds (16 megapixels in 80 scans took a second, in 14 scans refining bit by
+// bit a quarter of one). A thumbnail's scans times its pixels stay within
+// this: 16 scans of 2048 x 2048, libjpeg's 10 of colour up to 6.7 megapixels,
+// a baseline picture of any size the pixel bound lets through; one with more
+// is shown as a damaged one.
+constexpr juce::int64 kMaxPresetThumbnailScanPixels = juce::int64(16) * 2048 * 2048;
 constexpr juce::int64 kPresetVer3HeaderBytes = 12;
 
 // Reads the header from the start of the stream, whose total length must be
@@ -57,8 +65,9 @@ constexpr int kPresetThumbnailSide = 400;
 
 // Thumbnails are JPEG, decoded for showing in a square of `shownSide`: no
 // larger than it takes to cover that square (see decodeJpegToCover), and
-// refused past kMaxPresetThumbnailPixels. A null image when there is none,
-// it is not a JPEG, it is damaged or claims too much.
+// refused past kMaxPresetThumbnailPixels or kMaxPresetThumbnailScanPixels. A null
+// image when there is none, it is not a JPEG, it is damaged or claims too
+// much.
 juce::Image decodePresetThumbnail(const void* jpeg, size_t size, int shownSide = kPresetThumbnailSide);
 // The embedded thumbnail of a preset file.
 juce::Image loadPresetThumbnail(juce::InputStream& in, int shownSide = kPresetThumbnailSide);

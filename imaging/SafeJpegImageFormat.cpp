@@ -136,6 +136,8 @@ struct Header
     int scaleEighths = 8;
     int outputWidth = 0;
     int outputHeight = 0;
+    // The most scans the decode reads; 0: as many as the file has.
+    int maxScans = 0;
 
     void scaleTo(int eighths)
     {
@@ -270,6 +272,27 @@ void useCoefficientMemory(jpeg_decompress_struct& info, CoefficientMemory& memor
     info.mem->access_virt_barray = accessCoefficients;
 }
 
+// Ends the decode once the file starts a scan past the bound. A progressive
+// decode reads every scan before the first row, and each scan costs a pass
+// over the image's blocks, however few bytes it holds and however small the
+// image is decoded: 16 megapixels in 80 scans take a second.
+struct ScanBound
+{
+    jpeg_progress_mgr base; // first, so that libjpeg's pointer is ours
+    int maxScans = 0;
+};
+
+void checkScanCount(j_common_ptr common)
+{
+    const auto* bound = reinterpret_cast<const ScanBound*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= bound->maxScans)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(common->err);
+    std::snprintf(errors->message, sizeof(errors->message), "it has more than %d scans", bound->maxScans);
+    std::longjmp(errors->jump, 3);
+}
+
 // The two layouts the decoder writes: the framework's RGB rows (three bytes
 // B, G, R) and our own images' rows (four bytes A, R, G, B).
 enum class RowLayout
@@ -285,6 +308,9 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
 {
     jpeg_decompress_struct info;
     setUp(info, errors);
+    ScanBound bound{};
+    bound.base.progress_monitor = checkScanCount;
+    bound.maxScans = header.maxScans;
     if (setjmp(errors.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
@@ -292,6 +318,8 @@ bool readPixels(const uint8_t* data, size_t size, const Header& header, uint8_t*
     }
     jpeg_create_decompress(&info);
     useCoefficientMemory(info, coefficients);
+    if (bound.maxScans > 0)
+        info.progress = &bound.base;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     errors.readingHeader = false;
@@ -389,6 +417,8 @@ struct Scaling
     // 8/8) at which the image still covers a square of this side (or keeps
     // its full size along an axis shorter than that).
     int coverSide = 0;
+    // The most scans times claimed pixels the file may have; 0: no bound.
+    juce::int64 maxScanPixels = 0;
 };
 
 int scaleEighthsFor(const Header& header, int coverSide)
@@ -429,6 +459,9 @@ bool decodeChecked(const uint8_t* data, size_t size, ImageDecodeReport& report, 
         return false;
     }
     header.scaleTo(scaleEighthsFor(header, scaling.coverSide));
+    if (scaling.maxScanPixels > 0)
+        header.maxScans = int(std::clamp(scaling.maxScanPixels / (juce::int64(header.width) * header.height),
+                                         juce::int64(1), juce::int64(65535)));
     std::vector<uint8_t> scratch(size_t(header.outputWidth) * 4);
     if (!decode(header, scratch.data(), *errors))
     {
@@ -480,11 +513,12 @@ juce::Image SafeJpegImageFormat::decodeReporting(juce::InputStream& input, Image
 }
 
 juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels,
-                              ImageDecodeReport& report)
+                              juce::int64 maxScanPixels, ImageDecodeReport& report)
 {
     Scaling scaling;
     scaling.maxPixels = std::min(maxClaimedPixels, juce::int64(kMaxDecodedImagePixels));
     scaling.coverSide = std::max(1, side);
+    scaling.maxScanPixels = std::max(juce::int64(1), maxScanPixels);
     return decodeFrameworkImage(static_cast<const uint8_t*>(data), size, report, scaling);
 }
 

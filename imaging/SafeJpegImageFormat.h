@@ -37,9 +37,12 @@ class SxImageRgbaBytes;
 // scales while it decodes (by 1/8 to 8/8) and gives the smallest image that
 // still covers the square, so a photo-sized picture costs a few hundred
 // pixels a side. A file claiming more than maxClaimedPixels is refused before
-// anything is decoded. Null, with report.failure set, when there is no image.
+// anything is decoded, and one whose scans times claimed pixels pass
+// maxScanPixels when it starts the scan too many: each scan costs a pass over
+// the whole image, however small it is shown. Null, with report.failure set,
+// when there is no image.
 juce::Image decodeJpegToCover(const void* data, size_t size, int side, juce::int64 maxClaimedPixels,
-                              ImageDecodeReport& report);
+                              juce::int64 maxScanPixels, ImageDecodeReport& report);
 
 // Decodes JPEG bytes straight into a new image of ours, with the checks and
 // the report of SafeJpegImageFormat: the photo loader's path, which skips the

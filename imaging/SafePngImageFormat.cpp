@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,6 +43,37 @@ void pngFail(png_structp png, png_const_charp message)
 
 void pngIgnoreWarning(png_structp, png_const_charp)
 {
+}
+
+// Whether a chunk before the image data states a length that runs past the
+// end of the file; its name then goes into message. libpng reads each of
+// those chunks whole, and a length past its own bound is only a warning to
+// it: it still allocates what the chunk states (2 GB for an eXIf chunk of a
+// 137-byte file) before the data run out. Such a file always ends in an
+// error, so it is refused before libpng sees it.
+bool chunkRunsPastTheEnd(const uint8_t* data, size_t size, char (&message)[256])
+{
+    for (size_t at = 8; at <= size && size - at >= 12;)
+    {
+        const uint32_t length = juce::ByteOrder::bigEndianInt(data + at);
+        const char* type = reinterpret_cast<const char*>(data + at + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            return false; // read a piece at a time, as far as the rows need
+        if (length > size - at - 12)
+        {
+            const bool named =
+                std::all_of(type, type + 4, [](char c) { return juce::CharacterFunctions::isLetter(c); });
+            if (named)
+                std::snprintf(message, sizeof(message), "its %.4s chunk claims %u bytes, more than the file holds",
+                              type, unsigned(length));
+            else
+                std::snprintf(message, sizeof(message), "a chunk claims %u bytes, more than the file holds",
+                              unsigned(length));
+            return true;
+        }
+        at += 12 + size_t(length);
+    }
+    return false;
 }
 
 struct Header
@@ -168,7 +200,8 @@ juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageD
     source.data = static_cast<const uint8_t*>(block.getData());
     source.size = block.getSize();
     Header header;
-    if (source.size == 0 || !readPng(source, header, nullptr, 0))
+    if (source.size == 0 || chunkRunsPastTheEnd(source.data, source.size, source.message) ||
+        !readPng(source, header, nullptr, 0))
     {
         report.failure = "The PNG file is damaged (" + juce::String(source.message) + ").";
         return {};

@@ -65,6 +65,19 @@ Bytes pngClaiming(uint32_t width, uint32_t height, uint8_t bitDepth = 8, uint8_t
     return PngBytes::file(width, height, bitDepth, colourType, packed);
 }
 
+// A 1 x 1 PNG whose eXIf chunk, before the image data, claims 2 GB and holds
+// the start of an Exif block: 137 bytes.
+Bytes pngWithExifClaiming2Gb()
+{
+    Bytes png = pngClaiming(1, 1);
+    png.resize(33); // the signature and the header
+    PngBytes::appendBig32(png, 0x7FFFFFFF);
+    const Bytes exif = {'e', 'X', 'I', 'f', 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6};
+    png.insert(png.end(), exif.begin(), exif.end());
+    png.resize(137, 0);
+    return png;
+}
+
 // An uncompressed RGB TIFF that claims width x height pixels in one strip
 // whose byte count says the whole image is there.
 Bytes tiffClaiming(uint32_t width, uint32_t height)
@@ -259,6 +272,7 @@ TEST(DamagedImageFiles, TinyFilesClaimingHugeImagesFailAtOnce)
         {"claim.jpg", cutJpeg, "damaged"},
         {"wide.png", pngClaiming(100000, 100000), "100000 x 100000 pixels, which is too large"},
         {"wide.tif", tiffClaiming(100000, 100000), "100000 x 100000 pixels, which is too large"},
+        {"exif.png", pngWithExifClaiming2Gb(), "eXIf chunk claims 2147483647 bytes, more than the file holds"},
     };
     for (const Case& c : cases)
     {

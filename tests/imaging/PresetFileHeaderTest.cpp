@@ -2,6 +2,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxPropertySet.h"
+#include "support/JpegBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,23 @@ juce::MemoryBlock halvesPicture(int width, int height, ImageFileType type = Imag
     juce::MemoryOutputStream out;
     EXPECT_TRUE(encodeImage(image, type, out));
     return out.getMemoryBlock();
+}
+
+// The same picture as a progressive JPEG: in libjpeg's own scans, or in
+// exactly the number of scans given.
+juce::MemoryBlock progressiveHalves(int width, int height, int scans = 0)
+{
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x)
+    {
+        const bool left = x < width / 2;
+        row[size_t(x) * 3] = left ? 220 : 20;
+        row[size_t(x) * 3 + 1] = 20;
+        row[size_t(x) * 3 + 2] = left ? 20 : 220;
+    }
+    const std::vector<uint8_t> bytes = jpegBytes(
+        width, height, false, 90, true, [&](int) { return row.data(); }, scans);
+    return juce::MemoryBlock(bytes.data(), bytes.size());
 }
 
 // The same JPEG bytes with another size written in its frame header: a file
@@ -169,7 +187,9 @@ TEST(PresetFileHeader, FilesThatCannotBeOpenedReadAsNothing)
 
 // A thumbnail is decoded no larger than it takes to cover the square it is
 // shown in, and one that claims more pixels than a thumbnail can have is
-// refused before anything is decoded, whatever its data hold.
+// refused before anything is decoded, whatever its data hold; one whose scans
+// times pixels pass their bound is refused when it starts the scan too many
+// (each scan is a pass over the whole picture, however small it is shown).
 TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBound)
 {
     struct Case
@@ -186,6 +206,11 @@ TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBoun
         {"lower than the square", halvesPicture(800, 200), 300, 800, 200},
         {"smaller than the square", halvesPicture(100, 60), 300, 100, 60},
         {"photo-sized, at the pixel bound", halvesPicture(4096, 4096), 300, 512, 512},
+        {"progressive, in libjpeg's 10 scans", progressiveHalves(1000, 800), 300, 375, 300},
+        {"progressive, small, in 190 scans", progressiveHalves(400, 400, 190), 300, 300, 300},
+        {"progressive, 2048 x 2048 in 16 scans, at the bound", progressiveHalves(2048, 2048, 16), 300, 512, 512},
+        {"progressive, 2048 x 2048 in 17 scans", progressiveHalves(2048, 2048, 17), 300, 0, 0},
+        {"progressive, 1024 x 1024 in 80 scans", progressiveHalves(1024, 1024, 80), 300, 0, 0},
         {"claiming one row past the bound", claimingSize(halvesPicture(64, 64), 4096, 4097), 300, 0, 0},
         {"claiming 16384 x 16384", claimingSize(halvesPicture(64, 64), 16384, 16384), 300, 0, 0},
         {"a PNG", halvesPicture(40, 40, ImageFileType::png), 300, 0, 0},
@@ -194,8 +219,8 @@ TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBoun
     {
         SCOPED_TRACE(c.what);
         ImageDecodeReport report;
-        const juce::Image image =
-            decodeJpegToCover(c.bytes.getData(), c.bytes.getSize(), c.shownSide, kMaxPresetThumbnailPixels, report);
+        const juce::Image image = decodeJpegToCover(c.bytes.getData(), c.bytes.getSize(), c.shownSide,
+                                                    kMaxPresetThumbnailPixels, kMaxPresetThumbnailScanPixels, report);
         // The same through every way a preset's thumbnail is read.
         juce::MemoryInputStream embedded(ver3Preset(c.bytes), true);
         const juce::File beside = juce::File::createTempFile(".jpg");
@@ -225,6 +250,12 @@ TEST(PresetFileHeader, ThumbnailsAreDecodedAtTheSizeTheyAreShownWithinAPixelBoun
     // Refused for what it claims, not for the data missing behind it.
     ImageDecodeReport report;
     const juce::MemoryBlock claim = claimingSize(halvesPicture(64, 64), 16384, 16384);
-    decodeJpegToCover(claim.getData(), claim.getSize(), 300, kMaxPresetThumbnailPixels, report);
+    decodeJpegToCover(claim.getData(), claim.getSize(), 300, kMaxPresetThumbnailPixels, kMaxPresetThumbnailScanPixels,
+                      report);
     EXPECT_TRUE(report.failure.contains("claims 16384 x 16384 pixels")) << report.failure;
+    const juce::MemoryBlock manyScans = progressiveHalves(1024, 1024, 80);
+    report = {};
+    decodeJpegToCover(manyScans.getData(), manyScans.getSize(), 300, kMaxPresetThumbnailPixels,
+                      kMaxPresetThumbnailScanPixels, report);
+    EXPECT_TRUE(report.failure.contains("more than 64 scans")) << report.failure;
 }

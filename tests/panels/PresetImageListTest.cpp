@@ -106,7 +106,8 @@ TEST_F(PresetStrip, EmbeddedThumbnailsAndStoredOffsetsThatCannotBeTrusted)
 
 // Preset files come from other painters: a thumbnail is read only once it
 // is shown, at the size it is shown at, and one that claims a huge picture
-// is shown as a damaged one is, as nothing.
+// or comes in more scans than encoders write (each a pass over the whole
+// picture while the strip paints) is shown as a damaged one is, as nothing.
 TEST_F(PresetStrip, ThumbnailsAreReadWhenShownAtTheSizeShown)
 {
     writePlistPreset(portrait.getChildFile("Oil.pre"));
@@ -124,6 +125,12 @@ TEST_F(PresetStrip, ThumbnailsAreReadWhenShownAtTheSizeShown)
     writePlistPreset(portrait.getChildFile("Huge.pre"));
     writeBytes(portrait.getChildFile("Huge.jpg"), huge);
     writeVer3Preset(portrait.getChildFile("Huge inside.pre"), huge);
+    writePlistPreset(portrait.getChildFile("Progressive.pre"));
+    writeBytes(portrait.getChildFile("Progressive.jpg"), progressiveJpegBytes(juce::Colours::blue, 1024, 0));
+    const juce::MemoryBlock manyScans = progressiveJpegBytes(juce::Colours::blue, 1024, 80);
+    writePlistPreset(portrait.getChildFile("Scans.pre"));
+    writeBytes(portrait.getChildFile("Scans.jpg"), manyScans);
+    writeVer3Preset(portrait.getChildFile("Scans inside.pre"), manyScans);
     open();
     showPortrait();
     // Everything the window shows, painted: the closed panel is not in it.
@@ -140,6 +147,9 @@ TEST_F(PresetStrip, ThumbnailsAreReadWhenShownAtTheSizeShown)
         << "decoded for the largest place it is shown in, the hover preview";
     EXPECT_FALSE(thumbnail("Huge")->getNormalImage().isValid());
     EXPECT_FALSE(thumbnail("Huge inside")->getNormalImage().isValid());
+    EXPECT_TRUE(near(centreColour(thumbnail("Progressive")->getNormalImage()), juce::Colours::blue));
+    EXPECT_FALSE(thumbnail("Scans")->getNormalImage().isValid());
+    EXPECT_FALSE(thumbnail("Scans inside")->getNormalImage().isValid());
 }
 
 TEST_F(PresetStrip, MissingFolderGivesAnEmptyStripWhereALongPressDoesNothing)

@@ -7,6 +7,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "panels/PresetManager.h"
 #include "platform/UserFolders.h"
+#include "support/JpegBytes.h"
 #include "support/PresetBytes.h"
 #include "widgets/WindowTestSupport.h"
 
@@ -96,6 +97,18 @@ inline juce::MemoryBlock jpegBytes(juce::Colour colour, int width = 40, int heig
     juce::MemoryOutputStream out;
     EXPECT_TRUE(encodeImage(image, ImageFileType::jpeg, out));
     return out.getMemoryBlock();
+}
+
+// The same as a progressive JPEG in exactly `scans` scans (libjpeg's own 10
+// when 0).
+inline juce::MemoryBlock progressiveJpegBytes(juce::Colour colour, int side, int scans)
+{
+    std::vector<uint8_t> row;
+    for (int x = 0; x < side; ++x)
+        row.insert(row.end(), {colour.getRed(), colour.getGreen(), colour.getBlue()});
+    const std::vector<uint8_t> bytes = ::jpegBytes(
+        side, side, false, 90, true, [&](int) { return row.data(); }, scans);
+    return juce::MemoryBlock(bytes.data(), bytes.size());
 }
 
 inline void writeBytes(const juce::File& file, const juce::MemoryBlock& bytes)

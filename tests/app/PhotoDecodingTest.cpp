@@ -364,14 +364,8 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
 // header, a size per unit before a bare aspect ratio.
 TEST(PhotoDecoding, PaintingsStateThePhotosResolutionInEveryFormat)
 {
-    struct Case
-    {
-        StatedResolution::Photo photo;
-        const char* tif;
-        const char* jpg;
-        const char* png;
-    };
-    const char* nothing = "nothing";
+    using Case = StatedResolution::Case;
+    const char* nothing = StatedResolution::nothing;
     const Case cases[] = {
         {{"TIFF per cm", ".tif", 3, 118.11, 118.11}, "cm 118.11x118.11", "dpi 300x300", "per metre 11811x11811"},
         {{"TIFF per whole cm", ".tif", 3, 40, 20}, "cm 40x20", "dpcm 40x20", "per metre 4000x2000"},

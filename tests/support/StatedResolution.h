@@ -189,4 +189,15 @@ inline bool writePhoto(const SxImageRgbaBytes& image, const Photo& photo, const 
     }
     return file.replaceWithData(bytes.data(), bytes.size());
 }
+
+// A photo and what its paintings state in each format ("nothing" where they
+// state no resolution).
+constexpr const char* nothing = "nothing";
+struct Case
+{
+    Photo photo;
+    const char* tif;
+    const char* jpg;
+    const char* png;
+};
 } // namespace StatedResolution

@@ -15,14 +15,8 @@ using namespace AppTest;
 
 TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
 {
-    struct Case
-    {
-        StatedResolution::Photo photo;
-        const char* tif;
-        const char* jpg;
-        const char* png;
-    };
-    const char* nothing = "nothing";
+    using Case = StatedResolution::Case;
+    const char* nothing = StatedResolution::nothing;
     const Case cases[] = {
         {{"metric-tiff", ".tif", 3, 118.11, 118.11}, "cm 118.11x118.11", "dpi 300x300", "per metre 11811x11811"},
         {{"jfif-per-cm", ".jpg", 2, 118, 118}, "cm 118x118", "dpcm 118x118", "per metre 11800x11800"},

@@ -623,7 +623,7 @@ private:
     void close(bool accepted)
     {
         auto* window = findParentComponentOfClass<juce::DialogWindow>();
-        if (window == nullptr || !window->isCurrentlyModal())
+        if (window == nullptr || !window->isCurrentlyModal(false))
             return;
         hasAnswered = true;
         window->exitModalState(accepted ? 1 : 0);

@@ -72,7 +72,7 @@ GenericAppComponent::GenericAppComponent()
     shortcutKeys = std::make_unique<ShortcutKeys>(*commandManager->getKeyMappings());
     addKeyListener(shortcutKeys.get());
     // After the shortcuts' listener: the listener added last hears a key first.
-    addKeyListener(&keysForSaveDialog);
+    addKeyListener(&keysTypedAhead);
     setApplicationCommandManagerToWatch(commandManager.get());
     mainLookAndFeel = std::make_unique<SxMainLookAndFeel>();
     setLookAndFeel(mainLookAndFeel.get());
@@ -81,12 +81,15 @@ GenericAppComponent::GenericAppComponent()
     installImageFileDialog(&SxFileChooser::choosePhotoToOpen);
     // A closed file dialog leaves the keys with this component, so that the
     // shortcuts work at once. A render that ended behind the dialog left the
-    // controls off (the dialog was still modal): they come back with it.
+    // controls off (the dialog was still modal): they come back with it. The
+    // keys typed after the one that closed the dialog wait for its answer to
+    // be acted on (the photo opened, the painting written).
     SxFileChooser::setFocusReturn(
         [self = juce::Component::SafePointer<GenericAppComponent>(this)]
         {
             if (self == nullptr)
                 return;
+            self->keysTypedAhead.holdForAnswer();
             if (!self->controlsEnabled && juce::Component::getNumCurrentlyModalComponents() == 0)
                 self->enableControls();
             if (!self->isShowing())
@@ -152,7 +155,7 @@ GenericAppComponent::~GenericAppComponent()
     deleteAllChildren();
     removeMouseListener(this);
     setApplicationCommandManagerToWatch(nullptr);
-    removeKeyListener(&keysForSaveDialog);
+    removeKeyListener(&keysTypedAhead);
     removeKeyListener(shortcutKeys.get());
     setLookAndFeel(nullptr);
     for (EffectCategory& category : effectCategories)
@@ -180,10 +183,10 @@ void GenericAppComponent::globalFocusChanged(juce::Component* focusedComponent)
     if (focusedComponent == nullptr || focusedComponent != window || window == this || !isShowing() ||
         !getWantsKeyboardFocus())
         return;
-    // While a save holds the keys for its dialog, the only thing over the
-    // window is its busy overlay: the keys must still come here to be kept
-    // (a control that had them, disabled for the save, hands them to the frame).
-    if (isCurrentlyBlockedByAnotherModalComponent() && !keysForSaveDialog.isHolding())
+    // While the window works, the only thing over it is its busy overlay: the
+    // keys must still come here to be kept (a control that had them, disabled
+    // for the work, hands them to the frame).
+    if (isCurrentlyBlockedByAnotherModalComponent() && !keysTypedAhead.isHolding())
         return;
     grabKeyboardFocus();
 }

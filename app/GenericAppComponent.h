@@ -550,9 +550,14 @@ public:
     std::function<void(SxRef<SxImageRgbaBytes>)> fullResolutionWaiting;
     // Saves from savePhoto until their answer (the full-size render, the dialog, the write).
     int savesRunning = 0;
-    // Keys typed from a save's start until its dialog is up, for the dialog.
-    KeysTypedAhead keysForSaveDialog{[this](const juce::KeyPress& key) { return isQuitKey(key); }};
+    // Keys typed while the window works: for the save dialog from a save's
+    // start until the dialog is up, otherwise for the window once at rest.
+    KeysTypedAhead keysTypedAhead{{[this] { return runningRenderThread != nullptr || activityWindow != nullptr; },
+                                   [this](const juce::KeyPress& key) { return isQuitKey(key); },
+                                   [this](const juce::KeyPress& key) { replayKey(key); }}};
     bool isQuitKey(const juce::KeyPress& key) const;
+    // A key kept while the window worked, handed to the window now.
+    void replayKey(const juce::KeyPress& key);
     // A photo that arrived while the document was busy (openArrivedPhoto).
     juce::File arrivedPhoto;
     void openArrivedPhotoWhenFree();

@@ -604,6 +604,14 @@ bool GenericAppComponent::keyPressed(const juce::KeyPress& key)
     return false;
 }
 
+void GenericAppComponent::replayKey(const juce::KeyPress& key)
+{
+    // A press of its own: a Tab toggles the panels once more.
+    tabPressToggled = false;
+    if (juce::ComponentPeer* peer = getPeer())
+        peer->handleKeyPress(key);
+}
+
 bool GenericAppComponent::keyStateChanged(bool isKeyDown)
 {
     return handleKeyState(isKeyDown, juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::tabKey));
@@ -624,8 +632,8 @@ bool GenericAppComponent::handleKeyState(bool isKeyDown, bool tabDown)
     if (tabWentDown && !isKeyDown)
         tabPressToggled = true;
     tabKeyDown = tabDown;
-    // Keys typed for a dialog that is yet to open do not act on the window.
-    if (juce::Component::getNumCurrentlyModalComponents() > 0 || keysForSaveDialog.isHolding())
+    // Keys kept while the window works act on it only once it is at rest.
+    if (juce::Component::getNumCurrentlyModalComponents() > 0 || keysTypedAhead.isHolding())
         return false;
     if (tabDown)
     {

@@ -95,6 +95,7 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
                                            {
                                                activityWindow.reset();
                                                renderDeferredRequest();
+                                               keysTypedAhead.workEnded();
                                            });
         }
         else if (contents != nullptr)

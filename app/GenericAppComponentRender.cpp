@@ -104,6 +104,7 @@ void GenericAppComponent::previewRenderComplete()
     // A save that came while the preview was rendering starts now.
     if (std::function<void(SxRef<SxImageRgbaBytes>)> waiting = std::exchange(fullResolutionWaiting, {}))
         renderFullResolution(std::move(waiting));
+    keysTypedAhead.workEnded();
 }
 
 void GenericAppComponent::renderDeferredRequest()
@@ -302,5 +303,6 @@ void GenericAppComponent::renderFullResolution(std::function<void(SxRef<SxImageR
             const std::unique_ptr<ThreadedActivityWindow> finishedWindow = std::move(activityWindow);
             renderDeferredRequest();
             done(result);
+            keysTypedAhead.workEnded();
         });
 }

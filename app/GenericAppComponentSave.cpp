@@ -104,13 +104,14 @@ void GenericAppComponent::savePhoto(std::function<void(bool)> done)
     // dialog and its overwrite prompt are about the photo open now.
     ++savesRunning;
     // What the painter types before the dialog is up is meant for the dialog.
-    keysForSaveDialog.hold();
+    keysTypedAhead.holdForDialog();
     done = [this, finish = std::move(done)](bool saved)
     {
         --savesRunning;
         // A save that ended without its dialog: the keys were meant for nothing else.
         if (savesRunning == 0)
-            keysForSaveDialog.take();
+            keysTypedAhead.dialogNotOpened();
+        keysTypedAhead.workEnded();
         if (finish)
             finish(saved);
     };
@@ -174,7 +175,7 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
 
     SxFileChooser chooser("Save Image Location", start, "*.jpg;*.jpeg;*.png;*.tif");
     chooser.setOpenPhoto(currentImageFile);
-    chooser.setKeysTypedAhead(keysForSaveDialog.take());
+    chooser.setKeysTypedAhead(keysTypedAhead.takeForDialog());
     // The answer comes from the message loop: the window may be gone by then.
     juce::Component::SafePointer<GenericAppComponent> self(this);
     chooser.launchAsync(SxFileChooser::Purpose::saveFile, true,

@@ -2,7 +2,9 @@
 
 #include "widgets/core/WindowOwner.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -69,15 +71,14 @@ public:
         // Return in the name field takes what was typed at once: the
         // browser's own handler only moves to a typed path's folder and
         // wants a second Return. A read-only field (several files) and a
-        // folder dialog keep the browser's handling.
+        // folder dialog keep the browser's handling. With the keys in the
+        // name field, Escape still cancels the dialog, as it did when the
+        // window itself held them. Both are answered within the key (see
+        // answersAtOnce).
         const bool choosesFiles = (browserFlags & juce::FileBrowserComponent::canSelectDirectories) == 0;
-        if (nameBox != nullptr && choosesFiles && !nameBox->isReadOnly())
-            nameBox->onReturnKey = [this] { takeTypedName(); };
-        // With the keys in the name field, Escape still cancels the dialog, as
-        // it did when the window itself held them.
-        if (nameBox != nullptr)
-            nameBox->onEscapeKey = [this] { finish(false); };
         takesTypedNames = nameBox != nullptr && choosesFiles && !nameBox->isReadOnly();
+        if (nameBox != nullptr)
+            nameBox->addKeyListener(&answerKeys);
         startsNameOnTyping = takesTypedNames && !isSave;
         // The browser puts the list's selection back into the field whenever
         // the field loses the keys. Only when the painter moves the keys to
@@ -149,6 +150,8 @@ public:
 
     ~ChooserContent() override
     {
+        if (nameBox != nullptr)
+            nameBox->removeKeyListener(&answerKeys);
         for (juce::Component* part : routedParts)
             if (part != nullptr)
                 part->removeKeyListener(&keyRouter);
@@ -172,6 +175,9 @@ public:
     }
 
     juce::Array<juce::File> chosen;
+    // Runs once the dialog has answered, within the key or click that
+    // answered it: the dialog leaves the screen and the keys go back.
+    std::function<void()> answered;
 
     // A name or path typed while the keys are elsewhere in an open dialog (the
     // list, where it starts) is meant for the name field, as in a desktop's
@@ -222,15 +228,21 @@ public:
 
     // Keys typed before the dialog was up, each handed over as the window
     // hands over a key typed now: to the part that has the keys or, with none
-    // of them holding them yet, where the keys belong. A key that closes the
-    // dialog or opens a prompt over it leaves the rest to what is modal then,
+    // of them holding them yet, where the keys belong. A key that opens a
+    // prompt over the dialog leaves the rest to the prompt, and one that
+    // answers the dialog leaves them to the window that has the keys back,
     // as the X server would have.
     void typeAhead(const juce::Array<juce::KeyPress>& keys)
     {
         for (const juce::KeyPress& key : keys)
         {
-            juce::Component* modal = juce::Component::getCurrentlyModalComponent();
-            juce::ComponentPeer* peer = modal != nullptr ? modal->getPeer() : nullptr;
+            juce::Component* receiver = juce::Component::getCurrentlyModalComponent();
+            if (receiver == nullptr)
+                receiver = juce::Component::getCurrentlyFocusedComponent();
+            // Not into the dialog once it has answered.
+            if (receiver == nullptr || (receiver->getTopLevelComponent() == getTopLevelComponent() && hasAnswered))
+                return;
+            juce::ComponentPeer* peer = receiver->getPeer();
             if (peer == nullptr)
                 return;
             peer->handleKeyPress(key);
@@ -346,14 +358,43 @@ private:
         }
 
         // As the window hands a key to the part that has the keys and on to its parents.
-        static bool dispatch(const juce::KeyPress& key, juce::Component* target, juce::Component* window)
+        bool dispatch(const juce::KeyPress& key, juce::Component* target, juce::Component* window)
         {
+            if (target == owner.nameBox && owner.answersAtOnce(key))
+                return true;
             for (juce::Component* c = target; c != nullptr && c != window; c = c->getParentComponent())
                 if (c->keyPressed(key))
                     return true;
             return false;
         }
 
+        ChooserContent& owner;
+    };
+
+    // Return and Escape in the name field answer the dialog within the key.
+    // The field acts on them a turn of the message loop later, and the keys
+    // typed behind them (a fast typist's, or those kept while the dialog was
+    // coming) would go into the field first, into the name to be saved or
+    // opened, rather than to the window once the dialog has gone.
+    bool answersAtOnce(const juce::KeyPress& key)
+    {
+        if (key.isKeyCode(juce::KeyPress::escapeKey))
+        {
+            finish(false);
+            return true;
+        }
+        if (takesTypedNames && key == juce::KeyPress::returnKey)
+        {
+            takeTypedName();
+            return true;
+        }
+        return false;
+    }
+
+    struct AnswerKeys : juce::KeyListener
+    {
+        explicit AnswerKeys(ChooserContent& content) : owner(content) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return owner.answersAtOnce(key); }
         ChooserContent& owner;
     };
 
@@ -584,8 +625,13 @@ private:
 
     void close(bool accepted)
     {
-        if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-            window->exitModalState(accepted ? 1 : 0);
+        auto* window = findParentComponentOfClass<juce::DialogWindow>();
+        if (window == nullptr || !window->isCurrentlyModal(false))
+            return;
+        hasAnswered = true;
+        window->exitModalState(accepted ? 1 : 0);
+        if (answered)
+            answered();
     }
 
     SxFileChooser::Setup setup;
@@ -610,6 +656,8 @@ private:
     bool typingName = false;
     juce::Component::SafePointer<juce::Component> lastFocus;
     KeyRouter keyRouter{*this};
+    AnswerKeys answerKeys{*this};
+    bool hasAnswered = false;
     juce::Component::SafePointer<juce::Component> keysWindow;
     juce::Array<juce::Component::SafePointer<juce::Component>> routedParts;
     juce::String offeredName;
@@ -762,10 +810,18 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
     const FocusReturn focusReturn;
     juce::DialogWindow* dialog = options.create();
     tieToOwnerWindow(*dialog);
+    bool left = false;
+    shown->answered = [&]
+    {
+        left = true;
+        dialog->setVisible(false);
+        focusReturn.restore();
+    };
     // Deleted by the modal state once it has ended.
     dialog->enterModalState(true, nullptr, true);
     const int code = dialog->runModalLoop();
-    focusReturn.restore();
+    if (!left)
+        focusReturn.restore();
     if (code == 1)
         results = shown->chosen;
     return !results.isEmpty();
@@ -810,16 +866,26 @@ void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
     juce::DialogWindow* dialog = options.create();
     tieToOwnerWindow(*dialog);
     dialog->enterModalState(true, nullptr, true);
+    // Off the screen before the answer is acted on: opening a photo or
+    // writing a painting takes a while, and the dialog would stand over the
+    // window meanwhile. The keys go back at once, within the key that
+    // answered: those typed behind it are the window's.
+    const auto leave = [focusReturn, window = juce::Component::SafePointer<juce::Component>(dialog),
+                        left = std::make_shared<bool>(false)]
+    {
+        if (std::exchange(*left, true))
+            return;
+        if (window != nullptr)
+            window->setVisible(false);
+        focusReturn.restore();
+    };
+    shown->answered = leave;
+    // A dialog closed another way (by the window manager) leaves here.
     juce::ModalComponentManager::getInstance()->attachCallback(
         dialog, juce::ModalCallbackFunction::create(
-                    [shown, done, focusReturn, window = juce::Component::SafePointer<juce::Component>(dialog)](int code)
+                    [shown, done, leave](int code)
                     {
-                        // Off the screen before the answer is acted on: opening
-                        // a photo or writing a painting takes a while, and the
-                        // dialog would stand over the window meanwhile.
-                        if (window != nullptr)
-                            window->setVisible(false);
-                        focusReturn.restore();
+                        leave();
                         done(code == 1 ? shown->chosen : juce::Array<juce::File>());
                     }));
     if (!keysTypedAhead.isEmpty())

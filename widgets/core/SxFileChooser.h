@@ -67,15 +67,18 @@ public:
 
     // Keys typed for the dialog before it was up (while the work before it
     // ran): a dialog that is shown gets them once it is up, in order, as if
-    // typed into it then; Ctrl+A, a path and Return save at once.
+    // typed into it then; Ctrl+A, a path and Return save at once. The keys
+    // after the one that answers the dialog go where the keys are then.
     void setKeysTypedAhead(juce::Array<juce::KeyPress> keys) { keysTypedAhead = std::move(keys); }
 
     juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
     const juce::Array<juce::File>& getResults() const { return results; }
 
-    // Runs on the message thread whenever a shown dialog has closed, before
-    // its answer is handed on: the application gives the keyboard focus back
-    // to its main component there (empty: the focus goes back to where it was).
+    // Runs on the message thread whenever a shown dialog has answered, within
+    // the key or click that answered it, and its answer is handed on in a
+    // later turn of the message loop: the application gives the keyboard
+    // focus back to its main component there (empty: the focus goes back to
+    // where it was). Keys typed after the answering key reach that focus.
     static void setFocusReturn(std::function<void()> handler);
 
     // Answers every following dialog with this path (empty: cancel) until

@@ -278,7 +278,8 @@ TEST_F(FileDialogKeys, ATypedNameOrPathAndOneReturnSaves)
 
 // Keys typed right after Ctrl+S, while the painting is made at full size and
 // before the save dialog is up, are the painter's answer to the dialog: they
-// reach it in order once it is up, Ctrl+A and Return included.
+// reach it in order once it is up, Ctrl+A and Return included. Keys typed
+// straight after the Return are not added to the name.
 TEST_F(FileDialogKeys, KeysTypedBeforeTheSaveDialogIsUpReachIt)
 {
     openPhoto(writePhoto(*gradientPhoto(120, 80), folder.getChildFile("photo.jpg")));
@@ -291,11 +292,12 @@ TEST_F(FileDialogKeys, KeysTypedBeforeTheSaveDialogIsUpReachIt)
         bool wholeField; // Ctrl+A first, else the offered name without its ending is typed over
         juce::String typed;
         juce::File written;
+        juce::String after; // typed in the same turn as Return: the window's, not the name's
     };
     const Case cases[] = {
-        {false, "typed over", folder.getChildFile("typed over.jpg")},
+        {false, "typed over", folder.getChildFile("typed over.jpg"), {}},
         {true, elsewhere.getChildFile("My painting (1).png").getFullPathName(),
-         elsewhere.getChildFile("My painting (1).png")},
+         elsewhere.getChildFile("My painting (1).png"), "xy"},
     };
     for (const Case& c : cases)
     {
@@ -327,6 +329,7 @@ TEST_F(FileDialogKeys, KeysTypedBeforeTheSaveDialogIsUpReachIt)
         auto* name = findInside<juce::TextEditor>(*dialog);
         EXPECT_EQ(name->getText(), c.wholeField ? c.typed : c.written.getFileName());
         peer->handleKeyPress(returnKey);
+        ASSERT_NO_FATAL_FAILURE(typeAtOnce(mainWindow, c.after, false));
         ASSERT_TRUE(pumpUntil([&] { return idle(*app) && c.written.existsAsFile(); }, 20000))
             << "the typed file was never written";
         EXPECT_TRUE(pumpUntil([] { return topLevel<juce::DialogWindow>() == nullptr; }, 5000)) << "the dialog closed";

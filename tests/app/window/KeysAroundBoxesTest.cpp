@@ -508,3 +508,107 @@ TEST(KeysAroundBoxes, AltTabRoundTripsLeaveThePanelsAsTheyWere)
     EXPECT_EQ(program.waitForEnd(90), 0);
     EXPECT_EQ(program.standardError(), juce::String());
 }
+
+// A click on one of the effect's "Brush Style" buttons re-renders a
+// 12-megapixel photo behind "Rendering...", and the painter presses Ctrl+S at
+// once, types a path, Return and more keys, all at machine speed. The keys
+// typed while the window renders act once it is at rest: Ctrl+S saves, the
+// path and Return answer its dialog, and the keys after the Return act on the
+// window once the dialog is gone, not inside it: the painting is saved under
+// the typed name, Ctrl+Z undoes the click, Tab hides the panels.
+TEST(KeysAroundBoxes, KeysTypedWhileTheWindowRendersActOnceItIsAtRest)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-while-rendering");
+    const juce::File photos = folder.getChildFile("photos");
+    ASSERT_TRUE(photos.createDirectory());
+    const juce::File photo = writePhoto(*landscapeSampleOfSize(4000, 3000), photos.getChildFile("photo.jpg"));
+    const juce::File out = folder.getChildFile("out");
+    ASSERT_TRUE(out.createDirectory());
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    // The effect panel at the window's right, its "Brush Style" buttons 1, 2
+    // and 3, and a place beside the photo where the pointer raises no tooltip.
+    const juce::Rectangle<int> panel = program.areaAt(program.area.getWidth() - 256, 60, 256, 300);
+    const auto clickStyle = [&](int style)
+    {
+        return juce::StringArray{"mousemove", juce::String(panel.getX() - 30 + 75 * style),
+                                 juce::String(panel.getY() + 127), "click", "1"};
+    };
+    const juce::StringArray pointerAside{"mousemove", juce::String(program.area.getX() + 40),
+                                         juce::String(program.area.getY() + 300)};
+    // Each case's click changes the style.
+    xdotool(clickStyle(1));
+
+    enum class Panels
+    {
+        styleChanged, // the keys after Return left the effect panel as the click made it
+        styleBack,    // they undid the click
+        hidden,       // they hid the panels
+    };
+    struct Case
+    {
+        int style;         // the button clicked
+        const char* after; // the keys typed after Return
+        Panels panels;
+    };
+    const Case cases[] = {
+        {2, "x y", Panels::styleChanged},
+        {3, "ctrl+z", Panels::styleBack},
+        {1, "Tab", Panels::hidden},
+    };
+    juce::StringArray saved{"photos/photo.jpg"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.after);
+        const juce::File painting = out.getChildFile("After " + juce::String(c.after) + ".png");
+        xdotool(pointerAside);
+        ASSERT_TRUE(program.waitUntilStill());
+        const juce::Image panelBefore = readScreen(panel);
+        // Two runs of xdotool back to back (its "type" takes every word after it as text).
+        juce::StringArray keys = clickStyle(c.style);
+        keys.addArray({"key", "--delay", "0", "ctrl+s", "ctrl+a", "type", "--delay", "0", painting.getFullPathName()});
+        xdotool(keys);
+        keys = {"key", "--delay", "0", "Return"};
+        keys.addTokens(c.after, " ", {});
+        xdotool(keys);
+        if (!comesAbout([&] { return painting.existsAsFile() && !windowNamedShows("^Save Image Location$"); }, 120))
+        {
+            saveScreenshot("keys-while-rendering-not-saved");
+            xdotool({"key", "Escape"});
+            ADD_FAILURE() << "the typed file was never written";
+            continue;
+        }
+        saved.add(painting.getRelativePathFrom(folder));
+        xdotool(pointerAside);
+        ASSERT_TRUE(program.waitUntilStill());
+        const double changed = visiblyDifferingShare(panelBefore, readScreen(panel), 12);
+        switch (c.panels)
+        {
+        case Panels::styleChanged:
+            EXPECT_GT(changed, 0.0) << "the click changed nothing";
+            EXPECT_LT(changed, 0.3) << "the panels went";
+            break;
+        case Panels::styleBack:
+            EXPECT_LT(changed, 0.002) << "Ctrl+Z did not undo the click";
+            break;
+        case Panels::hidden:
+            EXPECT_GT(changed, 0.3) << "Tab did not hide the panels";
+            xdotool({"key", "Tab"});
+            break;
+        }
+    }
+    juce::StringArray written;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, true))
+        if (!f.isAChildOf(folder.getChildFile("home")))
+            written.add(f.getRelativePathFrom(folder));
+    written.sort(false);
+    saved.sort(false);
+    EXPECT_EQ(written.joinIntoString(", "), saved.joinIntoString(", ")) << "exactly the typed files are written";
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(program.waitForEnd(90), 0);
+    EXPECT_EQ(program.standardError(), juce::String());
+}

@@ -61,6 +61,22 @@ public:
     }
 };
 
+// Ctrl+Q ends the program with status 0 and nothing said on standard error.
+::testing::AssertionResult quitsCleanly(Program& program)
+{
+    xdotool({"key", "ctrl+q"});
+    const int status = program.waitForEnd(90);
+    const juce::String said = program.standardError();
+    if (status == 0 && said.isEmpty())
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    if (status != 0)
+        failure << "Ctrl+Q did not quit: status " << status << "\n";
+    if (said.isNotEmpty())
+        failure << "standard error: " << said;
+    return failure;
+}
+
 // Whether the area comes to show something other than `before` over more than
 // the share of its pixels, or (`differ` false) comes back to it.
 bool comesToDiffer(juce::Rectangle<int> onScreen, const juce::Image& before, double share, bool differ = true)
@@ -214,9 +230,7 @@ TEST(KeysAroundBoxes, ANameAndReturnTypedAtOnceSaveThePresetOfThatName)
         ASSERT_TRUE(program.waitUntilStill());
         EXPECT_EQ(program.presetsNamed("*.pre").size(), presetsBefore + 1) << "one preset more, of no other name";
     }
-    xdotool({"key", "ctrl+q"});
-    EXPECT_EQ(program.waitForEnd(90), 0);
-    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_TRUE(quitsCleanly(program));
 }
 
 // With one of the program's alerts up, the keys are the alert's: Tab does not
@@ -268,9 +282,7 @@ TEST(KeysAroundBoxes, KeysTypedAtAnAlertStayWithTheAlert)
         }
     }
     EXPECT_TRUE(windowTakesItsShortcuts(program));
-    xdotool({"key", "ctrl+q"});
-    EXPECT_EQ(program.waitForEnd(90), 0);
-    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_TRUE(quitsCleanly(program));
 }
 
 // Alt+F4 on the open or the save dialog, on the overwrite prompt or on
@@ -371,9 +383,7 @@ TEST(KeysAroundBoxes, AfterAltF4OnADialogOrAPromptTheKeysWork)
             ASSERT_TRUE(program.waitUntilStill());
         }
     }
-    xdotool({"key", "ctrl+q"});
-    EXPECT_EQ(program.waitForEnd(90), 0) << "Ctrl+Q did not quit";
-    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_TRUE(quitsCleanly(program));
 }
 
 // Under a desktop's window manager a click on the tool bar between its
@@ -453,9 +463,7 @@ TEST(KeysAroundBoxes, ThePromptForATypedAheadNameThatExistsOpensOnTop)
     EXPECT_EQ(taken.loadFileAsString(), "an earlier painting");
     EXPECT_EQ(folder.getChildFile("out").getNumberOfChildFiles(juce::File::findFiles), 1);
     ASSERT_TRUE(program.waitUntilStill());
-    xdotool({"key", "ctrl+q"});
-    EXPECT_EQ(program.waitForEnd(90), 0);
-    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_TRUE(quitsCleanly(program));
 }
 
 // Alt+Tab to another window and back, at xdotool's speed: the window manager
@@ -504,9 +512,7 @@ TEST(KeysAroundBoxes, AltTabRoundTripsLeaveThePanelsAsTheyWere)
     EXPECT_TRUE(comesToDiffer(program.area, before, 0.1)) << "Tab did not hide the panels";
     xdotool({"key", "Tab"});
     EXPECT_TRUE(comesToDiffer(program.area, before, 0.005, false)) << "Tab did not show the panels again";
-    xdotool({"key", "ctrl+q"});
-    EXPECT_EQ(program.waitForEnd(90), 0);
-    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_TRUE(quitsCleanly(program));
 }
 
 // A click on one of the effect's "Brush Style" buttons re-renders a
@@ -608,7 +614,5 @@ TEST(KeysAroundBoxes, KeysTypedWhileTheWindowRendersActOnceItIsAtRest)
     written.sort(false);
     saved.sort(false);
     EXPECT_EQ(written.joinIntoString(", "), saved.joinIntoString(", ")) << "exactly the typed files are written";
-    xdotool({"key", "ctrl+q"});
-    EXPECT_EQ(program.waitForEnd(90), 0);
-    EXPECT_EQ(program.standardError(), juce::String());
+    EXPECT_TRUE(quitsCleanly(program));
 }

@@ -175,7 +175,8 @@ private:
         const bool numeric = *p == '#';
         if (numeric)
             ++p;
-        const bool hex = numeric && (*p == 'x' || *p == 'X');
+        // XML writes "&#x"; the parser also reads "&#X".
+        const bool hex = numeric && (*p == 'x' || (*p == 'X' && reader == nullptr));
         if (hex)
             ++p;
         const int maxLength = hex ? 6 : numeric ? 7 : 10;
@@ -201,7 +202,17 @@ private:
             const std::string_view named(p.getAddress() - length - 1, size_t(length));
             return named == "amp" || named == "lt" || named == "gt" || named == "quot" || named == "apos";
         }
+        if (numeric && reader != nullptr)
+            return isXmlCharacter(value);
         return !numeric || (value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff));
+    }
+
+    // The characters XML allows in a document: no control character but tab
+    // and line ends, no surrogate, neither U+FFFE nor U+FFFF.
+    static bool isXmlCharacter(uint32_t c)
+    {
+        return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) ||
+               (c >= 0x10000 && c <= 0x10ffff);
     }
 
     bool element(int depth)

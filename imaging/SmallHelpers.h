@@ -2,8 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
-// Small helpers every layer uses: typed minimum and maximum, the processor
-// count, elapsed-time logging, class-name cleaning and fixed platform traits.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Small helpers every layer uses: typed minimum and maximum, prefix tests, the
+// processor count, elapsed-time logging, class-name cleaning and fixed
+// platform traits.
 
 inline int maxInt(int a, int b)
 {
@@ -29,6 +35,26 @@ inline double minDouble(double a, double b)
 inline double maxDouble(double a, double b)
 {
     return a > b ? a : b;
+}
+
+// True when the text or the bytes begin with the prefix. Of a literal prefix
+// every byte written counts, a zero byte too, as segment signatures hold
+// them: startsWith(payload, size, "Exif\0\0") tests six bytes.
+inline bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+inline bool startsWith(const uint8_t* bytes, size_t size, std::string_view prefix)
+{
+    return size >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
+}
+template <size_t N> bool startsWith(std::string_view text, const char (&literal)[N])
+{
+    return startsWith(text, std::string_view(literal, N - 1));
+}
+template <size_t N> bool startsWith(const uint8_t* bytes, size_t size, const char (&literal)[N])
+{
+    return startsWith(bytes, size, std::string_view(literal, N - 1));
 }
 
 // The number of processors, asked of the system once and then kept.

@@ -37,6 +37,25 @@ TEST(SmallHelpers, StripClassPrefix)
         EXPECT_EQ(stripClassPrefix(c.in), c.out) << c.in;
 }
 
+// Segment signatures hold zero bytes, and a payload may be shorter than the
+// signature it is tested for.
+TEST(SmallHelpers, PrefixTestsCountEveryByteAndReadNoFurtherThanTheSize)
+{
+    const uint8_t payload[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M'};
+    EXPECT_TRUE(startsWith(payload, sizeof(payload), "Exif\0\0"));
+    EXPECT_TRUE(startsWith(payload, sizeof(payload), std::string_view("Exif\0\0", 6)));
+    EXPECT_FALSE(startsWith(payload, 5, "Exif\0\0")); // cut before its second zero
+    EXPECT_FALSE(startsWith(payload, sizeof(payload), "Exif\0\1"));
+    EXPECT_FALSE(startsWith(payload, sizeof(payload), "Exif\0\0MM!"));
+    EXPECT_TRUE(startsWith(payload, 0, ""));
+    EXPECT_TRUE(startsWith(std::string("JFIF\0", 5), "JFIF\0"));
+    EXPECT_FALSE(startsWith("JFIF", "JFIF\0"));
+    EXPECT_TRUE(startsWith("xmlns:tiff", "xmlns:"));
+    EXPECT_FALSE(startsWith("xmlns", "xmlns:"));
+    EXPECT_FALSE(startsWith(" xmlns:", "xmlns:"));
+    EXPECT_TRUE(startsWith("MicroVideo", ""));
+}
+
 TEST(SmallHelpers, TimingLogWritesOnlyWhileOpen)
 {
     struct Capture : juce::Logger

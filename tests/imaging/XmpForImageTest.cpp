@@ -327,6 +327,40 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
     const std::string withComment = "<!-- written by Darkroom 4 -->\n" + exiftoolPacket;
     const std::string upright = "<tiff:Orientation>1</tiff:Orientation>";
     const std::string turned = "<tiff:Orientation>6</tiff:Orientation>";
+    // As XML reads a namespace: "1.0&#47;" is "1.0/"; "1.0&amp;/" is another.
+    const std::string escapedHead =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns&#35;\">\n"
+        "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0&#47;\"\n"
+        " xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera&#x2F;\"\n"
+        " xmlns:exif=\"http&#58;//ns.adobe.com/exif/1.0/\" xmlns:lens=\"http://ns.adobe.com/tiff/1.0&amp;/\"\n";
+    const std::string escapedTail = "</rdf:Description>\n</rdf:RDF></x:xmpmeta>";
+    const std::string escaped =
+        wrapped(escapedHead +
+                " tiff:Orientation=\"6\" tiff:ImageWidth=\"4000\" GCamera:MotionPhoto=\"1\" lens:Orientation=\"6\">\n"
+                "<exif:PixelXDimension>4000</exif:PixelXDimension>\n" +
+                escapedTail);
+    const std::string escapedFitted =
+        wrapped(escapedHead +
+                " tiff:Orientation=\"1\" tiff:ImageWidth=\"800\" lens:Orientation=\"6\">\n"
+                "<exif:PixelXDimension>800</exif:PixelXDimension>\n" +
+                escapedTail);
+    // An iPhone's HDR photo: the gain map's headroom, and the pixel format of
+    // the auxiliary image that holds it.
+    const std::string appleHead = "<rdf:Description rdf:about=\"\"\n"
+                                  "  xmlns:HDRGainMap=\"http://ns.apple.com/HDRGainMap/1.0/\"\n"
+                                  "  xmlns:apdi=\"http://ns.apple.com/pixeldatainfo/1.0/\"\n"
+                                  "  xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"";
+    const std::string appleTail = "  <photoshop:DateCreated>2026-03-01T18:20:11</photoshop:DateCreated>\n"
+                                  "</rdf:Description>";
+    const std::string appleGainMap =
+        wrapped(rdf(appleHead +
+                    "\n  HDRGainMap:HDRGainMapVersion=\"65536\" apdi:NativeFormat=\"1278226488\">\n"
+                    "  <HDRGainMap:HDRGainMapHeadroom>2.7</HDRGainMap:HDRGainMapHeadroom>\n"
+                    "  <apdi:AuxiliaryImageType>urn:com:apple:photo:2020:aux:hdrgainmap</apdi:AuxiliaryImageType>\n"
+                    "  <apdi:StoredFormat>1278226488</apdi:StoredFormat>\n" +
+                    appleTail));
+    const std::string appleGainMapFitted = wrapped(rdf(appleHead + ">\n" + appleTail));
     struct Case
     {
         const char* what;
@@ -362,6 +396,8 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
                      "<tiff:ImageWidth/></rdf:Description>")),
          wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">"
                      "<tiff:ImageWidth>800</tiff:ImageWidth></rdf:Description>"))},
+        {"namespaces written with references, the RDF's own too", escaped, escapedFitted},
+        {"Apple's gain map", appleGainMap, appleGainMapFitted},
     };
     for (const Case& c : cases)
     {
@@ -370,8 +406,124 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
     }
 }
 
-// A new value longer than the old one takes its room from the padding; a
-// packet without padding that would outgrow its segment is left out.
+namespace
+{
+// A description of the photo laid out as exiftool lays it out, a property a
+// line, with the namespaces the cases below use.
+std::string described(const std::string& properties)
+{
+    return wrapped(rdf("\n <rdf:Description rdf:about=''\n"
+                       "  xmlns:dc='http://purl.org/dc/elements/1.1/'\n"
+                       "  xmlns:tiff='http://ns.adobe.com/tiff/1.0/'\n"
+                       "  xmlns:exif='http://ns.adobe.com/exif/1.0/'\n"
+                       "  xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/'\n"
+                       "  xmlns:stRef='http://ns.adobe.com/xap/1.0/sType/ResourceRef#'\n"
+                       "  xmlns:stEvt='http://ns.adobe.com/xap/1.0/sType/ResourceEvent#'\n"
+                       "  xmlns:GImage='http://ns.google.com/photos/1.0/image/'\n"
+                       "  xmlns:q='http://example.com/quality/'>\n"
+                       "  <dc:format>image/jpeg</dc:format>\n" +
+                       properties + " </rdf:Description>\n"));
+}
+
+// The other documents a photo was made from, each with its own size and
+// orientation, and the photo's history.
+const std::string otherDocuments = R"(  <xmpMM:Pantry>
+   <rdf:Bag>
+    <rdf:li>
+     <rdf:Description xmpMM:InstanceID='xmp.iid:5c1e' tiff:Orientation='6' tiff:ImageWidth='4000'
+      GImage:Mime='image/jpeg'>
+      <exif:PixelXDimension>4000</exif:PixelXDimension>
+      <tiff:ImageLength rdf:parseType='Resource'><rdf:value>3000</rdf:value></tiff:ImageLength>
+      <GImage:Data>/9j/4AAQ</GImage:Data>
+     </rdf:Description>
+    </rdf:li>
+    <rdf:li rdf:parseType='Resource'>
+     <xmpMM:InstanceID>xmp.iid:77a0</xmpMM:InstanceID>
+     <tiff:Orientation>8</tiff:Orientation>
+    </rdf:li>
+   </rdf:Bag>
+  </xmpMM:Pantry>
+  <xmpMM:DerivedFrom rdf:parseType='Resource'>
+   <stRef:documentID>xmp.did:5c1e</stRef:documentID>
+   <tiff:ImageWidth>4000</tiff:ImageWidth>
+  </xmpMM:DerivedFrom>
+  <xmpMM:History>
+   <rdf:Seq>
+    <rdf:li stEvt:action='derived' stEvt:parameters='converted from 4000 x 3000, turned' tiff:Orientation='6'/>
+   </rdf:Seq>
+  </xmpMM:History>
+)";
+} // namespace
+
+// A size or orientation may be a qualified value: a resource whose rdf:value
+// is the value. Its rdf:value changes; a form whose value is no text the
+// edit can change goes whole, never turned into one RDF forbids (text beside
+// rdf:parseType or rdf:resource). Only the photo's own properties change:
+// what describes other documents stays as it was.
+TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
+{
+    struct Case
+    {
+        const char* what;
+        std::string photo, painting;
+    };
+    const Case cases[] = {
+        {"rdf:parseType Resource, with a qualifier",
+         "  <exif:PixelXDimension rdf:parseType='Resource'>\n   <rdf:value>300</rdf:value>\n"
+         "   <q:source>sensor</q:source>\n  </exif:PixelXDimension>\n",
+         "  <exif:PixelXDimension rdf:parseType='Resource'>\n   <rdf:value>800</rdf:value>\n"
+         "   <q:source>sensor</q:source>\n  </exif:PixelXDimension>\n"},
+        {"a nested description",
+         "  <exif:PixelYDimension>\n   <rdf:Description>\n    <q:source>sensor</q:source>\n"
+         "    <rdf:value>200</rdf:value>\n   </rdf:Description>\n  </exif:PixelYDimension>\n",
+         "  <exif:PixelYDimension>\n   <rdf:Description>\n    <q:source>sensor</q:source>\n"
+         "    <rdf:value>533</rdf:value>\n   </rdf:Description>\n  </exif:PixelYDimension>\n"},
+        {"a nested description, its value an attribute",
+         "  <exif:PixelYDimension><rdf:Description rdf:value='200' q:source='sensor'/></exif:PixelYDimension>\n",
+         "  <exif:PixelYDimension><rdf:Description rdf:value='533' q:source='sensor'/></exif:PixelYDimension>\n"},
+        {"an empty property with its value an attribute", "  <tiff:Orientation q:source='sensor' rdf:value='6'/>\n",
+         "  <tiff:Orientation q:source='sensor' rdf:value='1'/>\n"},
+        {"an empty rdf:value",
+         "  <tiff:ImageWidth rdf:parseType='Resource'><rdf:value xml:lang='x-default'/></tiff:ImageWidth>\n",
+         "  <tiff:ImageWidth rdf:parseType='Resource'><rdf:value "
+         "xml:lang='x-default'>800</rdf:value></tiff:ImageWidth>\n"},
+        {"a typed literal, a language, an ID",
+         "  <tiff:ImageLength rdf:datatype='http://www.w3.org/2001/XMLSchema#integer'>200</tiff:ImageLength>\n"
+         "  <tiff:Orientation xml:lang='x-default' rdf:ID='o'>6</tiff:Orientation>\n",
+         "  <tiff:ImageLength rdf:datatype='http://www.w3.org/2001/XMLSchema#integer'>533</tiff:ImageLength>\n"
+         "  <tiff:Orientation xml:lang='x-default' rdf:ID='o'>1</tiff:Orientation>\n"},
+        {"a reference to a resource", "  <exif:PixelYDimension rdf:resource='http://example.com/size'/>\n", ""},
+        {"a blank node by its ID", "  <exif:PixelYDimension rdf:nodeID='size'/>\n", ""},
+        {"a resource without rdf:value",
+         "  <exif:PixelXDimension rdf:parseType='Resource'>\n   <q:source>sensor</q:source>\n"
+         "  </exif:PixelXDimension>\n",
+         ""},
+        {"an empty resource", "  <exif:PixelXDimension q:source='sensor'/>\n", ""},
+        {"an array", "  <tiff:ImageWidth><rdf:Seq><rdf:li>300</rdf:li></rdf:Seq></tiff:ImageWidth>\n", ""},
+        {"an XML literal", "  <tiff:ImageWidth rdf:parseType='Literal'><b>300</b></tiff:ImageWidth>\n", ""},
+        {"a value that holds markup",
+         "  <exif:PixelXDimension rdf:parseType='Resource'><rdf:value><q:n>300</q:n></rdf:value>"
+         "</exif:PixelXDimension>\n",
+         ""},
+        {"two values",
+         "  <exif:PixelXDimension><rdf:Description rdf:value='300'><rdf:value>300</rdf:value></rdf:Description>"
+         "</exif:PixelXDimension>\n",
+         ""},
+        {"a typed node", "  <exif:PixelXDimension><q:Size><rdf:value>300</rdf:value></q:Size></exif:PixelXDimension>\n",
+         ""},
+        {"other documents and the photo's history", otherDocuments + "  <tiff:Orientation>6</tiff:Orientation>\n",
+         otherDocuments + "  <tiff:Orientation>1</tiff:Orientation>\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitted(described(c.photo)), described(c.painting));
+    }
+}
+
+// A new value longer than the old one takes its room from the padding; where
+// there is too little, the sizes that would not fit go, the last first, and
+// the rest of the packet stays.
 TEST(XmpForImage, APacketStaysWithinOneSegment)
 {
     const std::string xml = rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
@@ -383,10 +535,43 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
     ASSERT_TRUE(fitXmpToImage(payload, 800, 533));
     EXPECT_EQ(textOf(payload), textOf(packet(replaced(xml, "\"5\"", "\"800\""), 65533 - full - 2)));
 
-    Bytes unpadded = packet(xml, 0);
-    unpadded.insert(unpadded.begin() + 29 + std::ptrdiff_t(packetBegin.size()), 65533 - full, ' ');
-    ASSERT_EQ(unpadded.size(), 65533u);
-    EXPECT_FALSE(fitXmpToImage(unpadded, 800, 533));
+    // Packets that fill their segments, no padding but the line end before
+    // the closing instruction.
+    const auto filling = [](const std::string& xml)
+    {
+        const std::string text = packetBegin + "\n" + xml + "\n" + packetEnd;
+        return replaced(text, "<x:xmpmeta", std::string(65533 - 29 - text.size(), ' ') + "<x:xmpmeta");
+    };
+    const std::string sizes =
+        rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+            " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" exif:PixelXDimension=\"999\" exif:PixelYDimension=\"999\">"
+            "<dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>"
+            "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour at dusk</rdf:li></rdf:Alt>"
+            "</dc:description></rdf:Description>");
+    const std::string elements = rdf("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+                                     " xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
+                                     " <tiff:ImageWidth>9</tiff:ImageWidth>\n <tiff:ImageLength>9</tiff:ImageLength>\n"
+                                     " <dc:source>roll 7</dc:source>\n</rdf:Description>");
+    struct Case
+    {
+        const char* what;
+        std::string photo, painting;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"one size", filling(xml), replaced(filling(xml), " exif:PixelXDimension=\"5\"", ""), 800, 533},
+        {"999 x 999 to 1000 x 1000: the width fits once the height has gone", filling(sizes),
+         replaced(replaced(filling(sizes), " exif:PixelYDimension=\"999\"", ""), "\"999\"", "\"1000\""), 1000, 1000},
+        {"in element form", filling(elements),
+         replaced(replaced(filling(elements), "\n <tiff:ImageLength>9</tiff:ImageLength>", ""), ">9<", ">800<"), 800,
+         533},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.photo.size(), 65533u - 29);
+        EXPECT_EQ(fitted(c.photo, c.width, c.height), c.painting);
+    }
 }
 
 // What cannot be read as XMP is left out, not copied: it could only mislead.
@@ -425,6 +610,9 @@ TEST(XmpForImage, APacketThatCannotBeReadIsRefused)
         {"a prefix unbound", packet(rdf("<rdf:Description xmlns:dc=\"\" rdf:about=\"\"/>"))},
         {"a control character", packet(rdf("<rdf:Description rdf:about=\"\x0e\"/>"))},
         {"an instruction without its target", packet(rdf("") + "\n<? ?>")},
+        {"a reference to a control character", packet(rdf("<rdf:Description rdf:about=\"&#1;\"/>"))},
+        {"a reference to U+FFFF", packet(rdf("<rdf:Description rdf:about=\"&#xFFFF;\"/>"))},
+        {"a hexadecimal reference with a capital X", packet(rdf("<rdf:Description rdf:about=\"&#X2F;\"/>"))},
     };
     for (const Case& c : cases)
     {

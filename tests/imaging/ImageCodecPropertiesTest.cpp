@@ -381,7 +381,9 @@ TEST(ImageCodecProperties, EachKindOfContentIsBoundedOnItsOwn)
         ASSERT_TRUE(back.isValid());
         const juce::NamedValueSet& properties = *back.getProperties();
         if (c.wholeProfile)
+        {
             EXPECT_TRUE(IccProfile::joinJpegChunks(properties) == profile) << "the profile is not whole";
+        }
         const auto& kept = ImageCodecProperties::jpegSegmentsOf(properties);
         for (const auto& [marker, prefix, count] : c.counts)
         {

@@ -1,7 +1,10 @@
 #include "imaging/ImageCodecProperties.h"
 
+#include "imaging/IccProfile.h"
 #include "imaging/ImageResolution.h"
+#include "imaging/PhotoshopBlockForImage.h"
 #include "imaging/TiffBytes.h"
+#include "imaging/XmpForImage.h"
 
 #include <cstring>
 
@@ -9,6 +12,8 @@ namespace
 {
 constexpr int jpegComment = 0xFE;
 constexpr int jpegApp0 = 0xE0;
+constexpr int jpegApp1 = 0xE1;
+constexpr int jpegApp13 = 0xED;
 constexpr int jpegApp14 = 0xEE;
 
 // The encoder writes its own JFIF header, and an Adobe segment describes the
@@ -115,10 +120,37 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
 
 bool JpegSegmentKeeper::add(int marker, const uint8_t* payload, size_t size)
 {
-    if (marker < 0 || marker > 0xFF || perMarker[marker] >= mostOfOneMarker || size > mostBytes - bytes)
+    if (marker < 0 || marker > 0xFF || size > mostSegmentBytes || (payload == nullptr && size > 0))
         return false;
-    ++perMarker[marker];
-    bytes += size;
+    const auto startsWith = [&](const char* text, size_t length)
+    { return size >= length && std::memcmp(payload, text, length) == 0; };
+    int kind = contentKinds;
+    if (marker == jpegComment)
+        kind = comment;
+    else if (marker == jpegApp1 && startsWith("Exif\0", 5))
+        kind = exif;
+    else if (marker == jpegApp1 && isXmpPacket(payload, size))
+        kind = xmp;
+    else if (marker == jpegApp1 && isExtendedXmp(payload, size))
+        kind = extendedXmp;
+    else if (IccProfile::isJpegChunk(marker, payload, size))
+        kind = iccChunk;
+    else if (marker == jpegApp13 && isPhotoshopBlock(payload, size))
+        kind = photoshop;
+
+    if (kind < contentKinds)
+    {
+        if (perKind[kind] >= mostOfOneKind)
+            return false;
+        ++perKind[kind];
+    }
+    else
+    {
+        if (otherPerMarker[marker] >= mostOfOneKind || size > mostOtherBytes - otherBytes)
+            return false;
+        ++otherPerMarker[marker];
+        otherBytes += size;
+    }
     segments.push_back({marker, std::vector<uint8_t>(payload, payload + size)});
     return true;
 }

@@ -39,15 +39,23 @@ int readExifOrientation(const uint8_t* tiff, size_t size);
 int takeExifOrientation(juce::NamedValueSet& properties);
 
 // The kept header segments of a JPEG, in file order, within bounds: a photo
-// has a handful, and one holding thousands is hostile or broken. Segments are
-// added in file order; one past the bounds is dropped.
+// has a handful, and one holding thousands is hostile or broken. Each kind of
+// content (Exif, XMP, extended XMP, ICC chunks, Photoshop blocks, comments) is
+// bounded on its own, and segments of no such kind (FlashPix, multi-picture
+// indexes, JFIF, segments of unknown makers) have bounds of their own, so
+// that a flood of one never crowds out another. Segments are added in file
+// order; one past its bounds is dropped.
 class JpegSegmentKeeper
 {
 public:
     // An ICC profile takes up to 255 APP2 chunks, the most any kind of
-    // segment needs; the bytes allow the largest such profile and more.
-    static constexpr size_t mostOfOneMarker = 256;
-    static constexpr size_t mostBytes = size_t(32) << 20;
+    // content needs. A segment holds at most 65533 bytes, so that bounds a
+    // kind's bytes too.
+    static constexpr size_t mostOfOneKind = 256;
+    static constexpr size_t mostSegmentBytes = 65533;
+    // Segments that carry none of the kinds above: at most mostOfOneKind of
+    // each marker and this many bytes in all.
+    static constexpr size_t mostOtherBytes = size_t(32) << 20;
 
     // False when the segment was dropped.
     bool add(int marker, const uint8_t* payload, size_t size);
@@ -56,9 +64,20 @@ public:
     void storeIn(juce::NamedValueSet& properties);
 
 private:
+    enum Kind
+    {
+        exif,
+        xmp,
+        extendedXmp,
+        iccChunk,
+        photoshop,
+        comment,
+        contentKinds
+    };
     std::vector<JpegMarkerSegment> segments;
-    size_t bytes = 0;
-    size_t perMarker[256] = {};
+    size_t perKind[contentKinds] = {};
+    size_t otherPerMarker[256] = {};
+    size_t otherBytes = 0;
 };
 
 // The kept header segments in the properties, in file order; empty when

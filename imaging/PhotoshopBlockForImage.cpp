@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -15,10 +16,11 @@ constexpr int kApp13 = 0xED;
 // What one segment holds after its header: its length counts itself too.
 constexpr size_t kResourceBytesPerSegment = 65533 - kHeaderBytes;
 
-// The signatures image resources are written with; "8BIM" by nearly all.
+// The signatures the format allows image resources: "8BIM" by nearly all
+// writers, "MeSa" by ImageReady, and the older ones.
 bool isResourceSignature(const uint8_t* p)
 {
-    for (const char* s : {"8BIM", "PHUT", "AgHg", "DCSR"})
+    for (const char* s : {"8BIM", "MeSa", "PHUT", "AgHg", "DCSR"})
         if (std::memcmp(p, s, 4) == 0)
             return true;
     return false;
@@ -27,6 +29,74 @@ bool isResourceSignature(const uint8_t* p)
 bool isPhotoshopSegment(const JpegMarkerSegment& segment)
 {
     return segment.marker == kApp13 && isPhotoshopBlock(segment.payload.data(), segment.payload.size());
+}
+
+// What is kept of a block: the header and every whole resource but the
+// thumbnails, in order.
+struct FittedBlock
+{
+    std::vector<uint8_t> bytes;
+    bool damaged = false; // a resource did not fit: it and all after it are left out
+
+    size_t resourceBytes() const { return bytes.size() - kHeaderBytes; }
+};
+
+// Walks the resources of the block. A resource that does not fit, or that
+// ends past wholeUpTo (where the block's bytes stop being trustworthy), ends
+// the walk: what comes after a damaged resource cannot be found again, and
+// the resources before it are whole.
+FittedBlock fitResources(const std::vector<uint8_t>& payload, size_t wholeUpTo = SIZE_MAX)
+{
+    FittedBlock fitted;
+    fitted.bytes.assign(payload.begin(), payload.begin() + kHeaderBytes);
+    const uint8_t* const p = payload.data();
+    const size_t size = payload.size();
+    size_t at = kHeaderBytes;
+    while (at < size)
+    {
+        // Zero bytes after the last resource are padding some writers add.
+        if (std::all_of(p + at, p + size, [](uint8_t b) { return b == 0; }))
+            break;
+        fitted.damaged = true;
+        // Signature, identifier, and the name's length byte.
+        if (size - at < 7 || !isResourceSignature(p + at))
+            break;
+        const uint32_t id = juce::ByteOrder::bigEndianShort(p + at + 4);
+        const size_t nameBytes = (1 + size_t(p[at + 6]) + 1) & ~size_t(1); // length byte and name, made even
+        if (size - at - 6 < nameBytes + 4)
+            break;
+        const size_t sizeAt = at + 6 + nameBytes;
+        const uint64_t dataBytes = juce::ByteOrder::bigEndianInt(p + sizeAt);
+        const uint64_t room = size - sizeAt - 4;
+        if (dataBytes > room || sizeAt + 4 + dataBytes > wholeUpTo)
+            break;
+        fitted.damaged = false;
+        // The data is padded to an even length; the last pad byte may be missing.
+        const size_t end = size_t(sizeAt + 4 + std::min<uint64_t>(dataBytes + (dataBytes & 1), room));
+        if (id != kThumbnail && id != kThumbnailOld)
+            fitted.bytes.insert(fitted.bytes.end(), p + at, p + end);
+        at = end;
+    }
+    return fitted;
+}
+
+// Where the joined block stops being trustworthy: the end of the first
+// segment but the last that is shorter than the longest. Writers fill every
+// segment but the last, so a short one was cut, and what follows it in the
+// joined block is out of place. SIZE_MAX when there is none.
+size_t endOfFirstShortSegment(const std::vector<const JpegMarkerSegment*>& parts)
+{
+    size_t longest = 0;
+    for (const JpegMarkerSegment* part : parts)
+        longest = std::max(longest, part->payload.size());
+    size_t end = kHeaderBytes;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        end += parts[i]->payload.size() - kHeaderBytes;
+        if (parts[i]->payload.size() < longest)
+            return end;
+    }
+    return SIZE_MAX;
 }
 } // namespace
 
@@ -39,69 +109,62 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload)
 {
     if (!isPhotoshopBlock(payload.data(), payload.size()))
         return false;
-    std::vector<uint8_t> kept(payload.begin(), payload.begin() + kHeaderBytes);
-    const uint8_t* const p = payload.data();
-    const size_t size = payload.size();
-    size_t at = kHeaderBytes;
-    while (at < size)
-    {
-        // Zero bytes after the last resource are padding some writers add.
-        if (std::all_of(p + at, p + size, [](uint8_t b) { return b == 0; }))
-            break;
-        // Signature, identifier, and the name's length byte.
-        if (size - at < 7 || !isResourceSignature(p + at))
-            return false;
-        const uint32_t id = juce::ByteOrder::bigEndianShort(p + at + 4);
-        const size_t nameBytes = (1 + size_t(p[at + 6]) + 1) & ~size_t(1); // length byte and name, made even
-        if (size - at - 6 < nameBytes + 4)
-            return false;
-        const size_t sizeAt = at + 6 + nameBytes;
-        const uint64_t dataBytes = juce::ByteOrder::bigEndianInt(p + sizeAt);
-        const uint64_t room = size - sizeAt - 4;
-        if (dataBytes > room)
-            return false;
-        // The data is padded to an even length; the last pad byte may be missing.
-        const size_t end = size_t(sizeAt + 4 + std::min<uint64_t>(dataBytes + (dataBytes & 1), room));
-        if (id != kThumbnail && id != kThumbnailOld)
-            kept.insert(kept.end(), p + at, p + end);
-        at = end;
-    }
-    if (kept.size() == kHeaderBytes)
+    FittedBlock fitted = fitResources(payload);
+    if (fitted.resourceBytes() == 0)
         return false;
-    payload = std::move(kept);
+    payload = std::move(fitted.bytes);
     return true;
 }
 
 void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments)
 {
-    const auto first = std::find_if(segments.begin(), segments.end(), isPhotoshopSegment);
-    if (first == segments.end())
-        return;
-    std::vector<uint8_t> joined(kHeader, kHeader + kHeaderBytes);
+    std::vector<const JpegMarkerSegment*> parts;
     for (const JpegMarkerSegment& segment : segments)
         if (isPhotoshopSegment(segment))
-            joined.insert(joined.end(), segment.payload.begin() + kHeaderBytes, segment.payload.end());
-    const bool joinedFits = fitPhotoshopBlockToImage(joined);
-    std::vector<JpegMarkerSegment> result;
-    for (auto it = segments.begin(); it != segments.end(); ++it)
+            parts.push_back(&segment);
+    if (parts.empty())
+        return;
+    std::vector<uint8_t> joined(kHeader, kHeader + kHeaderBytes);
+    for (const JpegMarkerSegment* part : parts)
+        joined.insert(joined.end(), part->payload.begin() + kHeaderBytes, part->payload.end());
+    FittedBlock whole = fitResources(joined);
+    // A damaged block is read both ways, as one block (cut at a short
+    // segment) and as a block in each segment (as some writers put them),
+    // and the reading that keeps more whole resources is taken. On a tie the
+    // segments alone: a resource read across a segment's end in a damaged
+    // block may hold bytes of the next one.
+    bool eachAlone = false;
+    if (whole.damaged)
     {
-        if (!isPhotoshopSegment(*it))
+        whole = fitResources(joined, endOfFirstShortSegment(parts));
+        size_t aloneBytes = 0;
+        for (const JpegMarkerSegment* part : parts)
+            aloneBytes += fitResources(part->payload).resourceBytes();
+        eachAlone = aloneBytes >= whole.resourceBytes();
+    }
+    std::vector<JpegMarkerSegment> result;
+    bool firstDone = false;
+    for (JpegMarkerSegment& segment : segments)
+    {
+        if (!isPhotoshopSegment(segment))
         {
-            result.push_back(std::move(*it));
+            result.push_back(std::move(segment));
         }
-        else if (!joinedFits)
+        else if (eachAlone)
         {
-            if (fitPhotoshopBlockToImage(it->payload))
-                result.push_back(std::move(*it));
+            if (fitPhotoshopBlockToImage(segment.payload))
+                result.push_back(std::move(segment));
         }
-        else if (it == first)
+        else if (!firstDone)
         {
-            for (size_t at = kHeaderBytes; at < joined.size(); at += kResourceBytesPerSegment)
+            firstDone = true;
+            const std::vector<uint8_t>& kept = whole.bytes;
+            for (size_t at = kHeaderBytes; at < kept.size(); at += kResourceBytesPerSegment)
             {
                 JpegMarkerSegment part{kApp13, std::vector<uint8_t>(kHeader, kHeader + kHeaderBytes)};
-                const size_t end = at + std::min(kResourceBytesPerSegment, joined.size() - at);
-                part.payload.insert(part.payload.end(), joined.begin() + std::ptrdiff_t(at),
-                                    joined.begin() + std::ptrdiff_t(end));
+                const size_t end = at + std::min(kResourceBytesPerSegment, kept.size() - at);
+                part.payload.insert(part.payload.end(), kept.begin() + std::ptrdiff_t(at),
+                                    kept.begin() + std::ptrdiff_t(end));
                 result.push_back(std::move(part));
             }
         }

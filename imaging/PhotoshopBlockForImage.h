@@ -15,10 +15,12 @@
 // as a Photoshop block does: "Photoshop 3.0" and a zero byte.
 bool isPhotoshopBlock(const uint8_t* payload, size_t size);
 
-// Changes the payload in place. False when it is not a Photoshop block, when a
-// resource's signature, name or size does not fit in it, or when nothing is
-// left once the thumbnails are gone: such a block is better left out than
-// copied. No size from the block is trusted.
+// Changes the payload in place. Resources of every signature the format
+// allows are kept. Where a resource's signature, name or size does not fit in
+// the block, the whole resources before it are kept and it and everything
+// after it are left out: what follows damage cannot be found again. False,
+// the payload unchanged, when it is not a Photoshop block or when nothing is
+// left once the thumbnails are gone. No size from the block is trusted.
 bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload);
 
 // Fits the Photoshop block among a JPEG's header segments, in place. A block
@@ -26,7 +28,10 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload);
 // beginning with the header and going on with the resources where the one
 // before stopped: they are joined in file order, fitted as one block, and
 // split again into as many segments as it needs, where the first stood. When
-// the joined block does not fit (a writer that gave each segment a block of
-// its own), each segment is fitted alone, in its place. A segment that does
-// not fit is left out; segments other than Photoshop blocks stay as they are.
+// the joined block is damaged, it is cut before the first resource that does
+// not fit or that runs past a segment shorter than the others (a segment cut
+// short: what follows it is out of place), unless fitting each segment alone
+// (a writer that gave each segment a block of its own) keeps as much; then each
+// is fitted in its place. A segment left with nothing is left out; segments
+// other than Photoshop blocks stay as they are.
 void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments);

@@ -1,4 +1,5 @@
 #include "imaging/ImageCodecProperties.h"
+#include "imaging/IccProfile.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SafePngImageFormat.h"
@@ -6,10 +7,15 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "support/IccProfiles.h"
 #include "support/PngBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <tuple>
 
 namespace
 {
@@ -190,47 +196,69 @@ TEST(ImageCodecProperties, JpegKeepsItsSegmentsAndWritesEachOnce)
     EXPECT_EQ(exifCount, 1);
 }
 
-// A 400 KB file of 100,000 empty segments of one kind (hostile: a photo has
-// a handful) keeps a bounded number of that kind, in file order, and the
-// segments of other kinds after the flood; saved again, it writes what was
-// kept and nothing more.
-TEST(ImageCodecProperties, AFloodOfSegmentsIsKeptWithinBounds)
+namespace
+{
+void appendSegment(Bytes& to, int marker, const Bytes& payload)
+{
+    to.insert(to.end(), {0xFF, uint8_t(marker), uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)});
+    to.insert(to.end(), payload.begin(), payload.end());
+}
+
+// A small JPEG with the segments right after its JFIF header, as the file
+// states them.
+Bytes jpegWithSegments(const std::function<void(Bytes&)>& addSegments)
 {
     SafeJpegImageFormat jpeg;
     const juce::MemoryBlock plain = encode(jpeg, photo(8, 6));
     const auto* d = static_cast<const uint8_t*>(plain.getData());
     const size_t jfifEnd = 4 + ((size_t(d[4]) << 8) | d[5]);
+    Bytes file(d, d + jfifEnd);
+    addSegments(file);
+    file.insert(file.end(), d + jfifEnd, d + plain.getSize());
+    return file;
+}
+} // namespace
+
+// A 400 KB file of 100,000 empty segments of one marker (hostile: a photo
+// has a handful) keeps a bounded number of them, in file order, and the
+// segments of other kinds after the flood, the Exif before it too; saved
+// again, it writes what was kept and nothing more.
+TEST(ImageCodecProperties, AFloodOfSegmentsIsKeptWithinBounds)
+{
+    SafeJpegImageFormat jpeg;
     const Bytes exif = exifPayload(true, {{0x0112, 3, 1, 1}});
     const Bytes photoshop = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0};
-    const size_t most = ImageCodecProperties::JpegSegmentKeeper::mostOfOneMarker;
+    const size_t most = ImageCodecProperties::JpegSegmentKeeper::mostOfOneKind;
     for (const int flooded : {0xE1, 0xFE})
     {
         SCOPED_TRACE(flooded);
-        auto append = [](Bytes& to, int marker, const Bytes& payload)
-        {
-            to.insert(to.end(),
-                      {0xFF, uint8_t(marker), uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)});
-            to.insert(to.end(), payload.begin(), payload.end());
-        };
-        Bytes file(d, d + jfifEnd);
-        append(file, flooded, flooded == 0xE1 ? exif : Bytes{'f', 'i', 'r', 's', 't'});
-        for (int i = 0; i < 100000; ++i)
-            append(file, flooded, {});
-        append(file, 0xED, photoshop);
-        append(file, 0xE2, {'a', 'f', 't', 'e', 'r'});
-        file.insert(file.end(), d + jfifEnd, d + plain.getSize());
+        const Bytes first = flooded == 0xE1 ? exif : Bytes{'f', 'i', 'r', 's', 't'};
+        const Bytes file = jpegWithSegments(
+            [&](Bytes& to)
+            {
+                appendSegment(to, flooded, first);
+                for (int i = 0; i < 100000; ++i)
+                    appendSegment(to, flooded, {});
+                appendSegment(to, 0xED, photoshop);
+                appendSegment(to, 0xE2, {'a', 'f', 't', 'e', 'r'});
+            });
 
+        const auto began = std::chrono::steady_clock::now();
         const juce::Image back = decode(jpeg, juce::MemoryBlock(file.data(), file.size()));
         ASSERT_TRUE(back.isValid());
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
         const auto& kept = ImageCodecProperties::jpegSegmentsOf(*back.getProperties());
-        ASSERT_EQ(kept.size(), 1 + most + 2);
+        // Empty APP1 segments are no Exif: the Exif is bounded apart from
+        // them. Comments are one kind, the first among them.
+        const size_t empties = flooded == 0xE1 ? most : most - 1;
+        ASSERT_EQ(kept.size(), 2 + empties + 2);
         EXPECT_EQ(kept[0].marker, 0xE0);
         EXPECT_EQ(kept[1].marker, flooded);
-        EXPECT_EQ(kept[1].payload.size(), flooded == 0xE1 ? exif.size() : 5u);
-        for (size_t i = 2; i <= most; ++i)
+        EXPECT_EQ(kept[1].payload, first);
+        for (size_t i = 2; i < 2 + empties; ++i)
             EXPECT_TRUE(kept[i].marker == flooded && kept[i].payload.empty()) << i;
-        EXPECT_EQ(kept[most + 1].marker, 0xED);
-        EXPECT_EQ(kept[most + 2].payload, (Bytes{'a', 'f', 't', 'e', 'r'}));
+        EXPECT_EQ(kept[2 + empties].marker, 0xED);
+        EXPECT_EQ(kept[3 + empties].payload, (Bytes{'a', 'f', 't', 'e', 'r'}));
 
         // The encoder's own JFIF, then what was kept but the old JFIF.
         const auto written = segmentsOf(encode(jpeg, back));
@@ -238,19 +266,163 @@ TEST(ImageCodecProperties, AFloodOfSegmentsIsKeptWithinBounds)
         for (size_t i = 1; i < kept.size(); ++i)
             EXPECT_EQ(written[i], std::make_pair(kept[i].marker, kept[i].payload)) << i;
     }
+}
 
-    // The bytes are bounded too: full segments of several kinds fill it, and
-    // what does not fit in what is left is dropped while a smaller one fits.
-    ImageCodecProperties::JpegSegmentKeeper keeper;
-    const Bytes full(65533, 1);
-    const size_t fullOnes = ImageCodecProperties::JpegSegmentKeeper::mostBytes / full.size();
+// Each kind of content is bounded on its own: segments of other kinds, and
+// segments nothing keeps in a painting (FlashPix, unknown APPn), however
+// many come first, take nothing from it. A profile in 200 chunks after 60
+// FlashPix segments is whole; an XMP packet after 300 other APP1 segments is
+// kept; a flood of one kind stops at its bound and what follows it is kept.
+TEST(ImageCodecProperties, EachKindOfContentIsBoundedOnItsOwn)
+{
+    const std::string xmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+    const Bytes xmp = [&]
+    {
+        const std::string text = xmpHeader + "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+        return Bytes(text.begin(), text.end());
+    }();
+    const Bytes profile = IccProfiles::make("mntr", "RGB ", 200 * 300);
+    const auto chunks = IccProfiles::jpegChunks(profile, 301);
+    ASSERT_EQ(chunks.size(), 200u);
+    const Bytes flashPix = {'F', 'P', 'X', 'R', 0, 0, 1, 2, 3};
+    const Bytes photoshop = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0, '8', 'B', 'I', 'M'};
+    const Bytes exif = exifPayload(true, {{0x0112, 3, 1, 6}});
+    const Bytes unknown = {'D', 'u', 'c', 'k', 'y', 0};
+    struct Case
+    {
+        const char* what;
+        std::function<void(Bytes&)> segments;
+        bool wholeProfile;
+        // How many kept segments have each prefix: (marker, prefix, count).
+        std::vector<std::tuple<int, Bytes, size_t>> counts;
+    };
+    const auto repeat = [](Bytes& to, int marker, const Bytes& payload, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            appendSegment(to, marker, payload);
+    };
+    const auto addProfile = [&](Bytes& to)
+    {
+        for (const Bytes& chunk : chunks)
+            appendSegment(to, 0xE2, chunk);
+    };
+    const Case cases[] = {
+        {"a profile in 200 chunks after 60 FlashPix segments",
+         [&](Bytes& to)
+         {
+             repeat(to, 0xE2, flashPix, 60);
+             addProfile(to);
+         },
+         true,
+         {{0xE2, flashPix, 60}}},
+        {"a profile after 300 multi-picture and unknown APP2 segments",
+         [&](Bytes& to)
+         {
+             repeat(to, 0xE2, {'M', 'P', 'F', 0, 'M', 'M'}, 150);
+             repeat(to, 0xE2, {'?'}, 150);
+             addProfile(to);
+         },
+         true,
+         {}},
+        {"an XMP packet and an Exif block after 300 other APP1 segments",
+         [&](Bytes& to)
+         {
+             repeat(to, 0xE1, {'h', 't', 't', 'p', ':', '/', '/', 'o', 't', 'h', 'e', 'r', 0}, 300);
+             appendSegment(to, 0xE1, xmp);
+             appendSegment(to, 0xE1, exif);
+         },
+         false,
+         {{0xE1, xmp, 1}, {0xE1, exif, 1}}},
+        {"a Photoshop block and a comment after 300 unknown APP13 segments",
+         [&](Bytes& to)
+         {
+             repeat(to, 0xED, {'A', 'd', 'o', 'b', 'e', '_', 'C', 'M', 0}, 300);
+             appendSegment(to, 0xED, photoshop);
+             appendSegment(to, 0xFE, {'c'});
+         },
+         false,
+         {{0xED, photoshop, 1}, {0xFE, {'c'}, 1}}},
+        {"content after 300 segments of each unknown APPn",
+         [&](Bytes& to)
+         {
+             for (int marker = 0xE3; marker <= 0xEF; ++marker)
+                 repeat(to, marker, unknown, 300);
+             addProfile(to);
+             appendSegment(to, 0xE1, exif);
+             appendSegment(to, 0xED, photoshop);
+         },
+         true,
+         {{0xEC, unknown, 256}, {0xE1, exif, 1}, {0xED, photoshop, 1}}},
+        {"300 Exif blocks, then a profile and XMP",
+         [&](Bytes& to)
+         {
+             repeat(to, 0xE1, exif, 300);
+             addProfile(to);
+             appendSegment(to, 0xE1, xmp);
+         },
+         true,
+         {{0xE1, exif, 256}, {0xE1, xmp, 1}}},
+        {"300 chunks of a profile: the kind's bound",
+         [&](Bytes& to)
+         {
+             addProfile(to);
+             addProfile(to);
+             appendSegment(to, 0xE1, xmp);
+         },
+         false,
+         {{0xE2, {'I', 'C', 'C', '_'}, 256}, {0xE1, xmp, 1}}},
+    };
+    SafeJpegImageFormat jpeg;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes file = jpegWithSegments(c.segments);
+        const juce::Image back = decode(jpeg, juce::MemoryBlock(file.data(), file.size()));
+        ASSERT_TRUE(back.isValid());
+        const juce::NamedValueSet& properties = *back.getProperties();
+        if (c.wholeProfile)
+        {
+            EXPECT_TRUE(IccProfile::joinJpegChunks(properties) == profile) << "the profile is not whole";
+        }
+        const auto& kept = ImageCodecProperties::jpegSegmentsOf(properties);
+        for (const auto& [marker, prefix, count] : c.counts)
+        {
+            const size_t found =
+                size_t(std::count_if(kept.begin(), kept.end(),
+                                     [&](const JpegMarkerSegment& s)
+                                     {
+                                         return s.marker == marker && s.payload.size() >= prefix.size() &&
+                                                std::equal(prefix.begin(), prefix.end(), s.payload.begin());
+                                     }));
+            EXPECT_EQ(found, count) << std::hex << marker;
+        }
+    }
+}
+
+// The bytes of segments that carry no content are bounded too: full
+// segments fill the bound, and what does not fit in what is left is dropped
+// while a smaller one fits. Content is bounded apart from them.
+TEST(ImageCodecProperties, TheBytesOfOtherSegmentsAreBoundedApartFromContent)
+{
+    using Keeper = ImageCodecProperties::JpegSegmentKeeper;
+    Keeper keeper;
+    const Bytes full(Keeper::mostSegmentBytes, 1);
+    const size_t fullOnes = Keeper::mostOtherBytes / full.size();
     for (size_t i = 0; i < fullOnes; ++i)
         ASSERT_TRUE(keeper.add(0xE2 + int(i % 3), full.data(), full.size())) << i;
-    const size_t left = ImageCodecProperties::JpegSegmentKeeper::mostBytes - fullOnes * full.size();
+    const size_t left = Keeper::mostOtherBytes - fullOnes * full.size();
     EXPECT_FALSE(keeper.add(0xE5, full.data(), left + 1));
     EXPECT_TRUE(keeper.add(0xE5, full.data(), left));
-    EXPECT_FALSE(keeper.add(0xFE, full.data(), 1));
-    EXPECT_TRUE(keeper.add(0xFE, full.data(), 0));
+    EXPECT_FALSE(keeper.add(0xE6, full.data(), 1));
+    EXPECT_TRUE(keeper.add(0xE6, full.data(), 0));
+    // Content still fits: a full comment, a full ICC chunk.
+    EXPECT_TRUE(keeper.add(0xFE, full.data(), full.size()));
+    Bytes chunk = IccProfiles::jpegChunks(IccProfiles::make("mntr", "RGB "), 65000)[0];
+    EXPECT_TRUE(keeper.add(0xE2, chunk.data(), chunk.size()));
+    // No segment holds more than its length can state.
+    Keeper fresh;
+    Bytes tooLong(Keeper::mostSegmentBytes + 1, 1);
+    EXPECT_FALSE(fresh.add(0xFE, tooLong.data(), tooLong.size()));
 }
 
 // A JPEG that states no resolution reads without one, and one saved from

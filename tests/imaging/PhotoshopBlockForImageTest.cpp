@@ -63,10 +63,13 @@ TEST(PhotoshopBlockForImage, GoldenBytesLoseTheThumbnailsAndKeepTheRest)
     EXPECT_EQ(block, expected);
 }
 
-// Blocks as writers make them and as damage leaves them: a block is fitted
-// when every resource lies whole inside it, else left out, as is a block of
-// nothing but thumbnails. No size is trusted (the sanitizer build watches).
-TEST(PhotoshopBlockForImage, EveryResourceMustFitOrTheBlockIsLeftOut)
+// Blocks as writers make them and as damage leaves them: resources of every
+// signature the format allows are kept; where a resource does not lie whole
+// inside the block, the whole resources before it stay and it and all after
+// it go (what follows damage cannot be found again); a block left with
+// nothing, or with nothing but thumbnails, is left out. No size is trusted
+// (the sanitizer build watches).
+TEST(PhotoshopBlockForImage, ResourcesBeforeDamageAreKeptAndTheRestLeftOut)
 {
     const Bytes caption = resource(0x0404, "", iptc);
     const Bytes named = resource(0x0425, "digest", Bytes(16, 0xAB));
@@ -81,7 +84,10 @@ TEST(PhotoshopBlockForImage, EveryResourceMustFitOrTheBlockIsLeftOut)
     cutInTheSize.insert(cutInTheSize.end(), {'8', 'B', 'I', 'M', 0x04, 0x0C, 0, 0, 0, 0});
     Bytes badSignature = joined({header(), photoshopThumbnail, caption});
     badSignature[header().size() + photoshopThumbnail.size()] = 'X';
+    Bytes damagedInTheMiddle = joined({header(), caption, resource(0x0401, "", Bytes(40, 2)), named});
+    damagedInTheMiddle[header().size() + caption.size() + 11] = 0xFF; // the middle one's size, low byte
     const Bytes headerBytes = header();
+    const Bytes imageReady = resource(0x0404, "", iptc, "MeSa");
     struct Case
     {
         const char* what;
@@ -95,20 +101,30 @@ TEST(PhotoshopBlockForImage, EveryResourceMustFitOrTheBlockIsLeftOut)
          joined({header(), caption, named})},
         {"Photoshop 4 thumbnail", joined({header(), resource(0x0409, "", thumbnail), caption}), true,
          joined({header(), caption})},
-        {"other signatures", joined({header(), resource(0x0404, "", iptc, "PHUT"), photoshopThumbnail}), true,
-         joined({header(), resource(0x0404, "", iptc, "PHUT")})},
+        {"every signature the format allows",
+         joined({header(), resource(0x0404, "", iptc, "PHUT"), imageReady, resource(0x0401, "", {1}, "AgHg"),
+                 resource(0x0402, "", {2}, "DCSR"), photoshopThumbnail, named}),
+         true,
+         joined({header(), resource(0x0404, "", iptc, "PHUT"), imageReady, resource(0x0401, "", {1}, "AgHg"),
+                 resource(0x0402, "", {2}, "DCSR"), named})},
+        {"ImageReady's resource between two of Photoshop's",
+         joined({header(), caption, resource(0x7FFF, "", Bytes(9, 3), "MeSa"), photoshopThumbnail, named}), true,
+         joined({header(), caption, resource(0x7FFF, "", Bytes(9, 3), "MeSa"), named})},
         {"no thumbnail: not a byte changes", joined({header(), caption, named}), true,
          joined({header(), caption, named})},
         {"zero padding after the last resource", joined({header(), caption, photoshopThumbnail, Bytes(5, 0)}), true,
          joined({header(), caption})},
         {"the last resource's pad byte missing", lastPadMissing, true, lastPadMissing},
+        {"a size past the end", sizePastTheEnd, true, joined({header(), caption})},
+        {"a name past the end", namePastTheEnd, true, joined({header(), caption})},
+        {"cut inside a size", cutInTheSize, true, joined({header(), caption})},
+        {"trailing bytes that are no resource", joined({header(), caption, Bytes{'8', 'B'}}), true,
+         joined({header(), caption})},
+        {"a size in the middle that points astray", damagedInTheMiddle, true, joined({header(), caption})},
         {"nothing but a thumbnail", joined({header(), photoshopThumbnail}), false, {}},
         {"no resources", header(), false, {}},
-        {"a size past the end", sizePastTheEnd, false, {}},
-        {"a name past the end", namePastTheEnd, false, {}},
-        {"cut inside a size", cutInTheSize, false, {}},
-        {"a signature no writer uses", badSignature, false, {}},
-        {"trailing bytes that are no resource", joined({header(), caption, Bytes{'8', 'B'}}), false, {}},
+        {"a signature no writer uses after a thumbnail", badSignature, false, {}},
+        {"damage at once", joined({header(), Bytes{'8', 'B', 'I', 'M', 4, 4, 0, 0, 0xFF}, caption}), false, {}},
         {"not a Photoshop block", joined({Bytes{'A', 'd', 'o', 'b', 'e', '_', 'C', 'M', 0}, caption}), false, {}},
         {"header cut short", Bytes(headerBytes.begin(), headerBytes.end() - 1), false, {}},
     };
@@ -183,6 +199,21 @@ TEST(PhotoshopBlockForImage, ABlockOverSeveralSegmentsIsFittedAsOne)
     cut.resize(cut.size() - 100);
     Bytes padded = joined({header(), resource(0x0404, "", iptc), Bytes(4, 0)});
     const Bytes otherApp13 = {'A', 'd', 'o', 'b', 'e', '_', 'C', 'M', 0, 1};
+    // A by-line and keywords, then a large resource and one more, over three
+    // segments; the middle segment cut short by 100 bytes. The large resource
+    // runs over the cut: what it would end on belongs to the one after.
+    const Bytes byLine = resource(
+        0x0404, "", joined({iptc, {0x1C, 2, 80, 0, 4, 'M', 'a', 'r', 'a'}, {0x1C, 2, 25, 0, 4, 'p', 'o', 'r', 't'}}));
+    const Bytes large = resource(0x0424, "", Bytes(70000, 'x'));
+    std::vector<JpegMarkerSegment> middleCut =
+        spread(joined({header(), byLine, large, resource(0x0401, "", Bytes(400, '8'))}), 30000);
+    ASSERT_EQ(middleCut.size(), 3u);
+    middleCut[1].payload.resize(middleCut[1].payload.size() - 100);
+    // The same with the cut inside the resource after the by-line's segment.
+    std::vector<JpegMarkerSegment> middleCutAfterTwo = spread(joined({header(), byLine, named, large, named}), 30000);
+    middleCutAfterTwo[1].payload.resize(middleCutAfterTwo[1].payload.size() - 1);
+    Bytes damagedBlock = joined({header(), resource(0x0404, "", iptc), named});
+    damagedBlock.resize(damagedBlock.size() - 3);
     struct Case
     {
         const char* what;
@@ -200,7 +231,18 @@ TEST(PhotoshopBlockForImage, ABlockOverSeveralSegmentsIsFittedAsOne)
         {"a whole block in each segment, one padded",
          {{0xED, padded}, {0xFE, {'x'}}, {0xED, joined({header(), named})}},
          {{0xED, joined({header(), resource(0x0404, "", iptc)})}, {0xFE, {'x'}}, {0xED, joined({header(), named})}}},
-        {"the last segment cut short", around(spread(cut)), around({})},
+        {"the last segment cut short: the keywords before the damage stay", around(spread(cut)),
+         around(spread(joined({header(), keywords})))},
+        {"a middle segment cut short: the by-line and keywords before it stay", around(middleCut),
+         around({{0xED, joined({header(), byLine})}})},
+        {"a middle segment cut by one byte", around(middleCutAfterTwo),
+         around({{0xED, joined({header(), byLine, named})}})},
+        {"a whole block in each segment, one damaged",
+         {{0xED, damagedBlock}, {0xED, joined({header(), named})}},
+         {{0xED, joined({header(), resource(0x0404, "", iptc)})}, {0xED, joined({header(), named})}}},
+        {"ImageReady's resources over two segments",
+         around(spread(joined({header(), resource(0x0404, "", manyKeywords(3000), "MeSa"), photoshopThumbnail}))),
+         around(spread(joined({header(), resource(0x0404, "", manyKeywords(3000), "MeSa")})))},
         {"nothing but thumbnails", around(spread(joined({header(), photoshopThumbnail, photoshopThumbnail}))),
          around({})},
         {"another APP13 stays where it is",

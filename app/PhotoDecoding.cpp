@@ -53,6 +53,16 @@ void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
         TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
         if (hasX || hasY)
             photo.resolution = ImageResolution::fromTiffUnit(unit, hasX ? x : y, hasY ? y : x);
+        // The resolution is of the stored rows; a quarter turn upright swaps
+        // it. The turn the reader made shows in the image's size; a square
+        // one can only say it through the tag.
+        uint32_t width = 0, height = 0;
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+        if (width != height ? uint32_t(photo.image->width) == height : orientation >= ORIENTATION_LEFTTOP)
+            photo.resolution = photo.resolution.uprightFor(ORIENTATION_LEFTTOP);
         uint32_t profileSize = 0;
         void* profile = nullptr;
         if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile != nullptr)
@@ -162,6 +172,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
     if (const int orientation = ImageCodecProperties::takeExifOrientation(photo.metadata); orientation != 1)
     {
         photo.image = orientedUpright(photo.image, orientation);
+        photo.resolution = photo.resolution.uprightFor(orientation);
         if (photo.image->pixels == nullptr)
         {
             photo.image.reset();
@@ -183,6 +194,8 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
             info.yResolution);
         if (exif.hasUnit() || (exif.isStated() && !photo.resolution.hasUnit()))
             photo.resolution = exif;
+        // Both state the stored rows, which are turned upright below.
+        photo.resolution = photo.resolution.uprightFor(info.exifOrientation);
         keepJpegSegments(photo);
         resetJpegSections();
         if (turned.get() != photo.image.get())

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -88,6 +89,7 @@ struct KeptWalk
     std::vector<uint8_t> used;
     std::vector<uint64_t> visited;
     bool whole = true;
+    bool turnedQuarter = false; // the orientation stated was 5 to 8
 
     void walk(uint64_t at, Directory kind, int depth)
     {
@@ -112,6 +114,8 @@ struct KeptWalk
             const uint64_t values = t.read32(entry + 4);
             if (kind == Directory::main && tag == 0x0112)
             {
+                const uint32_t was = type == 3 ? t.read16(entry + 8) : t.read32(entry + 8);
+                turnedQuarter = values == 1 && (type == 3 || type == 4) && was >= 5 && was <= 8;
                 // The image is upright whatever the photo's orientation and
                 // however the camera stored it (SHORT, or LONG by some).
                 stateNumber(t, entry, 1, true);
@@ -146,6 +150,19 @@ struct KeptWalk
         }
     }
 };
+
+// Where the first directory's entries start and how many there are; false
+// when the header or the entries do not fit.
+bool firstDirectory(const TiffBytes& t, uint64_t& entries, uint32_t& count)
+{
+    if (!(t.p[0] == t.p[1] && (t.p[0] == 'I' || t.p[0] == 'M')) || t.read16(2) != 42)
+        return false;
+    const uint64_t first = t.read32(4);
+    if (!directoryFits(t, first, count))
+        return false;
+    entries = first + 2;
+    return true;
+}
 
 // The thumbnail directory and what it refers to: its entries, its values
 // and the thumbnail's bytes, where they lie inside.
@@ -191,6 +208,8 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
     KeptWalk kept{t, width, height, std::vector<uint8_t>(t.size, 0), {}, true};
     markRange(kept.used, 0, kTiffHeader);
     kept.walk(first, Directory::main, 0);
+    if (kept.turnedQuarter)
+        swapExifResolution(payload.data(), payload.size());
 
     const uint64_t linkAt = first + 2 + uint64_t(count) * kEntry;
     if (!t.holds(linkAt, 4) || t.read32(size_t(linkAt)) == 0)
@@ -214,4 +233,39 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
         --end;
     payload.resize(kExifHeader + end);
     return true;
+}
+
+bool swapExifResolution(uint8_t* payload, size_t size)
+{
+    if (size < kExifHeader + kTiffHeader || std::memcmp(payload, "Exif\0\0", kExifHeader) != 0)
+        return false;
+    TiffBytes t{payload + kExifHeader, size - kExifHeader, payload[kExifHeader] == 'I'};
+    uint64_t entries = 0;
+    uint32_t count = 0;
+    if (!firstDirectory(t, entries, count))
+        return false;
+    constexpr uint32_t xTag = 0x011A, yTag = 0x011B;
+    size_t x = 0, y = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t entry = size_t(entries + uint64_t(i) * kEntry);
+        const uint32_t tag = t.read16(entry);
+        if (tag == xTag && x == 0)
+            x = entry;
+        else if (tag == yTag && y == 0)
+            y = entry;
+    }
+    if (x != 0 && y != 0)
+    {
+        // Type, count and value or offset: the tags stay where they are.
+        for (size_t i = 2; i < kEntry; ++i)
+            std::swap(t.p[x + i], t.p[y + i]);
+        return true;
+    }
+    // The two tags are neighbours: one alone may take the other's number.
+    if (x != 0)
+        t.write16(x, yTag);
+    else if (y != 0)
+        t.write16(y, xTag);
+    return x != 0 || y != 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,10 +19,18 @@
 //   value fits, else as LONG;
 // - the orientation the first directory states becomes 1, upright, as a
 //   SHORT whatever type the photo's entry had: the image is made from the
-//   photo turned upright.
+//   photo turned upright; where that turn was a quarter (orientations 5 to
+//   8) the X and Y resolution swap as swapExifResolution does.
 // Every other byte stays as it was. No offset or count from the block is
 // trusted: what lies outside it is left alone.
 // False when the payload is not an Exif block whose first directory can be
 // read; such a block describes nothing a reader can use and is better left
 // out than copied.
 bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height);
+
+// Swaps the resolution across and down that the first directory of an Exif
+// payload states (XResolution and YResolution), as turning the image by a
+// quarter swaps them; an entry stated alone moves to the other tag. The
+// entries keep their places, so the directory stays sorted. False when the
+// payload is no readable Exif block or states neither.
+bool swapExifResolution(uint8_t* payload, size_t size);

@@ -1,5 +1,6 @@
 #include "imaging/ImageCodecProperties.h"
 
+#include "imaging/ExifForImage.h"
 #include "imaging/IccProfile.h"
 #include "imaging/ImageResolution.h"
 #include "imaging/PhotoshopBlockForImage.h"
@@ -263,6 +264,10 @@ bool markExifUpright(uint8_t* data, size_t size)
     const size_t entry = findOrientationEntry(exif);
     if (entry == 0)
         return false;
+    const uint32_t was = exif.read16(entry + 2) == 3 ? exif.read16(entry + 8) : exif.read32(entry + 8);
+    // A quarter turn swaps what a pixel measures across and down.
+    if (was >= 5 && was <= 8)
+        swapExifResolution(data, size);
     exif.write16(entry + 2, 3); // a SHORT, as the tag is defined
     exif.write32(entry + 8, 0);
     exif.write16(entry + 8, 1);

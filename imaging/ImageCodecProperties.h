@@ -100,8 +100,9 @@ ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properti
 
 // Sets the orientation of an Exif segment ("Exif\0\0" then a TIFF header)
 // to 1, upright, in place, as a SHORT also where the photo stored a LONG (the
-// JPEG reader honours both). False when the segment holds no orientation or
-// is damaged; every offset is checked against the segment.
+// JPEG reader honours both); where it was a quarter turn (5 to 8) the X and
+// Y resolution swap too (swapExifResolution). False when the segment holds
+// no orientation or is damaged; every offset is checked against the segment.
 bool markExifUpright(uint8_t* data, size_t size);
 
 // Marks every kept Exif segment upright: the pixels were turned by their

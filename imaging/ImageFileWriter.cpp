@@ -605,10 +605,10 @@ bool encodeTiff(const SxImageRgbaBytes& image, juce::OutputStream& out, const Im
         }
         if (options.resolution.isStated())
         {
-            // The codes of ImageResolution::Unit are TIFF's.
-            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(options.resolution.unit));
-            TIFFSetField(t, TIFFTAG_XRESOLUTION, float(options.resolution.x));
-            TIFFSetField(t, TIFFTAG_YRESOLUTION, float(options.resolution.y));
+            const ImageResolution::Tiff stated = options.resolution.toTiff();
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(stated.unit));
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, stated.x);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, stated.y);
         }
         if (IccProfile::describesRgb(options.iccProfile.data(), options.iccProfile.size()))
             TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(options.iccProfile.size()), options.iccProfile.data());

@@ -44,9 +44,22 @@ struct ImageResolution
     // centimetre, which states them exactly.
     static ImageResolution fromPngPhys(uint32_t x, uint32_t y, int unit);
 
-    // What a JFIF header states: units 0 and 1 × 1 when nothing is stated; per
-    // centimetre only where both numbers are whole, else converted to per
-    // inch, which rounds to a whole number with less loss.
+    // The resolution of the image turned upright by a TIFF/Exif orientation:
+    // the turns by a quarter (5 to 8) swap across and down.
+    ImageResolution uprightFor(int orientation) const;
+
+    // Each format holds whole numbers in a field of fixed width. Where the
+    // stated numbers do not fit, the pixels' shape (x against y) is kept
+    // before their size: both numbers are scaled alike until they fit, and
+    // only a shape beyond the field's range is clamped. An aspect ratio is
+    // written as the smallest whole numbers of the same ratio (1.5 : 1 as
+    // 3 : 2), or the nearest ratio the field can hold; whole numbers that
+    // fit are written as the photo states them.
+
+    // What a JFIF header states (16-bit numbers): units 0 and 1 × 1 when
+    // nothing is stated; per centimetre where both numbers are whole, else
+    // converted to per inch, which rounds to a whole number with less loss;
+    // per centimetre again where the inches do not fit in 16 bits.
     struct Jfif
     {
         int units = 0;
@@ -55,8 +68,8 @@ struct ImageResolution
     };
     Jfif toJfif() const;
 
-    // What a pHYs chunk states (unit 1 metre, 0 aspect ratio); call only
-    // where isStated().
+    // What a pHYs chunk states (unit 1 metre, 0 aspect ratio; numbers of at
+    // most 2^31 - 1); call only where isStated().
     struct PngPhys
     {
         uint32_t x = 0;
@@ -64,6 +77,18 @@ struct ImageResolution
         int unit = 0;
     };
     PngPhys toPngPhys() const;
+
+    // What a TIFF states, as libtiff turns it into rationals: it writes a
+    // float of 2^32 or more as n/0 and one below about 3e-10 as 0/n, so the
+    // numbers are kept within what it writes true. Call only where
+    // isStated().
+    struct Tiff
+    {
+        int unit = 2; // ResolutionUnit
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    Tiff toTiff() const;
 
     // The image properties that carry it (see ImageCodecProperties.h):
     // "resX", "resY" and "resUnit" (1, 2 or 3 as above; absent means inches).

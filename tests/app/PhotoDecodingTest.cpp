@@ -361,7 +361,8 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
 // where its format has that unit and converted where it has not; a unit
 // "none" is an aspect ratio, and a photo that states nothing (or only square
 // pixels) gives paintings that state nothing. Exif speaks before the JFIF
-// header, a size per unit before a bare aspect ratio.
+// header, a size per unit before a bare aspect ratio. A photo turned upright
+// by a quarter states its resolution swapped.
 TEST(PhotoDecoding, PaintingsStateThePhotosResolutionInEveryFormat)
 {
     using Case = StatedResolution::Case;
@@ -391,6 +392,42 @@ TEST(PhotoDecoding, PaintingsStateThePhotosResolutionInEveryFormat)
         {{"pHYs of other metres", ".png", 1, 11800, 3937}, "cm 118x39.37", "dpi 300x100", "per metre 11800x3937"},
         {{"pHYs aspect ratio", ".png", 0, 3, 2}, "none 3x2", "aspect 3x2", "aspect 3x2"},
         {{"PNG without pHYs", ".png", -1, 0, 0}, nothing, nothing, nothing},
+        // Fractions and numbers past a field: the same ratio in whole numbers
+        // that fit, not each number rounded or clamped on its own.
+        {{"TIFF aspect ratio of halves", ".tif", 1, 1.5, 1}, "none 1.5x1", "aspect 3x2", "aspect 3x2"},
+        {{"TIFF aspect ratio below one", ".tif", 1, 0.5, 1}, "none 0.5x1", "aspect 1x2", "aspect 1x2"},
+        {{"pHYs aspect ratio past 16 bits", ".png", 0, 100000, 200000},
+         "none 100000x200000",
+         "aspect 1x2",
+         "aspect 100000x200000"},
+        {{"TIFF past 16 bits per inch", ".tif", 2, 100000, 50000},
+         "inch 100000x50000",
+         "dpcm 39370x19685",
+         "per metre 3937008x1968504"},
+        // The resolution is of the rows as stored: turned a quarter upright,
+        // across and down swap; turned a half, they stay.
+        {{"TIFF per inch turned a quarter", ".tif", 2, 300, 150, -1, 0, 1, 6},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"TIFF per inch turned a half", ".tif", 2, 300, 150, -1, 0, 1, 3},
+         "inch 300x150",
+         "dpi 300x150",
+         "per metre 11811x5906"},
+        {{"TIFF aspect ratio turned a quarter", ".tif", 1, 2, 1, -1, 0, 1, 8}, "none 1x2", "aspect 1x2", "aspect 1x2"},
+        {{"JFIF per inch, Exif turned a quarter", ".jpg", 1, 300, 150, -1, 0, 1, 6},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"Exif per inch turned a quarter", ".jpg", 1, 72, 72, 2, 300, 1, 5, 150},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"JFIF aspect ratio turned a quarter", ".jpg", 0, 3, 2, -1, 0, 1, 7}, "none 2x3", "aspect 2x3", "aspect 2x3"},
+        {{"pHYs turned a quarter by eXIf", ".png", 1, 11811, 5906, -1, 0, 1, 6},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("photo-resolution");
     const SxRef<SxImageRgbaBytes> image = OrientedPhotos::uprightPhoto(24, 16);

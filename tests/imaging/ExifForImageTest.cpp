@@ -1,5 +1,7 @@
 #include "imaging/ExifForImage.h"
 
+#include "ExifFixtures.h"
+#include "imaging/ImageCodecProperties.h"
 #include "support/CameraExif.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +238,73 @@ TEST(ExifForImage, DamagedBlocksAreRefusedOrFittedWithinTheirBytes)
         EXPECT_EQ(view.nextLink, 0u);
         EXPECT_EQ(view.main.at(0x010F).text(), CameraExif::make);
     }
+}
+
+namespace
+{
+// The first directory's XResolution and YResolution as "X x Y", each as its
+// numerator (the fixtures' denominators are 1), "-" for one not stated.
+std::string statedResolution(const Bytes& payload)
+{
+    const CameraExif::View view = CameraExif::read(payload);
+    const auto numerator = [&](uint16_t tag)
+    {
+        const auto found = view.main.find(tag);
+        if (found == view.main.end() || found->second.bytes.size() != 8)
+            return std::string("-");
+        CameraExif::Tag first = found->second;
+        first.type = 4;
+        first.bytes.resize(4);
+        return std::to_string(first.number());
+    };
+    return numerator(0x011A) + " x " + numerator(0x011B);
+}
+} // namespace
+
+// A photo turned upright by a quarter (orientations 5 to 8) measures across
+// what it measured down: where the orientation becomes 1 the X and Y
+// resolution swap, whether fitted for the painting or marked upright when the
+// photo was turned, and only once. A half turn or a mirror swaps nothing.
+TEST(ExifForImage, AQuarterTurnSwapsTheResolution)
+{
+    const struct
+    {
+        const char* what;
+        uint16_t orientation;
+        bool onlyX;
+        const char* fitted;
+    } cases[] = {
+        {"turned a quarter", 6, false, "150 x 300"},
+        {"turned and mirrored", 5, false, "150 x 300"},
+        {"turned back a quarter", 8, false, "150 x 300"},
+        {"turned a half", 3, false, "300 x 150"},
+        {"mirrored", 2, false, "300 x 150"},
+        {"upright", 1, false, "300 x 150"},
+        {"turned, X alone", 7, true, "- x 300"},
+    };
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
+            ExifFixtures::Builder b(motorola);
+            ExifFixtures::Directory first{{b.shortEntry(0x0112, c.orientation), b.rationalEntry(0x011A, 300, 1)}};
+            if (!c.onlyX)
+                first.entries.push_back(b.rationalEntry(0x011B, 150, 1));
+            first.entries.push_back(b.shortEntry(0x0128, 2));
+            const Bytes section = b.section({first});
+            const Bytes photo(section.begin() + 2, section.end());
+
+            Bytes fitted = photo;
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30));
+            EXPECT_EQ(statedResolution(fitted), c.fitted);
+            EXPECT_EQ(CameraExif::read(fitted).main.at(0x0112).number(), 1u);
+
+            // Marked upright where the photo is turned, then fitted when the
+            // painting is saved: the same, not swapped back.
+            Bytes marked = photo;
+            EXPECT_EQ(ImageCodecProperties::markExifUpright(marked.data(), marked.size()), true);
+            EXPECT_EQ(statedResolution(marked), c.fitted);
+            ASSERT_TRUE(fitExifToImage(marked, 40, 30));
+            EXPECT_EQ(marked, fitted);
+        }
 }

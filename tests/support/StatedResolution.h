@@ -85,6 +85,55 @@ inline juce::String ofPng(const juce::MemoryBlock& bytes)
     return "nothing";
 }
 
+struct Rational
+{
+    uint32_t numerator = 0, denominator = 0;
+    double value() const { return double(numerator) / double(denominator); }
+};
+
+// XResolution and YResolution as a TIFF holds them in its first directory,
+// read from its bytes (libtiff would hand back a float and hide a zero term),
+// and where each lies in the file.
+inline bool tiffRationals(const juce::MemoryBlock& bytes, Rational& x, Rational& y, size_t* xAt = nullptr,
+                          size_t* yAt = nullptr)
+{
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    const size_t size = bytes.getSize();
+    if (size < 8)
+        return false;
+    const bool little = d[0] == 'I';
+    const auto get = [&](size_t at, int count)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < count; ++i)
+            v |= uint32_t(d[at + size_t(i)]) << (8 * (little ? i : count - 1 - i));
+        return v;
+    };
+    const size_t first = get(4, 4);
+    if (first + 2 > size)
+        return false;
+    const size_t count = get(first, 2);
+    bool sawX = false, sawY = false;
+    for (size_t i = 0; i < count && first + 2 + 12 * (i + 1) <= size; ++i)
+    {
+        const size_t entry = first + 2 + 12 * i;
+        const uint32_t tag = get(entry, 2), at = get(entry + 8, 4);
+        if ((tag != 282 && tag != 283) || get(entry + 2, 2) != 5 || size_t(at) + 8 > size)
+            continue;
+        (tag == 282 ? x : y) = {get(at, 4), get(at + 4, 4)};
+        (tag == 282 ? sawX : sawY) = true;
+        if (size_t* where = tag == 282 ? xAt : yAt)
+            *where = at;
+    }
+    return sawX && sawY;
+}
+
+inline bool tiffRationals(const juce::File& file, Rational& x, Rational& y)
+{
+    juce::MemoryBlock bytes;
+    return file.loadFileAsData(bytes) && tiffRationals(bytes, x, y);
+}
+
 // By the file's content.
 inline juce::String of(const juce::File& file)
 {
@@ -112,7 +161,34 @@ struct Photo
     // denominator) and ResolutionUnit (0: no unit entry; -1: no Exif).
     int exifUnit = -1;
     uint32_t exifNumerator = 0, exifDenominator = 1;
+    // The orientation the rows are stored in: TIFF's tag, or an Exif block
+    // (JPEG) or eXIf chunk (PNG) that states it. The pixels are left as they
+    // are: only what the resolution becomes is looked at.
+    uint16_t orientation = 1;
+    // The Exif YResolution's numerator where it differs from XResolution's.
+    uint32_t exifYNumerator = 0;
 };
+
+// The Exif block of a photo (from "Exif" on), or nothing where it has none.
+inline std::vector<uint8_t> exifOf(const Photo& photo)
+{
+    if (photo.exifUnit < 0 && photo.orientation == 1)
+        return {};
+    ExifFixtures::Builder b(false);
+    ExifFixtures::Directory first;
+    if (photo.orientation != 1)
+        first.entries.push_back(b.shortEntry(0x0112, photo.orientation));
+    if (photo.exifUnit >= 0)
+    {
+        const uint32_t y = photo.exifYNumerator != 0 ? photo.exifYNumerator : photo.exifNumerator;
+        first.entries.push_back(b.rationalEntry(0x011A, photo.exifNumerator, photo.exifDenominator));
+        first.entries.push_back(b.rationalEntry(0x011B, y, photo.exifDenominator));
+        if (photo.exifUnit > 0)
+            first.entries.push_back(b.shortEntry(0x0128, uint16_t(photo.exifUnit)));
+    }
+    const std::vector<uint8_t> exif = b.section({first});
+    return std::vector<uint8_t>(exif.begin() + 2, exif.end());
+}
 
 inline bool writeTiffPhoto(const SxImageRgbaBytes& image, const Photo& photo, const juce::File& file)
 {
@@ -132,6 +208,8 @@ inline bool writeTiffPhoto(const SxImageRgbaBytes& image, const Photo& photo, co
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(photo.x));
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(photo.y));
     }
+    if (photo.orientation != 1)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, photo.orientation);
     bool written = true;
     std::vector<uint8_t> row(size_t(image.width) * 3);
     for (int y = 0; y < image.height && written; ++y)
@@ -151,16 +229,9 @@ inline bool writePhoto(const SxImageRgbaBytes& image, const Photo& photo, const 
     if (ending == ".tif")
         return writeTiffPhoto(image, photo, file);
     ImageWriteOptions options;
-    if (photo.exifUnit >= 0)
-    {
-        ExifFixtures::Builder b(false);
-        ExifFixtures::Directory first{{b.rationalEntry(0x011A, photo.exifNumerator, photo.exifDenominator),
-                                       b.rationalEntry(0x011B, photo.exifNumerator, photo.exifDenominator)}};
-        if (photo.exifUnit > 0)
-            first.entries.push_back(b.shortEntry(0x0128, uint16_t(photo.exifUnit)));
-        const std::vector<uint8_t> exif = b.section({first});
-        options.jpegMarkers.push_back({0xE1, std::vector<uint8_t>(exif.begin() + 2, exif.end())});
-    }
+    const std::vector<uint8_t> exif = exifOf(photo);
+    if (ending == ".jpg" && !exif.empty())
+        options.jpegMarkers.push_back({0xE1, exif});
     juce::MemoryOutputStream encoded;
     if (!encodeImage(image, ending == ".png" ? ImageFileType::png : ImageFileType::jpeg, encoded, options))
         return false;
@@ -176,16 +247,21 @@ inline bool writePhoto(const SxImageRgbaBytes& image, const Photo& photo, const 
         const uint8_t density[5] = {uint8_t(photo.unit), uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8), uint8_t(y)};
         std::memcpy(bytes.data() + 13, density, 5);
     }
-    else if (photo.unit >= 0)
+    else
     {
-        // pHYs right after the header, where writers place it.
-        std::vector<uint8_t> chunk;
-        PngBytes::appendBig32(chunk, uint32_t(photo.x));
-        PngBytes::appendBig32(chunk, uint32_t(photo.y));
-        chunk.push_back(uint8_t(photo.unit));
-        std::vector<uint8_t> phys;
-        PngBytes::appendChunk(phys, "pHYs", chunk);
-        bytes.insert(bytes.begin() + 33, phys.begin(), phys.end());
+        // pHYs and eXIf right after the header, where writers place them.
+        std::vector<uint8_t> chunks;
+        if (photo.unit >= 0)
+        {
+            std::vector<uint8_t> chunk;
+            PngBytes::appendBig32(chunk, uint32_t(photo.x));
+            PngBytes::appendBig32(chunk, uint32_t(photo.y));
+            chunk.push_back(uint8_t(photo.unit));
+            PngBytes::appendChunk(chunks, "pHYs", chunk);
+        }
+        if (!exif.empty())
+            PngBytes::appendChunk(chunks, "eXIf", std::vector<uint8_t>(exif.begin() + 6, exif.end()));
+        bytes.insert(bytes.begin() + 33, chunks.begin(), chunks.end());
     }
     return file.replaceWithData(bytes.data(), bytes.size());
 }

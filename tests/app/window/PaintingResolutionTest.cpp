@@ -3,15 +3,43 @@
 // metric units write it) gives a TIFF painting in centimetres and a JPEG one
 // of 300 dpi; a JPEG whose JFIF header counts per centimetre keeps its
 // centimetres; one whose Exif states only square pixels, and a PNG that states
-// nothing, give paintings that state nothing. Through the -r job of the
-// program itself.
+// nothing, give paintings that state nothing; a photo turned upright by a
+// quarter states its resolution swapped, an aspect ratio of fractions keeps
+// its ratio in whole numbers, and a resolution past every field is stated as
+// near as each field holds it, never with a zero term. Through the -r job of
+// the program itself.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
+#include "support/CameraExif.h"
 #include "support/StatedResolution.h"
 
 using namespace AppTest;
+
+namespace
+{
+// XResolution and YResolution of an Exif block as "XxY", each as its
+// rational's value.
+juce::String exifResolution(const CameraExif::View& view)
+{
+    const auto value = [&](uint16_t tag)
+    {
+        const auto found = view.main.find(tag);
+        if (found == view.main.end() || found->second.type != 5 || found->second.bytes.size() != 8)
+            return juce::String("none");
+        const std::vector<uint8_t>& b = found->second.bytes;
+        const auto word = [&](size_t at)
+        {
+            return found->second.motorola
+                       ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]
+                       : uint32_t(b[at + 3]) << 24 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 1]) << 8 | b[at];
+        };
+        return juce::String(double(word(0)) / double(word(4)));
+    };
+    return value(0x011A) + "x" + value(0x011B);
+}
+} // namespace
 
 TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
 {
@@ -22,6 +50,13 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
         {{"jfif-per-cm", ".jpg", 2, 118, 118}, "cm 118x118", "dpcm 118x118", "per metre 11800x11800"},
         {{"exif-square-no-unit", ".jpg", 0, 1, 1, 1, 1, 1}, nothing, nothing, nothing},
         {{"png-without-phys", ".png", -1, 0, 0}, nothing, nothing, nothing},
+        {{"tiff-turned-a-quarter", ".tif", 2, 300, 150, -1, 0, 1, 6}, "inch 150x300", "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"jpeg-turned-a-quarter", ".jpg", 1, 300, 150, 2, 300, 1, 6, 150}, "inch 150x300", "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"tiff-aspect-of-halves", ".tif", 1, 1.5, 1}, "none 1.5x1", "aspect 3x2", "aspect 3x2"},
+        {{"png-aspect-past-16-bits", ".png", 0, 100000, 200000}, "none 100000x200000", "aspect 1x2",
+         "aspect 100000x200000"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-job");
     const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(320, 240);
@@ -39,6 +74,64 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
                            folder.getChildFile(juce::String(c.photo.name) + "-err.txt"));
             ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
             EXPECT_EQ(StatedResolution::of(painting), expected);
+            if (juce::String(ending) == ".jpg" && c.photo.exifUnit >= 0 && c.photo.orientation != 1)
+            {
+                // The turned photo's Exif travels, upright: it states what the
+                // JFIF header states.
+                juce::MemoryBlock bytes;
+                ASSERT_TRUE(painting.loadFileAsData(bytes));
+                bool sawExif = false;
+                for (const JpegMarkerSegment& segment : CameraExif::headerSegments(bytes))
+                {
+                    const CameraExif::View view = CameraExif::read(segment.payload);
+                    if (segment.marker != 0xE1 || !view.readable)
+                        continue;
+                    sawExif = true;
+                    EXPECT_EQ(exifResolution(view), juce::String(expected).fromFirstOccurrenceOf(" ", false, false));
+                    EXPECT_EQ(view.main.count(0x0112) == 0 ? 0 : view.main.at(0x0112).number(), 1u);
+                }
+                EXPECT_TRUE(sawExif);
+            }
+        }
+    }
+}
+
+// A TIFF stating 4294967295 pixels per inch (as 4294967295/1): a float of
+// it rounds up to 2^32, which libtiff writes as 4294967295/0. Each painting
+// states it as near as its fields hold it.
+TEST(PaintingResolution, AResolutionPastEveryFieldIsStatedAsNearAsEachHoldsIt)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-huge");
+    const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(sample);
+    const juce::File photo = folder.getChildFile("huge.tif");
+    ASSERT_TRUE(StatedResolution::writePhoto(*sample, {"huge", ".tif", 2, 300, 300}, photo));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(photo.loadFileAsData(bytes));
+    StatedResolution::Rational x, y;
+    size_t xAt = 0, yAt = 0;
+    ASSERT_TRUE(StatedResolution::tiffRationals(bytes, x, y, &xAt, &yAt));
+    for (const size_t at : {xAt, yAt})
+        std::memcpy(static_cast<uint8_t*>(bytes.getData()) + at, "\xFF\xFF\xFF\xFF\x01\0\0\0", 8);
+    ASSERT_TRUE(photo.replaceWithData(bytes.getData(), bytes.getSize()));
+
+    for (const auto& [ending, expected] : {std::pair{".tif", "inch 4.29497e+09x4.29497e+09"},
+                                           {".jpg", "dpcm 65535x65535"},
+                                           {".png", "per metre 2147483647x2147483647"}})
+    {
+        SCOPED_TRACE(ending);
+        const juce::File painting = folder.getChildFile(juce::String("painting") + ending);
+        const ProgramRun run = runProgram(juce::File(ZOV_PROGRAM),
+                                          photo.getFullPathName() + "," + painting.getFullPathName(),
+                                          folder.getChildFile("err.txt"));
+        ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+        EXPECT_EQ(StatedResolution::of(painting), expected);
+        if (juce::String(ending) == ".tif")
+        {
+            ASSERT_TRUE(StatedResolution::tiffRationals(painting, x, y));
+            EXPECT_EQ(x.numerator, 4294967040u);
+            EXPECT_EQ(x.denominator, 1u);
+            EXPECT_EQ(y.denominator, 1u);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "app/GenericAppComponent.h"
 #include "panels/LayerItem.h"
 
+#include "app/CommandLine.h"
 #include "app/GenericAppDocument.h"
 #include "app/GenericApplication.h"
 #include "app/HeldModifierKeys.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -101,6 +103,14 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    // The last write comes as the settings go with the members: a failure
+    // then can only be printed.
+    if (settings != nullptr)
+        PropertiesFiles::onWriteFailure(*settings,
+                                        [name = programNameForNotes](const juce::String& reason) {
+                                            std::fprintf(stderr, "%s: The settings could not be saved. %s\n",
+                                                         name.toRawUTF8(), reason.toRawUTF8());
+                                        });
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     if (theMainComponent == this)
         SxFileChooser::setFocusReturn(nullptr);
@@ -214,12 +224,25 @@ void GenericAppComponent::initialiseComponent()
     // it is kept aside for the user, and the start says so once.
     PropertiesFiles::Damage damage;
     settings = PropertiesFiles::open(getSettingsFile(), options, &damage, isProgramSettingsKey);
+    // A job is not the window: it shares the file with a window that may be
+    // open, and writes only the version that tells later starts that this
+    // one's data resets and preset refreshes are done.
+    if (GenericApplication* app = GenericApplication::getInstance())
+        startedForRestartJob = CommandLine::parseRestartJob(app->getCommandLine()).isRestartJob;
+    if (startedForRestartJob)
+        PropertiesFiles::writeOnly(*settings, [](const juce::String& key) { return key == "lastVersionNumber"; });
+    PropertiesFiles::onWriteFailure(*settings, [this](const juce::String& reason) { settingsWriteFailed(reason); });
+    programNameForNotes = getApplicationName();
     if (damage.found)
     {
         const juce::File damaged = getSettingsFile();
+        // Kept beside the file, or beside its link's target elsewhere.
+        const juce::String keptAs = damage.keptAs.getParentDirectory() == damaged.getParentDirectory()
+                                        ? damage.keptAs.getFileName()
+                                        : damage.keptAs.getFullPathName();
         if (damage.keptAs != juce::File())
             settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
-                                 "\" could not be read; it is kept as \"" + damage.keptAs.getFileName() +
+                                 "\" could not be read; it is kept as \"" + keptAs +
                                  "\" and the default settings are used.";
         else
             settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
@@ -249,6 +272,17 @@ void GenericAppComponent::initialiseComponent()
     setupExchangeFilePaths();
     openHostExchangeFiles();
     registerCommands();
+}
+
+void GenericAppComponent::settingsWriteFailed(const juce::String& reason)
+{
+    const juce::String text = "The settings could not be saved. " + reason;
+    if (startedForRestartJob || restartJobPending)
+        std::fprintf(stderr, "%s: %s\n", getApplicationName().toRawUTF8(), text.toRawUTF8());
+    else if (!startUpNotesSaid)
+        settingsWriteNote = reason;
+    else
+        showAlert("Settings Not Saved", text);
 }
 
 void GenericAppComponent::installBuiltInPresets()
@@ -331,6 +365,9 @@ void GenericAppComponent::initialisationComplete()
             showAlert("Settings Reset", settingsDamageNote);
         settingsDamageNote.clear();
     }
+    startUpNotesSaid = true;
+    if (settingsWriteNote.isNotEmpty())
+        settingsWriteFailed(std::exchange(settingsWriteNote, {}));
     // A "-r" start runs its job in its own process and ends with the job's
     // status; the job quits when it is done.
     if (restartJobPending)

@@ -631,6 +631,7 @@ protected:
 public:
     // ---- settings ------------------------------------------------------------------
     juce::PropertiesFile* getSettings() const { return settings.get(); }
+    bool isRestartJobStart() const { return startedForRestartJob; }
     // The settings file: <config>/<name>/<name>.plist.
     juce::File getSettingsFile() const;
 
@@ -660,6 +661,17 @@ public:
     // Said once when the start is complete: the settings file was damaged
     // and kept aside.
     juce::String settingsDamageNote;
+    // The first failed write of the settings, kept until the start is
+    // complete when it came before; said at once after.
+    juce::String settingsWriteNote;
+    bool startUpNotesSaid = false;
+    // The name as the product gives it, for what is printed as the component
+    // goes (its own override is gone by then).
+    juce::String programNameForNotes;
+    // A -r start, known before the window is built (restartJobPending is set
+    // after it): it keeps no window state and writes no settings of the window's.
+    bool startedForRestartJob = false;
+    void settingsWriteFailed(const juce::String& reason);
     bool controlsEnabled = false;
     bool controlsLocked = false;
     bool alertSoundEnabled = true;

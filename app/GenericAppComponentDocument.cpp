@@ -7,6 +7,7 @@
 #include "app/GenericAppDocument.h"
 #include "app/MainComponentPresetHost.h"
 #include "app/PhotoDecoding.h"
+#include "app/SettingsKeys.h"
 #include "app/WorkingImageFit.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -37,10 +38,9 @@ bool hasPhotoEnding(const juce::String& path, const juce::String& projectExtensi
 // working folder means nothing to a painter.
 juce::File photoDialogFolder(juce::PropertiesFile* settings)
 {
-    const juce::String imagePath = settings != nullptr ? settings->getValue("ImagePath") : juce::String();
-    if (imagePath.isNotEmpty() && juce::File::isAbsolutePath(imagePath))
+    const juce::File last = settings != nullptr ? pathFromSettingsText(settings->getValue("ImagePath")) : juce::File();
+    if (last != juce::File())
     {
-        const juce::File last(imagePath);
         const juce::File folder = last.isDirectory() ? last : last.getParentDirectory();
         if (folder.isDirectory())
             return folder;
@@ -62,7 +62,7 @@ void GenericAppComponent::getPhoto()
                             if (chosen.existsAsFile())
                                 openArrivedPhoto(chosen);
                             if (usesImageLocation && settings != nullptr)
-                                settings->setValue("ImagePath", chosen.getFullPathName());
+                                settings->setValue("ImagePath", settingsTextOfPath(chosen));
                         });
 }
 
@@ -163,7 +163,7 @@ bool GenericAppComponent::installDecodedPhoto(const juce::File& file, DecodedPho
 
     if (settings != nullptr)
     {
-        settings->setValue("ImagePath", file.getFullPathName());
+        settings->setValue("ImagePath", settingsTextOfPath(file));
         settings->setValue("freshProject", true);
         settings->setValue("freshProjectUndoCount", juce::String());
         settings->setValue("NeedsToLoadImagePath", juce::String());

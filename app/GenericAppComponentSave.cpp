@@ -5,6 +5,7 @@
 #include "app/GenericAppComponent.h"
 
 #include "app/RestartJob.h"
+#include "app/SettingsKeys.h"
 #include "imaging/ExifForImage.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/IccProfile.h"
@@ -164,8 +165,8 @@ void GenericAppComponent::saveRestartJobResult(const SxImageRgbaBytes& painting,
 
 void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting, const std::function<void(bool)>& done)
 {
-    const juce::String imagePath = settings != nullptr ? settings->getValue("ImagePath") : juce::String();
-    juce::File start = imagePath.isNotEmpty() ? juce::File::createFileWithoutCheckingPath(imagePath) : juce::File();
+    juce::File start = settings != nullptr ? pathFromSettingsText(settings->getValue("ImagePath")) : juce::File();
+    const juce::String lastExtension = start.getFileExtension();
     if (currentImageFile != juce::File() && start != juce::File())
         start = start.withFileExtension(currentImageFile.getFileExtension());
     const juce::String extension = start.getFileExtension().toLowerCase();
@@ -179,7 +180,7 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
     // The answer comes from the message loop: the window may be gone by then.
     juce::Component::SafePointer<GenericAppComponent> self(this);
     chooser.launchAsync(SxFileChooser::Purpose::saveFile, true,
-                        [this, self, painting, done, imagePath](const juce::Array<juce::File>& files)
+                        [this, self, painting, done, lastExtension](const juce::Array<juce::File>& files)
                         {
                             if (self == nullptr)
                                 return;
@@ -190,10 +191,9 @@ void GenericAppComponent::chooseSaveDestination(SxRef<SxImageRgbaBytes> painting
                                 return;
                             }
                             if (destination.getFileExtension().isEmpty())
-                                destination = destination.withFileExtension(
-                                    juce::File::createFileWithoutCheckingPath(imagePath).getFileExtension());
+                                destination = destination.withFileExtension(lastExtension);
                             if (!usesImageLocation && settings != nullptr)
-                                settings->setValue("ImagePath", destination.getFullPathName());
+                                settings->setValue("ImagePath", settingsTextOfPath(destination));
                             juce::String reason;
                             if (imageFileTypeForFile(destination) == ImageFileType::unknown)
                             {

@@ -47,7 +47,9 @@ QvelMainWindow::QvelMainWindow()
             restoreWindowStateFromString(state);
         settings->setValue("freshProject", true);
     }
-    mayStoreWindowState = true;
+    // A -r job's window shows its progress only: the painter's window keeps
+    // its place and size, even while a job runs beside it.
+    mayStoreWindowState = !mainComponent->isRestartJobStart();
     setVisible(true);
 }
 

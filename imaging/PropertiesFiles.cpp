@@ -5,27 +5,24 @@
 #include "imaging/PairStreamCheck.h"
 #include "imaging/Utf8Text.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace
 {
 const int plainMagic = int(juce::ByteOrder::makeInt('P', 'R', 'O', 'P'));
 const int compressedMagic = int(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
-
-// The framework's binary forms ("PROP", and "CPRP" before a zlib stream, as
-// little-endian ints), which it reads before trying XML.
-bool isBinaryPropertiesFile(const juce::File& file)
-{
-    juce::FileInputStream in(file);
-    if (!in.openedOk() || in.getTotalLength() < 4)
-        return false;
-    const int magic = in.readInt();
-    return magic == plainMagic || magic == compressedMagic;
-}
 
 // The pairs as the framework writes them: the count, exactly that many pairs
 // of a key (never empty) and a value, and nothing after them. Anything else
@@ -68,17 +65,132 @@ bool inflateWhole(const char* data, size_t size, juce::MemoryBlock& inflated)
     return whole;
 }
 
-bool binaryFileIsWellFormed(const juce::File& file)
+const char* rawPath(const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes) || bytes.getSize() < 4)
+    return file.getFullPathName().toRawUTF8();
+}
+
+// Where a write through the path lands: the end of its chain of symbolic
+// links (a settings file kept in a dotfiles folder), which need not exist
+// yet. A relative link is read from the link's folder; a chain too long (a
+// loop) is left as it is, and its open fails.
+juce::File followLinks(const juce::File& file)
+{
+    juce::File at = file;
+    for (int step = 0; step < 40; ++step)
+    {
+        struct stat info;
+        if (::lstat(rawPath(at), &info) != 0 || !S_ISLNK(info.st_mode))
+            return at;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(rawPath(at), target, sizeof(target) - 1);
+        if (length <= 0)
+            return at;
+        const juce::String text = juce::String::fromUTF8(target, int(length));
+        at = text.startsWithChar('/') ? juce::File::createFileWithoutCheckingPath(text)
+                                      : at.getParentDirectory().getChildFile(text);
+    }
+    return file;
+}
+
+enum class FileState
+{
+    missing,    // nothing there: a new set
+    read,       // a regular file within the bound of bytes, read whole
+    damaged,    // past the bound, or it could not be read
+    notRegular, // a pipe, a device, a folder... never read
+};
+
+// The file's bytes, through one descriptor: opened without waiting (a named
+// pipe would hold the open until a writer came), and read only when that
+// descriptor is a regular file, up to one byte past the bound. A link to a
+// device (/dev/zero) or a pipe is never read at all.
+FileState readBytes(const juce::File& file, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    const int fd = ::open(rawPath(file), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? FileState::missing : FileState::damaged;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return FileState::notRegular;
+    }
+    juce::MemoryOutputStream out(bytes, false);
+    char buffer[16384];
+    bool failed = false;
+    while (juce::int64(out.getDataSize()) <= PropertiesFiles::maxBytes)
+    {
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        failed = got < 0;
+        if (got <= 0)
+            break;
+        out.write(buffer, size_t(got));
+    }
+    ::close(fd);
+    out.flush();
+    if (failed || juce::int64(out.getDataSize()) > PropertiesFiles::maxBytes)
+        return FileState::damaged;
+    bytes.setSize(out.getDataSize());
+    return FileState::read;
+}
+
+// The pairs of the framework's binary forms, whole: the magic, then the
+// pairs, for a compressed file as a zlib stream.
+bool readBinaryPairs(const char* data, size_t size, juce::StringPairArray& pairs)
+{
+    juce::MemoryBlock inflated;
+    if (int(juce::ByteOrder::littleEndianInt(data)) == compressedMagic)
+    {
+        if (!inflateWhole(data + 4, size - 4, inflated))
+            return false;
+        data = static_cast<const char*>(inflated.getData());
+        size = inflated.getSize();
+    }
+    else
+    {
+        data += 4;
+        size -= 4;
+    }
+    if (!isPairStream(data, size))
         return false;
-    const auto* data = static_cast<const char*>(bytes.getData());
-    if (int(juce::ByteOrder::littleEndianInt(data)) == plainMagic)
-        return isPairStream(data + 4, bytes.getSize() - 4);
-    juce::MemoryBlock body;
-    return inflateWhole(data + 4, bytes.getSize() - 4, body) &&
-           isPairStream(static_cast<const char*>(body.getData()), body.getSize());
+    juce::MemoryInputStream in(data, size, false);
+    for (int count = in.readInt(); count > 0; --count)
+    {
+        const juce::String key = in.readString();
+        pairs.set(key, in.readString());
+    }
+    return true;
+}
+
+// The text of the file as the framework's XML parser takes it: UTF-16 by its
+// byte-order mark, anything else as UTF-8 after an optional byte-order mark,
+// up to the first 0 byte; nothing of a file of two bytes or fewer. False for
+// UTF-8 that is not well-formed, which every reader of it steps over the end
+// of.
+bool frameworkText(const juce::MemoryBlock& bytes, juce::String& text)
+{
+    text.clear();
+    if (bytes.getSize() <= 2)
+        return true;
+    juce::MemoryBlock terminated(bytes);
+    terminated.append("", 1);
+    const auto* data = static_cast<const char*>(terminated.getData());
+    if (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(data) ||
+        juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(data))
+    {
+        text = juce::String::createStringFromData(bytes.getData(), int(bytes.getSize()));
+        return true;
+    }
+    if (juce::CharPointer_UTF8::isByteOrderMark(data))
+        data += 3;
+    if (!Utf8Text::isWellFormed(data))
+        return false;
+    text = juce::String(juce::CharPointer_UTF8(data));
+    return true;
 }
 
 // The framework reads a pair from each "VALUE" child of the root, keyed by
@@ -115,14 +227,141 @@ bool hasElementAfterText(const juce::XmlElement& element)
 
 // Every key and value as text the framework's strings can walk: a binary file
 // gives them the bytes it holds.
-bool textIsWellFormed(juce::PropertiesFile& properties)
+bool textIsWellFormed(const juce::StringPairArray& pairs)
 {
-    const juce::StringPairArray& pairs = properties.getAllProperties();
     for (int i = 0; i < pairs.size(); ++i)
         if (!Utf8Text::isWellFormed(pairs.getAllKeys()[i].toRawUTF8()) ||
             !Utf8Text::isWellFormed(pairs.getAllValues()[i].toRawUTF8()))
             return false;
     return true;
+}
+
+// The pairs of the file's bytes, read as the framework reads them (its binary
+// forms first, then XML whose root is "PROPERTIES", a pair from each "VALUE"
+// child: its "val", or its first element as one line of text) and checked as
+// `open` says; false when the file is damaged.
+bool readPairs(const juce::MemoryBlock& bytes, juce::StringPairArray& pairs)
+{
+    const auto* data = static_cast<const char*>(bytes.getData());
+    if (bytes.getSize() >= 4)
+        if (const int magic = int(juce::ByteOrder::littleEndianInt(data));
+            magic == plainMagic || magic == compressedMagic)
+            return readBinaryPairs(data, bytes.getSize(), pairs) && textIsWellFormed(pairs);
+    juce::String text;
+    if (!frameworkText(bytes, text))
+        return false;
+    const std::unique_ptr<juce::XmlElement> document = BoundedXml::parse(text);
+    if (document == nullptr || !document->hasTagName("PROPERTIES") || !pairsWithinBounds(*document) ||
+        hasElementAfterText(*document))
+        return false;
+    for (const juce::XmlElement* child : document->getChildWithTagNameIterator("VALUE"))
+    {
+        const juce::String name = child->getStringAttribute("name");
+        if (name.isEmpty())
+            continue;
+        const juce::XmlElement* element = child->getFirstChildElement();
+        pairs.set(name, element != nullptr
+                            ? element->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                            : child->getStringAttribute("val"));
+    }
+    return textIsWellFormed(pairs);
+}
+
+struct Loaded
+{
+    FileState state = FileState::missing;
+    juce::StringPairArray pairs;
+};
+
+Loaded load(const juce::File& file, bool ignoresCase)
+{
+    Loaded loaded;
+    loaded.pairs = juce::StringPairArray(ignoresCase);
+    juce::MemoryBlock bytes;
+    loaded.state = readBytes(file, bytes);
+    if (loaded.state == FileState::read && !readPairs(bytes, loaded.pairs))
+        loaded.state = FileState::damaged;
+    if (loaded.state != FileState::read)
+        loaded.pairs.clear();
+    return loaded;
+}
+
+// A lock on a folder that every write of a set takes while its half-written
+// file stands there, so that a start tells the leftovers of a write that was
+// killed from those of one under way in another instance (a window and a -r
+// job at once). The kernel lets it go with the process that held it.
+class FolderLock
+{
+public:
+    // Waits a little for the lock, then goes on without it: a writer whose
+    // file is taken for a leftover fails its rename and says so.
+    FolderLock(const juce::File& folder, bool wait)
+    {
+        fd = ::open(rawPath(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        for (int attempt = 0; attempt < (wait ? 200 : 1) && !held; ++attempt)
+        {
+            held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!held && wait)
+                juce::Thread::sleep(10);
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool isHeld() const { return held; }
+
+private:
+    int fd = -1;
+    bool held = false;
+};
+
+// Whether the name is that of a half-written file of `fileName` (as file
+// replacement makes them: "." name "." 16 hex digits ".part").
+bool isTemporaryOf(const char* name, const std::string& fileName)
+{
+    const std::string text = name;
+    const std::string start = "." + fileName + ".";
+    if (text.size() != start.size() + 16 + 5 || text.compare(0, start.size(), start) != 0 ||
+        text.compare(text.size() - 5, 5, ".part") != 0)
+        return false;
+    for (size_t i = start.size(); i < start.size() + 16; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+// Removes the half-written files that writes of this file left when they
+// were killed, and only those: none while another instance's write holds the
+// folder.
+void removeLeftoverTemporaries(const juce::File& file)
+{
+    const juce::File folder = file.getParentDirectory();
+    const FolderLock lock(folder, false);
+    if (!lock.isHeld())
+        return;
+    DIR* dir = ::opendir(rawPath(folder));
+    if (dir == nullptr)
+        return;
+    const std::string fileName = file.getFileName().toStdString();
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir))
+        if (isTemporaryOf(entry->d_name, fileName))
+            leftovers.push_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : leftovers)
+    {
+        const std::string path = folder.getFullPathName().toStdString() + "/" + name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.c_str());
+    }
 }
 
 // A properties file that writes itself (see open) and is never saved past
@@ -136,17 +375,23 @@ bool textIsWellFormed(juce::PropertiesFile& properties)
 // the one with the longest key, past that of the pairs the last one; the
 // pairs are then put in the order of their standing, the highest first, so
 // that the same order holds at a later start when no own keys are named.
+//
+// The framework's own reading is never used: the set starts empty, on no
+// file, and takes the pairs read here.
 class BoundedPropertiesFile : public juce::PropertiesFile, private juce::AsyncUpdater
 {
 public:
-    BoundedPropertiesFile(const juce::File& file, const Options& options, PropertiesFiles::OwnKeys ownKeys)
-        : juce::PropertiesFile(file, withoutFrameworkSaving(options)), saving(!options.doNotSave),
+    BoundedPropertiesFile(const juce::File& file, const Options& options, PropertiesFiles::OwnKeys ownKeys,
+                          const juce::StringPairArray& pairs)
+        : juce::PropertiesFile(juce::File(), withoutFrameworkSaving(options)), target(file), saving(!options.doNotSave),
           binary(options.storageFormat != storeAsXML), compressed(options.storageFormat == storeAsCompressedBinary),
           ignoresCase(options.ignoreCaseOfKeyNames), processLock(options.processLock), isOwnKey(std::move(ownKeys))
     {
-        const juce::StringPairArray& pairs = getAllProperties();
         for (int i = 0; i < pairs.size(); ++i)
+        {
+            getAllProperties().set(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
             fromFile.emplace(keyOf(pairs.getAllKeys()[i]), pairs.getAllValues()[i]);
+        }
     }
 
     ~BoundedPropertiesFile() override
@@ -155,30 +400,45 @@ public:
         writeChanges();
     }
 
-    // Writes the changes, if any; false when they could not be written.
-    bool writeChanges()
+    void setWriteFailureHandler(PropertiesFiles::WriteFailure handler)
     {
         const juce::ScopedLock locked(getLock());
-        if (!changed)
-            return true;
-        const juce::File& file = getFile();
-        if (!saving || file == juce::File() || file.isDirectory() || !file.getParentDirectory().createDirectory())
-            return false;
-        juce::MemoryBlock contents = fileContents();
-        if (keepWithinBounds(boundedBytes(contents)))
-            contents = fileContents();
-        std::unique_ptr<juce::InterProcessLock::ScopedLockType> processLocked;
-        if (processLock != nullptr)
+        onWriteFailure = std::move(handler);
+    }
+
+    void setWritableKeys(PropertiesFiles::OwnKeys keys)
+    {
+        const juce::ScopedLock locked(getLock());
+        writable = std::move(keys);
+    }
+
+    // Writes the changes, if any; false when they could not be written. A
+    // failure is said once, until a write succeeds again.
+    bool writeChanges()
+    {
+        juce::String failure;
+        PropertiesFiles::WriteFailure say;
         {
-            processLocked = std::make_unique<juce::InterProcessLock::ScopedLockType>(*processLock);
-            if (!processLocked->isLocked())
+            const juce::ScopedLock locked(getLock());
+            if (!changed)
+                return true;
+            if (!saving || target == juce::File())
                 return false;
+            if (writeFile(failure))
+            {
+                changed = false;
+                failureSaid = false;
+                return true;
+            }
+            if (!failureSaid && onWriteFailure)
+            {
+                failureSaid = true;
+                say = onWriteFailure;
+            }
         }
-        if (!replaceFileContents(file, [&contents](juce::OutputStream& out, juce::String&)
-                                 { return out.write(contents.getData(), contents.getSize()); }))
-            return false;
-        changed = false;
-        return true;
+        if (say)
+            say(failure);
+        return false;
     }
 
 protected:
@@ -212,6 +472,76 @@ private:
 
     void handleAsyncUpdate() override { writeChanges(); }
 
+    // The file the bytes replace: through a symbolic link, its target (the
+    // link stays a link); the folder made when missing.
+    bool writeFile(juce::String& failure)
+    {
+        const juce::File destination = followLinks(target);
+        const juce::File folder = destination.getParentDirectory();
+        if (!folder.createDirectory())
+        {
+            failure = "The folder \"" + folder.getFullPathName() + "\" cannot be made.";
+            return false;
+        }
+        const FolderLock lock(folder, true);
+        juce::MemoryBlock contents;
+        if (writable ? !mergedContents(destination, contents) : !ownContents(contents))
+            return true; // nothing of this set's to write
+        std::unique_ptr<juce::InterProcessLock::ScopedLockType> processLocked;
+        if (processLock != nullptr)
+        {
+            processLocked = std::make_unique<juce::InterProcessLock::ScopedLockType>(*processLock);
+            if (!processLocked->isLocked())
+            {
+                failure = "Another program holds \"" + destination.getFullPathName() + "\".";
+                return false;
+            }
+        }
+        return replaceFileContents(
+            destination,
+            [&contents](juce::OutputStream& out, juce::String&)
+            { return out.write(contents.getData(), contents.getSize()); },
+            &failure);
+    }
+
+    // The whole set, within the bounds.
+    bool ownContents(juce::MemoryBlock& contents)
+    {
+        contents = fileContents(storablePairs());
+        if (keepWithinBounds(boundedBytes(contents)))
+            contents = fileContents(storablePairs());
+        return true;
+    }
+
+    // The file as it stands now, with this set's values of the keys it may
+    // write where they differ: a set that writes only some keys never puts
+    // back what another instance has changed since this one read the file.
+    // False when there is nothing to write: no such change, or a file that
+    // cannot be read now (it is left for the next start to set aside).
+    bool mergedContents(const juce::File& destination, juce::MemoryBlock& contents)
+    {
+        const Loaded now = load(destination, ignoresCase);
+        if (now.state != FileState::read && now.state != FileState::missing)
+            return false;
+        juce::StringPairArray merged = now.pairs;
+        const juce::StringPairArray mine = storablePairs();
+        bool differs = false;
+        for (int i = 0; i < mine.size(); ++i)
+        {
+            const juce::String& key = mine.getAllKeys()[i];
+            const juce::String& value = mine.getAllValues()[i];
+            if (writable(key) && (!merged.containsKey(key) || merged[key] != value))
+            {
+                merged.set(key, value);
+                differs = true;
+            }
+        }
+        if (!differs)
+            return false;
+        contents = fileContents(merged);
+        return withinBounds(merged, juce::int64(contents.getSize()));
+    }
+
     std::string keyOf(const juce::String& key) const { return (ignoresCase ? key.toLowerCase() : key).toStdString(); }
 
     Standing standingOf(const juce::String& key, const juce::String& value) const
@@ -220,6 +550,22 @@ private:
         if (found == fromFile.end() || found->second != value)
             return setSinceOpened;
         return isOwnKey && isOwnKey(key) ? ownCarriedOver : others;
+    }
+
+    // The pairs that can be stored as text: a key or value that is not
+    // well-formed UTF-8 (the bytes of a file name, as the system gave them)
+    // would be written as other text, or as references that no reader takes,
+    // and the next start would refuse the whole file. Such a pair is not
+    // written.
+    juce::StringPairArray storablePairs()
+    {
+        const juce::StringPairArray& pairs = getAllProperties();
+        juce::StringPairArray storable(ignoresCase);
+        for (int i = 0; i < pairs.size(); ++i)
+            if (Utf8Text::isWellFormed(pairs.getAllKeys()[i].toRawUTF8()) &&
+                Utf8Text::isWellFormed(pairs.getAllValues()[i].toRawUTF8()))
+                storable.set(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
+        return storable;
     }
 
     // The pair as the file holds it: the value as text, never as an element.
@@ -234,9 +580,8 @@ private:
     // The file's bytes in the framework's forms: its XML text (as its writer
     // puts it), or the magic and the pairs, for a compressed file as a zlib
     // stream.
-    juce::MemoryBlock fileContents()
+    juce::MemoryBlock fileContents(const juce::StringPairArray& pairs) const
     {
-        const juce::StringPairArray& pairs = getAllProperties();
         juce::MemoryOutputStream out;
         if (!binary)
         {
@@ -286,69 +631,74 @@ private:
     // The bytes of the file that are bounded: those written, or for a
     // compressed one what zlib may make of the pairs at worst, which is never
     // less than the pairs inflated.
-    juce::int64 boundedBytes(const juce::MemoryBlock& contents)
+    juce::int64 boundedBytes(const juce::MemoryBlock& contents, const juce::StringPairArray& pairs) const
     {
         if (!compressed)
             return juce::int64(contents.getSize());
-        const juce::StringPairArray& pairs = getAllProperties();
         juce::int64 stream = 4;
         for (int i = 0; i < pairs.size(); ++i)
             stream += pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
         return 4 + juce::int64(compressBound(uLong(stream)));
     }
 
-    // True when pairs went; `bytes` is what the set takes now.
-    bool keepWithinBounds(juce::int64 bytes)
+    juce::int64 boundedBytes(const juce::MemoryBlock& contents) { return boundedBytes(contents, getAllProperties()); }
+
+    // What a set takes of each bound.
+    struct Tally
+    {
+        juce::int64 bytes = 0, keyBytes = 0;
+        int entries = 0;
+
+        bool overBytes() const { return bytes > PropertiesFiles::maxBytes; }
+        bool overKeys() const { return keyBytes > PropertiesFiles::maxKeyBytes; }
+        bool within() const { return !overBytes() && !overKeys() && entries <= PropertiesFiles::maxEntries; }
+    };
+
+    static juce::int64 keyLength(const juce::StringPairArray& pairs, int i)
+    {
+        return juce::int64(pairs.getAllKeys()[i].getNumBytesAsUTF8());
+    }
+
+    static Tally tallyOf(const juce::StringPairArray& pairs, juce::int64 bytes)
+    {
+        Tally tally{bytes, 0, pairs.size()};
+        for (int i = 0; i < pairs.size(); ++i)
+            tally.keyBytes += keyLength(pairs, i);
+        return tally;
+    }
+
+    bool withinBounds(const juce::StringPairArray& pairs, juce::int64 written) const
+    {
+        juce::MemoryBlock none;
+        return tallyOf(pairs, compressed ? boundedBytes(none, pairs) : written).within();
+    }
+
+    // The pair to go next among those of standing `highestGoing` or lower:
+    // past the bound of bytes the largest, past that of the keys' bytes the
+    // one with the longest key, past only that of the pairs the last one; -1
+    // when none may go.
+    int pairToGo(Standing highestGoing, const Tally& tally, const std::vector<Standing>& standings,
+                 const std::vector<juce::int64>& sizes)
+    {
+        const juce::StringPairArray& pairs = getAllProperties();
+        int chosen = -1;
+        for (int i = pairs.size() - 1; i >= 0; --i)
+        {
+            if (standings[size_t(i)] > highestGoing)
+                continue;
+            if (!tally.overBytes() && !tally.overKeys())
+                return i;
+            if (chosen < 0 || (tally.overBytes() && sizes[size_t(i)] > sizes[size_t(chosen)]) ||
+                (!tally.overBytes() && keyLength(pairs, i) > keyLength(pairs, chosen)))
+                chosen = i;
+        }
+        return chosen;
+    }
+
+    // The pairs in the order of their standing, the highest first.
+    void orderByStanding(const std::vector<Standing>& standings)
     {
         juce::StringPairArray& pairs = getAllProperties();
-        juce::int64 keyBytes = 0;
-        for (const juce::String& key : pairs.getAllKeys())
-            keyBytes += juce::int64(key.getNumBytesAsUTF8());
-        auto within = [&]
-        {
-            return bytes <= PropertiesFiles::maxBytes && keyBytes <= PropertiesFiles::maxKeyBytes &&
-                   pairs.size() <= PropertiesFiles::maxEntries;
-        };
-        if (within())
-            return false;
-
-        std::vector<Standing> standings;
-        for (int i = 0; i < pairs.size(); ++i)
-            standings.push_back(standingOf(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
-        const bool pastBytes = bytes > PropertiesFiles::maxBytes;
-        std::vector<juce::int64> sizes;
-        if (pastBytes)
-            for (int i = 0; i < pairs.size(); ++i)
-                sizes.push_back(pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
-        auto keyLength = [&pairs](int i) { return juce::int64(pairs.getAllKeys()[i].getNumBytesAsUTF8()); };
-        for (const Standing highestGoing : {others, ownCarriedOver, setSinceOpened})
-            while (!within())
-            {
-                const bool overBytes = bytes > PropertiesFiles::maxBytes;
-                const bool overKeys = keyBytes > PropertiesFiles::maxKeyBytes;
-                int chosen = -1;
-                for (int i = pairs.size() - 1; i >= 0; --i)
-                {
-                    if (standings[size_t(i)] > highestGoing)
-                        continue;
-                    if (chosen < 0 || (overBytes && sizes[size_t(i)] > sizes[size_t(chosen)]) ||
-                        (!overBytes && overKeys && keyLength(i) > keyLength(chosen)))
-                        chosen = i;
-                    if (!overBytes && !overKeys)
-                        break; // only the count is past its bound: the last one
-                }
-                if (chosen < 0)
-                    break;
-                if (pastBytes)
-                {
-                    bytes -= sizes[size_t(chosen)];
-                    sizes.erase(sizes.begin() + chosen);
-                }
-                keyBytes -= keyLength(chosen);
-                standings.erase(standings.begin() + chosen);
-                pairs.remove(chosen);
-            }
-
         juce::StringArray keys, values;
         for (const Standing standing : {setSinceOpened, ownCarriedOver, others})
             for (int i = 0; i < pairs.size(); ++i)
@@ -360,38 +710,74 @@ private:
         pairs.clear();
         for (int i = 0; i < keys.size(); ++i)
             pairs.set(keys[i], values[i]);
+    }
+
+    // True when pairs went; `bytes` is what the set takes now.
+    bool keepWithinBounds(juce::int64 bytes)
+    {
+        juce::StringPairArray& pairs = getAllProperties();
+        Tally tally = tallyOf(pairs, bytes);
+        if (tally.within())
+            return false;
+
+        std::vector<Standing> standings;
+        std::vector<juce::int64> sizes;
+        for (int i = 0; i < pairs.size(); ++i)
+        {
+            standings.push_back(standingOf(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
+            if (tally.overBytes())
+                sizes.push_back(pairBytes(pairs.getAllKeys()[i], pairs.getAllValues()[i]));
+        }
+        const bool countsBytes = tally.overBytes();
+        for (const Standing highestGoing : {others, ownCarriedOver, setSinceOpened})
+            for (int going; !tally.within() && (going = pairToGo(highestGoing, tally, standings, sizes)) >= 0;)
+            {
+                if (countsBytes)
+                {
+                    tally.bytes -= sizes[size_t(going)];
+                    sizes.erase(sizes.begin() + going);
+                }
+                tally.keyBytes -= keyLength(pairs, going);
+                --tally.entries;
+                standings.erase(standings.begin() + going);
+                pairs.remove(going);
+            }
+        orderByStanding(standings);
         return true;
     }
 
+    const juce::File target; // no file: the set is kept in memory only
     const bool saving, binary, compressed, ignoresCase;
     juce::InterProcessLock* const processLock;
     const PropertiesFiles::OwnKeys isOwnKey;
     std::unordered_map<std::string, juce::String> fromFile;
+    PropertiesFiles::WriteFailure onWriteFailure;
+    PropertiesFiles::OwnKeys writable; // none: the whole set is written
     bool changed = false;
+    bool failureSaid = false;
 };
 
-std::unique_ptr<juce::PropertiesFile> read(const juce::File& file, const juce::PropertiesFile::Options& options,
-                                           const PropertiesFiles::OwnKeys& ownKeys)
+// Where a damaged file is kept aside: a regular file (through a link, its
+// target, so that the link stays for the fresh file) beside itself; anything
+// else that stands at the path (a pipe, a link to a device) is moved itself,
+// and whatever it points to stays as it is.
+juce::File setAside(const juce::File& file, FileState state)
 {
-    if (file.existsAsFile() && file.getSize() > PropertiesFiles::maxBytes)
-        return nullptr;
-    if (file.existsAsFile() && isBinaryPropertiesFile(file))
+    juce::File aside = file;
+    if (state != FileState::notRegular)
     {
-        if (!binaryFileIsWellFormed(file))
-            return nullptr;
+        const juce::File target = followLinks(file);
+        struct stat info;
+        if (::lstat(rawPath(target), &info) == 0 && S_ISREG(info.st_mode))
+            aside = target;
     }
-    else if (file.existsAsFile())
-    {
-        if (!BoundedXml::frameworkFileParseEnds(file))
-            return nullptr;
-        if (const auto document = BoundedXml::parse(file.loadFileAsString());
-            document != nullptr && (!pairsWithinBounds(*document) || hasElementAfterText(*document)))
-            return nullptr;
-    }
-    auto properties = std::make_unique<BoundedPropertiesFile>(file, options, ownKeys);
-    if (!properties->isValidFile() || !textIsWellFormed(*properties))
-        return nullptr;
-    return properties;
+    return moveToNewName(aside,
+                         [&aside](int number)
+                         {
+                             return aside.getSiblingFile(
+                                 aside.getFileName() + ".damaged" +
+                                 (number == 0 ? juce::String() : "-" + juce::String(number + 1)));
+                         });
 }
 } // namespace
 
@@ -400,17 +786,18 @@ namespace PropertiesFiles
 std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::PropertiesFile::Options& options,
                                            Damage* damage, OwnKeys ownKeys)
 {
-    if (auto properties = read(file, options, ownKeys))
-        return properties;
+    // Leftovers of writes that were killed, beside the file and, for a link,
+    // beside its target, where the writes go.
+    removeLeftoverTemporaries(file);
+    if (const juce::File target = followLinks(file); target != file)
+        removeLeftoverTemporaries(target);
+
+    Loaded loaded = load(file, options.ignoreCaseOfKeyNames);
+    if (loaded.state == FileState::read || loaded.state == FileState::missing)
+        return std::make_unique<BoundedPropertiesFile>(file, options, ownKeys, loaded.pairs);
     // Each damaged file under a name of its own: a second damaged start
     // keeps the copy of the first.
-    const juce::File keptAs =
-        moveToNewName(file,
-                      [&file](int number)
-                      {
-                          return file.getSiblingFile(file.getFileName() + ".damaged" +
-                                                     (number == 0 ? juce::String() : "-" + juce::String(number + 1)));
-                      });
+    const juce::File keptAs = setAside(file, loaded.state);
     const bool moved = keptAs != juce::File();
     if (damage != nullptr)
     {
@@ -418,9 +805,12 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
         damage->keptAs = moved ? keptAs : juce::File();
     }
     if (moved)
-        if (auto properties = read(file, options, ownKeys))
-            return properties;
-    return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys);
+    {
+        loaded = load(file, options.ignoreCaseOfKeyNames);
+        if (loaded.state == FileState::read || loaded.state == FileState::missing)
+            return std::make_unique<BoundedPropertiesFile>(file, options, ownKeys, loaded.pairs);
+    }
+    return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys, juce::StringPairArray());
 }
 
 bool saveNow(juce::PropertiesFile& properties)
@@ -428,5 +818,17 @@ bool saveNow(juce::PropertiesFile& properties)
     if (auto* bounded = dynamic_cast<BoundedPropertiesFile*>(&properties))
         return bounded->writeChanges();
     return properties.saveIfNeeded();
+}
+
+void onWriteFailure(juce::PropertiesFile& properties, WriteFailure handler)
+{
+    if (auto* bounded = dynamic_cast<BoundedPropertiesFile*>(&properties))
+        bounded->setWriteFailureHandler(std::move(handler));
+}
+
+void writeOnly(juce::PropertiesFile& properties, OwnKeys writable)
+{
+    if (auto* bounded = dynamic_cast<BoundedPropertiesFile*>(&properties))
+        bounded->setWritableKeys(std::move(writable));
 }
 } // namespace PropertiesFiles

@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -414,4 +420,293 @@ TEST(PropertiesFiles, ABatchOfChangesIsWrittenOnce)
     EXPECT_TRUE(fileHolds("windowSavedState", "quit"));
     EXPECT_TRUE(fileHolds("k", "/home/x<y")) << "what the file held stays";
     juce::MessageManager::deleteInstance();
+}
+
+namespace
+{
+juce::String rawString(const char* bytes)
+{
+    return juce::String(juce::CharPointer_UTF8(bytes), juce::CharPointer_UTF8(bytes + std::strlen(bytes)));
+}
+
+bool isLink(const juce::File& file)
+{
+    struct stat info;
+    return ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+juce::String linkTarget(const juce::File& file)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(file.getFullPathName().toRawUTF8(), target, sizeof(target) - 1);
+    return length > 0 ? juce::String::fromUTF8(target, int(length)) : juce::String();
+}
+} // namespace
+
+// The bytes of file names that are not UTF-8 (surrogates written as CESU-8,
+// a code point past U+10FFFF, a stray byte, an overlong '/', Latin-1), as
+// the system hands them over in a path: the writer once turned them into
+// references (&#55357;) or other characters, and the next start refused the
+// whole file. Such a value is not written; everything else is, and the file
+// is read at the next start, in every form.
+TEST(PropertiesFiles, AValueThatIsNotUtf8IsNotWrittenAndTheFileStaysReadable)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-not-utf8");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    const char* const names[] = {"/p/p\xed\xa0\xbd\xed\xb8\x80.jpg", "/p/\xf4\x90\x80\x80.jpg", "/p/\xff.jpg",
+                                 "/p/a\xc0\xaf"
+                                 "b.jpg",
+                                 "/p/caf\xe9.jpg"};
+    for (const auto format : formats)
+    {
+        SCOPED_TRACE("storage format " + std::to_string(int(format)));
+        const juce::PropertiesFile::Options options = optionsFor(format);
+        file.deleteFile();
+        const Outcome saved = savedInChild(file, options,
+                                           [&names](juce::PropertiesFile& settings)
+                                           {
+                                               settings.setValue("kept", "a value");
+                                               int index = 0;
+                                               for (const char* name : names)
+                                                   settings.setValue("path" + juce::String(index++), rawString(name));
+                                           });
+        ASSERT_EQ(saved, Outcome::yes) << describe(saved);
+        PropertiesFiles::Damage damage;
+        const std::unique_ptr<juce::PropertiesFile> again = PropertiesFiles::open(file, options, &damage);
+        ASSERT_FALSE(damage.found) << "the file is read";
+        EXPECT_EQ(again->getValue("kept"), "a value");
+        for (int index = 0; index < int(std::size(names)); ++index)
+            EXPECT_FALSE(again->containsKey("path" + juce::String(index))) << names[index];
+    }
+}
+
+// A settings file that is a link to a device or a pipe, or a pipe itself:
+// the start once read /dev/zero for ever, or waited for ever for a writer.
+// It is never read: the thing at the path is moved aside (never what a link
+// points to), and a fresh file takes its place.
+TEST(PropertiesFiles, ANonRegularFileIsNeverReadAndIsMovedAside)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-not-regular");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    const juce::File pipe = folder.getChildFile("elsewhere.fifo");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        juce::String linkedTo; // empty: not a link
+    } cases[] = {
+        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", file.getFullPathName().toRawUTF8()) == 0; },
+         "/dev/zero"},
+        {"a named pipe", [&] { return ::mkfifo(file.getFullPathName().toRawUTF8(), 0600) == 0; }, {}},
+        {"a link to a named pipe",
+         [&] { return ::symlink(pipe.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0; },
+         pipe.getFullPathName()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, false, "Settings.plist*"))
+            f.deleteFile();
+        ::unlink(file.getFullPathName().toRawUTF8());
+        ASSERT_TRUE(c.make());
+        const Outcome opened = inChild(
+            [&]
+            {
+                PropertiesFiles::Damage damage;
+                const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+                settings->setValue("fresh", 1);
+                return damage.found && damage.keptAs == file.getSiblingFile("Settings.plist.damaged") &&
+                       PropertiesFiles::saveNow(*settings);
+            },
+            5);
+        ASSERT_EQ(opened, Outcome::yes) << describe(opened);
+        const juce::File kept = file.getSiblingFile("Settings.plist.damaged");
+        if (c.linkedTo.isNotEmpty())
+        {
+            EXPECT_EQ(linkTarget(kept), c.linkedTo) << "the link itself kept aside";
+        }
+        struct stat info;
+        EXPECT_TRUE(::stat("/dev/zero", &info) == 0 && S_ISCHR(info.st_mode));
+        EXPECT_TRUE(::stat(pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(isLink(file));
+        EXPECT_EQ(juce::PropertiesFile(file, {}).getValue("fresh"), "1") << "a fresh file";
+    }
+}
+
+// A settings file kept elsewhere (a dotfiles folder) behind a symbolic link:
+// it is read and written through the link, which stays a link (the first
+// write once put a plain file in its place and the target kept the old
+// settings); a damaged target is kept aside beside itself, and the link then
+// leads to the fresh file.
+TEST(PropertiesFiles, ALinkedFileIsReadAndWrittenThroughItsLink)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-linked");
+    const juce::File dotfiles = folder.getChildFile("dotfiles");
+    ASSERT_TRUE(dotfiles.createDirectory());
+    const juce::File target = dotfiles.getChildFile("settings.xml");
+    const juce::File file = folder.getChildFile("config/Settings.plist");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    // A relative link, as dotfiles managers make them.
+    ASSERT_EQ(::symlink("../dotfiles/settings.xml", file.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(target.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                       "  <VALUE name=\"old\" val=\"kept\"/>\n</PROPERTIES>\n"));
+    {
+        PropertiesFiles::Damage damage;
+        const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+        ASSERT_FALSE(damage.found);
+        EXPECT_EQ(settings->getValue("old"), "kept") << "read through the link";
+        settings->setValue("new", "written");
+        ASSERT_TRUE(PropertiesFiles::saveNow(*settings));
+    }
+    EXPECT_EQ(linkTarget(file), "../dotfiles/settings.xml") << "the link stays";
+    EXPECT_EQ(juce::PropertiesFile(target, {}).getValue("new"), "written") << "the target holds the change";
+    EXPECT_EQ(juce::PropertiesFile(target, {}).getValue("old"), "kept");
+    EXPECT_TRUE(dotfiles.findChildFiles(juce::File::findFiles, false, ".*").isEmpty()) << "no file left beside it";
+
+    ASSERT_TRUE(target.replaceWithText("<PROPERTIES><VALUE name=\"cut"));
+    {
+        PropertiesFiles::Damage damage;
+        const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+        EXPECT_TRUE(damage.found);
+        EXPECT_EQ(damage.keptAs, dotfiles.getChildFile("settings.xml.damaged"));
+        settings->setValue("fresh", 1);
+        ASSERT_TRUE(PropertiesFiles::saveNow(*settings));
+    }
+    EXPECT_EQ(dotfiles.getChildFile("settings.xml.damaged").loadFileAsString(), "<PROPERTIES><VALUE name=\"cut");
+    EXPECT_EQ(linkTarget(file), "../dotfiles/settings.xml");
+    EXPECT_EQ(juce::PropertiesFile(target, {}).getValue("fresh"), "1");
+}
+
+namespace
+{
+// Holds the folder's lock (as a write under way in another process does)
+// until the returned process is ended.
+pid_t holdFolderLock(const juce::File& folder)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &held, 1);
+        ::pause();
+        _exit(0);
+    }
+    char held = 0;
+    (void)!::read(ready[0], &held, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (held == 1)
+        return child;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+} // namespace
+
+// A write killed half-way leaves its hidden ".part" file; the next open
+// removes those of its own file, and only those: not while another process
+// writes (it holds the folder), and never another file's or another pattern.
+TEST(PropertiesFiles, LeftoversOfKilledWritesGoAtTheNextOpen)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-leftovers");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    ASSERT_TRUE(file.replaceWithText(settingsText(3)));
+    const juce::StringArray leftovers = {".Settings.plist.0123456789abcdef.part",
+                                         ".Settings.plist.fedcba9876543210.part"};
+    const juce::StringArray others = {".Other.plist.0123456789abcdef.part", ".Settings.plist.0123456789abcdef.test",
+                                      ".Settings.plist.0123.part", "Settings.plist.0123456789abcdef.part",
+                                      ".Settings.plist.0123456789abcdeg.part"};
+    auto make = [&folder](const juce::StringArray& names)
+    {
+        for (const juce::String& name : names)
+            folder.getChildFile(name).replaceWithText("half");
+    };
+    make(leftovers);
+    make(others);
+
+    const pid_t writer = holdFolderLock(folder);
+    ASSERT_GT(writer, 0);
+    PropertiesFiles::open(file, {});
+    for (const juce::String& name : leftovers)
+        EXPECT_TRUE(folder.getChildFile(name).existsAsFile()) << name << " kept while another process writes";
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+
+    PropertiesFiles::Damage damage;
+    const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+    EXPECT_FALSE(damage.found);
+    for (const juce::String& name : leftovers)
+        EXPECT_FALSE(folder.getChildFile(name).exists()) << name;
+    for (const juce::String& name : others)
+        EXPECT_TRUE(folder.getChildFile(name).existsAsFile()) << name;
+}
+
+// A write that fails (here a read-only file: the program never writes over
+// one) is said, once while the writes keep failing, again once after one has
+// succeeded; the changes stay in the set and are written when they can be.
+TEST(PropertiesFiles, AFailedWriteIsSaidOnce)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-failed-write");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    ASSERT_TRUE(file.replaceWithText(settingsText(3)));
+    ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0444), 0);
+    juce::StringArray said;
+    const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {});
+    PropertiesFiles::onWriteFailure(*settings, [&said](const juce::String& reason) { said.add(reason); });
+    for (int i = 0; i < 3; ++i)
+    {
+        settings->setValue("change", i);
+        EXPECT_FALSE(PropertiesFiles::saveNow(*settings));
+    }
+    ASSERT_EQ(said.size(), 1) << said.joinIntoString("\n");
+    EXPECT_TRUE(said[0].contains(file.getFullPathName())) << said[0];
+    ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_TRUE(PropertiesFiles::saveNow(*settings));
+    EXPECT_EQ(juce::PropertiesFile(file, {}).getValue("change"), "2");
+    ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0444), 0);
+    settings->setValue("change", 3);
+    EXPECT_FALSE(PropertiesFiles::saveNow(*settings));
+    EXPECT_EQ(said.size(), 2) << "a new failure after a success";
+    ::chmod(file.getFullPathName().toRawUTF8(), 0644);
+}
+
+// A set that writes only some keys (a -r job beside the window) puts its
+// values of those keys into the file as it stands at the write, and nothing
+// else: what the other process wrote meanwhile stays, and a set with nothing
+// of its own to change leaves the file untouched.
+TEST(PropertiesFiles, ASetThatWritesOnlySomeKeysLeavesTheRestAsItFindsIt)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-write-only");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    ASSERT_TRUE(file.replaceWithText(settingsText(3)));
+    const std::unique_ptr<juce::PropertiesFile> job = PropertiesFiles::open(file, {});
+    PropertiesFiles::writeOnly(*job, [](const juce::String& key) { return key == "version"; });
+    {
+        // The window, meanwhile.
+        const std::unique_ptr<juce::PropertiesFile> window = PropertiesFiles::open(file, {});
+        window->setValue("windowSavedState", "window");
+        window->setValue("version", 7);
+        ASSERT_TRUE(PropertiesFiles::saveNow(*window));
+    }
+    job->setValue("windowSavedState", "job");
+    job->setValue("freshProject", true);
+    job->setValue("version", 7);
+    struct stat before, after;
+    ASSERT_EQ(::stat(file.getFullPathName().toRawUTF8(), &before), 0);
+    EXPECT_TRUE(PropertiesFiles::saveNow(*job));
+    ASSERT_EQ(::stat(file.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "nothing of its own differed: the file is not written";
+
+    job->setValue("version", 8);
+    EXPECT_TRUE(PropertiesFiles::saveNow(*job));
+    const juce::PropertiesFile written(file, {});
+    EXPECT_EQ(written.getValue("version"), "8");
+    EXPECT_EQ(written.getValue("windowSavedState"), "window");
+    EXPECT_FALSE(written.containsKey("freshProject"));
+    EXPECT_EQ(written.getValue("k"), "/home/x<y") << "what the file held stays";
 }

@@ -9,8 +9,11 @@
 #include "support/ScreenPixels.h"
 
 #include <csignal>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace AppTest;
@@ -197,4 +200,51 @@ TEST(DamagedSettingsStart, TheWindowStartsWithTheFileKeptAside)
         << "the damaged file kept as it was";
     EXPECT_TRUE(settings.loadFileAsString().contains("lastVersionNumber")) << "a fresh file";
     EXPECT_NE(exitCode, -2) << "the program did not end on SIGINT";
+}
+
+// A settings file that is a link to /dev/zero, or a named pipe: every start
+// read the first for ever and waited for ever on the second, with no window
+// and no word. Neither is read; each is kept aside itself (the device stays
+// where it is), said in one line, and the job paints with the defaults.
+TEST(DamagedSettingsStart, ADeviceOrAPipeForSettingsIsKeptAsideAndTheJobPaints)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("non-regular-settings-jobs");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+    const char* const path = settings.getFullPathName().toRawUTF8();
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        mode_t keptType;
+    } cases[] = {
+        {"a link to /dev/zero", [path] { return ::symlink("/dev/zero", path) == 0; }, S_IFLNK},
+        {"a named pipe", [path] { return ::mkfifo(path, 0600) == 0; }, S_IFIFO},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settings.deleteFile();
+        settings.getSiblingFile("Zovuviru.plist.damaged").deleteFile();
+        ASSERT_TRUE(c.make());
+        const juce::File out = home.getChildFile("out.png");
+        out.deleteFile();
+        const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
+        ASSERT_GT(pid, 0);
+        const int exitCode = waitForEnd(pid, 120);
+        const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
+        ASSERT_NE(exitCode, -2) << "the job did not end within two minutes";
+        EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
+        ASSERT_EQ(lines.size(), 1) << lines.joinIntoString("\n");
+        EXPECT_TRUE(lines[0].contains("could not be read; it is kept as \"Zovuviru.plist.damaged\"")) << lines[0];
+        struct stat info;
+        EXPECT_TRUE(::lstat(settings.getSiblingFile("Zovuviru.plist.damaged").getFullPathName().toRawUTF8(), &info) ==
+                        0 &&
+                    (info.st_mode & S_IFMT) == c.keptType)
+            << "the thing itself kept aside";
+        EXPECT_TRUE(::stat("/dev/zero", &info) == 0 && S_ISCHR(info.st_mode)) << "the device stays";
+        EXPECT_TRUE(settings.loadFileAsString().contains("lastVersionNumber")) << "a fresh file";
+        EXPECT_TRUE(out.existsAsFile());
+    }
 }

@@ -17,7 +17,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using AppTest::clickAt;
 using AppTest::handleMessagesPostedSoFar;
@@ -332,4 +334,50 @@ TEST(MainComponent, DamagedSettingsFileIsKeptAsideAndSaidOnce)
     kept.deleteFile();
     if (hadFile)
         file.replaceWithData(original.getData(), original.getSize());
+}
+
+// Settings that cannot be written (a read-only file; a read-only folder or a
+// full disk fail alike) were dropped without a word. The first failure is
+// said once the start is complete, and not again while the writes keep
+// failing.
+TEST(MainComponent, AFailedSettingsWriteIsSaidOnce)
+{
+    const juce::File file = ZovuviruAppComponent().getSettingsFile();
+    juce::MemoryBlock original;
+    const bool hadFile = file.loadFileAsData(original);
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"showToolTips\" val=\"1\"/>"
+                                     "</PROPERTIES>"));
+    ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0444), 0);
+    {
+        ShownMainComponent shown;
+        shown.main->initialisationComplete();
+        pump(50);
+        auto alerts = [&shown]
+        {
+            std::vector<SxAlertComponent*> found;
+            for (juce::Component* child : shown.main->getChildren())
+                if (auto* alert = dynamic_cast<SxAlertComponent*>(child))
+                    found.push_back(alert);
+            return found;
+        };
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0]->getTitle(), "Settings Not Saved");
+        EXPECT_TRUE(alerts()[0]->getMessage().contains(file.getFullPathName() + "\" is read-only"))
+            << alerts()[0]->getMessage();
+        shown.main->getSettings()->setValue("showToolTips", false);
+        pump(50);
+        EXPECT_EQ(alerts().size(), 1u) << "said once";
+        for (SxAlertComponent* alert : alerts())
+        {
+            shown.main->exitModalComponent(alert);
+            delete alert;
+        }
+        pump(50);
+    }
+    ::chmod(file.getFullPathName().toRawUTF8(), 0644);
+    if (hadFile)
+        file.replaceWithData(original.getData(), original.getSize());
+    else
+        file.deleteFile();
 }

@@ -6,23 +6,29 @@
 
 // Fits a photo's XMP packet (a JPEG APP1 segment) to an image made from it,
 // such as its painting, so that it says nothing untrue of the file it is
-// written into. Properties are found by their namespace whatever prefix the
-// photo binds to it, in attribute or in element form:
+// written into. Properties are found by their namespace as XML reads it
+// (references expanded), whatever prefix the photo binds to it, in attribute
+// or in element form; only the photo's own descriptions (the children of
+// rdf:RDF) are edited, never what describes another document inside a
+// property's value (xmpMM:Pantry, xmpMM:History, xmpMM:DerivedFrom):
 // - what describes data the image does not hold goes: the whole GImage and
 //   GDepth sets (a phone's copy of the photo and its depth map), a motion
 //   photo's GCamera:MicroVideo* and GCamera:MotionPhoto*, an HDR photo's
-//   hdrgm set and the Container:Directory of the items appended to the file,
-//   xmp:Thumbnails, and xmpNote:HasExtendedXMP, which points at the extension
-//   segments that carry such images (they are left out: see isExtendedXmp);
+//   gain map (Adobe's hdrgm set, Apple's HDRGainMap and apdi sets), the
+//   Container:Directory of the items appended to the file, xmp:Thumbnails,
+//   and xmpNote:HasExtendedXMP, which points at the extension segments that
+//   carry such images (they are left out: see isExtendedXmp);
 // - where it states them, tiff:Orientation becomes 1 (the image is upright)
 //   and tiff:ImageWidth/ImageLength and exif:PixelXDimension/PixelYDimension
-//   become the image's size;
+//   become the image's size: their text, or the rdf:value of a qualified
+//   value; a form whose value is no text to change (rdf:resource, an array)
+//   goes;
 // - creator, rights, keywords and every other property stay.
 // The packet's text is edited in place: what goes is cut out, a changed value
 // replaced, and every other byte (its UTF-8 text, its layout, the xpacket
-// wrapper, what precedes it) stays as it was. So a packet that fitted the
-// photo's segment fits the painting's; where a new value is longer than the
-// old, the padding after the XML gives up the room.
+// wrapper, what precedes it) stays as it was. Where a new value is longer
+// than the old, the padding after the XML gives up the room; where that is
+// too little, the sizes that do not fit go, the last first.
 
 // True when the payload (the segment's data without its length bytes) starts
 // as an XMP packet's segment does.
@@ -32,7 +38,7 @@ bool isXmpPacket(const uint8_t* payload, size_t size);
 // segment, found only through the main packet's HasExtendedXMP.
 bool isExtendedXmp(const uint8_t* payload, size_t size);
 
-// Changes the payload in place. False when it is not an XMP packet, its XML is
-// not well formed (with namespaces) or it no longer fits a segment: such a
-// packet is better left out than copied.
+// Changes the payload in place. False when it is not an XMP packet or its XML
+// is not well formed (with namespaces): such a packet is better left out than
+// copied.
 bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height);

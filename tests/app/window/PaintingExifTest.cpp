@@ -526,3 +526,60 @@ TEST(PaintingExif, AGoodPhotoOpensInTheWindowWithoutAWord)
     const juce::String errors = home.getChildFile("err.txt").loadFileAsString();
     EXPECT_FALSE(errors.contains("Nonfatal")) << errors;
 }
+
+// XMP as other writers leave it: namespaces written with character
+// references, the width as a qualified value, the height as a reference to a
+// resource, and the sizes of a document the photo was made from. The -r job's
+// painting states its own size and orientation in forms RDF allows (a reader
+// refuses the whole packet for text beside rdf:parseType or rdf:resource),
+// drops the motion photo's claim, and keeps the other document's sizes.
+TEST(PaintingExif, APaintingStatesItsSizeInTheXmpFormsThePhotoUsed)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-xmp-forms");
+    const SxRef<SxImageRgbaBytes> upright = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(upright);
+    const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                             " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns&#35;\">\n"
+                             "  <rdf:Description rdf:about=\"\"\n"
+                             "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0&#47;\"\n"
+                             "    xmlns:exif=\"http://ns.adobe.com/exif/1.0&#x2F;\"\n"
+                             "    xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera&#x2F;\"\n"
+                             "    xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
+                             "    xmlns:q=\"http://example.com/quality/\"\n"
+                             "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n";
+    const std::string creator = "   <dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>\n";
+    const std::string tail = "   <xmpMM:Pantry><rdf:Bag><rdf:li tiff:ImageWidth=\"4000\" tiff:Orientation=\"6\"/>"
+                             "</rdf:Bag></xmpMM:Pantry>\n"
+                             "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n" +
+                             std::string(300, ' ') + "\n<?xpacket end=\"w\"?>";
+    const std::string photoXmp = xmpHeader + head + "   tiff:Orientation=\"6\"\n   GCamera:MotionPhoto=\"1\">\n" +
+                                 creator +
+                                 "   <tiff:ImageWidth rdf:parseType=\"Resource\"><rdf:value>4000</rdf:value>"
+                                 "<q:source>sensor</q:source></tiff:ImageWidth>\n"
+                                 "   <exif:PixelYDimension rdf:resource=\"http://example.com/size\"/>\n" +
+                                 tail;
+    const std::string paintingXmp = xmpHeader + head + "   tiff:Orientation=\"1\">\n" + creator +
+                                    "   <tiff:ImageWidth rdf:parseType=\"Resource\"><rdf:value>320</rdf:value>"
+                                    "<q:source>sensor</q:source></tiff:ImageWidth>\n" +
+                                    tail;
+    const juce::File photo = folder.getChildFile("forms-photo.jpg");
+    const juce::File painting = folder.getChildFile("forms-painting.jpg");
+    ASSERT_TRUE(CameraExif::writeJpegWithSegments(*upright, {{0xE1, bytesOf(photoXmp)}}, photo));
+
+    const ProgramRun run =
+        runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                   folder.getChildFile("forms-err.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(painting.loadFileAsData(bytes)) << "no painting";
+    const SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(painting);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(juce::Point<int>(image->width, image->height), juce::Point<int>(320, 240));
+    std::vector<std::string> packets;
+    for (const JpegMarkerSegment& s : CameraExif::headerSegments(bytes))
+        if (s.marker == 0xE1 && startsWith(s.payload, xmpHeader))
+            packets.emplace_back(s.payload.begin(), s.payload.end());
+    ASSERT_EQ(packets.size(), 1u) << "the photo's XMP is lost";
+    EXPECT_EQ(packets[0], paintingXmp);
+}

@@ -38,14 +38,14 @@ Content sniff(const juce::File& file)
     return Content::unknown;
 }
 
-void readTiffResolution(const juce::File& file, DecodedPhoto& photo)
+void readTiffResolution(const juce::File& file, const TiffHandles::Image& painted, DecodedPhoto& photo)
 {
     TIFFSetWarningHandler(nullptr);
     TIFFErrorHandler previous = TIFFSetErrorHandler(nullptr);
     if (TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r"))
     {
         // The resolution of the image that is painted, not of a preview.
-        TiffHandles::toPaintedImage(tiff);
+        TiffHandles::toImage(tiff, painted);
         float x = 0.0f, y = 0.0f;
         uint16_t unit = RESUNIT_INCH;
         const bool hasX = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1;
@@ -104,9 +104,10 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
     const Content content = sniff(file);
     if (content == Content::tiff)
     {
-        photo.image = loadSxImageFromTiffFile(file, &photo.failureReason);
+        TiffHandles::Image painted;
+        photo.image = loadSxImageFromTiffFile(file, &photo.failureReason, &painted);
         if (photo.image)
-            readTiffResolution(file, photo);
+            readTiffResolution(file, painted, photo);
         return photo;
     }
 

@@ -69,9 +69,12 @@ uint16_t unitFromHalf(uint16_t half)
     return value >= 1.0f ? uint16_t(65535) : uint16_t(value * 65535.0f + 0.5f);
 }
 
-// A TIFF image's layout in words: "CMYK at 16 bits a sample".
-juce::String layoutOf(uint16_t photometric, uint16_t bitsPerSample, uint16_t samplesPerPixel, uint16_t planar)
+// A TIFF image's layout in words: "CMYK images at 16 bits a sample". Extra
+// samples (alpha) are named apart from the colours they go with.
+juce::String layoutOf(uint16_t photometric, uint16_t bitsPerSample, uint16_t samplesPerPixel, uint16_t planar,
+                      uint16_t extraCount, const uint16_t* extraTypes)
 {
+    const int colours = int(samplesPerPixel) - int(extraCount);
     juce::String kind;
     switch (photometric)
     {
@@ -86,7 +89,7 @@ juce::String layoutOf(uint16_t photometric, uint16_t bitsPerSample, uint16_t sam
         kind = "palette";
         break;
     case PHOTOMETRIC_SEPARATED:
-        kind = samplesPerPixel == 4 ? "CMYK" : "separated";
+        kind = colours == 4 ? "CMYK" : "separated";
         break;
     case PHOTOMETRIC_YCBCR:
         kind = "YCbCr";
@@ -97,7 +100,13 @@ juce::String layoutOf(uint16_t photometric, uint16_t bitsPerSample, uint16_t sam
     default:
         kind = "PhotometricInterpretation " + juce::String(photometric);
     }
-    kind << " images at " << int(bitsPerSample) << (bitsPerSample == 1 ? " bit" : " bits") << " a sample";
+    kind << " images";
+    if (extraCount > 0 && colours > 0)
+        kind << (extraTypes != nullptr &&
+                         (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)
+                     ? " with alpha"
+                     : " with extra samples");
+    kind << " at " << int(bitsPerSample) << (bitsPerSample == 1 ? " bit" : " bits") << " a sample";
     if (samplesPerPixel > 1 && planar == PLANARCONFIG_SEPARATE)
         kind << ", in separate planes,";
     return kind;
@@ -139,33 +148,20 @@ juce::String checkTiffPixelData(TIFF* tiff, int64_t fileSize, uint32_t width, ui
            " bytes of pixel data cannot hold " + juce::String(width) + " x " + juce::String(height) + " pixels.";
 }
 
-SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
+// The current directory's image, upright by the orientation given; null,
+// with the reason, when it cannot be read. Messages holds what libtiff said.
+SxRef<SxImageRgbaBytes> decodeTiffImage(TIFF* tiff, int64_t fileSize, uint16_t orientation, juce::String& messages,
+                                        juce::String* reason)
 {
-    juce::String messages;
-    const auto options = TiffHandles::openOptions(messages);
-    TiffHandles::Owned tiff(TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options.get()));
-    if (tiff == nullptr)
-    {
-        setReason(reason, messages.isNotEmpty() ? "The TIFF file is damaged or not a TIFF (" + messages + ")."
-                                                : juce::String("The TIFF file is damaged or not a TIFF."));
-        return nullptr;
-    }
-    if (!TiffHandles::toPaintedImage(tiff.get()))
-    {
-        setReason(reason,
-                  "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
-        return nullptr;
-    }
-
     uint32_t width = 0, height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (!isSaneImageSize(width, height))
     {
         setReason(reason, imageSizeProblem(width, height));
         return nullptr;
     }
-    const juce::String shortData = checkTiffPixelData(tiff.get(), file.getSize(), width, height);
+    const juce::String shortData = checkTiffPixelData(tiff, fileSize, width, height);
     if (shortData.isNotEmpty())
     {
         setReason(reason, shortData);
@@ -173,15 +169,13 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
     }
 
     uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     const bool associatedAlpha = extraCount >= 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
 
     SxRef<SxImageRgbaBytes> image =
@@ -200,7 +194,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
     // alpha of 16-bit grey; it takes half floats for integers, and turns Lab
     // into RGB without adapting its white, which paints D50 white yellow.
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     const bool halfFloat = sampleFormat == SAMPLEFORMAT_IEEEFP && bitsPerSample == 16;
     const bool contiguous = (bitsPerSample == 8 || bitsPerSample == 16) && planar == PLANARCONFIG_CONTIG &&
                             (sampleFormat == SAMPLEFORMAT_UINT || halfFloat);
@@ -219,7 +213,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
     if (lab)
     {
         float* white = nullptr;
-        const bool stated = TIFFGetField(tiff.get(), TIFFTAG_WHITEPOINT, &white) == 1 && white != nullptr;
+        const bool stated = TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &white) == 1 && white != nullptr;
         labToSrgb = std::make_unique<CieLabToSrgb>(stated ? white[0] : CieLabToSrgb::d50X,
                                                    stated ? white[1] : CieLabToSrgb::d50Y);
     }
@@ -273,22 +267,22 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                               (messages.isNotEmpty() ? " (" + messages + ")." : juce::String(".")));
         return nullptr;
     };
-    if (readAsStored && TIFFIsTiled(tiff.get()))
+    if (readAsStored && TIFFIsTiled(tiff))
     {
         uint32_t tileWidth = 0, tileLength = 0;
-        TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &tileLength);
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
         // A tile may be larger than a small image, but not without bound.
         if (!isSaneImageSize(tileWidth, tileLength) ||
             int64_t(tileWidth) * tileLength > std::max<int64_t>(int64_t(width) * height, int64_t(1) << 20) ||
-            TIFFTileRowSize64(tiff.get()) < uint64_t(tileWidth) * pixelBytes)
+            TIFFTileRowSize64(tiff) < uint64_t(tileWidth) * pixelBytes)
         {
             setReason(reason, "The TIFF file is damaged: its tiles are " + juce::String(tileWidth) + " x " +
                                   juce::String(tileLength) + " pixels.");
             return nullptr;
         }
-        const size_t tileRowBytes = size_t(TIFFTileRowSize64(tiff.get()));
-        std::unique_ptr<uint8_t[]> tile(new (std::nothrow) uint8_t[size_t(TIFFTileSize64(tiff.get()))]);
+        const size_t tileRowBytes = size_t(TIFFTileRowSize64(tiff));
+        std::unique_ptr<uint8_t[]> tile(new (std::nothrow) uint8_t[size_t(TIFFTileSize64(tiff))]);
         if (tile == nullptr)
         {
             setReason(reason, "There is not enough memory to open the TIFF image.");
@@ -297,7 +291,7 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         for (uint32_t top = 0; top < height; top += tileLength)
             for (uint32_t left = 0; left < width; left += tileWidth)
             {
-                if (TIFFReadTile(tiff.get(), tile.get(), left, top, 0, 0) < 0)
+                if (TIFFReadTile(tiff, tile.get(), left, top, 0, 0) < 0)
                     return failed();
                 const uint32_t rows = std::min(tileLength, height - top);
                 const uint32_t columns = std::min(tileWidth, width - left);
@@ -310,12 +304,12 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
                 }
             }
     }
-    else if (readAsStored && TIFFScanlineSize64(tiff.get()) >= uint64_t(width) * pixelBytes)
+    else if (readAsStored && TIFFScanlineSize64(tiff) >= uint64_t(width) * pixelBytes)
     {
-        std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tiff.get())));
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tiff)));
         for (uint32_t y = 0; y < height; ++y)
         {
-            if (TIFFReadScanline(tiff.get(), row.data(), y, 0) < 0)
+            if (TIFFReadScanline(tiff, row.data(), y, 0) < 0)
                 return failed();
             uint8_t* out = image->getRow(int32_t(y));
             const uint8_t* q = row.data();
@@ -335,19 +329,20 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         }
         char refusal[1024] = {};
         TIFFRGBAImage reader;
-        if (TIFFRGBAImageOK(tiff.get(), refusal) == 0 || TIFFRGBAImageBegin(&reader, tiff.get(), 1, refusal) == 0)
+        if (TIFFRGBAImageOK(tiff, refusal) == 0 || TIFFRGBAImageBegin(&reader, tiff, 1, refusal) == 0)
         {
             // Past its first checks the reader refuses a layout it has no
             // routine for without naming it.
             if (juce::String(refusal) == "Sorry, can not handle image")
             {
-                setReason(reason, "The TIFF image could not be decoded: " +
-                                      layoutOf(photometric, bitsPerSample, samplesPerPixel, planar) +
-                                      " cannot be read.");
+                setReason(reason,
+                          "The TIFF image could not be decoded: " +
+                              layoutOf(photometric, bitsPerSample, samplesPerPixel, planar, extraCount, extraTypes) +
+                              " cannot be read.");
                 return nullptr;
             }
             if (messages.isEmpty())
-                messages = juce::String(TIFFFileName(tiff.get())) + ": " + juce::String(refusal);
+                messages = juce::String(TIFFFileName(tiff)) + ": " + juce::String(refusal);
             return failed();
         }
         // The reader would only flip by the orientation, never turn: it is
@@ -381,6 +376,46 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason)
         return nullptr;
     }
     return image;
+}
+
+SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason, TiffHandles::Image* painted)
+{
+    juce::String messages;
+    const auto options = TiffHandles::openOptions(messages);
+    TiffHandles::Owned tiff(TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options.get()));
+    if (tiff == nullptr)
+    {
+        setReason(reason, messages.isNotEmpty() ? "The TIFF file is damaged or not a TIFF (" + messages + ")."
+                                                : juce::String("The TIFF file is damaged or not a TIFF."));
+        return nullptr;
+    }
+    // An image that cannot be read gives way to the next a viewer would
+    // show; the reason said is the first one's. A file of many images that
+    // each decode at length before failing is no photo: only so many are
+    // tried.
+    constexpr int kMostTries = 8;
+    const std::vector<TiffHandles::Image> candidates = TiffHandles::paintedImageCandidates(tiff.get());
+    juce::String firstReason;
+    for (size_t i = 0; i < candidates.size() && i < size_t(kMostTries); ++i)
+    {
+        messages.clear();
+        juce::String why;
+        SxRef<SxImageRgbaBytes> image;
+        if (!TiffHandles::toImage(tiff.get(), candidates[i]))
+            why = "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String("."));
+        else
+            image = decodeTiffImage(tiff.get(), file.getSize(), candidates[i].orientation, messages, &why);
+        if (image)
+        {
+            if (painted != nullptr)
+                *painted = candidates[i];
+            return image;
+        }
+        if (i == 0)
+            firstReason = why;
+    }
+    setReason(reason, firstReason);
+    return nullptr;
 }
 
 bool nameEndsWith(const juce::String& name, std::initializer_list<const char*> endings)
@@ -443,7 +478,7 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
     }
     setReason(warning, {});
     if (nameEndsWith(name, {"TIF", "TIFF"}))
-        return loadTiff(file, failureReason);
+        return loadTiff(file, failureReason, nullptr);
 
     ImageDecodeReport report;
     juce::NamedValueSet decodedProperties;
@@ -595,7 +630,8 @@ SxRef<SxImageAlphaByte> findEmbeddedAlphaImage(const EmbeddedResourceRegistry& r
     return loadSxAlphaImageFromMemory(registry.data[size_t(i)], size_t(registry.sizes[size_t(i)]), nullptr);
 }
 
-SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason)
+SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason,
+                                                TiffHandles::Image* painted)
 {
-    return loadTiff(file, failureReason);
+    return loadTiff(file, failureReason, painted);
 }

@@ -9,6 +9,10 @@
 
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
+namespace TiffHandles
+{
+struct Image;
+}
 struct EmbeddedResourceRegistry;
 
 // Turning an image source into a new image: a file on disk (TIFF through
@@ -27,12 +31,15 @@ struct EmbeddedResourceRegistry;
 SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String* failureReason = nullptr,
                                             juce::String* warning = nullptr, juce::NamedValueSet* properties = nullptr);
 
-// A TIFF or BigTIFF file through libtiff, whatever its name: its largest
-// image, SubIFDs included, masks left out (see TiffHandles::toPaintedImage);
-// RGB(A), grey with alpha and CIELab at 8 or 16 bits, and RGB(A) and grey in
-// half floats, by scanlines or tiles, other layouts through the RGBA reader;
-// colours straight. A layout that cannot be read is named in the reason.
-SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr);
+// A TIFF or BigTIFF file through libtiff, whatever its name: the image a
+// viewer shows, or the next that can be read when it cannot be (see
+// TiffHandles::paintedImageCandidates); RGB(A), grey with alpha and CIELab
+// at 8 or 16 bits, and RGB(A) and grey in half floats, by scanlines or tiles,
+// other layouts through the RGBA reader; colours straight. A layout that
+// cannot be read is named in the reason. When painted is given it receives
+// the image read, for what else is read of it.
+SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr,
+                                                TiffHandles::Image* painted = nullptr);
 
 // The open-file dialog for photos; the chosen path, or empty when cancelled.
 // The dialogs are widgets, a layer above: the program installs the dialog at

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -290,51 +291,101 @@ TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
     }
 }
 
-// A BigTIFF opens as a TIFF does, and a file of several images opens at its
-// largest, with that image's resolution: behind a reduced-resolution preview,
-// behind a transparency mask, in a SubIFD behind a thumbnail (TIFF-EP), and
-// the largest of previews only. Through the window's reader and the shared one.
-TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
+// A BigTIFF opens as a TIFF does, and a file of several images opens at the
+// image a viewer shows, with that image's resolution: the first page that is
+// no reduced-resolution preview nor transparency mask, however large the
+// pages after it; behind a thumbnail its full image in a SubIFD (TIFF-EP),
+// upright by the thumbnail's orientation when it states none; the largest of
+// previews only. An image that cannot be read (cut short, 16-bit CMYK) gives
+// way to the next. Through the window's reader and the shared one.
+TEST(PhotoDecoding, TiffFilesOpenAtTheImageAViewerShows)
 {
     using TiffLayouts::Page;
     const SxRef<SxImageRgbaBytes> photo = OrientedPhotos::uprightPhoto(48, 32);
+    const SxRef<SxImageRgbaBytes> turned = OrientedPhotos::storedPicture(*photo, 6);
     auto preview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(12, 8));
     fill(*preview, ColourWord::make(255, 250, 20, 20));
     auto largerPreview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(24, 16));
     fill(*largerPreview, ColourWord::make(255, 20, 250, 20));
+    // A second page four times the photo, half black and half white.
+    auto page = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(96, 64));
+    fill(*page, ColourWord::make(255, 255, 255, 255));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x)
+            page->setPixel(ColourWord::make(255, 0, 0, 0), x, y);
     const Page full{photo.get(), Page::photo, 300.0f, {}};
     const Page reduced{preview.get(), Page::preview, 72.0f, {}};
     const Page largerReduced{largerPreview.get(), Page::preview, 150.0f, {}};
+    const Page second{page.get(), Page::photo, 200.0f, {}};
+    auto storedAs = [](Page p, Page::Storage storage)
+    {
+        p.storage = storage;
+        return p;
+    };
     // A mask as large as the photo: clear at one quadrant.
     const SxRef<SxImageRgbaBytes> maskImage = photo->clone();
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)
             maskImage->setPixel(0, x, y);
     const Page mask{maskImage.get(), Page::mask, 600.0f, {}};
+    // The camera's thumbnail states the orientation; the full image, stored
+    // on its side as the sensor read it, states none or its own.
+    const Page turnedThumbnail{
+        preview.get(), Page::preview, 72.0f, {Page{turned.get(), Page::photo, 300.0f, {}}}, Page::rgb, 6};
+    const Page turnedThumbnailUprightFull{
+        preview.get(), Page::preview, 72.0f, {Page{photo.get(), Page::photo, 300.0f, {}, Page::rgb, 1}}, Page::rgb, 6};
     struct Case
     {
         const char* name;
         bool big;
         std::vector<Page> pages;
-        const Page* shown;
+        const SxImageRgbaBytes* shown;
+        float dpi;
     };
     const Case cases[] = {
-        {"BigTIFF", true, {full}, &full},
-        {"preview first", false, {reduced, full}, &full},
-        {"BigTIFF, two previews first", true, {reduced, reduced, full}, &full},
-        {"previews only", false, {reduced, reduced}, &reduced},
-        {"previews only, the second larger", false, {reduced, largerReduced}, &largerReduced},
-        {"transparency mask first", false, {mask, full}, &full},
-        {"photo in a SubIFD behind a thumbnail", false, {Page{preview.get(), Page::preview, 72.0f, {full}}}, &full},
+        {"BigTIFF", true, {full}, photo.get(), 300.0f},
+        {"preview first", false, {reduced, full}, photo.get(), 300.0f},
+        {"BigTIFF, two previews first", true, {reduced, reduced, full}, photo.get(), 300.0f},
+        {"previews only", false, {reduced, reduced}, preview.get(), 72.0f},
+        {"previews only, the second larger", false, {reduced, largerReduced}, largerPreview.get(), 150.0f},
+        {"transparency mask first", false, {mask, full}, photo.get(), 300.0f},
+        {"photo before a larger page", false, {full, second}, photo.get(), 300.0f},
+        {"photo before a larger page cut short", false, {full, storedAs(second, Page::cutShort)}, photo.get(), 300.0f},
+        {"photo before a larger 16-bit CMYK page", false, {full, storedAs(second, Page::cmyk16)}, photo.get(), 300.0f},
+        {"photo before a larger 1-bit page", false, {full, storedAs(second, Page::oneBit)}, photo.get(), 300.0f},
+        {"a page cut short before the photo", false, {storedAs(second, Page::cutShort), full}, photo.get(), 300.0f},
+        {"a 16-bit CMYK page before a preview", false, {storedAs(second, Page::cmyk16), reduced}, preview.get(), 72.0f},
+        {"photo in a SubIFD behind a thumbnail",
+         false,
+         {Page{preview.get(), Page::preview, 72.0f, {full}}},
+         photo.get(),
+         300.0f},
         {"photo in a SubIFD behind an unmarked thumbnail and a mask",
          false,
          {Page{preview.get(), Page::photo, 72.0f, {mask, full}}},
-         &full},
-        {"preview in a SubIFD of the photo", false, {Page{photo.get(), Page::photo, 300.0f, {reduced}}}, &full},
+         photo.get(),
+         300.0f},
+        {"photo cut short in a SubIFD behind a thumbnail",
+         false,
+         {Page{preview.get(), Page::preview, 72.0f, {storedAs(full, Page::cutShort)}}},
+         preview.get(),
+         72.0f},
+        {"preview in a SubIFD of the photo",
+         false,
+         {Page{photo.get(), Page::photo, 300.0f, {reduced}}},
+         photo.get(),
+         300.0f},
         {"BigTIFF, photo in the second SubIFD",
          true,
          {Page{preview.get(), Page::preview, 72.0f, {reduced, full}}},
-         &full},
+         photo.get(),
+         300.0f},
+        {"photo on its side in a SubIFD behind a thumbnail that states the orientation",
+         false,
+         {turnedThumbnail},
+         photo.get(),
+         300.0f},
+        {"photo in a SubIFD that states its own orientation", false, {turnedThumbnailUprightFull}, photo.get(), 300.0f},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-pages");
     for (const Case& c : cases)
@@ -342,10 +393,10 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
         SCOPED_TRACE(c.name);
         const juce::File file = folder.getChildFile("pages.tif");
         ASSERT_TRUE(TiffLayouts::writePages(file, c.big, c.pages));
-        const SxImageRgbaBytes& expected = *c.shown->image;
+        const SxImageRgbaBytes& expected = *c.shown;
         const ReadByBoth read(file);
-        EXPECT_EQ(read.windows.resolution.x, c.shown->dpi);
-        EXPECT_EQ(read.windows.resolution.y, c.shown->dpi);
+        EXPECT_EQ(read.windows.resolution.x, c.dpi);
+        EXPECT_EQ(read.windows.resolution.y, c.dpi);
         for (const auto& [said, image] : read.images())
         {
             SCOPED_TRACE(said);
@@ -354,6 +405,42 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheirLargestImage)
             ASSERT_EQ(image->height, expected.height);
             EXPECT_EQ(std::memcmp(image->pixels, expected.pixels, expected.byteCount()), 0);
         }
+    }
+}
+
+// A file none of whose images can be read is refused for the first image a
+// viewer would show, not for the last one tried.
+TEST(PhotoDecoding, TiffFilesOfNoReadableImageAreRefusedForTheFirst)
+{
+    using TiffLayouts::Page;
+    const SxRef<SxImageRgbaBytes> photo = OrientedPhotos::uprightPhoto(48, 32);
+    // Taller than the strip that is kept of it.
+    auto preview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(24, 16));
+    fill(*preview, ColourWord::make(255, 250, 20, 20));
+    const Page cutShort{photo.get(), Page::photo, 300.0f, {}, Page::cutShort};
+    const Page cmyk{photo.get(), Page::photo, 300.0f, {}, Page::cmyk16};
+    const Page cutShortPreview{preview.get(), Page::preview, 72.0f, {}, Page::cutShort};
+    const char* const cmykWords = "CMYK images at 16 bits a sample cannot be read.";
+    const char* const cutWords = "bytes of pixel data cannot hold 48 x 32 pixels.";
+    const std::tuple<const char*, std::vector<Page>, const char*> cases[] = {
+        {"cut short, then 16-bit CMYK", {cutShort, cmyk}, cutWords},
+        {"16-bit CMYK, then cut short", {cmyk, cutShort}, cmykWords},
+        {"16-bit CMYK behind a preview cut short", {cutShortPreview, cmyk}, cmykWords},
+        {"16-bit CMYK in a SubIFD behind a preview cut short",
+         {Page{preview.get(), Page::preview, 72.0f, {cmyk}, Page::cutShort}},
+         cmykWords},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("tiff-unreadable-pages");
+    for (const auto& [name, pages, words] : cases)
+    {
+        SCOPED_TRACE(name);
+        const juce::File file = folder.getChildFile("pages.tif");
+        ASSERT_TRUE(TiffLayouts::writePages(file, false, pages));
+        const ReadByBoth read(file);
+        EXPECT_FALSE(read.windows.image);
+        EXPECT_FALSE(read.shared);
+        EXPECT_TRUE(read.windows.failureReason.endsWith(words)) << read.windows.failureReason;
+        EXPECT_TRUE(read.reason.endsWith(words)) << read.reason;
     }
 }
 
@@ -570,18 +657,22 @@ TEST(PhotoDecoding, TiffSampleKindsAreShownInTheirColours)
 }
 
 // A layout the reader cannot read is refused with words that name it, as
-// 32-bit floats are.
+// 32-bit floats are: CMYK with alpha is CMYK (once "separated images").
 TEST(PhotoDecoding, UnreadableTiffLayoutsAreRefusedWithTheirLayout)
 {
     TiffLayouts::Samples cmyk16;
     cmyk16.photometric = PHOTOMETRIC_SEPARATED;
     cmyk16.bits = 16;
     cmyk16.perPixel = 4;
+    TiffLayouts::Samples cmykAlpha16 = cmyk16;
+    cmykAlpha16.perPixel = 5;
     TiffLayouts::Samples float32;
     float32.bits = 32;
     float32.format = SAMPLEFORMAT_IEEEFP;
     const std::pair<TiffLayouts::Samples, const char*> cases[] = {
         {cmyk16, "The TIFF image could not be decoded: CMYK images at 16 bits a sample cannot be read."},
+        {cmykAlpha16,
+         "The TIFF image could not be decoded: CMYK images with alpha at 16 bits a sample cannot be read."},
         {float32, "Sorry, can not handle images with 32-bit samples"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-refused");
@@ -589,7 +680,7 @@ TEST(PhotoDecoding, UnreadableTiffLayoutsAreRefusedWithTheirLayout)
     {
         SCOPED_TRACE(words);
         const juce::File file = folder.getChildFile("refused.tif");
-        ASSERT_TRUE(TiffLayouts::write(file, layout, 8, 4, [](int, int) { return std::vector<uint16_t>(4, 0); }));
+        ASSERT_TRUE(TiffLayouts::write(file, layout, 8, 4, [](int, int) { return std::vector<uint16_t>(5, 0); }));
         const ReadByBoth read(file);
         EXPECT_FALSE(read.windows.image);
         EXPECT_FALSE(read.shared);

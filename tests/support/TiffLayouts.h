@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +109,8 @@ inline std::vector<uint16_t> lab(int bits, float lightness, float a, float b)
 }
 
 // One image of a file of several: the photo, a preview (reduced resolution)
-// or a transparency mask, with the images a SubIFD tag lists under it.
+// or a transparency mask, with the images a SubIFD tag lists under it,
+// stored as 8-bit RGB or in a way that cannot be read or is no photo.
 struct Page
 {
     enum Kind
@@ -117,47 +119,71 @@ struct Page
         preview,
         mask
     };
+    enum Storage
+    {
+        rgb,
+        cutShort, // 8-bit RGB whose pixel data stops after its first strip
+        cmyk16,   // CMYK at 16 bits a sample, which the reader refuses
+        oneBit    // black and white, set where red is 128 or more
+    };
     const SxImageRgbaBytes* image;
     Kind kind;
     float dpi;
     std::vector<Page> subImages;
+    Storage storage = rgb;
+    uint16_t orientation = 0; // none stated when 0
 };
 
-// Writes the page's directory and then those of its SubIFDs; 8-bit RGB, or
-// one bit a pixel for a mask (set where the image is not clear).
+// Writes the page's directory and then those of its SubIFDs; a mask at one
+// bit a pixel, set where the image is not clear.
 inline bool writePage(TIFF* tiff, const Page& page)
 {
     const SxImageRgbaBytes& image = *page.image;
     const bool mask = page.kind == Page::mask;
+    const bool bits = mask || page.storage == Page::oneBit;
+    const bool cmyk = !mask && page.storage == Page::cmyk16;
     TIFFSetField(tiff, TIFFTAG_SUBFILETYPE,
                  uint32_t(page.kind == Page::preview ? FILETYPE_REDUCEDIMAGE
                           : mask                     ? FILETYPE_MASK
                                                      : 0));
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, mask ? 1 : 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, mask ? 1 : 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, mask ? PHOTOMETRIC_MASK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits ? 1 : cmyk ? 16 : 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, bits ? 1 : cmyk ? 4 : 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 mask   ? PHOTOMETRIC_MASK
+                 : bits ? PHOTOMETRIC_MINISBLACK
+                 : cmyk ? PHOTOMETRIC_SEPARATED
+                        : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
+    if (page.orientation != 0)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, page.orientation);
     if (!page.subImages.empty())
     {
         // libtiff fills in the offsets as the next directories are written.
         const std::vector<uint64_t> offsets(page.subImages.size(), 0);
         TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(offsets.size()), offsets.data());
     }
-    std::vector<uint8_t> row(mask ? size_t(image.width + 7) / 8 : size_t(image.width) * 3);
-    for (int y = 0; y < image.height; ++y)
+    std::vector<uint8_t> row(bits ? size_t(image.width + 7) / 8 : size_t(image.width) * (cmyk ? 8 : 3));
+    const int rows = page.storage == Page::cutShort ? std::min(8, image.height) : image.height;
+    for (int y = 0; y < rows; ++y)
     {
         std::fill(row.begin(), row.end(), uint8_t(0));
         for (int x = 0; x < image.width; ++x)
         {
             const uint8_t* p = image.getRow(y) + x * 4;
-            if (mask)
-                row[size_t(x) / 8] |= uint8_t(p[0] != 0 ? 0x80 >> (x % 8) : 0);
+            if (bits)
+                row[size_t(x) / 8] |= uint8_t((mask ? p[0] != 0 : p[1] >= 128) ? 0x80 >> (x % 8) : 0);
+            else if (cmyk)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const uint16_t ink = uint16_t((255 - p[1 + c]) * 257);
+                    std::memcpy(&row[size_t(x) * 8 + size_t(c) * 2], &ink, 2);
+                }
             else
                 for (int c = 0; c < 3; ++c)
                     row[size_t(x) * 3 + size_t(c)] = p[1 + c];

@@ -208,9 +208,13 @@ TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
 // Kinds of TIFF once painted wrong or refused are painted as the photo they
 // hold, four grey bands: half floats (once dark grey noise), CIELab (once
 // with a yellow cast), behind a transparency mask (once refused), in a SubIFD
-// behind a thumbnail (once painted at the thumbnail's size); one the reader
-// cannot read is refused in words that say why (once "Sorry, can not handle
-// image").
+// behind a thumbnail (once painted at the thumbnail's size), on its side in
+// that SubIFD with the orientation stated by the thumbnail (once painted on
+// its side), on the first page before a larger one cut short, in 16-bit CMYK
+// or of one bit (once refused for the larger page, or painted from it). One
+// the reader cannot read is refused in words that say why (once "Sorry, can
+// not handle image"; CMYK with alpha once "separated images"), a file of no
+// readable page for its first.
 TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
 {
     using TiffLayouts::Page;
@@ -221,6 +225,21 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
                             y);
     auto thumbnail = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(160, 40));
     fill(*thumbnail, ColourWord::make(255, 200, 200, 200));
+    // A camera's: 80 x 60, for the photo stored on its side.
+    auto sideThumbnail = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(80, 60));
+    fill(*sideThumbnail, ColourWord::make(255, 200, 200, 200));
+    const SxRef<SxImageRgbaBytes> bandsOnSide = OrientedPhotos::storedPicture(*bands, 6);
+    // A second page larger than the photo, white.
+    auto largerPage = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(800, 600));
+    fill(*largerPage, ColourWord::make(255, 255, 255, 255));
+    const Page photoPage{bands.get(), Page::photo, 72.0f, {}};
+    auto photoBefore = [&](Page::Storage storage)
+    {
+        return [&, storage](const juce::File& file) {
+            return TiffLayouts::writePages(file, false,
+                                           {photoPage, Page{largerPage.get(), Page::photo, 72.0f, {}, storage}});
+        };
+    };
     TiffLayouts::Samples halfFloats;
     halfFloats.bits = 16;
     halfFloats.format = SAMPLEFORMAT_IEEEFP;
@@ -230,6 +249,8 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
     cmyk16.photometric = PHOTOMETRIC_SEPARATED;
     cmyk16.bits = 16;
     cmyk16.perPixel = 4;
+    TiffLayouts::Samples cmykAlpha16 = cmyk16;
+    cmykAlpha16.perPixel = 5;
     // The lightness of an sRGB grey.
     auto lightness = [](int grey)
     {
@@ -274,6 +295,21 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
                  {Page{thumbnail.get(), Page::preview, 72.0f, {Page{bands.get(), Page::photo, 72.0f, {}}}}});
          },
          nullptr},
+        {"on its side in a SubIFD behind a thumbnail that states the orientation",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::writePages(file, false,
+                                            {Page{sideThumbnail.get(),
+                                                  Page::preview,
+                                                  72.0f,
+                                                  {Page{bandsOnSide.get(), Page::photo, 72.0f, {}}},
+                                                  Page::rgb,
+                                                  6}});
+         },
+         nullptr},
+        {"before a larger page cut short", photoBefore(Page::cutShort), nullptr},
+        {"before a larger 16-bit CMYK page", photoBefore(Page::cmyk16), nullptr},
+        {"before a larger 1-bit page", photoBefore(Page::oneBit), nullptr},
         {"16-bit CMYK",
          [&](const juce::File& file)
          {
@@ -281,6 +317,21 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
                                        [](int, int) { return std::vector<uint16_t>(4, 0); });
          },
          "The TIFF image could not be decoded: CMYK images at 16 bits a sample cannot be read."},
+        {"16-bit CMYK with alpha",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::write(file, cmykAlpha16, kBandsWidth, kBandsHeight,
+                                       [](int, int) { return std::vector<uint16_t>(5, 0); });
+         },
+         "The TIFF image could not be decoded: CMYK images with alpha at 16 bits a sample cannot be read."},
+        {"cut short before a 16-bit CMYK page",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::writePages(file, false,
+                                            {Page{bands.get(), Page::photo, 72.0f, {}, Page::cutShort},
+                                             Page{largerPage.get(), Page::photo, 72.0f, {}, Page::cmyk16}});
+         },
+         "bytes of pixel data cannot hold 400 x 100 pixels."},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-kinds");
     for (const Case& c : cases)

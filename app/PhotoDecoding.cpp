@@ -55,13 +55,12 @@ void readTiffResolution(const juce::File& file, const TiffHandles::Image& painte
             photo.resolution = ImageResolution::fromTiffUnit(unit, hasX ? x : y, hasY ? y : x);
         // The resolution is of the stored rows; a quarter turn upright swaps
         // it. The turn the reader made shows in the image's size; a square
-        // one can only say it through the tag.
+        // one can only say it through its orientation, which a SubIFD may
+        // take from the directory that lists it.
         uint32_t width = 0, height = 0;
-        uint16_t orientation = ORIENTATION_TOPLEFT;
         TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-        if (width != height ? uint32_t(photo.image->width) == height : orientation >= ORIENTATION_LEFTTOP)
+        if (width != height ? uint32_t(photo.image->width) == height : painted.orientation >= ORIENTATION_LEFTTOP)
             photo.resolution = photo.resolution.uprightFor(ORIENTATION_LEFTTOP);
         uint32_t profileSize = 0;
         void* profile = nullptr;

@@ -123,12 +123,10 @@ bool JpegSegmentKeeper::add(int marker, const uint8_t* payload, size_t size)
 {
     if (marker < 0 || marker > 0xFF || size > mostSegmentBytes || (payload == nullptr && size > 0))
         return false;
-    const auto startsWith = [&](const char* text, size_t length)
-    { return size >= length && std::memcmp(payload, text, length) == 0; };
     int kind = contentKinds;
     if (marker == jpegComment)
         kind = comment;
-    else if (marker == jpegApp1 && startsWith("Exif\0", 5))
+    else if (marker == jpegApp1 && size >= 5 && std::memcmp(payload, "Exif\0", 5) == 0)
         kind = exif;
     else if (marker == jpegApp1 && isXmpPacket(payload, size))
         kind = xmp;

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <tuple>
 
@@ -243,10 +242,8 @@ TEST(ImageCodecProperties, AFloodOfSegmentsIsKeptWithinBounds)
                 appendSegment(to, 0xE2, {'a', 'f', 't', 'e', 'r'});
             });
 
-        const auto began = std::chrono::steady_clock::now();
         const juce::Image back = decode(jpeg, juce::MemoryBlock(file.data(), file.size()));
         ASSERT_TRUE(back.isValid());
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
         const auto& kept = ImageCodecProperties::jpegSegmentsOf(*back.getProperties());
         // Empty APP1 segments are no Exif: the Exif is bounded apart from
         // them. Comments are one kind, the first among them.

@@ -10,6 +10,7 @@
 #include "panels/CropController.h"
 #include "panels/CropInsideComponent.h"
 #include "support/CameraExif.h"
+#include "support/IccProfiles.h"
 #include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 #include "widgets/core/SxSegmentButton.h"
@@ -582,4 +583,175 @@ TEST(PaintingExif, APaintingStatesItsSizeInTheXmpFormsThePhotoUsed)
             packets.emplace_back(s.payload.begin(), s.payload.end());
     ASSERT_EQ(packets.size(), 1u) << "the photo's XMP is lost";
     EXPECT_EQ(packets[0], paintingXmp);
+}
+
+namespace
+{
+// A Photoshop image resource with an empty name, of the signature given.
+std::vector<uint8_t> signedResource(const char* signature, uint16_t id, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out(signature, signature + 4);
+    const uint32_t n = uint32_t(data.size());
+    out.insert(out.end(),
+               {uint8_t(id >> 8), uint8_t(id), 0, 0, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    out.insert(out.end(), data.begin(), data.end());
+    if (n % 2 == 1)
+        out.push_back(0);
+    return out;
+}
+
+// IPTC as a photo library writes it: the caption, a by-line and keywords.
+std::vector<uint8_t> iptcByLineAndKeywords()
+{
+    std::vector<uint8_t> iptc = iptcCaption;
+    for (const std::string& field : {std::string("\x50Mara Vetrano"), std::string("\x19harbour"),
+                                     std::string("\x19"
+                                                 "dawn")})
+    {
+        iptc.insert(iptc.end(), {0x1C, 2, uint8_t(field[0]), 0, uint8_t(field.size() - 1)});
+        iptc.insert(iptc.end(), field.begin() + 1, field.end());
+    }
+    return iptc;
+}
+
+// Segments after which the painting's content came out lost.
+enum class Crowd
+{
+    flashPixBeforeTheProfile,  // 60 FlashPix APP2 segments, then a profile in 200 chunks
+    app1BeforeTheXmp,          // 300 APP1 segments of an unknown maker, then the XMP packet
+    imageReadyResource,        // a Photoshop block holding an ImageReady ("MeSa") resource
+    middlePhotoshopSegmentCut, // a block over three segments, the middle one cut short
+};
+
+const std::string simpleXmp =
+    xmpHeader +
+    "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+    "<dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>\n" +
+    std::string(200, ' ') + "\n<?xpacket end='w'?>";
+} // namespace
+
+// What the photo carries the painting keeps wherever it lies among segments
+// the painting leaves out, and whatever the signature of the Photoshop
+// resources: a profile in 200 chunks behind 60 FlashPix segments, byte for
+// byte; an XMP packet behind 300 APP1 segments of another maker; IPTC beside
+// an ImageReady resource; and the resources before a Photoshop segment cut
+// short. Through the -r job of the program itself.
+TEST(PaintingExif, ContentBehindOtherSegmentsAndOddResourcesIsKept)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-segments");
+    const SxRef<SxImageRgbaBytes> upright = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(upright);
+    const std::vector<uint8_t> profile = IccProfiles::make("mntr", "RGB ", 200 * 300);
+    const std::vector<uint8_t> exif = [&]
+    {
+        CameraExif::Camera camera;
+        camera.orientation = 1;
+        camera.width = uint32_t(upright->width);
+        camera.height = uint32_t(upright->height);
+        camera.thumbnail = CameraExif::thumbnailJpeg();
+        return CameraExif::block(camera).payload;
+    }();
+    const std::vector<uint8_t> header = bytesOf(photoshopHeader);
+    const std::vector<uint8_t> iptcResource = signedResource("8BIM", 0x0404, iptcByLineAndKeywords());
+    const std::vector<uint8_t> imageReady = signedResource("MeSa", 0x0FA0, {'s', 'l', 'i', 'c', 'e', 's'});
+    std::vector<uint8_t> thumbnailResource = {0, 0, 0, 1, 0, 0, 0, 160, 0, 0, 0, 120};
+    thumbnailResource.resize(28, 0);
+    const std::vector<uint8_t> thumbnail = signedResource("8BIM", 0x040C, thumbnailResource);
+    const auto join = [](std::initializer_list<std::vector<uint8_t>> parts)
+    {
+        std::vector<uint8_t> out;
+        for (const auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        Crowd crowd;
+    };
+    const Case cases[] = {
+        {"profile-after-flashpix", Crowd::flashPixBeforeTheProfile},
+        {"xmp-after-app1", Crowd::app1BeforeTheXmp},
+        {"imageready-photoshop", Crowd::imageReadyResource},
+        {"cut-photoshop", Crowd::middlePhotoshopSegmentCut},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<JpegMarkerSegment> segments = {{0xE1, exif}};
+        if (c.crowd == Crowd::flashPixBeforeTheProfile)
+        {
+            for (int i = 0; i < 60; ++i)
+                segments.push_back({0xE2, {'F', 'P', 'X', 'R', 0, 0, uint8_t(i), 1, 2, 3}});
+            for (std::vector<uint8_t>& chunk : IccProfiles::jpegChunks(profile, 301))
+                segments.push_back({0xE2, std::move(chunk)});
+            ASSERT_EQ(segments.size(), 261u);
+        }
+        if (c.crowd == Crowd::app1BeforeTheXmp)
+        {
+            for (int i = 0; i < 300; ++i)
+                segments.push_back({0xE1, bytesOf(std::string("http://example.com/notes/\0", 26) + "note")});
+            segments.push_back({0xE1, bytesOf(simpleXmp)});
+        }
+        if (c.crowd == Crowd::imageReadyResource)
+            segments.push_back({0xED, join({header, iptcResource, imageReady, thumbnail})});
+        if (c.crowd == Crowd::middlePhotoshopSegmentCut)
+        {
+            // The IPTC, a 70 KB resource and a last one over three segments
+            // of at most 30,000 bytes; the middle one 100 bytes short.
+            const std::vector<uint8_t> block =
+                join({header, iptcResource, signedResource("8BIM", 0x0424, std::vector<uint8_t>(70000, 'x')),
+                      signedResource("8BIM", 0x0401, std::vector<uint8_t>(400, '8'))});
+            for (size_t at = header.size(); at < block.size(); at += 30000 - header.size())
+            {
+                std::vector<uint8_t> part = header;
+                part.insert(part.end(), block.begin() + std::ptrdiff_t(at),
+                            block.begin() + std::ptrdiff_t(std::min(block.size(), at + 30000 - header.size())));
+                segments.push_back({0xED, std::move(part)});
+            }
+            ASSERT_EQ(segments.size(), 4u);
+            segments[2].payload.resize(segments[2].payload.size() - 100);
+        }
+        const juce::File photo = folder.getChildFile(juce::String(c.name) + "-photo.jpg");
+        ASSERT_TRUE(CameraExif::writeJpegWithSegments(*upright, segments, photo));
+        const juce::File painting = folder.getChildFile(juce::String(c.name) + "-painting.jpg");
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                       folder.getChildFile(juce::String(c.name) + "-err.txt"));
+        ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(painting.loadFileAsData(bytes));
+        std::vector<uint8_t> photoshopJoined = header;
+        bool xmp = false;
+        for (const JpegMarkerSegment& s : CameraExif::headerSegments(bytes))
+        {
+            xmp = xmp || (s.marker == 0xE1 && startsWith(s.payload, xmpHeader));
+            if (s.marker == 0xED && startsWith(s.payload, photoshopHeader))
+                photoshopJoined.insert(photoshopJoined.end(), s.payload.begin() + std::ptrdiff_t(header.size()),
+                                       s.payload.end());
+        }
+        if (c.crowd == Crowd::flashPixBeforeTheProfile)
+        {
+            EXPECT_TRUE(IccProfiles::jpegProfile(painting) == profile) << "the profile is lost or changed";
+        }
+        if (c.crowd == Crowd::app1BeforeTheXmp)
+        {
+            EXPECT_TRUE(xmp) << "the XMP packet is lost";
+            const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+            EXPECT_NE(text.find("<rdf:li>Mara Vetrano</rdf:li>"), std::string::npos) << "the creator is lost";
+        }
+        if (c.crowd == Crowd::imageReadyResource)
+        {
+            EXPECT_TRUE(photoshopJoined == join({header, iptcResource, imageReady}))
+                << "the IPTC and ImageReady's resource are not kept byte for byte";
+        }
+        if (c.crowd == Crowd::middlePhotoshopSegmentCut)
+        {
+            EXPECT_TRUE(photoshopJoined == join({header, iptcResource})) << "the IPTC before the damage is lost";
+        }
+    }
 }

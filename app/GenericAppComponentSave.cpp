@@ -12,6 +12,7 @@
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageFileWriter.h"
 #include "imaging/PhotoshopBlockForImage.h"
+#include "imaging/SmallHelpers.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/XmpForImage.h"
 #include "widgets/core/SxFileChooser.h"
@@ -36,22 +37,21 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
         const int marker = segment.marker;
         const uint8_t* bytes = segment.payload.data();
         const size_t size = segment.payload.size();
-        const auto startsWith = [&](const char* text, size_t length)
-        { return size >= length && std::memcmp(bytes, text, length) == 0; };
         if (size > 65533)
             continue;
-        if (marker == 0xe0 && size > 4 && (startsWith("JFIF\0", 5) || startsWith("Adobe", 5)))
+        if (marker == 0xe0 && size > 4 && (startsWith(bytes, size, "JFIF\0") || startsWith(bytes, size, "Adobe")))
             continue;
         if ((marker < 0xe1 || marker > 0xef) && marker != 0xfe)
             continue;
-        if (marker == 0xe2 && (startsWith("MPF\0", 4) || startsWith("FPXR\0", 5)))
+        if (marker == 0xe2 && (startsWith(bytes, size, "MPF\0") || startsWith(bytes, size, "FPXR\0")))
             continue;
         if (IccProfile::isJpegChunk(marker, bytes, size))
             continue; // the writer writes the profile where it describes the painting
         if (marker == 0xe1 && isExtendedXmp(bytes, size))
             continue; // the photo's embedded images, which the painting lacks
         std::vector<uint8_t> payload = segment.payload;
-        if (marker == 0xe1 && startsWith("Exif\0\0", 6) && !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
+        if (marker == 0xe1 && startsWith(bytes, size, "Exif\0\0") &&
+            !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
             continue; // unreadable: it could only mislead
         if (marker == 0xe1 && isXmpPacket(bytes, size) && !fitXmpToImage(payload, uint32_t(width), uint32_t(height)))
             continue;

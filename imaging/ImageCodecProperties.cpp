@@ -4,6 +4,7 @@
 #include "imaging/IccProfile.h"
 #include "imaging/ImageResolution.h"
 #include "imaging/PhotoshopBlockForImage.h"
+#include "imaging/SmallHelpers.h"
 #include "imaging/TiffBytes.h"
 #include "imaging/XmpForImage.h"
 
@@ -126,7 +127,7 @@ bool JpegSegmentKeeper::add(int marker, const uint8_t* payload, size_t size)
     int kind = contentKinds;
     if (marker == jpegComment)
         kind = comment;
-    else if (marker == jpegApp1 && size >= 5 && std::memcmp(payload, "Exif\0", 5) == 0)
+    else if (marker == jpegApp1 && startsWith(payload, size, "Exif\0"))
         kind = exif;
     else if (marker == jpegApp1 && isXmpPacket(payload, size))
         kind = xmp;

@@ -1,4 +1,5 @@
 #include "imaging/XmpForImage.h"
+#include "imaging/SmallHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(XmpForImage, EmbeddedImagesGoAndOrientationAndSizeTellTheTruth)
         ASSERT_GT(payload.size(), segmentHeader.size());
         EXPECT_EQ(std::string(payload.begin(), payload.begin() + 29), segmentHeader);
         const std::string text = textOf(payload);
-        EXPECT_EQ(text.rfind(packetBegin + "\n<x:xmpmeta", 0), 0u) << text;
+        EXPECT_TRUE(startsWith(text, packetBegin + "\n<x:xmpmeta")) << text;
         const std::string ending = "</x:xmpmeta>\n" + std::string(200, ' ') + packetEnd;
         ASSERT_GE(text.size(), ending.size());
         EXPECT_EQ(text.substr(text.size() - ending.size()), ending);

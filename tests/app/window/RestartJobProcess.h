@@ -3,6 +3,8 @@
 // Runs the program itself in a child process, as a painter, a script or a
 // launcher does, and looks at what it leaves in its folders.
 
+#include "imaging/SmallHelpers.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -73,10 +75,10 @@ inline std::vector<std::string> environmentIn(const juce::File& home, std::initi
     for (char** e = environ; *e != nullptr; ++e)
     {
         const std::string entry = *e;
-        bool kept = entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
-                    entry.rfind("XDG_RUNTIME_DIR=", 0) != 0;
+        bool kept = !startsWith(entry, "XDG_CONFIG_HOME=") && !startsWith(entry, "XDG_DATA_HOME=") &&
+                    !startsWith(entry, "XDG_RUNTIME_DIR=");
         for (const char* name : leftOut)
-            kept = kept && entry.rfind(name, 0) != 0;
+            kept = kept && !startsWith(entry, std::string_view(name));
         if (kept)
             environment.push_back(entry);
     }

@@ -257,9 +257,18 @@ bool swapExifResolution(uint8_t* payload, size_t size)
     }
     if (x != 0 && y != 0)
     {
-        // Type, count and value or offset: the tags stay where they are.
-        for (size_t i = 2; i < kEntry; ++i)
-            std::swap(t.p[x + i], t.p[y + i]);
+        // The values where they are alike in kind and lie inside, so that
+        // equal ones leave every byte as it was; else type, count and value
+        // or offset. The tags stay where they are.
+        const uint32_t type = t.read16(x + 2);
+        const uint64_t bytes = typeBytes(type) * uint64_t(t.read32(x + 4));
+        const bool alike = t.read16(y + 2) == type && t.read32(y + 4) == t.read32(x + 4) && bytes > 0;
+        const uint64_t xValue = bytes <= 4 ? x + 8 : t.read32(x + 8), yValue = bytes <= 4 ? y + 8 : t.read32(y + 8);
+        const bool apart = xValue + bytes <= yValue || yValue + bytes <= xValue;
+        if (alike && t.holds(xValue, bytes) && t.holds(yValue, bytes) && (apart || xValue == yValue))
+            std::swap_ranges(t.p + xValue, t.p + xValue + (xValue == yValue ? 0 : bytes), t.p + yValue);
+        else
+            std::swap_ranges(t.p + x + 2, t.p + x + kEntry, t.p + y + 2);
         return true;
     }
     // The two tags are neighbours: one alone may take the other's number.

@@ -13,10 +13,10 @@ bool isWhole(double value)
     return std::abs(value - std::round(value)) < 1.0e-3;
 }
 
-constexpr double kJfifMost = 65535.0;       // 16 bits
-constexpr double kPngMost = 2147483647.0;   // PNG numbers are at most 2^31 - 1
-constexpr double kTiffMost = 4294967040.0;  // the largest float below 2^32
-constexpr double kTiffLeast = 1.0e-9;       // well above where libtiff writes 0/n
+constexpr double kJfifMost = 65535.0;      // 16 bits
+constexpr double kPngMost = 2147483647.0;  // PNG numbers are at most 2^31 - 1
+constexpr double kTiffMost = 4294967040.0; // the largest float below 2^32
+constexpr double kTiffLeast = 1.0e-9;      // well above where libtiff writes 0/n
 
 struct Whole
 {

@@ -33,6 +33,12 @@ inline juce::String pair(const char* unit, double x, double y)
     return text;
 }
 
+// The whole numbers of JFIF and pHYs, each written out in full.
+inline juce::String wholePair(const char* unit, uint32_t x, uint32_t y)
+{
+    return juce::String(unit) + " " + juce::String(x) + "x" + juce::String(y);
+}
+
 inline juce::String ofTiff(const juce::File& file)
 {
     TIFFSetWarningHandler(nullptr);
@@ -63,7 +69,7 @@ inline juce::String ofJpeg(const juce::MemoryBlock& bytes)
     const int units = d[13], x = (d[14] << 8) | d[15], y = (d[16] << 8) | d[17];
     if (units == 0 && x == 1 && y == 1)
         return "nothing";
-    return pair(units == 1 ? "dpi" : units == 2 ? "dpcm" : "aspect", x, y);
+    return wholePair(units == 1 ? "dpi" : units == 2 ? "dpcm" : "aspect", uint32_t(x), uint32_t(y));
 }
 
 inline juce::String ofPng(const juce::MemoryBlock& bytes)
@@ -77,8 +83,8 @@ inline juce::String ofPng(const juce::MemoryBlock& bytes)
         if (std::memcmp(d + at + 4, "pHYs", 4) == 0 && length == 9)
         {
             const uint8_t* body = d + at + 8;
-            return pair(body[8] == 1 ? "per metre" : "aspect", juce::ByteOrder::bigEndianInt(body),
-                        juce::ByteOrder::bigEndianInt(body + 4));
+            return wholePair(body[8] == 1 ? "per metre" : "aspect", juce::ByteOrder::bigEndianInt(body),
+                             juce::ByteOrder::bigEndianInt(body + 4));
         }
         at += 12 + size_t(length);
     }

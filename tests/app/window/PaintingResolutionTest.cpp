@@ -50,12 +50,18 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
         {{"jfif-per-cm", ".jpg", 2, 118, 118}, "cm 118x118", "dpcm 118x118", "per metre 11800x11800"},
         {{"exif-square-no-unit", ".jpg", 0, 1, 1, 1, 1, 1}, nothing, nothing, nothing},
         {{"png-without-phys", ".png", -1, 0, 0}, nothing, nothing, nothing},
-        {{"tiff-turned-a-quarter", ".tif", 2, 300, 150, -1, 0, 1, 6}, "inch 150x300", "dpi 150x300",
+        {{"tiff-turned-a-quarter", ".tif", 2, 300, 150, -1, 0, 1, 6},
+         "inch 150x300",
+         "dpi 150x300",
          "per metre 5906x11811"},
-        {{"jpeg-turned-a-quarter", ".jpg", 1, 300, 150, 2, 300, 1, 6, 150}, "inch 150x300", "dpi 150x300",
+        {{"jpeg-turned-a-quarter", ".jpg", 1, 300, 150, 2, 300, 1, 6, 150},
+         "inch 150x300",
+         "dpi 150x300",
          "per metre 5906x11811"},
         {{"tiff-aspect-of-halves", ".tif", 1, 1.5, 1}, "none 1.5x1", "aspect 3x2", "aspect 3x2"},
-        {{"png-aspect-past-16-bits", ".png", 0, 100000, 200000}, "none 100000x200000", "aspect 1x2",
+        {{"png-aspect-past-16-bits", ".png", 0, 100000, 200000},
+         "none 100000x200000",
+         "aspect 1x2",
          "aspect 100000x200000"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-job");
@@ -121,9 +127,9 @@ TEST(PaintingResolution, AResolutionPastEveryFieldIsStatedAsNearAsEachHoldsIt)
     {
         SCOPED_TRACE(ending);
         const juce::File painting = folder.getChildFile(juce::String("painting") + ending);
-        const ProgramRun run = runProgram(juce::File(ZOV_PROGRAM),
-                                          photo.getFullPathName() + "," + painting.getFullPathName(),
-                                          folder.getChildFile("err.txt"));
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                       folder.getChildFile("err.txt"));
         ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
         EXPECT_EQ(StatedResolution::of(painting), expected);
         if (juce::String(ending) == ".tif")

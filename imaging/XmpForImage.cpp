@@ -69,6 +69,14 @@ Property propertyOf(std::string_view uri, std::string_view name)
     return Property::kept;
 }
 
+// The stored picture's X and Y resolution: 0 and 1, or -1 for another.
+int resolutionOf(std::string_view uri, std::string_view name)
+{
+    if (uri != kTiffNamespace)
+        return -1;
+    return name == "XResolution" ? 0 : name == "YResolution" ? 1 : -1;
+}
+
 // A property whose value the image states anew.
 bool isStated(Property property)
 {
@@ -127,12 +135,14 @@ std::string expanded(std::string_view raw)
 
 // One change to the packet's text: the bytes from begin to end become the
 // replacement. Where a new value would not fit the segment, the whole
-// property, from dropBegin to dropEnd, goes instead.
+// property, from dropBegin to dropEnd, goes instead; a value swapped with
+// another (swapped) never goes, as the pair keeps the text's length.
 struct Edit
 {
     size_t begin, end;
     std::string replacement;
     size_t dropBegin, dropEnd;
+    bool swapped = false;
 };
 
 Edit dropOf(size_t begin, size_t end)
@@ -190,6 +200,22 @@ public:
     std::vector<Edit> edits; // in the order of the text, none overlapping
     size_t rootEnd = 0;
 
+    // A picture turned by a quarter (orientations 5 to 8) becomes upright:
+    // what was its X resolution is now its Y resolution. The two values
+    // change places where each is stated once, as a plain number the other's
+    // place can hold; otherwise (one stated alone, a qualified value) they
+    // stay as they were, as a swap would invent or misplace a value.
+    void swapResolutions()
+    {
+        if (!turned || orientationsStraight > 0 || resolutions[0].size() != 1 || resolutions[1].size() != 1 ||
+            unswappable[0] || unswappable[1])
+            return;
+        const Span x = resolutions[0][0], y = resolutions[1][0];
+        edits.push_back({x.begin, x.end, std::string(xml.substr(y.begin, y.end - y.begin)), x.begin, x.end, true});
+        edits.push_back({y.begin, y.end, std::string(xml.substr(x.begin, x.end - x.begin)), y.begin, y.end, true});
+        std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    }
+
     bool elementStarts(BoundedXml::Span tag, BoundedXml::Span name,
                        const std::vector<BoundedXml::Attribute>& attributes, bool empty) override
     {
@@ -207,9 +233,11 @@ public:
         if (open.role == Role::node)
             editDescription();
         else if (open.role == Role::property)
-            propertyStarts(tag, element, propertyOf(uri, local), empty);
+            propertyStarts(tag, element, propertyOf(uri, local), resolutionOf(uri, local), empty);
         else if (open.role == Role::inside && isStated(current.property))
             insideStated(tag, element, uri == kRdfNamespace ? local : std::string_view(), empty);
+        else if (open.role == Role::inside && current.resolution >= 0)
+            current.plain = false; // a value that is not text
         if (!empty)
         {
             stack.push_back(open);
@@ -257,7 +285,11 @@ private:
         size_t valueFrom = 0;   // where its content begins
         bool valueFound = false;
         Edit value{};
+        int resolution = -1; // a resolution's axis (0 for X, 1 for Y)
+        bool plain = false;  // its value is text only
     };
+
+    using Span = BoundedXml::Span;
 
     const std::string_view xml;
     const uint32_t width, height;
@@ -273,6 +305,12 @@ private:
     // namespace declarations with their namespace.
     std::vector<std::string_view> names;
     std::vector<Named> named;
+    // The orientations the photo's descriptions state (turned: any from 5 to
+    // 8; straight: how many others), and where its resolutions' values stand.
+    bool turned = false;
+    size_t orientationsStraight = 0;
+    std::vector<Span> resolutions[2];
+    bool unswappable[2] = {false, false};
 
     std::string_view textOf(BoundedXml::Span span) const { return xml.substr(span.begin, span.end - span.begin); }
 
@@ -377,17 +415,58 @@ private:
                 edits.push_back(dropOf(a.whole.begin, a.whole.end));
             else if (isStated(property))
                 edits.push_back({a.value.begin, a.value.end, newValue(property), a.whole.begin, a.whole.end});
+            if (property == Property::orientation)
+                noteOrientation(a.value);
+            const int axis = resolutionOf(n.uri, n.local);
+            if (axis >= 0)
+                noteResolution(axis, a.value);
         }
+    }
+
+    void noteOrientation(Span value)
+    {
+        const std::string text = expanded(textOf(value));
+        const size_t begin = text.find_first_not_of(' ');
+        const size_t end = text.find_last_not_of(' ');
+        const bool quarter = begin != std::string::npos && begin == end && text[begin] >= '5' && text[begin] <= '8';
+        turned = turned || quarter;
+        orientationsStraight += quarter ? 0 : 1;
+    }
+
+    // A value is moved as written, so only one made of characters that read
+    // the same in an attribute and in an element's text: a number or a
+    // fraction, with the white space around it left in its place.
+    void noteResolution(int axis, Span value)
+    {
+        const std::string_view text = textOf(value);
+        const size_t begin = text.find_first_not_of(kXmlSpace);
+        const size_t end = text.find_last_not_of(kXmlSpace);
+        const bool number =
+            begin != std::string_view::npos &&
+            text.substr(begin, end + 1 - begin).find_first_not_of("0123456789/.+-") == std::string_view::npos;
+        if (number)
+            resolutions[axis].push_back({value.begin + begin, value.begin + end + 1});
+        else
+            unswappable[axis] = true;
     }
 
     // A property's value is text, or a resource whose rdf:value is the value
     // and whose other properties qualify it. RDF allows no text beside
     // rdf:resource, rdf:parseType or property attributes: those forms have
     // their rdf:value changed, or go.
-    void propertyStarts(BoundedXml::Span tag, std::string_view element, Property property, bool empty)
+    void propertyStarts(BoundedXml::Span tag, std::string_view element, Property property, int resolution, bool empty)
     {
         current = {};
         current.property = property;
+        current.resolution = resolution;
+        if (resolution >= 0)
+        {
+            current.content = tag.end;
+            // Plain text: no attributes but a language or a datatype.
+            current.plain =
+                !empty && std::all_of(named.begin(), named.end(),
+                                      [](const Named& n) { return n.uri == kXmlNamespace || n.isRdf("datatype"); });
+        }
         if (property == Property::kept)
             return;
         current.from = lineOf(tag.begin);
@@ -474,8 +553,14 @@ private:
 
     void propertyEnds(BoundedXml::Span tag)
     {
+        if (current.resolution >= 0 && current.plain)
+            noteResolution(current.resolution, {current.content, tag.begin});
+        else if (current.resolution >= 0)
+            unswappable[current.resolution] = true;
         if (isStated(current.property) && !current.elements && !current.valueFound)
             noteValue({current.content, tag.begin}); // text
+        if (current.property == Property::orientation && current.valueFound && !current.refused)
+            noteOrientation({current.value.begin, current.value.end});
         if (isStated(current.property) && current.valueFound && !current.refused)
             edits.push_back({current.value.begin, current.value.end, current.value.replacement, current.from, tag.end});
         else if (current.property != Property::kept)
@@ -526,7 +611,7 @@ bool giveUpGrowth(std::vector<Edit>& edits, size_t size, size_t padding, size_t 
         length += ptrdiff_t(e.replacement.size()) - ptrdiff_t(e.end - e.begin);
     const ptrdiff_t limit = ptrdiff_t(room + padding);
     for (auto e = edits.rbegin(); e != edits.rend() && length > limit; ++e)
-        if (e->replacement.size() > e->end - e->begin)
+        if (!e->swapped && e->replacement.size() > e->end - e->begin)
         {
             length -= ptrdiff_t(e->replacement.size()) - ptrdiff_t(e->end - e->begin);
             length -= ptrdiff_t(e->dropEnd - e->dropBegin);
@@ -565,6 +650,7 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heigh
     Fitting fitting(xml, width, height);
     if (!BoundedXml::walk(xml.data(), fitting))
         return false;
+    fitting.swapResolutions();
 
     // The padding after the root element is what may shrink first, where a
     // new value is longer than the one it replaces.

@@ -23,6 +23,9 @@
 //   become the image's size: their text, or the rdf:value of a qualified
 //   value; a form whose value is no text to change (rdf:resource, an array)
 //   goes;
+// - where the orientation made upright turned the picture by a quarter (5 to
+//   8), tiff:XResolution and tiff:YResolution change places: their values
+//   swap where each is stated once as a plain number, and stay otherwise;
 // - creator, rights, keywords and every other property stay.
 // The packet's text is edited in place: what goes is cut out, a changed value
 // replaced, and every other byte (its UTF-8 text, its layout, the xpacket

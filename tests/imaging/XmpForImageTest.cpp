@@ -362,6 +362,25 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
                     "  <apdi:StoredFormat>1278226488</apdi:StoredFormat>\n" +
                     appleTail));
     const std::string appleGainMapFitted = wrapped(rdf(appleHead + ">\n" + appleTail));
+    // A picture turned by a quarter is painted upright: its X resolution
+    // becomes the painting's Y resolution.
+    const auto resolutions = [](const char* orientation, const char* x, const char* y)
+    {
+        return wrapped(rdf(std::string("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""
+                                       " tiff:Orientation=\"") +
+                           orientation + "\" tiff:XResolution=\"" + x + "\" tiff:YResolution=\"" + y +
+                           "\" tiff:ResolutionUnit=\"2\"/>"));
+    };
+    const auto mixed = [](const char* orientation, const char* x, const char* y)
+    {
+        return wrapped(rdf(std::string("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""
+                                       " tiff:YResolution=\"") +
+                           y +
+                           "\"/>\n<rdf:Description rdf:about=\"\" xmlns:t=\"http://ns.adobe.com/tiff/1.0/\">\n"
+                           " <t:XResolution> " +
+                           x + "\n </t:XResolution>\n <t:Orientation>" + orientation +
+                           "</t:Orientation>\n</rdf:Description>"));
+    };
     struct Case
     {
         const char* what;
@@ -399,6 +418,12 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
                      "<tiff:ImageWidth>800</tiff:ImageWidth></rdf:Description>"))},
         {"namespaces written with references, the RDF's own too", escaped, escapedFitted},
         {"Apple's gain map", appleGainMap, appleGainMapFitted},
+        {"a turned photo's resolutions as attributes", resolutions("6", "300/1", "150/1"),
+         resolutions("1", "150/1", "300/1")},
+        {"a turned photo's resolutions in two descriptions, one an element, the orientation last",
+         mixed("8", "300/1", "72/1"), mixed("1", "72/1", "300/1")},
+        {"a photo turned by a half keeps its resolutions", resolutions("3", "300/1", "150/1"),
+         resolutions("1", "300/1", "150/1")},
     };
     for (const Case& c : cases)
     {
@@ -514,6 +539,43 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          ""},
         {"other documents and the photo's history", otherDocuments + "  <tiff:Orientation>6</tiff:Orientation>\n",
          otherDocuments + "  <tiff:Orientation>1</tiff:Orientation>\n"},
+        {"a turned photo's resolutions as elements, its orientation qualified",
+         "  <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>6</rdf:value></tiff:Orientation>\n"
+         "  <tiff:YResolution rdf:datatype='http://www.w3.org/2001/XMLSchema#string'>150/1</tiff:YResolution>\n",
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n"
+         "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>1</rdf:value></tiff:Orientation>\n"
+         "  <tiff:YResolution rdf:datatype='http://www.w3.org/2001/XMLSchema#string'>300/1</tiff:YResolution>\n"},
+        {"another document turned, the photo not",
+         "  <xmpMM:Pantry><rdf:Bag><rdf:li rdf:parseType='Resource'>\n"
+         "   <tiff:Orientation>6</tiff:Orientation>\n   <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "   <tiff:YResolution>150/1</tiff:YResolution>\n  </rdf:li></rdf:Bag></xmpMM:Pantry>\n"
+         "  <tiff:XResolution>240/1</tiff:XResolution>\n  <tiff:YResolution>120/1</tiff:YResolution>\n",
+         "  <xmpMM:Pantry><rdf:Bag><rdf:li rdf:parseType='Resource'>\n"
+         "   <tiff:Orientation>6</tiff:Orientation>\n   <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "   <tiff:YResolution>150/1</tiff:YResolution>\n  </rdf:li></rdf:Bag></xmpMM:Pantry>\n"
+         "  <tiff:XResolution>240/1</tiff:XResolution>\n  <tiff:YResolution>120/1</tiff:YResolution>\n"},
+        {"the photo turned, another document's resolutions stay",
+         "  <xmpMM:Pantry><rdf:Bag><rdf:li tiff:XResolution='300/1' tiff:YResolution='150/1'/></rdf:Bag>"
+         "</xmpMM:Pantry>\n  <tiff:Orientation>6</tiff:Orientation>\n"
+         "  <tiff:XResolution>240/1</tiff:XResolution>\n  <tiff:YResolution>120/1</tiff:YResolution>\n",
+         "  <xmpMM:Pantry><rdf:Bag><rdf:li tiff:XResolution='300/1' tiff:YResolution='150/1'/></rdf:Bag>"
+         "</xmpMM:Pantry>\n  <tiff:Orientation>1</tiff:Orientation>\n"
+         "  <tiff:XResolution>120/1</tiff:XResolution>\n  <tiff:YResolution>240/1</tiff:YResolution>\n"},
+        // A swap would invent the other value or move one it cannot read.
+        {"a turned photo's X resolution stated alone",
+         "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n",
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"},
+        {"a turned photo's resolution qualified",
+         "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n",
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n"},
+        {"a turned photo's resolution with a reference",
+         "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n",
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
+         "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n"},
     };
     for (const Case& c : cases)
     {
@@ -553,6 +615,9 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
                                      " xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
                                      " <tiff:ImageWidth>9</tiff:ImageWidth>\n <tiff:ImageLength>9</tiff:ImageLength>\n"
                                      " <dc:source>roll 7</dc:source>\n</rdf:Description>");
+    const std::string turned = rdf("<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\""
+                                   " xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" exif:PixelXDimension=\"999\""
+                                   " tiff:Orientation=\"6\" tiff:XResolution=\"72/1\" tiff:YResolution=\"300/1\"/>");
     struct Case
     {
         const char* what;
@@ -566,6 +631,11 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
         {"in element form", filling(elements),
          replaced(replaced(filling(elements), "\n <tiff:ImageLength>9</tiff:ImageLength>", ""), ">9<", ">800<"), 800,
          533},
+        {"a turned photo's resolutions swap in place, though the size cannot grow", filling(turned),
+         replaced(replaced(filling(turned), " exif:PixelXDimension=\"999\"", ""),
+                  "\"6\" tiff:XResolution=\"72/1\" tiff:YResolution=\"300/1\"",
+                  "\"1\" tiff:XResolution=\"300/1\" tiff:YResolution=\"72/1\""),
+         10000, 1000},
     };
     for (const Case& c : cases)
     {

@@ -376,17 +376,22 @@ void removeLeftoverTemporaries(const juce::File& file)
 // pairs are then put in the order of their standing, the highest first, so
 // that the same order holds at a later start when no own keys are named.
 //
-// The framework's own reading is never used: the set starts empty, on no
-// file, and takes the pairs read here.
+// The set takes the pairs read here. It names its file (getFile) only when
+// that was found a regular file or missing, so that the framework's reload
+// in its constructor never opens anything else; what that reload reads is
+// replaced.
 class BoundedPropertiesFile : public juce::PropertiesFile, private juce::AsyncUpdater
 {
 public:
     BoundedPropertiesFile(const juce::File& file, const Options& options, PropertiesFiles::OwnKeys ownKeys,
                           const juce::StringPairArray& pairs)
-        : juce::PropertiesFile(juce::File(), withoutFrameworkSaving(options)), target(file), saving(!options.doNotSave),
+        : juce::PropertiesFile(file, withoutFrameworkSaving(options)), target(file), saving(!options.doNotSave),
           binary(options.storageFormat != storeAsXML), compressed(options.storageFormat == storeAsCompressedBinary),
           ignoresCase(options.ignoreCaseOfKeyNames), processLock(options.processLock), isOwnKey(std::move(ownKeys))
     {
+        // The pairs read here, not those the framework's reload may have
+        // found in the file it names.
+        getAllProperties().clear();
         for (int i = 0; i < pairs.size(); ++i)
         {
             getAllProperties().set(pairs.getAllKeys()[i], pairs.getAllValues()[i]);

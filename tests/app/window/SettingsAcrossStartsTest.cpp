@@ -46,9 +46,9 @@ juce::File rawPath(const std::string& bytes)
 std::string bytesNamedBy(const juce::String& stored)
 {
     const std::string text = stored.toStdString();
-    if (text.rfind("/", 0) == 0)
+    if (startsWith(text, "/"))
         return text;
-    if (text.rfind("file:///", 0) != 0)
+    if (!startsWith(text, "file:///"))
         return {};
     std::string bytes;
     for (size_t i = 7; i < text.size(); ++i)

@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ struct Row
     juce::String holds;
     juce::String heading() const { return "## " + photo + " as " + format; }
 };
+
+// gtest names a row by its heading.
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.heading();
+}
 
 juce::File corpusFolder()
 {
@@ -75,8 +83,9 @@ std::map<juce::String, juce::StringArray> blocksOf(const juce::String& text, juc
     return blocks;
 }
 
-// The lines of `expected` and `actual` as a diff reads: common lines
-// indented, lines only expected with "-", lines only in the painting with "+".
+// The lines of `expected` and `actual` as a diff reads: lines only expected
+// with "-", lines only in the painting with "+", and two common lines around
+// each change (farther ones shown as "...").
 juce::String lineDiff(const juce::StringArray& expected, const juce::StringArray& actual)
 {
     const int n = expected.size(), m = actual.size();
@@ -86,19 +95,35 @@ juce::String lineDiff(const juce::StringArray& expected, const juce::StringArray
             common[size_t(i)][size_t(j)] =
                 expected[i] == actual[j] ? common[size_t(i + 1)][size_t(j + 1)] + 1
                                          : std::max(common[size_t(i + 1)][size_t(j)], common[size_t(i)][size_t(j + 1)]);
-    juce::String diff;
+    juce::StringArray lines;
     int i = 0, j = 0;
     while (i < n || j < m)
     {
         if (i < n && j < m && expected[i] == actual[j])
         {
-            diff << "  " << expected[i] << "\n";
+            lines.add("  " + expected[i]);
             ++i, ++j;
         }
-        else if (j < m && (i == n || common[size_t(i)][size_t(j + 1)] >= common[size_t(i + 1)][size_t(j)]))
-            diff << "+ " << actual[j++] << "\n";
+        else if (i < n && (j == m || common[size_t(i + 1)][size_t(j)] >= common[size_t(i)][size_t(j + 1)]))
+            lines.add("- " + expected[i++]);
         else
-            diff << "- " << expected[i++] << "\n";
+            lines.add("+ " + actual[j++]);
+    }
+    const auto changed = [&lines](int k) { return k >= 0 && k < lines.size() && !lines[k].startsWith("  "); };
+    juce::String diff;
+    bool elided = false;
+    for (int k = 0; k < lines.size(); ++k)
+    {
+        if (changed(k - 2) || changed(k - 1) || changed(k) || changed(k + 1) || changed(k + 2))
+        {
+            diff << lines[k] << "\n";
+            elided = false;
+        }
+        else if (!elided)
+        {
+            diff << "  ...\n";
+            elided = true;
+        }
     }
     return diff;
 }
@@ -149,9 +174,9 @@ TEST_P(CorpusPaintings, StateWhatTheExpectationSays)
     const auto actual = blocksOf(*painted);
     const auto wanted = expected.find(row.heading());
     const auto found = actual.find(row.heading());
-    ASSERT_NE(found, actual.end()) << "the script printed no block for " << row.heading();
-    ASSERT_NE(wanted, expected.end()) << "painted.txt holds no block for " << row.heading() << " (" << row.holds
-                                      << "); this run's text is " << runText().getFullPathName();
+    ASSERT_TRUE(found != actual.end()) << "the script printed no block for " << row.heading();
+    ASSERT_TRUE(wanted != expected.end()) << "painted.txt holds no block for " << row.heading() << " (" << row.holds
+                                          << "); this run's text is " << runText().getFullPathName();
     EXPECT_TRUE(wanted->second == found->second)
         << row.heading() << ": " << row.holds << "\n"
         << lineDiff(wanted->second, found->second) << "(- painted.txt, + this painting.) If the change is meant, "
@@ -170,7 +195,7 @@ TEST(CorpusPaintingsTable, ExpectationHoldsTheRowsInOrder)
         EXPECT_TRUE(corpusFolder().getChildFile("photos").getChildFile(row.photo).existsAsFile()) << row.photo;
     }
     EXPECT_GT(rows.size(), 0);
-    EXPECT_EQ(rows.joinIntoString("\n"), headings.joinIntoString("\n"));
+    EXPECT_TRUE(rows == headings) << lineDiff(headings, rows) << "(- painted.txt, + rows.txt)";
 }
 
 std::string rowName(const ::testing::TestParamInfo<Row>& info)

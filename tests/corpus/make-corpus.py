@@ -148,7 +148,7 @@ def xmp_segment(body, padding=200):
 
 
 def icc_segments(profile, chunks):
-    # `chunks` pieces as near in size as can be.
+    # `chunks` chunks as near in size as can be.
     bounds = [len(profile) * i // chunks for i in range(chunks + 1)]
     parts = [profile[a:b] for a, b in zip(bounds, bounds[1:])]
     return [segment(0xE2, b"ICC_PROFILE\x00" + bytes([i + 1, len(parts)]) + p) for i, p in enumerate(parts)]
@@ -345,7 +345,7 @@ def make_jpeg_cases():
     row("cmyk-adobe.jpg", "jpg,png", "a CMYK JPEG with Adobe's segment, 150 dpi (ImageMagick)")
 
     # 60 FlashPix segments as cameras write them (a contents list naming one
-    # stream, then the stream in 59 pieces), then the profile in 200 chunks.
+    # stream, then the stream over 59 segments), then the profile in 200 chunks.
     stream = bytes(range(40)) * 59
     fpxr = [segment(0xE2, b"FPXR\x00\x00\x01\x00\x01" + struct.pack(">I", len(stream)) + b"\x00"
                     + "/Corpus Stream".encode("utf-16-le") + b"\x00\x00")]

@@ -3,6 +3,8 @@
 
 #include "app/HeldModifierKeys.h"
 
+#include <dlfcn.h>
+
 HeldModifierKeys* HeldModifierKeys::running = nullptr;
 
 namespace
@@ -99,8 +101,26 @@ void HeldModifierKeys::letGo(int flagsUp)
 
 void HeldModifierKeys::start()
 {
-    if (running == nullptr)
-        running = new HeldModifierKeys();
+    if (running != nullptr)
+        return;
+    running = new HeldModifierKeys();
+    // A held key's auto-repeat as presses alone, without the release the
+    // server otherwise sends before each: the framework takes such a release
+    // for the key going up whenever the press after it has not been read yet,
+    // and the next repeat then looks like a press of its own (a held Tab
+    // toggled the panels again). The framework loads the library itself.
+    using SetDetectableAutoRepeat = Bool (*)(::Display*, Bool, Bool*);
+    if (void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        if (auto set = reinterpret_cast<SetDetectableAutoRepeat>(dlsym(library, "XkbSetDetectableAutoRepeat")))
+        {
+            const FrameworkXDisplay display;
+            Bool supported = False;
+            if (display)
+                set(display.get(), True, &supported);
+        }
+        dlclose(library);
+    }
 }
 
 HeldModifierKeys::HeldModifierKeys()

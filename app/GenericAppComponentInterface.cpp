@@ -610,6 +610,10 @@ void GenericAppComponent::replayKey(const juce::KeyPress& key, bool repeat)
     // A press of its own: a Tab toggles the panels once more; a held Tab's
     // repeats, kept while the window worked, toggle nothing, as at rest.
     tabPressToggled = repeat;
+    // A key kept after a dialog's answer while the X server had not yet
+    // handed the keys back: they are here by now, or are taken again.
+    if (!hasKeyboardFocus(true) && juce::Component::getNumCurrentlyModalComponents() == 0)
+        grabKeyboardFocus();
     if (juce::ComponentPeer* peer = getPeer())
         peer->handleKeyPress(key);
 }

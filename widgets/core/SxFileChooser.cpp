@@ -25,6 +25,19 @@ std::function<void()>& focusReturnHandler()
     return handler;
 }
 
+std::function<bool(const juce::KeyPress&)>& keysAfterAnswerHandler()
+{
+    static std::function<bool(const juce::KeyPress&)> handler;
+    return handler;
+}
+
+// A key that reached a prompt or dialog that has answered (the X server had
+// not handed the keys back yet): it is the window's, after the answer.
+bool handOnAfterAnswer(const juce::KeyPress& key)
+{
+    return keysAfterAnswerHandler() && keysAfterAnswerHandler()(key);
+}
+
 // The answer of a dialog that is not shown, when there is one.
 std::optional<juce::String> bypassAnswer()
 {
@@ -112,7 +125,7 @@ private:
     bool keyPressed(const juce::KeyPress& key, juce::Component*) override
     {
         if (hasAnswered)
-            return false;
+            return handOnAfterAnswer(key);
         for (juce::Button* button : buttons)
             if (button != nullptr && button->isRegisteredForShortcut(key))
             {
@@ -422,6 +435,8 @@ private:
 
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override
         {
+            if (owner.hasAnswered)
+                return handOnAfterAnswer(key);
             if (origin != owner.keysWindow.getComponent())
             {
                 // A part that had the keys before the field: typing goes on there.
@@ -886,6 +901,11 @@ struct FocusReturn
 void SxFileChooser::setFocusReturn(std::function<void()> handler)
 {
     focusReturnHandler() = std::move(handler);
+}
+
+void SxFileChooser::setKeysAfterAnswer(std::function<bool(const juce::KeyPress&)> handler)
+{
+    keysAfterAnswerHandler() = std::move(handler);
 }
 
 bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool warnAboutOverwriting)

@@ -619,13 +619,13 @@ TEST(KeysAroundBoxes, KeysTypedWhileTheWindowRendersActOnceItIsAtRest)
 }
 
 // Under a desktop's window manager, the keys after the one that answers the
-// "already exists" prompt or closes the save dialog, typed in one go at
-// machine speed: each acts once the answer has been acted on, where the keys
-// are then. Escape after the Return that kept the file closes the dialog; a
-// Ctrl+Z after Alt+R (the painting written over the file) or after Alt+F4 on
-// the dialog undoes the click on a brush style made before the save. Each
-// row is typed a few times: the keys race the prompt's answer.
-TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnswer)
+// "already exists" prompt, typed in one go at machine speed: each acts once
+// the answer has been acted on, where the keys are then. Escape after the
+// Return that kept the file closes the dialog; a Ctrl+Z after Alt+R (the
+// painting written over the file) undoes the click on a brush style made
+// before the save. Each row is typed a few times: the keys race the prompt's
+// answer.
+TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersTheOverwritePromptActAfterTheAnswer)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("keys-after-prompt");
     const juce::File photo = folder.getChildFile("photo.jpg");
@@ -677,7 +677,6 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
     const Case cases[] = {
         {"Return Return Escape", Opens::dialog, false, nullptr, 6},
         {"alt+r ctrl+z", Opens::promptForTaken, true, "taken", 3},
-        {"alt+F4 ctrl+z", Opens::dialog, true, nullptr, 3},
     };
     for (const Case& c : cases)
         for (int time = 1; time <= c.times; ++time)

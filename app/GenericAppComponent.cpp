@@ -99,6 +99,10 @@ GenericAppComponent::GenericAppComponent()
             self->getTopLevelComponent()->toFront(true);
             self->grabKeyboardFocus();
         });
+    // Keys that reach the dialog after its answer wait for it here as well.
+    SxFileChooser::setKeysAfterAnswer(
+        [self = juce::Component::SafePointer<GenericAppComponent>(this)](const juce::KeyPress& key)
+        { return self != nullptr && self->keysTypedAhead.keyPressed(key, self.getComponent()); });
 }
 
 GenericAppComponent::~GenericAppComponent()
@@ -113,7 +117,10 @@ GenericAppComponent::~GenericAppComponent()
                                         });
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     if (theMainComponent == this)
+    {
         SxFileChooser::setFocusReturn(nullptr);
+        SxFileChooser::setKeysAfterAnswer(nullptr);
+    }
     stopPresetPreviewThread();
     waitForUneditedPhoto();
     // Background work first: it uses the stack and the images. A render is

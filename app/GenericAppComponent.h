@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GenericAppDocument;
@@ -217,6 +218,10 @@ public:
     bool keyStateChanged(bool isKeyDown) override;
     // keyStateChanged with the Tab key's state as the keyboard reports it.
     bool handleKeyState(bool isKeyDown, bool tabDown);
+    // The window got the keys: a Tab held then went down for another window.
+    void focusGained(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    void noteTabHeldAsTheKeysArrive(std::optional<bool> held);
     void mouseUp(const juce::MouseEvent&) override {}
     virtual void hideToolTips();
     virtual void showToolTipsIfEnabled();
@@ -554,10 +559,13 @@ public:
     // start until the dialog is up, otherwise for the window once at rest.
     KeysTypedAhead keysTypedAhead{{[this] { return runningRenderThread != nullptr || activityWindow != nullptr; },
                                    [this](const juce::KeyPress& key) { return isQuitKey(key); },
-                                   [this](const juce::KeyPress& key) { replayKey(key); }}};
+                                   [this](const juce::KeyPress& key)
+                                   { return key.isKeyCode(juce::KeyPress::tabKey) && tabPressRepeats; },
+                                   [this](const juce::KeyPress& key, bool repeat) { replayKey(key, repeat); }}};
     bool isQuitKey(const juce::KeyPress& key) const;
-    // A key kept while the window worked, handed to the window now.
-    void replayKey(const juce::KeyPress& key);
+    // A key kept while the window worked, handed to the window now; `repeat`:
+    // it repeated a held key when typed.
+    void replayKey(const juce::KeyPress& key, bool repeat);
     // A photo that arrived while the document was busy (openArrivedPhoto).
     juce::File arrivedPhoto;
     void openArrivedPhotoWhenFree();
@@ -608,6 +616,9 @@ public:
     // Set once the panels were toggled for the Tab press under way.
     bool tabPressToggled = false;
     bool tabKeyDown = false;
+    // The last change of the keys' state left Tab held as it was: a Tab press
+    // with it is the key's auto-repeat.
+    bool tabPressRepeats = false;
     // Buttons made but not shown in this product (owned here).
     std::vector<std::unique_ptr<juce::Component>> unshownControls;
     // Told the -r job's exit status when it ends (tests; the application quits).

@@ -3,6 +3,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
+#include "app/HeldModifierKeys.h"
 #include "app/MainComponentPresetHost.h"
 #include "app/SxMainLookAndFeel.h"
 #include "effects/layers/Layer.h"
@@ -604,12 +605,39 @@ bool GenericAppComponent::keyPressed(const juce::KeyPress& key)
     return false;
 }
 
-void GenericAppComponent::replayKey(const juce::KeyPress& key)
+void GenericAppComponent::replayKey(const juce::KeyPress& key, bool repeat)
 {
-    // A press of its own: a Tab toggles the panels once more.
-    tabPressToggled = false;
+    // A press of its own: a Tab toggles the panels once more; a held Tab's
+    // repeats, kept while the window worked, toggle nothing, as at rest.
+    tabPressToggled = repeat;
+    // A key kept after a dialog's answer while the X server had not yet
+    // handed the keys back: they are here by now, or are taken again.
+    if (!hasKeyboardFocus(true) && juce::Component::getNumCurrentlyModalComponents() == 0)
+        grabKeyboardFocus();
     if (juce::ComponentPeer* peer = getPeer())
         peer->handleKeyPress(key);
+}
+
+void GenericAppComponent::focusGained(FocusChangeType)
+{
+    noteTabHeldAsTheKeysArrive(HeldModifierKeys::heldAsTheKeysArrive(juce::KeyPress::tabKey));
+}
+
+void GenericAppComponent::focusOfChildComponentChanged(FocusChangeType)
+{
+    if (hasKeyboardFocus(true))
+        noteTabHeldAsTheKeysArrive(HeldModifierKeys::heldAsTheKeysArrive(juce::KeyPress::tabKey));
+}
+
+void GenericAppComponent::noteTabHeldAsTheKeysArrive(std::optional<bool> held)
+{
+    // A Tab held as the window gets the keys went down while another window
+    // had them (Alt+Tab back with Tab still down): its repeats and its
+    // release here are not a press of the window's and toggle nothing.
+    if (!held.has_value() || *held == tabKeyDown)
+        return;
+    tabKeyDown = *held;
+    tabPressToggled = *held;
 }
 
 bool GenericAppComponent::keyStateChanged(bool isKeyDown)
@@ -632,6 +660,7 @@ bool GenericAppComponent::handleKeyState(bool isKeyDown, bool tabDown)
     if (tabWentDown && !isKeyDown)
         tabPressToggled = true;
     tabKeyDown = tabDown;
+    tabPressRepeats = tabDown && !tabWentDown;
     // Keys kept while the window works act on it only once it is at rest.
     if (juce::Component::getNumCurrentlyModalComponents() > 0 || keysTypedAhead.isHolding())
         return false;

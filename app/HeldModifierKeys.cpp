@@ -3,6 +3,8 @@
 
 #include "app/HeldModifierKeys.h"
 
+#include <dlfcn.h>
+
 HeldModifierKeys* HeldModifierKeys::running = nullptr;
 
 namespace
@@ -29,10 +31,96 @@ unsigned int maskOf(::Display* display, KeySym key)
 }
 } // namespace
 
+std::optional<bool> HeldModifierKeys::heldAsTheKeysArrive(int keyCode)
+{
+    // The key's symbol as the framework's own key-state look-up finds it
+    // (keys of one byte: characters, and Tab, Return, Escape, Backspace).
+    if (keyCode <= 0 || keyCode > 0xff)
+        return std::nullopt;
+    KeySym symbol = KeySym(keyCode);
+    if (keyCode == juce::KeyPress::tabKey || keyCode == juce::KeyPress::returnKey ||
+        keyCode == juce::KeyPress::escapeKey || keyCode == juce::KeyPress::backspaceKey)
+        symbol = KeySym(0xff00 | keyCode);
+    bool held = false;
+    int flagsUp = 0;
+    {
+        const FrameworkXDisplay display;
+        if (!display)
+            return std::nullopt;
+        juce::X11Symbols& x = display.calls();
+        // The framework asked the server whether the window has the keys
+        // before handling the FocusIn: the note sent with it has been read.
+        if (x.xEventsQueued(display.get(), QueuedAlready) == 0)
+            return std::nullopt;
+        XEvent next{};
+        x.xPeekEvent(display.get(), &next);
+        if (next.type != KeymapNotify)
+            return std::nullopt;
+        const auto isDown = [&](KeyCode code)
+        { return code != 0 && (next.xkeymap.key_vector[code >> 3] & (1 << (code & 7))) != 0; };
+        held = isDown(x.xKeysymToKeycode(display.get(), symbol));
+        // A modifier believed held that no key holds now was let go while
+        // another window had the keys (Alt+F4's Alt): the keys typed from
+        // here on do not carry it, even those that arrive before the next look.
+        const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
+        if ((believed.getRawFlags() & keyModifiers) != 0)
+            if (XModifierKeymap* map = x.xGetModifierMapping(display.get()))
+            {
+                const unsigned int altMask = maskOf(display.get(), XK_Alt_L);
+                const std::pair<unsigned int, int> modifiers[] = {{ShiftMask, juce::ModifierKeys::shiftModifier},
+                                                                  {ControlMask, juce::ModifierKeys::ctrlModifier},
+                                                                  {altMask, juce::ModifierKeys::altModifier}};
+                for (const auto& [mask, flag] : modifiers)
+                {
+                    bool down = mask == 0;
+                    for (int modifier = 0; modifier < 8; ++modifier)
+                        if ((mask & (1u << modifier)) != 0)
+                            for (int i = 0; i < map->max_keypermod; ++i)
+                                down = down || isDown(map->modifiermap[modifier * map->max_keypermod + i]);
+                    if (!down)
+                        flagsUp |= flag;
+                }
+                x.xFreeModifiermap(map);
+            }
+    }
+    letGo(flagsUp);
+    return held;
+}
+
+void HeldModifierKeys::letGo(int flagsUp)
+{
+    const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
+    const juce::ModifierKeys now = believed.withoutFlags(flagsUp);
+    if (now == believed)
+        return;
+    juce::ModifierKeys::currentModifiers = now;
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (juce::ComponentPeer* peer = focused != nullptr ? focused->getPeer() : nullptr)
+        peer->handleModifierKeysChange();
+}
+
 void HeldModifierKeys::start()
 {
-    if (running == nullptr)
-        running = new HeldModifierKeys();
+    if (running != nullptr)
+        return;
+    running = new HeldModifierKeys();
+    // A held key's auto-repeat as presses alone, without the release the
+    // server otherwise sends before each: the framework takes such a release
+    // for the key going up whenever the press after it has not been read yet,
+    // and the next repeat then looks like a press of its own (a held Tab
+    // toggled the panels again). The framework loads the library itself.
+    using SetDetectableAutoRepeat = Bool (*)(::Display*, Bool, Bool*);
+    if (void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        if (auto set = reinterpret_cast<SetDetectableAutoRepeat>(dlsym(library, "XkbSetDetectableAutoRepeat")))
+        {
+            const FrameworkXDisplay display;
+            Bool supported = False;
+            if (display)
+                set(display.get(), True, &supported);
+        }
+        dlclose(library);
+    }
 }
 
 HeldModifierKeys::HeldModifierKeys()
@@ -46,7 +134,18 @@ HeldModifierKeys::~HeldModifierKeys()
     running = nullptr;
 }
 
+void HeldModifierKeys::letGoOfThoseUpNow()
+{
+    if (running != nullptr)
+        running->lookAtTheServer(false);
+}
+
 void HeldModifierKeys::timerCallback()
+{
+    lookAtTheServer(true);
+}
+
+void HeldModifierKeys::lookAtTheServer(bool onlyWithNothingUnread)
 {
     // Nothing to ask the server while no key modifier is believed held.
     const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
@@ -69,7 +168,7 @@ void HeldModifierKeys::timerCallback()
         // that reached the program, and a key it believes held but the server
         // has up was let go where the program could not hear it. With events
         // waiting, a release may be among them: the next look decides.
-        if (x.xEventsQueued(display.get(), QueuedAlready) != 0)
+        if (onlyWithNothingUnread && x.xEventsQueued(display.get(), QueuedAlready) != 0)
             return;
         if ((state & ShiftMask) == 0)
             flagsUp |= juce::ModifierKeys::shiftModifier;
@@ -80,11 +179,5 @@ void HeldModifierKeys::timerCallback()
         if (altMask != 0 && (state & unsigned(altMask)) == 0)
             flagsUp |= juce::ModifierKeys::altModifier;
     }
-    const juce::ModifierKeys now = believed.withoutFlags(flagsUp);
-    if (now == believed)
-        return;
-    juce::ModifierKeys::currentModifiers = now;
-    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (juce::ComponentPeer* peer = focused != nullptr ? focused->getPeer() : nullptr)
-        peer->handleModifierKeysChange();
+    letGo(flagsUp);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // Lets go of Shift, Ctrl and Alt when the framework believes one held that the
 // X server says is up. The framework learns of these keys only from their own
 // press and release events, and a release typed while no window of the
@@ -17,9 +19,29 @@ public:
     static void start();
     ~HeldModifierKeys() override;
 
+    // While the framework handles the FocusIn of a window of the program:
+    // whether the key (a framework key code) was held as the window got the
+    // keys. The X server follows the FocusIn with the keys held at that
+    // moment, before any key event that came after it; the framework reads
+    // that note next. A key held then went down for another window. Empty
+    // when no such note comes next (the keys moved within the program).
+    // Shift, Ctrl and Alt that the note has up are let go at once.
+    static std::optional<bool> heldAsTheKeysArrive(int keyCode);
+
+    // Lets go at once of the modifiers the server has up, key events unread
+    // or not: when a dialog the window manager closed (Alt+F4) hands the keys
+    // back, the keys typed behind the closing key are on their way already,
+    // and the Alt let go before them reached no window of the program.
+    static void letGoOfThoseUpNow();
+
 private:
     HeldModifierKeys();
     void timerCallback() override;
+    // Asks the server which modifiers are up and lets go of them; with
+    // `onlyWithNothingUnread`, only when no key event waits unread.
+    void lookAtTheServer(bool onlyWithNothingUnread);
+    // Lets go of the modifiers (framework flags) the framework believes held.
+    static void letGo(int flagsUp);
     static HeldModifierKeys* running;
     int altMask = -1; // the server's modifier bit of Alt, once asked
 };

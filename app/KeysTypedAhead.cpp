@@ -1,5 +1,7 @@
 #include "app/KeysTypedAhead.h"
 
+#include "app/HeldModifierKeys.h"
+
 KeysTypedAhead::KeysTypedAhead(Window forWindow) : window(std::move(forWindow))
 {
 }
@@ -19,7 +21,9 @@ juce::Array<juce::KeyPress> KeysTypedAhead::takeForDialog()
     forDialog = false;
     replaying = false;
     juce::Array<juce::KeyPress> taken;
-    taken.swapWith(keys);
+    for (const Kept& kept : keys)
+        taken.add(kept.key);
+    keys.clear();
     return taken;
 }
 
@@ -32,6 +36,9 @@ void KeysTypedAhead::dialogNotOpened()
 void KeysTypedAhead::holdForAnswer()
 {
     ++answersPending;
+    // The keys typed behind the answering key may have left a modifier of
+    // it (Alt+F4's Alt) up where no window of the program heard it.
+    HeldModifierKeys::letGoOfThoseUpNow();
     // Posted after the dialog's answer: the answer has been acted on when it comes.
     juce::MessageManager::callAsync(
         [self = juce::WeakReference<KeysTypedAhead>(this)]
@@ -58,7 +65,7 @@ bool KeysTypedAhead::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     if (&key == replayed || !isHolding() || (window.passesOn && window.passesOn(key)))
         return false;
-    keys.add(key);
+    keys.add({key, window.repeats && window.repeats(key)});
     // Kept only to stay behind the keys kept before it, which are on their way.
     if (!forDialog && answersPending == 0 && !(window.works && window.works()))
         triggerAsyncUpdate();
@@ -89,11 +96,11 @@ void KeysTypedAhead::handleAsyncUpdate()
     replaying = true;
     // One key a turn: what a key sets off in the message loop (a dialog it
     // opens, a render it starts) comes before the next key, as when typed.
-    const juce::KeyPress key = keys.removeAndReturn(0);
+    const Kept kept = keys.removeAndReturn(0);
     const juce::WeakReference<KeysTypedAhead> self(this);
-    replayed = &key;
+    replayed = &kept.key;
     if (window.replay)
-        window.replay(key);
+        window.replay(kept.key, kept.repeat);
     if (self == nullptr)
         return;
     replayed = nullptr;

@@ -22,8 +22,12 @@ public:
         std::function<bool()> works;
         // Keys that keep acting on the window meanwhile (quitting).
         std::function<bool(const juce::KeyPress&)> passesOn;
-        // Hands a kept key to the window as the X server hands it a key typed now.
-        std::function<void(const juce::KeyPress&)> replay;
+        // Whether the key press reaching the window now repeats a key held
+        // down (the X server's auto-repeat), not a press of its own.
+        std::function<bool(const juce::KeyPress&)> repeats;
+        // Hands a kept key to the window as the X server hands it a key typed
+        // now; `repeat`: it repeated a held key when it was typed.
+        std::function<void(const juce::KeyPress&, bool repeat)> replay;
     };
 
     explicit KeysTypedAhead(Window window);
@@ -53,8 +57,14 @@ public:
 private:
     void handleAsyncUpdate() override;
 
+    struct Kept
+    {
+        juce::KeyPress key;
+        bool repeat = false;
+    };
+
     Window window;
-    juce::Array<juce::KeyPress> keys;
+    juce::Array<Kept> keys;
     bool forDialog = false;
     int answersPending = 0;
     // The kept keys are being handed to the window, and it has stayed at rest.

@@ -25,6 +25,19 @@ std::function<void()>& focusReturnHandler()
     return handler;
 }
 
+std::function<bool(const juce::KeyPress&)>& keysAfterAnswerHandler()
+{
+    static std::function<bool(const juce::KeyPress&)> handler;
+    return handler;
+}
+
+// A key that reached a prompt or dialog that has answered (the X server had
+// not handed the keys back yet): it is the window's, after the answer.
+bool handOnAfterAnswer(const juce::KeyPress& key)
+{
+    return keysAfterAnswerHandler() && keysAfterAnswerHandler()(key);
+}
+
 // The answer of a dialog that is not shown, when there is one.
 std::optional<juce::String> bypassAnswer()
 {
@@ -48,9 +61,91 @@ juce::StringArray splitPatterns(const juce::String& filterPattern)
     return patterns;
 }
 
+// The "already exists" prompt of a save. It answers within the key that
+// answers it, as the dialog's name field does: a button clicks a turn of the
+// message loop after its key, and the keys typed behind that key (Escape
+// after the Return that kept the file, Ctrl+Z after Alt+R) would reach the
+// prompt still up and be lost, rather than the dialog or the window that has
+// the keys once it has answered. It leaves the screen as it answers.
+class ReplacePrompt : public juce::AlertWindow, private juce::KeyListener
+{
+public:
+    ReplacePrompt(const juce::String& message, std::function<void(bool replace)> onAnswer)
+        : juce::AlertWindow("File already exists", message, juce::MessageBoxIconType::WarningIcon),
+          answer(std::move(onAnswer))
+    {
+        // Return and Escape keep the file, as a desktop's save sheet does: a
+        // painter pressing Return twice must not lose a photo. Replacing takes
+        // a click on "Replace" or Alt+R.
+        addButton("Replace", 1, juce::KeyPress('r', juce::ModifierKeys::altModifier, 0));
+        addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));
+        addKeyListener(this);
+        for (juce::Component* child : getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*>(child))
+            {
+                buttons.add(button);
+                // A focused button would click on Return itself, a turn later.
+                button->addKeyListener(this);
+                if (button->getButtonText() == "Replace")
+                    // A focused button clicks on Return whatever its keys.
+                    button->setWantsKeyboardFocus(false);
+                else
+                {
+                    // The default answer stands out, as a desktop's default button does.
+                    button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff2f6db5));
+                    button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+                }
+            }
+    }
+
+    ~ReplacePrompt() override
+    {
+        for (juce::Button* button : buttons)
+            if (button != nullptr)
+                button->removeKeyListener(this);
+        removeKeyListener(this);
+    }
+
+    // The answer, once: from a key, from the window manager closing the
+    // prompt, or from a click (through the modal state's end).
+    void answerNow(bool replace)
+    {
+        if (std::exchange(hasAnswered, true))
+            return;
+        exitModalState(replace ? 1 : 0);
+        setVisible(false);
+        if (answer)
+            answer(replace);
+    }
+
+    void userTriedToCloseWindow() override { answerNow(false); }
+    using juce::AlertWindow::keyPressed;
+
+private:
+    bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+    {
+        if (hasAnswered)
+            return handOnAfterAnswer(key);
+        for (juce::Button* button : buttons)
+            if (button != nullptr && button->isRegisteredForShortcut(key))
+            {
+                answerNow(button->getCommandID() != 0);
+                return true;
+            }
+        return false;
+    }
+
+    std::function<void(bool)> answer;
+    juce::Array<juce::Component::SafePointer<juce::Button>> buttons;
+    bool hasAnswered = false;
+};
+
 // The content of the dialog: the framework's file browser with the type box
 // under it and the two buttons.
-class ChooserContent : public juce::Component, private juce::FileBrowserListener, private juce::FocusChangeListener
+class ChooserContent : public juce::Component,
+                       private juce::FileBrowserListener,
+                       private juce::FocusChangeListener,
+                       private juce::ComponentListener
 {
 public:
     ChooserContent(const SxFileChooser::Setup& dialogSetup, const juce::File& start, int browserFlags, bool isSave,
@@ -157,6 +252,8 @@ public:
                 part->removeKeyListener(&keyRouter);
         if (keysWindow != nullptr)
             keysWindow->removeKeyListener(&keyRouter);
+        if (shownIn != nullptr)
+            shownIn->removeComponentListener(this);
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         browser.removeListener(this);
     }
@@ -197,6 +294,15 @@ public:
     // taken the keys from the window for a moment would lose letters.
     void parentHierarchyChanged() override
     {
+        juce::Component* top = getTopLevelComponent() != this ? getTopLevelComponent() : nullptr;
+        if (top != shownIn.getComponent())
+        {
+            if (shownIn != nullptr)
+                shownIn->removeComponentListener(this);
+            shownIn = top;
+            if (shownIn != nullptr)
+                shownIn->addComponentListener(this);
+        }
         juce::Component* window = takesTypedNames ? getTopLevelComponent() : nullptr;
         if (window == keysWindow.getComponent())
             return;
@@ -329,6 +435,8 @@ private:
 
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override
         {
+            if (owner.hasAnswered)
+                return handOnAfterAnswer(key);
             if (origin != owner.keysWindow.getComponent())
             {
                 // A part that had the keys before the field: typing goes on there.
@@ -573,9 +681,7 @@ private:
         close(accepted);
     }
 
-    // Asked without a nested loop. Return and Escape keep the file, as a
-    // desktop's save sheet does: a painter pressing Return twice must not
-    // lose a photo. Replacing takes a click on "Replace" or Alt+R.
+    // Asked without a nested loop; answered within the key that answers it.
     void askBeforeReplacing(const juce::File& file)
     {
         const bool isOpenPhoto = openPhoto != juce::File() && file == openPhoto;
@@ -584,43 +690,49 @@ private:
                               "\" is the photo open in this window. Replacing it writes the painting over the photo "
                               "itself, and the photo is lost. Do you want to replace it?"
                         : "\"" + file.getFileName() + "\" already exists. Do you want to replace it?";
-        auto* prompt = new juce::AlertWindow("File already exists", message, juce::MessageBoxIconType::WarningIcon);
-        prompt->addButton("Replace", 1, juce::KeyPress('r', juce::ModifierKeys::altModifier, 0));
-        prompt->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::returnKey),
-                          juce::KeyPress(juce::KeyPress::escapeKey));
-        for (juce::Component* child : prompt->getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*>(child))
-            {
-                if (button->getButtonText() == "Replace")
-                    // A focused button clicks on Return whatever its keys.
-                    button->setWantsKeyboardFocus(false);
-                else
-                {
-                    // The default answer stands out, as a desktop's default button does.
-                    button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff2f6db5));
-                    button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
-                }
-            }
-        tieToOwnerWindow(*prompt);
         juce::Component::SafePointer<ChooserContent> self(this);
+        auto* prompt = new ReplacePrompt(message,
+                                         [self](bool replace)
+                                         {
+                                             if (self == nullptr)
+                                                 return;
+                                             if (replace)
+                                             {
+                                                 self->close(true);
+                                                 return;
+                                             }
+                                             self->chosen.clear();
+                                             // The keys go back to the dialog, where
+                                             // the painter left them.
+                                             if (self->lastFocus != nullptr && self->lastFocus->isShowing())
+                                                 self->lastFocus->grabKeyboardFocus();
+                                         });
+        tieToOwnerWindow(*prompt);
+        juce::Component::SafePointer<ReplacePrompt> shownPrompt(prompt);
         prompt->enterModalState(true,
                                 juce::ModalCallbackFunction::create(
-                                    [self](int replace)
+                                    [shownPrompt](int replace)
                                     {
-                                        if (self == nullptr)
-                                            return;
-                                        if (replace != 0)
-                                        {
-                                            self->close(true);
-                                            return;
-                                        }
-                                        self->chosen.clear();
-                                        // The keys go back to the dialog, where
-                                        // the painter left them.
-                                        if (self->lastFocus != nullptr && self->lastFocus->isShowing())
-                                            self->lastFocus->grabKeyboardFocus();
+                                        if (shownPrompt != nullptr)
+                                            shownPrompt->answerNow(replace != 0);
                                     }),
                                 true);
+    }
+
+    // The window manager closed the dialog (Alt+F4) or Escape reached its
+    // window: the dialog answers "cancel" as it goes, not a turn later, and
+    // the keys typed behind the closing key go to the window that has the
+    // keys back, not into the hidden dialog's name field.
+    void componentVisibilityChanged(juce::Component& component) override
+    {
+        if (&component != shownIn.getComponent() || component.isVisible() || hasAnswered)
+            return;
+        hasAnswered = true;
+        chosen.clear();
+        // Hiding ends the modal state too; whichever hears of it first.
+        component.exitModalState(0);
+        if (answered)
+            answered();
     }
 
     void close(bool accepted)
@@ -659,6 +771,8 @@ private:
     AnswerKeys answerKeys{*this};
     bool hasAnswered = false;
     juce::Component::SafePointer<juce::Component> keysWindow;
+    // The dialog's window, watched for the window manager closing it.
+    juce::Component::SafePointer<juce::Component> shownIn;
     juce::Array<juce::Component::SafePointer<juce::Component>> routedParts;
     juce::String offeredName;
 };
@@ -789,6 +903,11 @@ void SxFileChooser::setFocusReturn(std::function<void()> handler)
     focusReturnHandler() = std::move(handler);
 }
 
+void SxFileChooser::setKeysAfterAnswer(std::function<bool(const juce::KeyPress&)> handler)
+{
+    keysAfterAnswerHandler() = std::move(handler);
+}
+
 bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool warnAboutOverwriting)
 {
     results.clear();
@@ -813,7 +932,8 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
     bool left = false;
     shown->answered = [&]
     {
-        left = true;
+        if (std::exchange(left, true))
+            return;
         dialog->setVisible(false);
         focusReturn.restore();
     };

@@ -80,6 +80,9 @@ public:
     // focus back to its main component there (empty: the focus goes back to
     // where it was). Keys typed after the answering key reach that focus.
     static void setFocusReturn(std::function<void()> handler);
+    // Takes the keys that still reach a dialog or its prompt once it has
+    // answered (before the X server hands the keys back); true when taken.
+    static void setKeysAfterAnswer(std::function<bool(const juce::KeyPress&)> handler);
 
     // Answers every following dialog with this path (empty: cancel) until
     // cleared with clearTestAnswer.

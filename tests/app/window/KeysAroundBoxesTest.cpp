@@ -8,6 +8,7 @@
 #include "support/ScreenPixels.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
@@ -614,5 +615,221 @@ TEST(KeysAroundBoxes, KeysTypedWhileTheWindowRendersActOnceItIsAtRest)
     written.sort(false);
     saved.sort(false);
     EXPECT_EQ(written.joinIntoString(", "), saved.joinIntoString(", ")) << "exactly the typed files are written";
+    EXPECT_TRUE(quitsCleanly(program));
+}
+
+// Under a desktop's window manager, the keys after the one that answers the
+// "already exists" prompt, typed in one go at machine speed: each acts once
+// the answer has been acted on, where the keys are then. Escape after the
+// Return that kept the file closes the dialog; a Ctrl+Z after Alt+R (the
+// painting written over the file) undoes the click on a brush style made
+// before the save. Each row is typed a few times: the keys race the prompt's
+// answer.
+TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersTheOverwritePromptActAfterTheAnswer)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-after-prompt");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::MemoryBlock photoBytes = [&]
+    {
+        juce::MemoryBlock bytes;
+        photo.loadFileAsData(bytes);
+        return bytes;
+    }();
+    const juce::File taken = folder.getChildFile("out/taken.png");
+    ASSERT_TRUE(taken.getParentDirectory().createDirectory());
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    // The effect panel and its "Brush Style" buttons, as in the render test.
+    const juce::Rectangle<int> panel = program.areaAt(program.area.getWidth() - 256, 60, 256, 300);
+    const auto clickStyle = [&](int style)
+    {
+        xdotool({"mousemove", juce::String(panel.getX() - 30 + 75 * style), juce::String(panel.getY() + 127), "click",
+                 "1"});
+        xdotool({"mousemove", juce::String(program.area.getX() + 40), juce::String(program.area.getY() + 300)});
+    };
+    const auto gone = [](const char* pattern) { return comesAbout([&] { return !windowNamedShows(pattern); }); };
+    const auto isPng = [](const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        return file.loadFileAsData(bytes) && bytes.getSize() > 8 && std::memcmp(bytes.getData(), "\x89PNG", 4) == 0;
+    };
+    clickStyle(1);
+    ASSERT_TRUE(program.waitUntilStill());
+
+    enum class Opens
+    {
+        dialog,         // Ctrl+S: the dialog offers the open photo's own name, which exists
+        promptForTaken, // Ctrl+S, the path of a file that exists and Return
+    };
+    struct Case
+    {
+        const char* keys; // typed in one go once the dialog or the prompt has the keys
+        Opens opens;
+        bool undoes;          // the keys end with Ctrl+Z, after a click on a brush style
+        const char* replaced; // the file written over, if any
+        int times;
+    };
+    const Case cases[] = {
+        {"Return Return Escape", Opens::dialog, false, nullptr, 6},
+        {"alt+r ctrl+z", Opens::promptForTaken, true, "taken", 3},
+    };
+    for (const Case& c : cases)
+        for (int time = 1; time <= c.times; ++time)
+        {
+            SCOPED_TRACE(juce::String(c.keys) + ", time " + juce::String(time));
+            ASSERT_TRUE(taken.replaceWithText("an earlier painting"));
+            const juce::Image panelBefore = readScreen(panel);
+            if (c.undoes)
+            {
+                clickStyle(2);
+                ASSERT_TRUE(program.waitUntilStill());
+                ASSERT_GT(visiblyDifferingShare(panelBefore, readScreen(panel), 12), 0.0)
+                    << "the click changed nothing";
+            }
+            xdotool({"key", "ctrl+s"});
+            ASSERT_TRUE(windowWithTheKeys("^Save Image Location$").isNotEmpty()) << "no save dialog";
+            if (c.opens == Opens::promptForTaken)
+            {
+                xdotool({"key", "ctrl+a", "type", "--delay", "0", taken.getFullPathName()});
+                xdotool({"key", "Return"});
+            }
+            if (c.opens == Opens::promptForTaken)
+            {
+                ASSERT_TRUE(windowWithTheKeys("^File already exists$").isNotEmpty()) << "no prompt";
+            }
+            juce::StringArray keys{"key", "--delay", "0"};
+            keys.addTokens(c.keys, " ", {});
+            xdotool(keys);
+            const bool closed = gone("^File already exists$") && gone("^Save Image Location$");
+            if (!closed)
+            {
+                saveScreenshot("keys-after-prompt-" + juce::String(time));
+                ADD_FAILURE() << "the prompt or the save dialog stayed";
+                xdotool({"key", "Escape"});
+                xdotool({"key", "Escape"});
+            }
+            if (c.replaced != nullptr)
+                EXPECT_TRUE(comesAbout([&] { return isPng(taken); })) << "Alt+R did not write the painting";
+            else
+                EXPECT_EQ(taken.loadFileAsString(), "an earlier painting");
+            ASSERT_TRUE(program.waitUntilStill());
+            if (c.undoes && visiblyDifferingShare(panelBefore, readScreen(panel), 12) > 0.002)
+            {
+                saveScreenshot("keys-after-prompt-no-undo-" + juce::String(time));
+                ADD_FAILURE() << "Ctrl+Z did not undo the click";
+                // The next row starts from the style it expects.
+                clickStyle(1);
+                ASSERT_TRUE(program.waitUntilStill());
+            }
+        }
+    juce::MemoryBlock photoNow;
+    photo.loadFileAsData(photoNow);
+    EXPECT_TRUE(photoNow == photoBytes) << "the photo was written over";
+    EXPECT_EQ(folder.getChildFile("out").getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_TRUE(windowTakesItsShortcuts(program));
+    EXPECT_TRUE(quitsCleanly(program));
+}
+
+// A Tab held down into the X server's auto-repeat hides the panels once, as
+// one press does: held at rest; held from a click that starts a render of a
+// 12-megapixel photo until past its end (the repeats typed meanwhile are
+// kept and acted on afterwards); and held as Alt+Tab brings the keys back
+// from another window, where the press was the other window's and nothing
+// changes. Each row a few times: how many repeats reach the window varies,
+// and an even count toggling would look like none.
+TEST(KeysAroundBoxes, AHeldTabTogglesThePanelsOnceThroughARenderOrAfterAltTab)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-held-tab");
+    const juce::File photo = writePhoto(*landscapeSampleOfSize(4000, 3000), folder.getChildFile("photo.jpg"));
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+    struct OtherWindow
+    {
+        juce::ChildProcess process;
+        ~OtherWindow() { process.kill(); }
+    } other;
+    ASSERT_TRUE(other.process.start("xmessage -geometry 300x80+10+10 another window"));
+    ASSERT_TRUE(comesAbout([] { return windowNamedShows("^xmessage$"); }));
+    xdotool({"windowactivate", "--sync", program.window});
+
+    const juce::Rectangle<int> panel = program.areaAt(program.area.getWidth() - 256, 60, 256, 300);
+    const juce::StringArray pointerAside{"mousemove", juce::String(program.area.getX() + 40),
+                                         juce::String(program.area.getY() + 300)};
+    const auto panelsHidden = [&](const juce::Image& shown)
+    { return visiblyDifferingShare(shown, readScreen(panel), 12) > 0.3; };
+
+    enum class Before
+    {
+        nothing,    // the window at rest
+        styleClick, // a click on a brush style: a render starts
+        altTabAway, // another window has the keys; Alt+Tab with Tab held brings them back
+    };
+    struct Case
+    {
+        const char* what;
+        Before before;
+        const char* heldFor; // seconds, as xdotool sleeps
+        bool hides;
+    };
+    const Case cases[] = {
+        {"held at rest", Before::nothing, "1.5", true},
+        {"held through a render and past its end", Before::styleClick, "1.5", true},
+        {"held through a render and long past its end", Before::styleClick, "4", true},
+        {"held from Alt+Tab back", Before::altTabAway, "1.5", false},
+    };
+    int style = 1;
+    for (const Case& c : cases)
+        for (int time = 1; time <= 3; ++time)
+        {
+            SCOPED_TRACE(juce::String(c.what) + ", time " + juce::String(time));
+            xdotool(pointerAside);
+            ASSERT_TRUE(program.waitUntilStill());
+            const juce::Image shown = readScreen(panel);
+            juce::StringArray keys;
+            if (c.before == Before::styleClick)
+            {
+                style = style % 3 + 1;
+                keys = {"mousemove", juce::String(panel.getX() - 30 + 75 * style), juce::String(panel.getY() + 127),
+                        "click", "1"};
+            }
+            if (c.before == Before::altTabAway)
+            {
+                xdotool({"key", "alt+Tab"});
+                ASSERT_TRUE(comesAbout([&] { return xdotool({"getwindowfocus"}) != program.window; }))
+                    << "no switch away";
+                // Alt let go ends the switch with Tab still down: its repeats reach the window.
+                keys = {"keydown", "alt", "keydown", "Tab", "keyup", "alt"};
+            }
+            else
+                keys.addArray({"keydown", "Tab"});
+            keys.addArray({"sleep", c.heldFor, "keyup", "Tab"});
+            xdotool(keys);
+            if (c.before == Before::altTabAway)
+            {
+                EXPECT_EQ(xdotool({"getwindowfocus"}), program.window) << "no switch back";
+            }
+            xdotool(pointerAside);
+            ASSERT_TRUE(program.waitUntilStill());
+            const bool hidden = panelsHidden(shown);
+            if (hidden != c.hides)
+            {
+                saveScreenshot("keys-held-tab-" + juce::String(time));
+                ADD_FAILURE() << (hidden ? "the panels went" : "the panels stayed");
+            }
+            if (hidden)
+            {
+                xdotool({"key", "Tab"});
+                ASSERT_TRUE(program.waitUntilStill());
+                ASSERT_FALSE(panelsHidden(shown)) << "Tab did not show the panels again";
+            }
+        }
     EXPECT_TRUE(quitsCleanly(program));
 }

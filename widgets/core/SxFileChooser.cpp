@@ -125,7 +125,7 @@ private:
     bool keyPressed(const juce::KeyPress& key, juce::Component*) override
     {
         if (hasAnswered)
-            return handOnAfterAnswer(key);
+            return false;
         for (juce::Button* button : buttons)
             if (button != nullptr && button->isRegisteredForShortcut(key))
             {

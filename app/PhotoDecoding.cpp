@@ -46,20 +46,32 @@ void readTiffResolution(const juce::File& file, const TiffHandles::Image& painte
     {
         // The resolution of the image that is painted, not of a preview.
         TiffHandles::toImage(tiff, painted);
-        float x = 0.0f, y = 0.0f;
-        uint16_t unit = RESUNIT_INCH;
-        const bool hasX = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1;
-        const bool hasY = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1;
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-        if (hasX || hasY)
-            photo.resolution = ImageResolution::fromTiffUnit(unit, hasX ? x : y, hasY ? y : x);
+        const auto readResolution = [tiff, &photo]
+        {
+            float x = 0.0f, y = 0.0f;
+            uint16_t unit = RESUNIT_INCH;
+            const bool hasX = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1;
+            const bool hasY = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1;
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+            if (hasX || hasY)
+                photo.resolution = ImageResolution::fromTiffUnit(unit, hasX ? x : y, hasY ? y : x);
+        };
+        readResolution();
+        // A SubIFD that states none takes the resolution of the directory
+        // that lists it, as it takes its orientation.
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        if (!photo.resolution.isStated() && painted.directory < 0 && painted.listedByOffset != 0 &&
+            TIFFSetSubDirectory(tiff, painted.listedByOffset) != 0)
+        {
+            readResolution();
+            TiffHandles::toImage(tiff, painted);
+        }
         // The resolution is of the stored rows; a quarter turn upright swaps
         // it. The turn the reader made shows in the image's size; a square
         // one can only say it through its orientation, which a SubIFD may
         // take from the directory that lists it.
-        uint32_t width = 0, height = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
         if (width != height ? uint32_t(photo.image->width) == height : painted.orientation >= ORIENTATION_LEFTTOP)
             photo.resolution = photo.resolution.uprightFor(ORIENTATION_LEFTTOP);
         uint32_t profileSize = 0;

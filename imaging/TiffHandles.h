@@ -51,6 +51,9 @@ struct Image
     // As stated, or inherited from the directory that lists a SubIFD when it
     // states none; upright when neither does.
     uint16_t orientation = ORIENTATION_TOPLEFT;
+    // For a SubIFD, where the directory that lists it lies: the TIFF-EP
+    // layout states the resolution there too, for the file as a whole.
+    uint64_t listedByOffset = 0;
 };
 
 // The images of the file a painting may be made of, the one a viewer shows
@@ -80,8 +83,8 @@ inline std::vector<Image> paintedImageCandidates(TIFF* tiff)
         return orientation;
     };
     // The current directory as an image; none when it is no photo.
-    auto describe = [tiff, &statedOrientation](int directory, uint64_t offset,
-                                               uint16_t listedBy) -> std::optional<Image>
+    auto describe = [tiff, &statedOrientation](int directory, uint64_t offset, uint16_t listedBy,
+                                               uint64_t listedByOffset) -> std::optional<Image>
     {
         uint32_t kind = 0, width = 0, height = 0;
         uint16_t photometric = PHOTOMETRIC_RGB;
@@ -92,21 +95,27 @@ inline std::vector<Image> paintedImageCandidates(TIFF* tiff)
             photometric == PHOTOMETRIC_MASK || photometric == PHOTOMETRIC_CFA || photometric == kLinearRaw)
             return std::nullopt;
         const uint16_t orientation = statedOrientation();
-        return Image{directory, offset, uint64_t(width) * height, (kind & FILETYPE_REDUCEDIMAGE) != 0,
-                     orientation != 0 ? orientation : listedBy};
+        return Image{directory,
+                     offset,
+                     uint64_t(width) * height,
+                     (kind & FILETYPE_REDUCEDIMAGE) != 0,
+                     orientation != 0 ? orientation : listedBy,
+                     listedByOffset};
     };
 
     struct Listed
     {
         std::optional<Image> image;
         uint16_t orientation; // stated, for its SubIFDs
+        uint64_t offset;
         std::vector<uint64_t> subImages;
     };
     std::vector<Listed> directories;
     size_t subImageCount = 0;
     for (int i = 0; i < kMostDirectories; ++i)
     {
-        Listed listed{describe(i, TIFFCurrentDirOffset(tiff), 0), statedOrientation(), {}};
+        const uint64_t offset = TIFFCurrentDirOffset(tiff);
+        Listed listed{describe(i, offset, 0, 0), statedOrientation(), offset, {}};
         uint16_t count = 0;
         uint64_t* offsets = nullptr;
         if (TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) == 1 && offsets != nullptr)
@@ -135,7 +144,7 @@ inline std::vector<Image> paintedImageCandidates(TIFF* tiff)
             group.push_back(*listed.image);
         for (const uint64_t offset : listed.subImages)
             if (TIFFSetSubDirectory(tiff, offset) != 0)
-                if (const std::optional<Image> sub = describe(-1, offset, listed.orientation))
+                if (const std::optional<Image> sub = describe(-1, offset, listed.orientation, listed.offset))
                     group.push_back(*sub);
         // The directory first among its SubIFDs as large as it.
         std::stable_sort(group.begin(), group.end(), larger);
@@ -148,7 +157,7 @@ inline std::vector<Image> paintedImageCandidates(TIFF* tiff)
         if (image.orientation == 0)
             image.orientation = ORIENTATION_TOPLEFT;
     if (candidates.empty())
-        candidates.push_back(Image{0, 0, 0, false, ORIENTATION_TOPLEFT});
+        candidates.push_back(Image{0, 0, 0, false, ORIENTATION_TOPLEFT, 0});
     return candidates;
 }
 

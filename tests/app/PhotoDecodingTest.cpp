@@ -295,8 +295,8 @@ TEST(PhotoDecoding, TiffAlphaLayoutsKeepTheirColours)
 // image a viewer shows, with that image's resolution: the first page that is
 // no reduced-resolution preview nor transparency mask, however large the
 // pages after it; behind a thumbnail its full image in a SubIFD (TIFF-EP),
-// upright by the thumbnail's orientation when it states none; the largest of
-// previews only. An image that cannot be read (cut short, 16-bit CMYK) gives
+// upright by the thumbnail's orientation and at its resolution when it
+// states none; the largest of previews only. An image that cannot be read (cut short, 16-bit CMYK) gives
 // way to the next. Through the window's reader and the shared one.
 TEST(PhotoDecoding, TiffFilesOpenAtTheImageAViewerShows)
 {
@@ -386,6 +386,11 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheImageAViewerShows)
          photo.get(),
          300.0f},
         {"photo in a SubIFD that states its own orientation", false, {turnedThumbnailUprightFull}, photo.get(), 300.0f},
+        {"photo in a SubIFD that states no resolution, behind a thumbnail that does",
+         false,
+         {Page{preview.get(), Page::preview, 240.0f, {Page{turned.get(), Page::photo, 0.0f, {}}}, Page::rgb, 6}},
+         photo.get(),
+         240.0f},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("tiff-pages");
     for (const Case& c : cases)

@@ -157,9 +157,12 @@ inline bool writePage(TIFF* tiff, const Page& page)
                         : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
+    if (page.dpi > 0.0f) // none stated at 0
+    {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
+    }
     if (page.orientation != 0)
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, page.orientation);
     if (!page.subImages.empty())

@@ -20,23 +20,6 @@ using namespace AppTest;
 
 namespace
 {
-// The exit status once the program has ended within the time; -1 when a
-// signal ended it, -2 when it was still running (it is then killed).
-int waitForEnd(pid_t pid, int seconds)
-{
-    int status = 0;
-    if (!waitForChild(pid, seconds * 1000, status, 50))
-        return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-juce::StringArray linesOf(const juce::File& file)
-{
-    juce::StringArray lines = juce::StringArray::fromLines(file.loadFileAsString().trimEnd());
-    lines.removeEmptyStrings();
-    return lines;
-}
-
 // The damage that the framework's reader took for settings, silently
 // starting from the defaults, or took minutes to read.
 juce::MemoryBlock compressedRandomBytes()

@@ -191,6 +191,24 @@ inline bool waitForChild(pid_t child, int timeoutMilliseconds, int& status, int 
     return false;
 }
 
+// The exit status once the child has ended within the time; -1 when a
+// signal ended it, -2 when it was still running (it is then killed).
+inline int waitForEnd(pid_t pid, int seconds)
+{
+    int status = 0;
+    if (!waitForChild(pid, seconds * 1000, status, 50))
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lines of a text file that hold something.
+inline juce::StringArray linesOf(const juce::File& file)
+{
+    juce::StringArray lines = juce::StringArray::fromLines(file.loadFileAsString().trimEnd());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
 // The longest a -r job of the tests may take on a busy machine.
 constexpr int jobTimeLimitMilliseconds = 300000;
 

@@ -18,21 +18,6 @@ using namespace AppTest;
 
 namespace
 {
-int waitForEnd(pid_t pid, int seconds)
-{
-    int status = 0;
-    if (!waitForChild(pid, seconds * 1000, status, 50))
-        return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-juce::StringArray linesOf(const juce::File& file)
-{
-    juce::StringArray lines = juce::StringArray::fromLines(file.loadFileAsString().trimEnd());
-    lines.removeEmptyStrings();
-    return lines;
-}
-
 // The path with its bytes as they are: the framework's conversions from
 // text would decode them.
 juce::File rawPath(const std::string& bytes)

@@ -190,6 +190,19 @@ juce::Rectangle<int> viewArea(const Program& p)
         return ::testing::AssertionFailure() << "Escape left the About box";
     return ::testing::AssertionSuccess();
 }
+
+// Another window to switch to, away from the program's; gone with the test.
+class OtherWindow
+{
+public:
+    OtherWindow() { started = process.start("xmessage -geometry 300x80+10+10 another window"); }
+    ~OtherWindow() { process.kill(); }
+    bool shows() const { return started && comesAbout([] { return windowNamedShows("^xmessage$"); }); }
+
+private:
+    juce::ChildProcess process;
+    bool started = false;
+};
 } // namespace
 
 // Ctrl+Shift+S, a name and Return typed in one go: the Return arrives while the
@@ -482,14 +495,8 @@ TEST(KeysAroundBoxes, AltTabRoundTripsLeaveThePanelsAsTheyWere)
     Program program(folder.getChildFile("home"), photo);
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
-    // Another window to switch to, away from the program's; gone with the test.
-    struct OtherWindow
-    {
-        juce::ChildProcess process;
-        ~OtherWindow() { process.kill(); }
-    } other;
-    ASSERT_TRUE(other.process.start("xmessage -geometry 300x80+10+10 another window"));
-    ASSERT_TRUE(comesAbout([] { return windowNamedShows("^xmessage$"); }));
+    const OtherWindow other;
+    ASSERT_TRUE(other.shows()) << "the other window did not show";
     xdotool({"windowactivate", "--sync", program.window});
     xdotool({"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
     ASSERT_TRUE(program.waitUntilStill());
@@ -752,13 +759,8 @@ TEST(KeysAroundBoxes, AHeldTabTogglesThePanelsOnceThroughARenderOrAfterAltTab)
     Program program(folder.getChildFile("home"), photo);
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
-    struct OtherWindow
-    {
-        juce::ChildProcess process;
-        ~OtherWindow() { process.kill(); }
-    } other;
-    ASSERT_TRUE(other.process.start("xmessage -geometry 300x80+10+10 another window"));
-    ASSERT_TRUE(comesAbout([] { return windowNamedShows("^xmessage$"); }));
+    const OtherWindow other;
+    ASSERT_TRUE(other.shows()) << "the other window did not show";
     xdotool({"windowactivate", "--sync", program.window});
 
     const juce::Rectangle<int> panel = program.areaAt(program.area.getWidth() - 256, 60, 256, 300);

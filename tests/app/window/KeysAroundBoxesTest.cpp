@@ -197,7 +197,10 @@ class OtherWindow
 public:
     OtherWindow() { started = process.start("xmessage -geometry 300x80+10+10 another window"); }
     ~OtherWindow() { process.kill(); }
-    bool shows() const { return started && comesAbout([] { return windowNamedShows("^xmessage$"); }); }
+    bool shows() const
+    {
+        return started && comesAbout([] { return windowNamedShows("^xmessage$"); });
+    }
 
 private:
     juce::ChildProcess process;

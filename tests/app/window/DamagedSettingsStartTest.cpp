@@ -49,6 +49,28 @@ juce::MemoryBlock manyPairs(int count, const std::string& keyStart = "recent")
     text += "</PROPERTIES>\r\n";
     return juce::MemoryBlock(text.data(), text.size());
 }
+
+// A -r job of the program in this home, painting the photo into out: whether
+// it started, its exit status (-2 when it was still running after two
+// minutes) and the lines it wrote to standard error.
+struct JobRun
+{
+    bool started = false;
+    int exitCode = -1;
+    juce::StringArray lines;
+};
+
+JobRun runJobIn(const juce::File& home, const juce::File& photo, const juce::File& out)
+{
+    JobRun run;
+    const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
+    run.started = pid > 0;
+    if (!run.started)
+        return run;
+    run.exitCode = waitForEnd(pid, 120);
+    run.lines = linesOf(home.getChildFile("err.txt"));
+    return run;
+}
 } // namespace
 
 // Three -r starts, each on another damaged settings file: each keeps its file
@@ -80,10 +102,8 @@ TEST(DamagedSettingsStart, EachDamagedFileIsKeptAsideAndSaidAndTheJobPaints)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(settings.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
         const juce::File out = home.getChildFile("out" + juce::String(int(i)) + ".png");
-        const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
-        ASSERT_GT(pid, 0);
-        const int exitCode = waitForEnd(pid, 120);
-        const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
+        const auto [started, exitCode, lines] = runJobIn(home, photo, out);
+        ASSERT_TRUE(started);
         ASSERT_NE(exitCode, -2) << "the job did not end within two minutes";
         EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
         ASSERT_EQ(lines.size(), 1) << lines.joinIntoString("\n");
@@ -120,10 +140,8 @@ TEST(DamagedSettingsStart, ACrowdedFileStaysReadableAfterTheProgramSavesIntoIt)
     {
         SCOPED_TRACE("start " + std::to_string(run + 1));
         const juce::File out = home.getChildFile("out" + juce::String(run) + ".png");
-        const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
-        ASSERT_GT(pid, 0);
-        const int exitCode = waitForEnd(pid, 120);
-        const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
+        const auto [started, exitCode, lines] = runJobIn(home, photo, out);
+        ASSERT_TRUE(started);
         EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
         EXPECT_EQ(lines.joinIntoString("\n"), juce::String()) << "nothing said of the settings";
         EXPECT_TRUE(out.existsAsFile());
@@ -213,10 +231,8 @@ TEST(DamagedSettingsStart, ADeviceOrAPipeForSettingsIsKeptAsideAndTheJobPaints)
         ASSERT_TRUE(c.make());
         const juce::File out = home.getChildFile("out.png");
         out.deleteFile();
-        const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
-        ASSERT_GT(pid, 0);
-        const int exitCode = waitForEnd(pid, 120);
-        const juce::StringArray lines = linesOf(home.getChildFile("err.txt"));
+        const auto [started, exitCode, lines] = runJobIn(home, photo, out);
+        ASSERT_TRUE(started);
         ASSERT_NE(exitCode, -2) << "the job did not end within two minutes";
         EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
         ASSERT_EQ(lines.size(), 1) << lines.joinIntoString("\n");

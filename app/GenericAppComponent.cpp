@@ -24,6 +24,8 @@
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
 #include "widgets/core/SxOpensOnOthers.h"
+#include "widgets/core/WindowManagerGrabs.h"
+#include "widgets/core/WindowOwner.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -96,6 +98,7 @@ GenericAppComponent::GenericAppComponent()
                 self->enableControls();
             if (!self->isShowing())
                 return;
+            giveKeysNowTo(*self);
             self->getTopLevelComponent()->toFront(true);
             self->grabKeyboardFocus();
         });
@@ -216,6 +219,9 @@ void GenericAppComponent::initialiseComponent()
     // A modifier let go while no window of the program had the keys (Alt+F4
     // on a dialog) would ride on every later key.
     HeldModifierKeys::start();
+    // A key typed behind a window manager's shortcut (Alt+F4 on a dialog)
+    // can reach a window before the shortcut's outcome.
+    WindowManagerGrabs::start();
 
     // Host detection is switched off in every standalone product.
     if (isLaunchedByHost())

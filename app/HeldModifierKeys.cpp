@@ -12,23 +12,6 @@ namespace
 constexpr int keyModifiers =
     juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
 
-// The server's modifier bit of a key (Alt has none of its own: it is whichever
-// modifier Alt_L is mapped to); 0 when the key is on none.
-unsigned int maskOf(::Display* display, KeySym key)
-{
-    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
-    const KeyCode code = x.xKeysymToKeycode(display, key);
-    XModifierKeymap* map = x.xGetModifierMapping(display);
-    if (map == nullptr)
-        return 0;
-    unsigned int mask = 0;
-    for (int modifier = 0; modifier < 8 && mask == 0; ++modifier)
-        for (int i = 0; i < map->max_keypermod; ++i)
-            if (code != 0 && map->modifiermap[modifier * map->max_keypermod + i] == code)
-                mask = 1u << modifier;
-    x.xFreeModifiermap(map);
-    return mask;
-}
 } // namespace
 
 std::optional<bool> HeldModifierKeys::heldAsTheKeysArrive(int keyCode)
@@ -62,41 +45,11 @@ std::optional<bool> HeldModifierKeys::heldAsTheKeysArrive(int keyCode)
         // A modifier believed held that no key holds now was let go while
         // another window had the keys (Alt+F4's Alt): the keys typed from
         // here on do not carry it, even those that arrive before the next look.
-        const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
-        if ((believed.getRawFlags() & keyModifiers) != 0)
-            if (XModifierKeymap* map = x.xGetModifierMapping(display.get()))
-            {
-                const unsigned int altMask = maskOf(display.get(), XK_Alt_L);
-                const std::pair<unsigned int, int> modifiers[] = {{ShiftMask, juce::ModifierKeys::shiftModifier},
-                                                                  {ControlMask, juce::ModifierKeys::ctrlModifier},
-                                                                  {altMask, juce::ModifierKeys::altModifier}};
-                for (const auto& [mask, flag] : modifiers)
-                {
-                    bool down = mask == 0;
-                    for (int modifier = 0; modifier < 8; ++modifier)
-                        if ((mask & (1u << modifier)) != 0)
-                            for (int i = 0; i < map->max_keypermod; ++i)
-                                down = down || isDown(map->modifiermap[modifier * map->max_keypermod + i]);
-                    if (!down)
-                        flagsUp |= flag;
-                }
-                x.xFreeModifiermap(map);
-            }
+        if ((juce::ModifierKeys::currentModifiers.getRawFlags() & keyModifiers) != 0)
+            flagsUp = display.modifierFlagsUpIn(next.xkeymap.key_vector);
     }
-    letGo(flagsUp);
+    letGoOfModifierKeys(flagsUp);
     return held;
-}
-
-void HeldModifierKeys::letGo(int flagsUp)
-{
-    const juce::ModifierKeys believed = juce::ModifierKeys::currentModifiers;
-    const juce::ModifierKeys now = believed.withoutFlags(flagsUp);
-    if (now == believed)
-        return;
-    juce::ModifierKeys::currentModifiers = now;
-    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (juce::ComponentPeer* peer = focused != nullptr ? focused->getPeer() : nullptr)
-        peer->handleModifierKeysChange();
 }
 
 void HeldModifierKeys::start()
@@ -175,9 +128,9 @@ void HeldModifierKeys::lookAtTheServer(bool onlyWithNothingUnread)
         if ((state & ControlMask) == 0)
             flagsUp |= juce::ModifierKeys::ctrlModifier;
         if (altMask < 0)
-            altMask = int(maskOf(display.get(), XK_Alt_L));
+            altMask = int(display.modifierMaskOf(XK_Alt_L));
         if (altMask != 0 && (state & unsigned(altMask)) == 0)
             flagsUp |= juce::ModifierKeys::altModifier;
     }
-    letGo(flagsUp);
+    letGoOfModifierKeys(flagsUp);
 }

@@ -40,8 +40,6 @@ private:
     // Asks the server which modifiers are up and lets go of them; with
     // `onlyWithNothingUnread`, only when no key event waits unread.
     void lookAtTheServer(bool onlyWithNothingUnread);
-    // Lets go of the modifiers (framework flags) the framework believes held.
-    static void letGo(int flagsUp);
     static HeldModifierKeys* running;
     int altMask = -1; // the server's modifier bit of Alt, once asked
 };

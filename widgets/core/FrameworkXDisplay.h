@@ -20,6 +20,13 @@ public:
     ::Display* get() const { return display; }
     juce::X11Symbols& calls() const { return *juce::X11Symbols::getInstance(); }
 
+    // The server's modifier bit of a key (Alt has none of its own: it is
+    // whichever modifier Alt_L is on); 0 when the key is on none.
+    unsigned int modifierMaskOf(KeySym key) const;
+    // The framework flags of Shift, Ctrl and Alt that no key holds in a map
+    // of the keys held (a KeymapNotify's, one bit a key code).
+    int modifierFlagsUpIn(const char keyVector[32]) const;
+
     FrameworkXDisplay(const FrameworkXDisplay&) = delete;
     FrameworkXDisplay& operator=(const FrameworkXDisplay&) = delete;
 
@@ -27,3 +34,10 @@ private:
     ::Display* display = nullptr;
     juce::XWindowSystemUtilities::ScopedXLock lock;
 };
+
+// Lets go of the modifier keys (framework flags) the framework believes held:
+// their release reached no window of the program. The window with the keys
+// hears of it.
+void letGoOfModifierKeys(int flagsUp);
+// Tells the window with the keys that the modifier keys changed.
+void tellModifierKeysChanged();

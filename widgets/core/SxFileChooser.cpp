@@ -1,5 +1,6 @@
 #include "widgets/core/SxFileChooser.h"
 
+#include "widgets/core/WindowManagerGrabs.h"
 #include "widgets/core/WindowOwner.h"
 
 #include <memory>
@@ -112,10 +113,18 @@ public:
     {
         if (std::exchange(hasAnswered, true))
             return;
+        // Replace ends the dialog too, and the keys go back to the window
+        // first: the prompt leaves the screen once they have, or it would
+        // hand them to nothing. Cancel hands them back to the dialog as the
+        // prompt ends.
+        if (replace && answer)
+            answer(true);
         exitModalState(replace ? 1 : 0);
+        if (juce::Component* dialog = juce::Component::getCurrentlyModalComponent())
+            giveKeysNowTo(*dialog);
         setVisible(false);
-        if (answer)
-            answer(replace);
+        if (!replace && answer)
+            answer(false);
     }
 
     void userTriedToCloseWindow() override { answerNow(false); }
@@ -145,7 +154,8 @@ private:
 class ChooserContent : public juce::Component,
                        private juce::FileBrowserListener,
                        private juce::FocusChangeListener,
-                       private juce::ComponentListener
+                       private juce::ComponentListener,
+                       private juce::Timer
 {
 public:
     ChooserContent(const SxFileChooser::Setup& dialogSetup, const juce::File& start, int browserFlags, bool isSave,
@@ -435,6 +445,8 @@ private:
 
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override
         {
+            if (owner.keepBehindWindowManager(key))
+                return true;
             if (owner.hasAnswered)
                 return handOnAfterAnswer(key);
             if (origin != owner.keysWindow.getComponent())
@@ -479,6 +491,45 @@ private:
         ChooserContent& owner;
     };
 
+    // A key typed right behind a window manager's shortcut (Alt+F4) waits
+    // until the shortcut's outcome is known: when it closes the dialog, the
+    // key is the window's, after the answer; otherwise it is typed into the
+    // dialog as it was meant, a moment late. The window manager's close
+    // request comes after the keys came back, and can come after the keys
+    // typed behind it.
+    bool keepBehindWindowManager(const juce::KeyPress& key)
+    {
+        if (hasAnswered || typingKeptKeys)
+            return false;
+        if (keptBehindWindowManager.isEmpty())
+        {
+            const int since = WindowManagerGrabs::millisecondsSinceKeysCameBack(*this);
+            if (since < 0 || since > keysBehindShortcutMs)
+                return false;
+            startTimer(shortcutOutcomeWaitMs);
+        }
+        keptBehindWindowManager.add(key);
+        return true;
+    }
+
+    // The window manager's shortcut did not close the dialog: the kept keys
+    // are the dialog's.
+    void timerCallback() override
+    {
+        stopTimer();
+        const juce::Array<juce::KeyPress> keys = std::exchange(keptBehindWindowManager, {});
+        const juce::ScopedValueSetter<bool> typing(typingKeptKeys, true);
+        typeAhead(keys);
+    }
+
+    // The dialog has answered: the keys kept behind a shortcut are the window's.
+    void handOnKeptKeys()
+    {
+        stopTimer();
+        for (const juce::KeyPress& key : std::exchange(keptBehindWindowManager, {}))
+            handOnAfterAnswer(key);
+    }
+
     // Return and Escape in the name field answer the dialog within the key.
     // The field acts on them a turn of the message loop later, and the keys
     // typed behind them (a fast typist's, or those kept while the dialog was
@@ -502,7 +553,10 @@ private:
     struct AnswerKeys : juce::KeyListener
     {
         explicit AnswerKeys(ChooserContent& content) : owner(content) {}
-        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return owner.answersAtOnce(key); }
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            return owner.keepBehindWindowManager(key) || owner.answersAtOnce(key);
+        }
         ChooserContent& owner;
     };
 
@@ -733,6 +787,7 @@ private:
         component.exitModalState(0);
         if (answered)
             answered();
+        handOnKeptKeys();
     }
 
     void close(bool accepted)
@@ -744,6 +799,7 @@ private:
         window->exitModalState(accepted ? 1 : 0);
         if (answered)
             answered();
+        handOnKeptKeys();
     }
 
     SxFileChooser::Setup setup;
@@ -770,6 +826,11 @@ private:
     KeyRouter keyRouter{*this};
     AnswerKeys answerKeys{*this};
     bool hasAnswered = false;
+    // Keys typed behind a window manager's shortcut, and how long they wait.
+    juce::Array<juce::KeyPress> keptBehindWindowManager;
+    bool typingKeptKeys = false;
+    static constexpr int keysBehindShortcutMs = 500;
+    static constexpr int shortcutOutcomeWaitMs = 1000;
     juce::Component::SafePointer<juce::Component> keysWindow;
     // The dialog's window, watched for the window manager closing it.
     juce::Component::SafePointer<juce::Component> shownIn;
@@ -892,6 +953,7 @@ struct FocusReturn
                                                                                  : nullptr;
         if (target == nullptr)
             return;
+        giveKeysNowTo(*target);
         target->getTopLevelComponent()->toFront(true);
         target->grabKeyboardFocus();
     }
@@ -934,8 +996,9 @@ bool SxFileChooser::show(bool isSave, bool selectsFolders, bool multiple, bool w
     {
         if (std::exchange(left, true))
             return;
-        dialog->setVisible(false);
+        // The keys first: the dialog leaving with them would hand them to nothing.
         focusReturn.restore();
+        dialog->setVisible(false);
     };
     // Deleted by the modal state once it has ended.
     dialog->enterModalState(true, nullptr, true);
@@ -995,9 +1058,10 @@ void SxFileChooser::launchAsync(Purpose purpose, bool warnAboutOverwriting,
     {
         if (std::exchange(*left, true))
             return;
+        // The keys first: the dialog leaving with them would hand them to nothing.
+        focusReturn.restore();
         if (window != nullptr)
             window->setVisible(false);
-        focusReturn.restore();
     };
     shown->answered = leave;
     // A dialog closed another way (by the window manager) leaves here.

@@ -37,3 +37,19 @@ void tieToOwnerWindow(juce::Component& window)
     display.calls().xChangeProperty(display.get(), windowId, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(&ownerId), 1);
 }
+
+void giveKeysNowTo(juce::Component& component)
+{
+    juce::ComponentPeer* peer = component.getTopLevelComponent()->getPeer();
+    if (peer == nullptr || !component.isShowing())
+        return;
+    const FrameworkXDisplay display;
+    if (!display)
+        return;
+    const auto windowId = ::Window(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+    XWindowAttributes attributes{};
+    if (display.calls().xGetWindowAttributes(display.get(), windowId, &attributes) == 0 ||
+        attributes.map_state != IsViewable)
+        return;
+    display.calls().xSetInputFocus(display.get(), windowId, RevertToParent, CurrentTime);
+}

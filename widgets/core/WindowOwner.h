@@ -13,3 +13,13 @@
 // modal now, else to the main component's window; nothing when there is none
 // or no X display.
 void tieToOwnerWindow(juce::Component& window);
+
+// Gives the keys to the component's window in the X server now, before the
+// window that has them (a dialog, a prompt) leaves the screen. A window that
+// leaves with the keys hands them to nothing until the window manager picks
+// another: the keys typed meanwhile (Ctrl+Z right behind the Alt+R that
+// answered) reach no window. The framework's own request carries the time of
+// the window's last input, which the server ignores as older than the
+// dialog's. Nothing when the window is not on the screen or there is no X
+// display.
+void giveKeysNowTo(juce::Component& component);

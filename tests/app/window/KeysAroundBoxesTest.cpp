@@ -629,13 +629,16 @@ TEST(KeysAroundBoxes, KeysTypedWhileTheWindowRendersActOnceItIsAtRest)
 }
 
 // Under a desktop's window manager, the keys after the one that answers the
-// "already exists" prompt, typed in one go at machine speed: each acts once
-// the answer has been acted on, where the keys are then. Escape after the
-// Return that kept the file closes the dialog; a Ctrl+Z after Alt+R (the
-// painting written over the file) undoes the click on a brush style made
-// before the save. Each row is typed a few times: the keys race the prompt's
-// answer.
-TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersTheOverwritePromptActAfterTheAnswer)
+// "already exists" prompt or the save dialog, typed in one go at machine
+// speed: each acts once the answer has been acted on, where the keys are
+// then. Escape after the Return that kept the file closes the dialog; a
+// Ctrl+Z after Alt+R (the painting written over the file) or after Alt+F4 on
+// the dialog (the window manager closing it) undoes the click on a brush
+// style made before the save; Escape after a window manager's shortcut that
+// leaves the dialog up (Super+F1, to the desktop shown already) still closes it.
+// Each row is typed a few times: the keys race the answer, and the window
+// manager's close request can come after the keys typed behind Alt+F4.
+TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnswer)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("keys-after-prompt");
     const juce::File photo = folder.getChildFile("photo.jpg");
@@ -686,8 +689,9 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersTheOverwritePromptActAfterTheAn
     };
     const Case cases[] = {
         {"Return Return Escape", Opens::dialog, false, nullptr, 6},
-        // Not yet held: "alt+r ctrl+z" on the prompt, whose Ctrl+Z a loaded
-        // machine still loses about one time in six.
+        {"super+F1 Escape", Opens::dialog, false, nullptr, 3},
+        {"alt+r ctrl+z", Opens::promptForTaken, true, "taken", 6},
+        {"alt+F4 ctrl+z", Opens::dialog, true, nullptr, 6},
     };
     for (const Case& c : cases)
         for (int time = 1; time <= c.times; ++time)

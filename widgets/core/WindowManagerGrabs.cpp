@@ -2,6 +2,8 @@
 
 #include "widgets/core/WindowManagerGrabs.h"
 
+#include <utility>
+
 namespace
 {
 juce::X11Symbols::XNextEvent nextEventBefore = nullptr;

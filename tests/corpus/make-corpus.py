@@ -323,10 +323,10 @@ def make_jpeg_cases():
     exiftool("resolution-cm.jpg", "-JFIF:ResolutionUnit=cm", "-JFIF:XResolution=118", "-JFIF:YResolution=59")
     row("resolution-cm.jpg", "jpg,png", "JFIF density per cm, 118 x 59 (exiftool)")
 
-    save("resolution-jfif-aspect.jpg", jpeg_bytes())
-    exiftool("resolution-jfif-aspect.jpg", "-JFIF:ResolutionUnit=None", "-JFIF:XResolution=3",
+    save("resolution-jfif-ratio.jpg", jpeg_bytes())
+    exiftool("resolution-jfif-ratio.jpg", "-JFIF:ResolutionUnit=None", "-JFIF:XResolution=3",
              "-JFIF:YResolution=2")
-    row("resolution-jfif-aspect.jpg", "jpg,png", "JFIF aspect ratio 3 : 2, no unit (exiftool)")
+    row("resolution-jfif-ratio.jpg", "jpg,png", "JFIF aspect ratio 3 : 2, no unit (exiftool)")
 
     save("resolution-exif-only.jpg", without_app0(jpeg_bytes()))
     exiftool("resolution-exif-only.jpg", "-XResolution=240", "-YResolution=240", "-ResolutionUnit=cm")
@@ -586,9 +586,9 @@ def make_tiff_cases():
     row("icc-xmp-iptc.tif", "jpg,png,tif", "a TIFF with a profile, XMP, IPTC and Exif (PIL, exiftool)")
 
     for name, x, y, formats, why in (
-        ("aspect-1.5.tif", (3, 2), (1, 1), "jpg,png", "aspect ratio 1.5 : 1, no unit"),
-        ("aspect-0.5.tif", (1, 2), (1, 1), "png,tif", "aspect ratio 0.5 : 1, no unit"),
-        ("aspect-100000-200000.tif", (100000, 1), (200000, 1), "jpg,png", "aspect ratio 100000 : 200000, no unit"),
+        ("ratio-1.5.tif", (3, 2), (1, 1), "jpg,png", "aspect ratio 1.5 : 1, no unit"),
+        ("ratio-0.5.tif", (1, 2), (1, 1), "png,tif", "aspect ratio 0.5 : 1, no unit"),
+        ("ratio-100000-200000.tif", (100000, 1), (200000, 1), "jpg,png", "aspect ratio 100000 : 200000, no unit"),
     ):
         save(name, tiff_bytes([page(photo, tags=resolution_tags(x, y, 1))]))
         row(name, formats, why)
@@ -622,8 +622,8 @@ def make_png_cases():
     save("phys-metre.png", png_bytes(dpi=(300, 150)))
     row("phys-metre.png", "png,jpg,tif", "300 x 150 dpi as pixels per metre (PIL)")
 
-    save("phys-aspect.png", png_with(png_bytes(), [png_chunk(b"pHYs", struct.pack(">IIB", 3, 2, 0))]))
-    row("phys-aspect.png", "png,jpg", "aspect ratio 3 : 2, no unit")
+    save("phys-ratio.png", png_with(png_bytes(), [png_chunk(b"pHYs", struct.pack(">IIB", 3, 2, 0))]))
+    row("phys-ratio.png", "png,jpg", "aspect ratio 3 : 2, no unit")
 
     save("xmp-itxt.png", png_bytes())
     exiftool("xmp-itxt.png", "-XMP-dc:Creator=Mara Vetrano", "-XMP-dc:Title=Harbour", "-XMP-tiff:Orientation#=1",

@@ -31,6 +31,9 @@ namespace
 // and the extended XMP are left out.
 std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height)
 {
+    // The resolutions the segments state describe the stored rows: a quarter
+    // turn upright swaps them.
+    const bool turned = ImageCodecProperties::turnedByQuarter(metadata);
     std::vector<JpegMarkerSegment> segments;
     for (const JpegMarkerSegment& segment : ImageCodecProperties::jpegSegmentsOf(metadata))
     {
@@ -53,12 +56,12 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
         if (marker == 0xe1 && startsWith(bytes, size, "Exif\0\0") &&
             !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
             continue; // unreadable: it could only mislead
-        if (marker == 0xe1 && isXmpPacket(bytes, size) && !fitXmpToImage(payload, uint32_t(width), uint32_t(height)))
+        if (marker == 0xe1 && isXmpPacket(bytes, size) && !fitXmpToImage(payload, uint32_t(width), uint32_t(height), turned))
             continue;
         segments.push_back({marker, std::move(payload)});
     }
     // A block over 64 KB spans several segments: fitted as one.
-    fitPhotoshopSegmentsToImage(segments);
+    fitPhotoshopSegmentsToImage(segments, turned);
     return segments;
 }
 } // namespace

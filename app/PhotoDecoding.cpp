@@ -220,7 +220,7 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
                 return photo;
             }
             // The pixels are upright now: a saved JPEG must not be turned again.
-            ImageCodecProperties::markKeptMetadataUpright(photo.metadata);
+            ImageCodecProperties::markKeptMetadataUpright(photo.metadata, info.exifOrientation);
         }
     }
     return photo;

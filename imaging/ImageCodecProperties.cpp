@@ -70,6 +70,7 @@ struct SegmentList : juce::ReferenceCountedObject
 };
 
 constexpr const char* segmentsKey = "jpegSegments";
+constexpr const char* turnedKey = "turnedByQuarter";
 } // namespace
 
 namespace ImageCodecProperties
@@ -273,8 +274,12 @@ bool markExifUpright(uint8_t* data, size_t size)
     return true;
 }
 
-int markKeptMetadataUpright(juce::NamedValueSet& properties)
+int markKeptMetadataUpright(juce::NamedValueSet& properties, int orientation)
 {
+    if (orientation >= 5 && orientation <= 8)
+        properties.set(turnedKey, true);
+    else
+        properties.remove(turnedKey);
     int changed = 0;
     std::vector<JpegMarkerSegment> segments = jpegSegmentsOf(properties);
     for (JpegMarkerSegment& segment : segments)
@@ -283,5 +288,10 @@ int markKeptMetadataUpright(juce::NamedValueSet& properties)
     if (changed > 0)
         setJpegSegments(properties, std::move(segments));
     return changed;
+}
+
+bool turnedByQuarter(const juce::NamedValueSet& properties)
+{
+    return properties.getWithDefault(turnedKey, false);
 }
 } // namespace ImageCodecProperties

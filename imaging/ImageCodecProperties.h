@@ -16,6 +16,8 @@
 //                              code and bytes, in file order (jpegSegmentsOf)
 //   "exifOrientation"          PNG: the orientation (2 to 8) its eXIf chunk states;
 //                              the pixels are as stored, the photo loaders turn them
+//   "turnedByQuarter"          JPEG: true when the pixels were turned upright by a
+//                              quarter, so that the kept segments describe them turned
 //   "iccProfile"               PNG: the profile of its iCCP chunk, as libpng checked and
 //                              inflated it (see IccProfile.h)
 // The PNG and JPEG formats of this layer set them when decoding and honour
@@ -107,6 +109,12 @@ bool markExifUpright(uint8_t* data, size_t size);
 
 // Marks every kept Exif segment upright: the pixels were turned by their
 // orientation, so a saved copy must not ask viewers to turn them again.
-// Returns the number of segments changed.
-int markKeptMetadataUpright(juce::NamedValueSet& properties);
+// Notes too whether that turn was by a quarter (5 to 8), which swaps what
+// every kept resolution measures (turnedByQuarter). Returns the number of
+// segments changed.
+int markKeptMetadataUpright(juce::NamedValueSet& properties, int orientation);
+
+// True when the pixels were turned upright by a quarter on loading: the
+// resolutions the kept segments state (XMP, Photoshop) swap across and down.
+bool turnedByQuarter(const juce::NamedValueSet& properties);
 } // namespace ImageCodecProperties

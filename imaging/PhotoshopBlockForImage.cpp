@@ -116,7 +116,7 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload)
     return true;
 }
 
-void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments)
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, [[maybe_unused]] bool turnedByQuarter)
 {
     std::vector<const JpegMarkerSegment*> parts;
     for (const JpegMarkerSegment& segment : segments)

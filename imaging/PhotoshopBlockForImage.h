@@ -34,4 +34,6 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload);
 // (a writer that gave each segment a block of its own) keeps as much; then each
 // is fitted in its place. A segment left with nothing is left out; segments
 // other than Photoshop blocks stay as they are.
-void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments);
+// turnedByQuarter: the image's pixels were turned upright by a quarter from
+// the photo's stored rows.
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool turnedByQuarter = false);

@@ -537,7 +537,7 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
         // The pixels stand upright now: a copy saved with the kept Exif must
         // not ask viewers to turn them a second time.
         if (orientation >= 2 && orientation <= 8)
-            ImageCodecProperties::markKeptMetadataUpright(*properties);
+            ImageCodecProperties::markKeptMetadataUpright(*properties, orientation);
     }
     return image;
 }

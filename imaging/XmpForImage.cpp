@@ -632,7 +632,8 @@ bool isExtendedXmp(const uint8_t* payload, size_t size)
     return startsWith(payload, size, kExtensionHeader);
 }
 
-bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height)
+bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height,
+                   [[maybe_unused]] bool turnedByQuarter)
 {
     if (!isXmpPacket(payload.data(), payload.size()))
         return false;

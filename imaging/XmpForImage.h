@@ -44,4 +44,6 @@ bool isExtendedXmp(const uint8_t* payload, size_t size);
 // Changes the payload in place. False when it is not an XMP packet or its XML
 // is not well formed (with namespaces): such a packet is better left out than
 // copied.
-bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height);
+// turnedByQuarter: the image's pixels were turned upright by a quarter from
+// the photo's stored rows.
+bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, bool turnedByQuarter = false);

@@ -27,21 +27,77 @@ juce::String joinArguments(const juce::StringArray& arguments)
     return text.trim();
 }
 
-RestartJob parseRestartJob(const juce::String& commandLine)
+namespace
+{
+// The job's line when more than one photo could be meant: each way of saying
+// one of them, with the photo in double quotes, as a shell takes it.
+juce::String ambiguousPhotoRefusal(const juce::String& paths, const juce::Array<int>& photoEnds)
+{
+    juce::StringArray photos;
+    juce::StringArray ways;
+    for (const int end : photoEnds)
+    {
+        photos.add(paths.substring(0, end).quoted('"'));
+        const juce::String said = paths.substring(0, end).quoted('"') + paths.substring(end);
+        ways.add("-r '" + said.replace("'", "'\\''") + "'");
+    }
+    return "-r " + paths + ": the photo could be " + photos.joinIntoString(" or ") +
+           " (each names a file); put the photo in double quotes to say which: " + ways.joinIntoString(" or ");
+}
+
+// The painting's path after the comma: the blanks the command line puts
+// there go, then its quotes.
+juce::String destinationAfter(const juce::String& text)
+{
+    return stripQuotes(text.trimStart());
+}
+} // namespace
+
+RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fileOf)
 {
     RestartJob job;
     if (!commandLine.startsWith("-r"))
         return job;
+    // Glued to more, "-r" starts a job only where the argument could be one:
+    // a photo and a painting, and no file of that name to open instead.
+    const juce::String rest = commandLine.substring(2);
+    if (rest.isNotEmpty() && !juce::CharacterFunctions::isWhitespace(rest[0]) &&
+        (!rest.containsChar(',') || fileOf(stripQuotes(commandLine)).exists()))
+        return job;
     job.isRestartJob = true;
-    const juce::String paths = stripQuotes(commandLine.substring(2).trim());
-    const int comma = paths.indexOfChar(',');
+    const juce::String text = rest.trim();
+    const juce::String paths = stripQuotes(text);
+
+    // The photo in quotes of its own ends at its closing quote.
+    if (const int quoteEnd = paths.indexOf("\","); text.startsWithChar('"') && quoteEnd >= 0)
+    {
+        job.source = paths.substring(0, quoteEnd);
+        job.destination = destinationAfter(paths.substring(quoteEnd + 2));
+        return job;
+    }
+
+    juce::Array<int> photoEnds;
+    for (int comma = paths.indexOfChar(','); comma >= 0; comma = paths.indexOfChar(comma + 1, ','))
+        if (fileOf(paths.substring(0, comma)).existsAsFile())
+            photoEnds.add(comma);
+    if (photoEnds.size() > 1)
+    {
+        job.refusal = ambiguousPhotoRefusal(paths, photoEnds);
+        return job;
+    }
+    // With no left part a file, the first comma, as ever: the check of the
+    // photo then says what is missing; a whole text that names one is a
+    // photo given without a painting.
+    int comma = photoEnds.isEmpty() ? paths.indexOfChar(',') : photoEnds.getFirst();
+    if (photoEnds.isEmpty() && fileOf(paths).existsAsFile())
+        comma = -1;
     if (comma < 0)
     {
         job.source = paths;
         return job;
     }
     job.source = paths.substring(0, comma);
-    job.destination = paths.substring(comma + 1).trim();
+    job.destination = destinationAfter(paths.substring(comma + 1));
     return job;
 }
 
@@ -108,7 +164,16 @@ RestartJob restartJobFromArguments(int argc, const char* const argv[], juce::Str
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add(bytesAsCharacters(argv[i]));
-    RestartJob job = parseRestartJob(joinArguments(arguments));
+    // Paths are looked up as the job will read them: in UTF-8, or not at all.
+    const auto fileOfBytes = [](const juce::String& characters)
+    {
+        const std::string bytes = charactersAsBytes(characters);
+        if (!isValidUtf8(bytes))
+            return juce::File();
+        return resolvePath(juce::String::fromUTF8(bytes.data(), int(bytes.size())));
+    };
+    RestartJob job = parseRestartJob(joinArguments(arguments), fileOfBytes);
+    job.refusal = escapeInvalidUtf8(charactersAsBytes(job.refusal));
     for (juce::String* path : {&job.source, &job.destination})
     {
         const std::string bytes = charactersAsBytes(*path);

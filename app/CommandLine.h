@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 
 class GenericAppComponent;
@@ -17,23 +18,39 @@ juce::String stripQuotes(const juce::String& text);
 // it to initialise: joined by blanks, one that holds a blank in double quotes.
 juce::String joinArguments(const juce::StringArray& arguments);
 
+// A path from the command line: relative ones count from the working folder.
+juce::File resolvePath(const juce::String& path);
+
+// The file a path of the command line names; the job's paths are looked up
+// through it to tell where one ends.
+using FileOfPath = std::function<juce::File(const juce::String&)>;
+
 // "-r source,destination": render the source with a random style into the
-// destination and end. The paths are as given (quotes stripped, nothing
-// resolved); without a comma the destination is empty.
+// destination and end. "-r" is the first argument, or glued to a first
+// argument that holds a comma and names no file ("-rose.jpg" is a photo to
+// open). The paths are as given (quotes stripped, nothing resolved); without
+// a comma the destination is empty. A photo's path may hold commas: the
+// comma taken is the one whose left part names a file; the photo in double
+// quotes ("a,b.jpg",c.png) says it outright. Where several commas would do,
+// the paths stay empty and refusal says how to tell them apart. Blanks right
+// after the comma are the command line's; the painting's other blanks, at its
+// end or inside its quotes, are its name's.
 struct RestartJob
 {
     bool isRestartJob = false;
     juce::String source;
     juce::String destination;
+    juce::String refusal;
 };
-RestartJob parseRestartJob(const juce::String& commandLine);
+RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fileOf = resolvePath);
 
 // The "-r" job of the program's own arguments. They are split at the comma
 // as the bytes they are, before anything is decoded, and each path is then
 // read as UTF-8, as the framework reads the arguments for the window: a path
 // in any script reaches the checks as it was typed. The job reaches files
 // through UTF-8 paths only, so a path that is not valid UTF-8 leaves the
-// job's paths empty and is given, escaped, in undecodablePath.
+// job's paths empty and is given, escaped, in undecodablePath (a refusal
+// shows such bytes escaped too).
 RestartJob restartJobFromArguments(int argc, const char* const argv[], juce::String& undecodablePath);
 
 // Whether the bytes are well-formed UTF-8: no stray or missing continuation
@@ -43,9 +60,6 @@ bool isValidUtf8(const std::string& bytes);
 // The bytes for a line of text: what is valid UTF-8 as it is, every other
 // byte as \xHH.
 juce::String escapeInvalidUtf8(const std::string& bytes);
-
-// A path from the command line: relative ones count from the working folder.
-juce::File resolvePath(const juce::String& path);
 
 // The start's own command line: marks a "-r" job on the main component,
 // otherwise opens the named file or folder.

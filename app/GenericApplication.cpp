@@ -131,7 +131,8 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     {
         restartPhoto = std::make_unique<DecodedPhoto>();
         RestartJobLog::instance().start();
-        const juce::String failure = readRestartJobPhoto(job.source, job.destination, *restartPhoto);
+        const juce::String failure =
+            job.refusal.isNotEmpty() ? job.refusal : readRestartJobPhoto(job.source, job.destination, *restartPhoto);
         if (failure.isNotEmpty())
         {
             RestartJobLog::instance().finish(false);

@@ -70,7 +70,9 @@ bool hasExtension(const char* list, const char* name)
 }
 
 // Mesa's surfaceless platform first: it needs neither X nor a GPU device.
-EGLDisplay openDisplay()
+// Why it failed, when it did, is kept for the caller: a fallback that ends in
+// a context changes nothing for the painter and is not worth a line.
+EGLDisplay openDisplay(juce::String& surfacelessFailure)
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
@@ -82,7 +84,7 @@ EGLDisplay openDisplay()
             EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
                 return display;
-            logGPUFailure(eglErrorText("surfaceless display") + "; trying the default display");
+            surfacelessFailure = eglErrorText("surfaceless display");
         }
     }
 
@@ -172,15 +174,24 @@ void GPUImageOpenGLESContext::startSetupOnThread()
 
 bool GPUImageOpenGLESContext::createEglObjects()
 {
-    EGLDisplay eglDisplay = openDisplay();
-    if (eglDisplay == EGL_NO_DISPLAY)
+    juce::String surfacelessFailure;
+    EGLDisplay eglDisplay = openDisplay(surfacelessFailure);
+    // Where the default display gives no context either, both failures are
+    // said: the first is as much the reason.
+    const auto fail = [&surfacelessFailure]
+    {
+        if (surfacelessFailure.isNotEmpty())
+            logGPUFailure(surfacelessFailure + " before the default display was tried");
         return false;
+    };
+    if (eglDisplay == EGL_NO_DISPLAY)
+        return fail();
 
     if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
     {
         logGPUFailure(eglErrorText("eglBindAPI(EGL_OPENGL_ES_API)"));
         eglTerminate(eglDisplay);
-        return false;
+        return fail();
     }
 
     // A 1 x 1 pbuffer where the display offers one; otherwise no surface at
@@ -201,13 +212,13 @@ bool GPUImageOpenGLESContext::createEglObjects()
         {
             logGPUFailure("no pbuffer config and no EGL_KHR_surfaceless_context: no GPU context");
             eglTerminate(eglDisplay);
-            return false;
+            return fail();
         }
         if (!chooseConfig(eglDisplay, 0, config))
         {
             logGPUFailure(eglErrorText("eglChooseConfig (OpenGL ES 2, RGBA 8888)"));
             eglTerminate(eglDisplay);
-            return false;
+            return fail();
         }
         surfaceless = true;
     }
@@ -220,7 +231,7 @@ bool GPUImageOpenGLESContext::createEglObjects()
         if (eglSurface != EGL_NO_SURFACE)
             eglDestroySurface(eglDisplay, eglSurface);
         eglTerminate(eglDisplay);
-        return false;
+        return fail();
     }
 
     if (eglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContextHandle) != EGL_TRUE)
@@ -230,7 +241,7 @@ bool GPUImageOpenGLESContext::createEglObjects()
         if (eglSurface != EGL_NO_SURFACE)
             eglDestroySurface(eglDisplay, eglSurface);
         eglTerminate(eglDisplay);
-        return false;
+        return fail();
     }
 
     if (eglSurface != EGL_NO_SURFACE)

@@ -74,6 +74,11 @@ bool refuseRestartJob(int argc, char* argv[])
                      ZovuviruApp::name, undecodablePath.toRawUTF8());
         return true;
     }
+    if (job.refusal.isNotEmpty())
+    {
+        std::fprintf(stderr, "%s: %s\n", ZovuviruApp::name, job.refusal.toRawUTF8());
+        return true;
+    }
     checkedRestartPhoto = std::make_unique<DecodedPhoto>();
     RestartJobLog::instance().start();
     const juce::String failure = readRestartJobPhoto(job.source, job.destination, *checkedRestartPhoto);

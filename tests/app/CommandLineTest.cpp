@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/QvelMainWindow.h"
 #include "app/ZovuviruAppComponent.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,157 @@ TEST(CommandLine, RestartJobArgumentsAreSplitAsBytes)
     juce::String undecodable;
     const char* window[] = {"Zovuviru", "/a/\xff.jpg"};
     EXPECT_FALSE(CommandLine::restartJobFromArguments(2, window, undecodable).isRestartJob);
+}
+
+// A photo's path may hold commas: the job takes the comma whose left part
+// names a file (folders do not count); with none, the first, as ever. Where
+// several would do, it refuses and says how to put the photo in quotes,
+// which settles it whatever exists.
+TEST(CommandLine, RestartJobSplitsAfterThePhotoThatExists)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("command-line-commas");
+    for (const char* name : {"Paris, 2024/a.jpg", "a.jpg", "a.jpg,b.jpg", "x,y.jpg", "it's.jpg", "it's.jpg,2.jpg"})
+        ASSERT_TRUE(folder.getChildFile(name).create().wasOk()) << name;
+    ASSERT_TRUE(folder.getChildFile("Paris").createDirectory().wasOk());
+    const CommandLine::FileOfPath inFolder = [&](const juce::String& path) { return folder.getChildFile(path); };
+    struct Case
+    {
+        const char* commandLine;
+        const char* source;
+        const char* destination;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"-r Paris, 2024/a.jpg,out.png", "Paris, 2024/a.jpg", "out.png", ""},
+        {"-r \"Paris, 2024/a.jpg,out, 2.png\"", "Paris, 2024/a.jpg", "out, 2.png", ""},
+        {"-r a.jpg,out,1.png", "a.jpg", "out,1.png", ""},
+        {"-r x,y.jpg,out.png", "x,y.jpg", "out.png", ""},
+        {"-r x,y.jpg", "x,y.jpg", "", ""},
+        {"-r missing, 2024/a.jpg,out.png", "missing", "2024/a.jpg,out.png", ""},
+        {"-r Paris,out.png", "Paris", "out.png", ""},
+        {"-r a.jpg,b.jpg,c.png", "", "",
+         "-r a.jpg,b.jpg,c.png: the photo could be \"a.jpg\" or \"a.jpg,b.jpg\" (each names a file); put the photo "
+         "in double quotes to say which: -r '\"a.jpg\",b.jpg,c.png' or -r '\"a.jpg,b.jpg\",c.png'"},
+        {"-r it's.jpg,2.jpg,c.png", "", "",
+         "-r it's.jpg,2.jpg,c.png: the photo could be \"it's.jpg\" or \"it's.jpg,2.jpg\" (each names a file); put "
+         "the photo in double quotes to say which: -r '\"it'\\''s.jpg\",2.jpg,c.png' or "
+         "-r '\"it'\\''s.jpg,2.jpg\",c.png'"},
+        {"-r \"a.jpg,b.jpg\",c.png", "a.jpg,b.jpg", "c.png", ""},
+        {"-r \"a.jpg\",b.jpg,c.png", "a.jpg", "b.jpg,c.png", ""},
+        {"-r \"a.jpg,b.jpg\",\"c d.png\"", "a.jpg,b.jpg", "c d.png", ""},
+        {"-r \"q,r.jpg\",c.png", "q,r.jpg", "c.png", ""}, // said outright, whether it exists or not
+    };
+    for (const Case& c : cases)
+    {
+        const CommandLine::RestartJob job = CommandLine::parseRestartJob(c.commandLine, inFolder);
+        EXPECT_TRUE(job.isRestartJob) << c.commandLine;
+        EXPECT_EQ(job.source, juce::String(c.source)) << c.commandLine;
+        EXPECT_EQ(job.destination, juce::String(c.destination)) << c.commandLine;
+        EXPECT_EQ(job.refusal, juce::String(c.refusal)) << c.commandLine;
+    }
+}
+
+// Blanks that the command line puts after the comma are not the painting's;
+// those at its end or inside its own quotes are, as the shell handed them.
+TEST(CommandLine, RestartJobKeepsThePaintingsOwnBlanks)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {{"-r", "/a/x.jpg,out.png "}, "/a/x.jpg", "out.png "},
+        {{"-r", "/a/x.jpg,my painting .png  "}, "/a/x.jpg", "my painting .png  "},
+        {{"-r", "/a/x.jpg, out.png"}, "/a/x.jpg", "out.png"},
+        {{"-r", "/a/x.jpg,", "out.png"}, "/a/x.jpg", "out.png"},
+        {{"-r", "/a/x.jpg,\"painting .jpg\""}, "/a/x.jpg", "painting .jpg"},
+        {{"-r", "/a/x.jpg,\" painting.jpg \""}, "/a/x.jpg", " painting.jpg "},
+        {{"-r", "/a/x.jpg ,out.png"}, "/a/x.jpg ", "out.png"},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::String commandLine = CommandLine::joinArguments(c.arguments);
+        const CommandLine::RestartJob job = CommandLine::parseRestartJob(commandLine);
+        EXPECT_TRUE(job.isRestartJob) << commandLine;
+        EXPECT_EQ(job.source, juce::String(c.source)) << commandLine;
+        EXPECT_EQ(job.destination, juce::String(c.destination)) << commandLine;
+    }
+}
+
+// "-r" glued to the rest of its argument is a job only where that could be
+// one: a photo and a painting, and no file of the argument's name. A photo
+// whose name begins with "-r" is a photo to open.
+TEST(CommandLine, RestartJobGluedToAPathThatNamesAFileIsNoJob)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("command-line-dash-r");
+    for (const char* name : {"-rose.jpg", "-rose,1.jpg", "-rx"})
+        ASSERT_TRUE(folder.getChildFile(name).create().wasOk()) << name;
+    const CommandLine::FileOfPath inFolder = [&](const juce::String& path) { return folder.getChildFile(path); };
+    struct Case
+    {
+        juce::StringArray arguments;
+        bool isJob;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {{"-rose.jpg"}, false, "", ""},
+        {{"-rosa.jpg"}, false, "", ""}, // no such file, and no painting named
+        {{"-rose,1.jpg"}, false, "", ""},
+        {{"-rose red.jpg"}, false, "", ""},
+        {{"-rx,out.png"}, true, "x", "out.png"},
+        {{"-r", "-rose.jpg,out.png"}, true, "-rose.jpg", "out.png"},
+        {{"-r"}, true, "", ""},
+        {{"-r", "-rx"}, true, "-rx", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::String commandLine = CommandLine::joinArguments(c.arguments);
+        const CommandLine::RestartJob job = CommandLine::parseRestartJob(commandLine, inFolder);
+        EXPECT_EQ(job.isRestartJob, c.isJob) << commandLine;
+        EXPECT_EQ(job.source, juce::String::fromUTF8(c.source)) << commandLine;
+        EXPECT_EQ(job.destination, juce::String::fromUTF8(c.destination)) << commandLine;
+    }
+}
+
+// The program's own arguments find the photo's comma as the parse of the
+// framework's text does, and a refusal shows bytes that are not UTF-8
+// escaped, as the job shows such a path.
+TEST(CommandLine, RestartJobArgumentsFindThePhotosComma)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("command-line-argument-commas");
+    for (const char* name : {"Paris, 2024/a.jpg", "a.jpg", "a.jpg,b.jpg"})
+        ASSERT_TRUE(folder.getChildFile(name).create().wasOk()) << name;
+    const std::string at = folder.getFullPathName().toStdString() + "/";
+    struct Case
+    {
+        std::string argument;
+        std::string source;
+        std::string destination;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {at + "Paris, 2024/a.jpg,out.png", at + "Paris, 2024/a.jpg", "out.png", ""},
+        {at + "a.jpg,out,1.png", at + "a.jpg", "out,1.png", ""},
+        {at + "a.jpg,b.jpg,\xff.png", "", "",
+         "-r " + at + "a.jpg,b.jpg,\\xff.png: the photo could be \"" + at + "a.jpg\" or \"" + at +
+             "a.jpg,b.jpg\" (each names a file); put the photo in double quotes to say which: -r '\"" + at +
+             "a.jpg\",b.jpg,\\xff.png' or -r '\"" + at + "a.jpg,b.jpg\",\\xff.png'"},
+    };
+    for (const Case& c : cases)
+    {
+        const char* argv[] = {"Zovuviru", "-r", c.argument.c_str()};
+        juce::String undecodable;
+        const CommandLine::RestartJob job = CommandLine::restartJobFromArguments(3, argv, undecodable);
+        const juce::String shown = CommandLine::escapeInvalidUtf8(c.argument);
+        EXPECT_TRUE(job.isRestartJob) << shown;
+        EXPECT_EQ(job.source, juce::String::fromUTF8(c.source.c_str())) << shown;
+        EXPECT_EQ(job.destination, juce::String::fromUTF8(c.destination.c_str())) << shown;
+        EXPECT_EQ(job.refusal, juce::String::fromUTF8(c.refusal.c_str())) << shown;
+        EXPECT_EQ(undecodable, juce::String()) << shown;
+    }
 }
 
 TEST(CommandLine, QuotesGoOnlyAtTheEnds)

@@ -57,8 +57,7 @@ ByteRun runWithBytes(const std::string& argument, const std::vector<std::string>
     if (child < 0)
         return run;
     run.ended = waitForChild(child, 120000, run.status);
-    run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
-    run.errorLines.removeEmptyStrings();
+    run.errorLines = linesOf(errorFile);
     return run;
 }
 
@@ -330,4 +329,29 @@ TEST(RestartJobRun, SigquitWhileWritingLeavesNoHalfWrittenFile)
         quitWhileWriting = true;
     }
     EXPECT_TRUE(quitWhileWriting) << "SIGQUIT never came while the painting was written";
+}
+
+// A window test judges what the program itself says: the warnings of the
+// graphics libraries it loads (as Mesa writes them when its driver loader
+// struggles) are left out, and nothing else is, not even a line of the
+// program's own that speaks of them.
+TEST(ProgramStandardError, OnlyTheGraphicsLibrariesOwnLinesAreLeftOut)
+{
+    const juce::String standardError =
+        "libEGL warning: MESA-LOADER: failed to open swrast: /x/swrast_dri.so: cannot open shared object file\n"
+        "\n"
+        "libEGL warning: egl: failed to create dri2 screen\n"
+        "MESA-LOADER: failed to open swrast\n"
+        "egl: failed to create dri2 screen\n"
+        "GPU: eglInitialize failed (EGL error 0x3001)\n"
+        "Zovuviru: libEGL warning: MESA-LOADER: quoted by the program\n"
+        " egl: indented, so not the library's\n"
+        "Zovuviru: no OpenGL ES 2.0 context could be created through EGL; the program cannot paint without one.\n";
+    EXPECT_EQ(programLinesOf(standardError),
+              juce::StringArray({"GPU: eglInitialize failed (EGL error 0x3001)",
+                                 "Zovuviru: libEGL warning: MESA-LOADER: quoted by the program",
+                                 " egl: indented, so not the library's",
+                                 "Zovuviru: no OpenGL ES 2.0 context could be created through EGL; the program cannot "
+                                 "paint without one."}));
+    EXPECT_EQ(programLinesOf("\n\n"), juce::StringArray());
 }

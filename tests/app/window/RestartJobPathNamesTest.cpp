@@ -1,7 +1,11 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
 #include "imaging/SxImageFiles.h"
+
+#include <string>
+#include <vector>
 
 using namespace AppTest;
 
@@ -10,6 +14,43 @@ namespace
 juce::String utf8(const char* text)
 {
     return juce::String(juce::CharPointer_UTF8(text));
+}
+
+// Starts the program with the arguments from the working folder given, its
+// own folders below `home` (see environmentIn) and its standard error in
+// home/err.txt, begun afresh. -1 when it could not start.
+pid_t startIn(const juce::File& workingFolder, const juce::File& home, const juce::StringArray& arguments)
+{
+    // Everything the child needs is made before fork.
+    std::vector<std::string> environment = environmentIn(home);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> texts = {"Zovuviru"};
+    for (const juce::String& argument : arguments)
+        texts.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const std::string program = ZOV_PROGRAM;
+    const std::string folder = workingFolder.getFullPathName().toStdString();
+    const std::string err = home.getChildFile("err.txt").getFullPathName().toStdString();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0 || ::chdir(folder.c_str()) != 0)
+            _exit(126);
+        ::dup2(nullFd, 0);
+        ::dup2(nullFd, 1);
+        ::dup2(errFd, 2);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
 }
 } // namespace
 
@@ -78,4 +119,78 @@ TEST(RestartJobRun, PathsInAnyScriptArePaintedAndShownAsGiven)
         EXPECT_EQ(run.errorLines.joinIntoString("\n"), c.line);
         EXPECT_EQ(folderListing(folder), before);
     }
+}
+
+// Paths are taken as a painter types them in a shell: a photo in a folder
+// whose name holds a comma is painted; where two photos could be meant the
+// job says how to quote the one meant, and the quoted form is painted; a
+// painting's name keeps its blanks (a trailing one makes it end in no image
+// ending, which is refused rather than dropped); "-r" glued to a job is one,
+// while "-rose.jpg" is a photo that opens in the window.
+TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("job-commas");
+    const juce::File home = TestEnvironment::makeTempFolder("job-commas-home");
+    const SxRef<SxImageRgbaBytes> pixels = gradientPhoto(96, 64);
+    for (const char* name : {"Paris, 2024/photo.jpg", "photo.jpg", "photo.jpg,2.jpg", "-rose.jpg"})
+    {
+        ASSERT_TRUE(folder.getChildFile(name).getParentDirectory().createDirectory());
+        writePhoto(*pixels, folder.getChildFile(name));
+    }
+    ASSERT_TRUE(folder.getChildFile("out").createDirectory());
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* painting; // written under out/, or nullptr for a refusal
+        const char* line;     // the one line on standard error
+    };
+    const Case cases[] = {
+        {{"-r", "Paris, 2024/photo.jpg,out/Paris.png"}, "Paris.png", ""},
+        {{"-r", "photo.jpg,2.jpg,out/which.png"},
+         nullptr,
+         "Zovuviru: -r photo.jpg,2.jpg,out/which.png: the photo could be \"photo.jpg\" or \"photo.jpg,2.jpg\" (each "
+         "names a file); put the photo in double quotes to say which: -r '\"photo.jpg\",2.jpg,out/which.png' or -r "
+         "'\"photo.jpg,2.jpg\",out/which.png'"},
+        {{"-r", "\"photo.jpg,2.jpg\",out/quoted.png"}, "quoted.png", ""},
+        {{"-r", "photo.jpg,\"out/my painting .png\""}, "my painting .png", ""},
+        {{"-r", "photo.jpg,out/blank.png "},
+         nullptr,
+         "Zovuviru: -r out/blank.png : the destination must end in .png, .jpg, .jpeg, .tif or .tiff"},
+        {{"-rphoto.jpg,out/glued.png"}, "glued.png", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.joinIntoString(" | "));
+        const juce::StringArray before = folderListing(folder);
+        const int status = waitForEnd(startIn(folder, home, c.arguments), jobTimeLimitMilliseconds / 1000);
+        EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String(c.line));
+        if (c.painting == nullptr)
+        {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(folderListing(folder), before);
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        const SxRef<SxImageRgbaBytes> painting =
+            loadSxImageFromFile(folder.getChildFile("out").getChildFile(c.painting));
+        EXPECT_TRUE(painting && painting->width == 96 && painting->height == 64)
+            << "no painting of the photo's size under the destination's name";
+    }
+
+    // Not a job: the window opens the photo, whose name is its title.
+    const pid_t window = startIn(folder, home, {"-rose.jpg"});
+    ASSERT_GT(window, 0);
+    ProcessWindow shown;
+    const bool opened =
+        comesAbout(240, 200,
+                   [&]
+                   {
+                       if (!shown.isShown())
+                           shown = lookForWindowOf(window);
+                       return shown.isShown() && xdotoolWithin(20, {"getwindowname", shown.id}) == "-rose.jpg";
+                   });
+    int status = 0;
+    const bool ended = waitForChild(window, 0, status);
+    EXPECT_TRUE(opened) << (ended ? "the program ended: " + home.getChildFile("err.txt").loadFileAsString()
+                                  : juce::String("the window never showed the photo"));
 }

@@ -201,12 +201,31 @@ inline int waitForEnd(pid_t pid, int seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The lines of a text file that hold something.
+// Whether a line of the program's standard error was written by the system's
+// graphics libraries it loads, not by the program: Mesa's driver loader and
+// EGL warn there (seen under memory pressure) while the program goes on and
+// gets its context. What the program says is judged, not what they say.
+inline bool isGraphicsLibraryLine(const juce::String& line)
+{
+    return line.startsWith("MESA-LOADER: ") || line.startsWith("libEGL warning: ") || line.startsWith("egl: ");
+}
+
+// The lines of standard error that the program itself wrote and that hold
+// something.
+inline juce::StringArray programLinesOf(const juce::String& standardError)
+{
+    juce::StringArray lines = juce::StringArray::fromLines(standardError.trimEnd());
+    lines.removeEmptyStrings();
+    for (int i = lines.size(); --i >= 0;)
+        if (isGraphicsLibraryLine(lines[i]))
+            lines.remove(i);
+    return lines;
+}
+
+// The lines that the program itself wrote into its standard error file.
 inline juce::StringArray linesOf(const juce::File& file)
 {
-    juce::StringArray lines = juce::StringArray::fromLines(file.loadFileAsString().trimEnd());
-    lines.removeEmptyStrings();
-    return lines;
+    return programLinesOf(file.loadFileAsString());
 }
 
 // The longest a -r job of the tests may take on a busy machine.
@@ -249,8 +268,7 @@ inline ProgramRun runProgram(const juce::File& program, const juce::String& argu
     ProgramRun run;
     run.exitCode = ended && WIFEXITED(status) && WEXITSTATUS(status) < 128 ? WEXITSTATUS(status) : -1;
     run.peakBytes = peakFile.loadFileAsString().trim().getLargeIntValue() * 1024L;
-    run.errorLines = juce::StringArray::fromLines(errorFile.loadFileAsString().trimEnd());
-    run.errorLines.removeEmptyStrings();
+    run.errorLines = linesOf(errorFile);
     if (!ended)
         run.errorLines.add("(the job was still running after " + juce::String(jobTimeLimitMilliseconds / 1000) +
                            " s and was killed)");

@@ -96,7 +96,9 @@ public:
     }
 
     juce::String title() const { return xdotoolWithin(20, {"getwindowname", window}); }
-    juce::String standardError() const { return home.getChildFile("err.txt").loadFileAsString(); }
+    // What the program itself said on standard error, a line each; empty
+    // when it said nothing.
+    juce::String standardError() const { return linesOf(home.getChildFile("err.txt")).joinIntoString("\n"); }
 
     juce::StringArray crashDumps() const
     {

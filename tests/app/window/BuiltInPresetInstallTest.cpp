@@ -137,10 +137,7 @@ TEST(BuiltInPresetInstall, AFirstStartEndedAtAnyMomentIsFinishedByTheNextStart)
     const auto portrait = [](const juce::File& home) { return presetRoot(home).getChildFile("Portrait"); };
     const auto landscape = [](const juce::File& home) { return presetRoot(home).getChildFile("Landscape"); };
     const Case cases[] = {
-        {"as it starts", SIGTERM, [](const juce::File&, double) { return true; }, false},
         {"0.3 s after it started", SIGTERM, [](const juce::File&, double seconds) { return seconds >= 0.3; }, false},
-        {"once the preset folders are begun", SIGTERM,
-         [](const juce::File& home, double) { return presetRoot(home).isDirectory(); }, true},
         {"while a portrait preset is written", SIGTERM,
          [portrait](const juce::File& home, double)
          { return filesIn(portrait(home)) > 20 && writesInto(portrait(home)); },

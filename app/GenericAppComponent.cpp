@@ -309,7 +309,7 @@ void GenericAppComponent::installBuiltInPresets()
     }
     for (EffectCategory& category : effectCategories)
         for (Layer* effect : category.effects)
-            if (!effect->hasPresetFolder() || refreshDue)
+            if (effect->builtInPresetsDue() || refreshDue)
                 effect->installBuiltInPresets();
 }
 

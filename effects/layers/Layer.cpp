@@ -8,6 +8,7 @@
 #include "effects/layers/LayerManager.h"
 #include "effects/layers/SubLayer.h"
 #include "effects/layers/SxTool.h"
+#include "imaging/FileReplacement.h"
 #include "imaging/SxImagePixelOps.h"
 #include "imaging/SxPropertySet.h"
 #include "platform/ApplicationIdentity.h"
@@ -286,6 +287,17 @@ bool Layer::hasPresetFolder() const
     return getPresetFolder().isDirectory();
 }
 
+juce::File Layer::getPresetInstallMark() const
+{
+    const juce::File folder = getPresetFolder();
+    return folder.getSiblingFile("." + folder.getFileName() + ".installing");
+}
+
+bool Layer::builtInPresetsDue() const
+{
+    return !hasPresetFolder() || getPresetInstallMark().exists();
+}
+
 namespace
 {
 // One plain name of a file or folder: no separators, not "." or "..".
@@ -310,20 +322,13 @@ void Layer::installPresetFile(const juce::String& fileName, const void* data, si
     const juce::File file = folder.getChildFile(fileName);
     if (file.exists() || !folder.createDirectory())
         return;
-    // Written beside and moved into place, so that a failed write leaves no
-    // half file that later installs would keep.
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return;
-        if (data != nullptr && size > 0)
-            out.write(data, size);
-        out.flush();
-        if (out.getStatus().failed())
-            return;
-    }
-    temporary.overwriteTargetFileWithTemporary();
+    // Written to a hidden file beside it, synced, and linked in only when
+    // whole and only where nothing stands yet: an interrupted write leaves no
+    // half file under the name, and a file that appeared meanwhile is kept.
+    // There is no other name to fall back on.
+    writeNewFile([&file](int number) { return number == 0 ? file : juce::File(); },
+                 [data, size](juce::OutputStream& out, juce::String&)
+                 { return data == nullptr || size == 0 || out.write(data, size); });
 }
 
 void Layer::saveSettings(SxPropertySet& set, const LayerSettingsOptions& options)

@@ -143,6 +143,10 @@ public:
     virtual std::vector<SxMainTabComponent*> getTabComponents() const;
     virtual SxTool* getDefaultTool() const;
     virtual bool hasPresetFolder() const;
+    // Whether a start installs the built-in presets: there is no preset
+    // folder yet, or an install was cut short.
+    virtual bool builtInPresetsDue() const;
+    // Installs the built-in presets the preset folder lacks.
     virtual void installBuiltInPresets() {}
 
     // Settings.
@@ -245,6 +249,10 @@ public:
     void installPresetFile(const juce::String& fileName, const void* data, size_t size, const juce::String& subFolder);
     // The class's preset folder: <local data>/<application>/EffectPresets/<preset folder name>.
     juce::File getPresetFolder() const;
+    // Beside the preset folder while its built-in presets are being installed:
+    // it is there before the first file and goes after the last one, so a
+    // start that finds it knows the install was cut short.
+    juce::File getPresetInstallMark() const;
 
     void prepareSecondPassImage(const LayerRenderRequest& request);
     SxImageRgbaBytes* getOutputImage() const { return outputImage.get(); }

@@ -2,6 +2,10 @@
 
 #include "effects/layers/Layer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 // The five keys of ellipse i: the first one plain, the others with i appended.
@@ -780,10 +784,115 @@ std::vector<BuiltInPresetFile> builtInLandscapePresetFiles()
     return files;
 }
 
+namespace
+{
+bool isHexDigits(const juce::String& text, int minimum, int maximum)
+{
+    return text.length() >= minimum && text.length() <= maximum && text.containsOnly("0123456789abcdefABCDEF");
+}
+
+// A file an interrupted install left beside a built-in file: the hidden
+// ".<name>.<16 hex digits>.part" that is written and then linked in, or the
+// "<name>_temp<hex digits>.<extension>" that installs of earlier versions
+// wrote and renamed.
+bool isLeftoverOf(const juce::String& leftover, const juce::String& fileName)
+{
+    const juce::String hidden = "." + fileName + ".";
+    if (leftover.startsWith(hidden) && leftover.endsWith(".part"))
+        return isHexDigits(leftover.substring(hidden.length(), leftover.length() - 5), 16, 16);
+    const juce::String stem = fileName.upToLastOccurrenceOf(".", false, false) + "_temp";
+    const juce::String extension = fileName.fromLastOccurrenceOf(".", true, false);
+    if (!fileName.containsChar('.') || !leftover.startsWith(stem) || !leftover.endsWith(extension))
+        return false;
+    return isHexDigits(leftover.substring(stem.length(), leftover.length() - extension.length()), 1, 8);
+}
+
+juce::StringArray tableNames(const EmbeddedResourceTable& table)
+{
+    juce::StringArray names;
+    for (int32_t i = 0; i < table.count; ++i)
+        names.add(juce::String::fromUTF8(table.names[i]));
+    return names;
+}
+
+// The files in the folder that interrupted installs of the table left.
+juce::Array<juce::File> leftoversIn(const juce::File& folder, const juce::StringArray& names)
+{
+    juce::Array<juce::File> found;
+    if (!folder.isDirectory())
+        return found;
+    for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
+        for (const juce::String& name : names)
+            if (isLeftoverOf(file.getFileName(), name))
+            {
+                found.add(file);
+                break;
+            }
+    return found;
+}
+
+// Something stands under the name, even a link to nothing: the user's, kept.
+bool isThere(const juce::File& file)
+{
+    struct stat info;
+    return ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+// Puts the folder's entries on disk: what a power cut may take back is only
+// what came after.
+void syncFolder(const juce::File& folder)
+{
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+bool builtInPresetTableDue(const Layer& layer, BuiltInPresetEffect effect)
+{
+    if (layer.Layer::builtInPresetsDue())
+        return true;
+    // Earlier versions set no mark: the file they were writing when stopped
+    // tells of an install they did not finish.
+    const EmbeddedResourceTable& table = getBuiltInPresetTable(effect);
+    return !leftoversIn(layer.getPresetFolder(), tableNames(table)).isEmpty();
+}
+
 void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect)
 {
     const EmbeddedResourceTable& table = getBuiltInPresetTable(effect);
+    if (table.count <= 0)
+        return;
+    const juce::File folder = layer.getPresetFolder();
+    const juce::File mark = layer.getPresetInstallMark();
+    const juce::StringArray names = tableNames(table);
+
+    // The mark is on disk before the preset folder or any file in it, so
+    // that however the install ends, the next start sees whether it ended.
+    // It holds nothing, so it is created in place: no half of it can exist.
+    if (!mark.exists())
+    {
+        if (!mark.getParentDirectory().createDirectory())
+            return;
+        const int fd = ::open(mark.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return;
+        ::close(fd);
+        syncFolder(mark.getParentDirectory());
+    }
+
+    for (const juce::File& leftover : leftoversIn(folder, names))
+        leftover.deleteFile();
     for (int32_t i = 0; i < table.count; ++i)
-        layer.installPresetFile(juce::String::fromUTF8(table.names[i]), table.data[i],
-                                size_t(juce::jmax(0, table.sizes[i])), {});
+        layer.installPresetFile(names[i], table.data[i], size_t(juce::jmax(0, table.sizes[i])), {});
+
+    // Only with every file in place (each synced as it was written, and now
+    // their names) does the mark go; otherwise the next start goes on.
+    for (const juce::String& name : names)
+        if (!isThere(folder.getChildFile(name)))
+            return;
+    syncFolder(folder);
+    mark.deleteFile();
 }

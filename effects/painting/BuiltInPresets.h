@@ -84,8 +84,15 @@ struct BuiltInPresetFile
 std::vector<BuiltInPresetFile> builtInPortraitPresetFiles();
 std::vector<BuiltInPresetFile> builtInLandscapePresetFiles();
 
-// Writes every file of the effect's built-in preset table (each thumbnail,
-// then its settings file, in table order) into the layer's preset folder. A
-// file the user already has under a built-in name is kept. Nothing is written
-// while no table is installed.
+// Writes the files of the effect's built-in preset table (each thumbnail,
+// then its settings file, in table order) that the layer's preset folder
+// lacks. A file the user already has under a built-in name is kept. The
+// layer's install mark stands while it works, and what an interrupted install
+// left beside the files is removed. Nothing is written while no table is
+// installed.
 void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect);
+
+// Whether a start installs the effect's built-in presets: there is no preset
+// folder, the install mark stands, or a file an interrupted install was
+// writing is there.
+bool builtInPresetTableDue(const Layer& layer, BuiltInPresetEffect effect);

@@ -26,6 +26,11 @@ void GardenZovuviruEffect::installBuiltInPresets()
     installBuiltInPresetTableFiles(*this, BuiltInPresetEffect::gardenZovuviru);
 }
 
+bool GardenZovuviruEffect::builtInPresetsDue() const
+{
+    return builtInPresetTableDue(*this, BuiltInPresetEffect::gardenZovuviru);
+}
+
 void GardenZovuviruEffect::randomize()
 {
     paletteSettings.randomize(callback != nullptr ? callback->getOriginalImage() : nullptr);

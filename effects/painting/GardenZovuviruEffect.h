@@ -27,6 +27,7 @@ public:
     // Writes the twenty built-in presets (thumbnail and settings file each)
     // into the "Landscape" folder, keeping files the user already has there.
     void installBuiltInPresets() override;
+    bool builtInPresetsDue() const override;
 
     void randomize() override;
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;

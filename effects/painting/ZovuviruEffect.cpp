@@ -113,6 +113,11 @@ void ZovuviruEffect::installBuiltInPresets()
     installBuiltInPresetTableFiles(*this, BuiltInPresetEffect::zovuviru);
 }
 
+bool ZovuviruEffect::builtInPresetsDue() const
+{
+    return builtInPresetTableDue(*this, BuiltInPresetEffect::zovuviru);
+}
+
 void ZovuviruEffect::setDefaults()
 {
     settings.setDefaults();

@@ -48,6 +48,7 @@ public:
     // Writes the twenty built-in presets (thumbnail and settings file each)
     // into the "Portrait" folder, keeping files the user already has there.
     void installBuiltInPresets() override;
+    bool builtInPresetsDue() const override;
 
     void saveSettings(SxPropertySet& set, const LayerSettingsOptions& options) override;
     void loadSettings(const SxPropertySet& set, const LayerSettingsOptions& options) override;

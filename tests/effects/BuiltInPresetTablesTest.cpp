@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 // The built-in presets as the program carries them: the compiled-in tables of
 // thumbnails and settings files, the presets painted from them, and their
@@ -259,6 +261,146 @@ TEST(BuiltInPresetTables, InstallingWritesEveryFileButKeepsTheUsersOwn)
             EXPECT_EQ(written, juce::MemoryBlock(table.data[i], size_t(table.sizes[i]))) << name;
         }
         EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 40);
+        folder.deleteRecursively();
+    }
+}
+
+// What an install cut short leaves on disk, at each point it can be stopped:
+// the mark set and nothing more, some files in place with the next one half
+// written beside them (a kill or a power cut, which no handler sees), or the
+// renamed-later file of an earlier version, which set no mark. The next start
+// sees the install is due, finishes it, keeps what the user has and removes
+// the leftovers; a finished install is not due again, so a built-in preset
+// the user deletes afterwards stays deleted.
+TEST(BuiltInPresetTables, AnInstallCutShortIsFinishedByTheNextStart)
+{
+    struct Case
+    {
+        const char* state;
+        bool mark;         // the install mark stands
+        int filesInPlace;  // table entries already installed; -1: no preset folder
+        const char* left;  // a leftover beside them, "%s" the name of the next entry
+        bool usersOwnFile; // the user had put presets of their own there
+    };
+    const Case cases[] = {
+        {"the mark alone", true, -1, nullptr, false},
+        {"the mark and an empty folder", true, 0, nullptr, false},
+        {"cut between two files", true, 17, nullptr, true},
+        {"cut while a file was written", true, 17, ".%s.00c0ffee12345678.part", true},
+        {"cut while the last file was written", true, 39, ".%s.fedcba9876543210.part", false},
+        {"an earlier version cut while writing", false, 31, "%s_temp1a2b3c4d", true},
+    };
+    for (const EffectCase& effect : effectCases())
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(juce::String(effect.title) + ", " + c.state);
+            std::unique_ptr<ZovuviruEffect> layer = effect.make();
+            const juce::File folder = layer->getPresetFolder();
+            const juce::File mark = layer->getPresetInstallMark();
+            folder.deleteRecursively();
+            mark.deleteFile();
+            ASSERT_TRUE(layer->builtInPresetsDue()) << "a first start";
+
+            const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+            ASSERT_EQ(table.count, 40);
+            ASSERT_TRUE(folder.getParentDirectory().createDirectory());
+            if (c.mark)
+            {
+                ASSERT_TRUE(mark.create());
+            }
+            if (c.filesInPlace >= 0)
+            {
+                ASSERT_TRUE(folder.createDirectory());
+            }
+            for (int i = 0; i < c.filesInPlace; ++i)
+                ASSERT_TRUE(folder.getChildFile(table.names[i]).replaceWithData(table.data[i], size_t(table.sizes[i])));
+            juce::File leftover;
+            if (c.left != nullptr)
+            {
+                const juce::String next = table.names[c.filesInPlace];
+                // The older temporary name keeps the extension after the digits.
+                const juce::String name =
+                    juce::String(c.left).startsWith(".")
+                        ? juce::String(c.left).replace("%s", next)
+                        : juce::String(c.left).replace("%s", next.upToLastOccurrenceOf(".", false, false)) +
+                              next.fromLastOccurrenceOf(".", true, false);
+                leftover = folder.getChildFile(name);
+                ASSERT_TRUE(leftover.replaceWithText("half"));
+            }
+            const juce::File own = folder.getChildFile("Mine.pre");
+            const juce::File changed = folder.getChildFile(table.names[1]);
+            if (c.usersOwnFile)
+            {
+                ASSERT_TRUE(own.replaceWithText("the user's preset"));
+                ASSERT_TRUE(changed.replaceWithText("the user's change"));
+            }
+
+            ASSERT_TRUE(layer->builtInPresetsDue());
+            layer->installBuiltInPresets();
+
+            for (int i = 0; i < table.count; ++i)
+            {
+                const juce::File file = folder.getChildFile(table.names[i]);
+                if (c.usersOwnFile && file == changed)
+                    continue;
+                juce::MemoryBlock written;
+                ASSERT_TRUE(file.loadFileAsData(written)) << table.names[i];
+                EXPECT_EQ(written, juce::MemoryBlock(table.data[i], size_t(table.sizes[i]))) << table.names[i];
+            }
+            if (c.usersOwnFile)
+            {
+                EXPECT_EQ(own.loadFileAsString(), "the user's preset");
+                EXPECT_EQ(changed.loadFileAsString(), "the user's change");
+            }
+            if (leftover != juce::File())
+            {
+                EXPECT_FALSE(leftover.exists()) << "the leftover " << leftover.getFileName();
+            }
+            const int expectedFiles = table.count + (c.usersOwnFile ? 1 : 0);
+            EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), expectedFiles) << "hidden ones counted";
+            EXPECT_FALSE(mark.exists());
+            EXPECT_FALSE(layer->builtInPresetsDue());
+
+            // Deleted by the user after the install: no start brings it back.
+            ASSERT_TRUE(folder.getChildFile(table.names[2]).deleteFile());
+            ASSERT_TRUE(folder.getChildFile(table.names[3]).deleteFile());
+            EXPECT_FALSE(layer->builtInPresetsDue());
+            folder.deleteRecursively();
+        }
+}
+
+// A built-in file that cannot be written (here past the size a process may
+// write, as on a full disk) leaves the mark standing and no half file, so
+// that a later start tries again.
+TEST(BuiltInPresetTables, AnInstallThatCannotWriteItsFilesStaysDue)
+{
+    for (const EffectCase& effect : effectCases())
+    {
+        SCOPED_TRACE(effect.title);
+        std::unique_ptr<ZovuviruEffect> layer = effect.make();
+        const juce::File folder = layer->getPresetFolder();
+        const juce::File mark = layer->getPresetInstallMark();
+        folder.deleteRecursively();
+        mark.deleteFile();
+        const EmbeddedResourceTable& table = getBuiltInPresetTable(effect.which);
+
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 64;
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        layer->installBuiltInPresets();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_TRUE(mark.exists());
+        EXPECT_TRUE(layer->builtInPresetsDue());
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 0) << "a half file or a leftover";
+
+        layer->installBuiltInPresets();
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), table.count);
+        EXPECT_FALSE(mark.exists());
         folder.deleteRecursively();
     }
 }

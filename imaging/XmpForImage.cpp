@@ -569,12 +569,12 @@ public:
     // The properties of the image that stay, other than its extension.
     size_t propertiesKept = 0;
 
-    // A HasExtendedXMP of the image, cut out by its edit unless the extended
-    // XMP it names is kept.
+    // A HasExtendedXMP of the image, cut out (whole) unless the extended XMP
+    // it names is kept.
     struct Extension
     {
         Located value;
-        size_t edit;
+        Span whole;
     };
     std::vector<Extension> extensions;
 
@@ -582,6 +582,23 @@ public:
     // resolution and resolution unit that read as text.
     std::string resolution[3];
     bool resolutionRead[3] = {false, false, false};
+
+    // The one HasExtendedXMP names the extended XMP kept, by its GUID,
+    // instead of being cut out.
+    void nameExtension(const std::string& guid)
+    {
+        if (extensions.size() != 1)
+            return;
+        const Extension& e = extensions[0];
+        for (Edit& edit : edits)
+            if (edit.begin == e.whole.begin && edit.end == e.whole.end && edit.replacement.empty())
+                edit = {e.value.span.begin, e.value.span.end, guid, e.whole.begin, e.whole.end};
+    }
+
+    bool namesExtension(const std::string& guid) const
+    {
+        return std::any_of(edits.begin(), edits.end(), [&guid](const Edit& e) { return e.replacement == guid; });
+    }
 
     // The picture was turned upright by a quarter: its resolutions change
     // places, where the swap can tell them apart.
@@ -792,7 +809,7 @@ private:
         else if (property == Property::extension)
         {
             edits.push_back(dropOf(whole.begin, whole.end));
-            extensions.push_back({located, edits.size() - 1});
+            extensions.push_back({located, whole});
         }
         const int axis = axisOf(property);
         if (axis >= 0)
@@ -1060,20 +1077,15 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_
     Packet packet(std::string(payload.begin() + std::ptrdiff_t(kPacketHeader.size()), payload.end()), width, height);
     if (!packet.read)
         return false;
-    if (turnedByQuarter)
-        packet.fitting->swapResolutions();
     // The extension is kept under the GUID of its fitted text, which the
     // packet's HasExtendedXMP names in place of the photo's.
     std::string newGuid;
     extension =
         fittedExtension(photoExtension, extensionNamed(*packet.fitting), width, height, turnedByQuarter, newGuid);
-    Edit* named = nullptr;
     if (!extension.empty())
-    {
-        const Fitting::Extension& e = packet.fitting->extensions[0];
-        named = &packet.fitting->edits[e.edit];
-        *named = {e.value.span.begin, e.value.span.end, newGuid, named->dropBegin, named->dropEnd};
-    }
+        packet.fitting->nameExtension(newGuid);
+    if (turnedByQuarter)
+        packet.fitting->swapResolutions();
     std::string fitted;
     if (!packet.write(kLargestPayload - kPacketHeader.size(), fitted))
     {
@@ -1082,7 +1094,7 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_
     }
     // The GUID is never longer than the value it replaces, so it stays; the
     // extension goes where it did not.
-    if (named != nullptr && named->replacement != newGuid)
+    if (!extension.empty() && !packet.fitting->namesExtension(newGuid))
         extension.clear();
     payload.resize(kPacketHeader.size());
     payload.insert(payload.end(), fitted.begin(), fitted.end());

@@ -1009,6 +1009,20 @@ TEST(XmpForImage, ExtendedXmpIsFittedAndKeptWithItsPacket)
         EXPECT_EQ(newGuid, md5Of(c.painting));
         EXPECT_EQ(text, textOf(mainPacket(newGuid)));
     }
+    // Resolutions in both, the pixels turned: each swaps its own.
+    Bytes turned =
+        packet(rdf("<rdf:Description rdf:about='' xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
+                   " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
+                   resolutions + "<xmpNote:HasExtendedXMP>" + guid + "</xmpNote:HasExtendedXMP></rdf:Description>"));
+    std::vector<Bytes> turnedExtension = extensionOf(extendedPacket(resolutions), guid, 100);
+    ASSERT_TRUE(fitXmpToImage(turned, turnedExtension, 800, 533, true));
+    std::string turnedGuid;
+    EXPECT_EQ(joined(turnedExtension, turnedGuid), extendedPacket(swapped));
+    EXPECT_EQ(textOf(turned), textOf(packet(rdf("<rdf:Description rdf:about=''"
+                                                " xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
+                                                " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
+                                                swapped + "<xmpNote:HasExtendedXMP>" + turnedGuid +
+                                                "</xmpNote:HasExtendedXMP></rdf:Description>"))));
     // Without the extension's segments a packet loses its name for them.
     Bytes payload = mainPacket(guid);
     ASSERT_TRUE(fitXmpToImage(payload, 800, 533));

@@ -6,7 +6,6 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>

@@ -9,6 +9,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageGeometry.h"
 #include "imaging/TiffHandles.h"
+#include "imaging/XmpForImage.h"
 
 #include <tiffio.h>
 
@@ -94,6 +95,15 @@ void keepJpegSegments(DecodedPhoto& photo)
         if (((section.type >= 0xe0 && section.type <= 0xef) || section.type == 0xfe) && section.data.size() >= 2)
             kept.add(section.type, section.data.data() + 2, section.data.size() - 2);
     kept.storeIn(photo.metadata);
+}
+
+// The resolution the photo's XMP packet states, from its kept segments.
+ImageResolution resolutionStatedInXmpOf(const juce::NamedValueSet& metadata)
+{
+    for (const JpegMarkerSegment& s : ImageCodecProperties::jpegSegmentsOf(metadata))
+        if (s.marker == 0xe1 && isXmpPacket(s.payload.data(), s.payload.size()))
+            return resolutionStatedInXmp(s.payload.data(), s.payload.size());
+    return {};
 }
 } // namespace
 
@@ -206,9 +216,13 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
             info.yResolution);
         if (exif.hasUnit() || (exif.isStated() && !photo.resolution.hasUnit()))
             photo.resolution = exif;
-        // Both state the stored rows, which are turned upright below.
-        photo.resolution = photo.resolution.uprightFor(info.exifOrientation);
         keepJpegSegments(photo);
+        // The XMP packet is consulted last.
+        const ImageResolution xmp = resolutionStatedInXmpOf(photo.metadata);
+        if (xmp.hasUnit() ? !photo.resolution.hasUnit() : xmp.isStated() && !photo.resolution.isStated())
+            photo.resolution = xmp;
+        // All state the stored rows, which are turned upright below.
+        photo.resolution = photo.resolution.uprightFor(info.exifOrientation);
         resetJpegSections();
         if (turned.get() != photo.image.get())
         {

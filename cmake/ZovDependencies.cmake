@@ -32,7 +32,7 @@ add_library(zov_juce STATIC)
 target_link_libraries(zov_juce
     PRIVATE
         juce::juce_core juce::juce_events juce::juce_data_structures
-        juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+        juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags
         ZLIB::ZLIB PNG::PNG JPEG::JPEG Threads::Threads ${CMAKE_DL_LIBS})

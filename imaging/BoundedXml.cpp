@@ -307,6 +307,13 @@ private:
                 if (!skipPast(9, "]]>"))
                     return false;
             }
+            else if (p[1] == '?' && reader != nullptr)
+            {
+                // XML allows one anywhere; only the framework's parser loops
+                // on it, and a walk never hands the text to that parser.
+                if (!instructionTarget() || !skipPast(2, "?>"))
+                    return false;
+            }
             else if (p[1] == '/')
             {
                 // The parser closes at the first '>', whatever the name.

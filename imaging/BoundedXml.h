@@ -59,11 +59,12 @@ public:
     virtual bool elementEnds(Span tag, Span name) = 0;
 };
 
-// Walks a whole document of the form above, and more strictly: after the
-// root element come only white space, comments and processing instructions,
-// a named reference is one of XML's five and a numeric one ("&#x" in lower
-// case) names a character XML allows. True when the text has that form and
-// the reader took every part.
+// Walks a whole document of the form above, with processing instructions
+// inside elements too, and more strictly: after the root element come only
+// white space, comments and processing instructions, a named reference is
+// one of XML's five and a numeric one ("&#x" in lower case) names a
+// character XML allows. True when the text has that form and the reader
+// took every part.
 bool walk(const char* text, Reader& reader);
 
 // The parsed tree of an accepted text; null when the text is refused or does

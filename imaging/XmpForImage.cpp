@@ -3,9 +3,11 @@
 #include "imaging/BoundedXml.h"
 #include "imaging/SmallHelpers.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <algorithm>
-#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,10 @@ namespace
 constexpr std::string_view kPacketHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 constexpr std::string_view kExtensionHeader("http://ns.adobe.com/xmp/extension/\0", 35);
 constexpr size_t kLargestPayload = 65533;
+// An extension segment: its header, the GUID of the whole extended packet,
+// the packet's length and the offset of this part, then the part.
+constexpr size_t kGuidLength = 32;
+constexpr size_t kExtensionPartAt = kExtensionHeader.size() + kGuidLength + 8;
 constexpr const char* kXmlSpace = " \t\r\n";
 
 constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
@@ -32,9 +38,19 @@ constexpr std::string_view kGainMapNamespace = "http://ns.adobe.com/hdr-gain-map
 constexpr std::string_view kAppleGainMapNamespace = "http://ns.apple.com/HDRGainMap/1.0/";
 constexpr std::string_view kApplePixelDataNamespace = "http://ns.apple.com/pixeldatainfo/1.0/";
 
+using Span = BoundedXml::Span;
+
 bool isXmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const size_t begin = text.find_first_not_of(kXmlSpace);
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(kXmlSpace) + 1 - begin);
 }
 
 enum class Property
@@ -43,7 +59,11 @@ enum class Property
     dropped,
     orientation,
     width,
-    height
+    height,
+    xResolution,
+    yResolution,
+    resolutionUnit,
+    extension // the GUID of the extended XMP
 };
 
 Property propertyOf(std::string_view uri, std::string_view name)
@@ -57,30 +77,41 @@ Property propertyOf(std::string_view uri, std::string_view name)
         return Property::dropped;
     if (uri == kCameraNamespace && (startsWith(name, "MicroVideo") || startsWith(name, "MotionPhoto")))
         return Property::dropped;
-    if ((uri == kContainerNamespace && name == "Directory") || (uri == kBasicNamespace && name == "Thumbnails") ||
-        (uri == kNoteNamespace && name == "HasExtendedXMP"))
+    if ((uri == kContainerNamespace && name == "Directory") || (uri == kBasicNamespace && name == "Thumbnails"))
         return Property::dropped;
+    if (uri == kNoteNamespace && name == "HasExtendedXMP")
+        return Property::extension;
     if (uri == kTiffNamespace && name == "Orientation")
         return Property::orientation;
     if ((uri == kTiffNamespace && name == "ImageWidth") || (uri == kExifNamespace && name == "PixelXDimension"))
         return Property::width;
     if ((uri == kTiffNamespace && name == "ImageLength") || (uri == kExifNamespace && name == "PixelYDimension"))
         return Property::height;
+    if (uri == kTiffNamespace && name == "XResolution")
+        return Property::xResolution;
+    if (uri == kTiffNamespace && name == "YResolution")
+        return Property::yResolution;
+    if (uri == kTiffNamespace && name == "ResolutionUnit")
+        return Property::resolutionUnit;
     return Property::kept;
-}
-
-// The stored picture's X and Y resolution: 0 and 1, or -1 for another.
-int resolutionOf(std::string_view uri, std::string_view name)
-{
-    if (uri != kTiffNamespace)
-        return -1;
-    return name == "XResolution" ? 0 : name == "YResolution" ? 1 : -1;
 }
 
 // A property whose value the image states anew.
 bool isStated(Property property)
 {
     return property == Property::orientation || property == Property::width || property == Property::height;
+}
+
+// A property whose value the fitting reads, changes or moves.
+bool isLocated(Property property)
+{
+    return property != Property::kept && property != Property::dropped;
+}
+
+// The stored picture's X and Y resolution: 0 and 1, or -1 for another.
+int axisOf(Property property)
+{
+    return property == Property::xResolution ? 0 : property == Property::yResolution ? 1 : -1;
 }
 
 std::string utf8Of(uint32_t code)
@@ -95,43 +126,174 @@ std::string utf8Of(uint32_t code)
             char(0x80 | (code & 0x3F))};
 }
 
-// The text of a reference, from what stands between '&' and ';'. The walk
-// has let through only XML's five names and characters of Unicode's range.
-std::string referenced(std::string_view name)
+// Appends the text of a reference, from what stands between '&' and ';';
+// false for a name XML does not know without a document type, or a number
+// that names no character.
+bool appendReferenced(std::string_view name, std::string& text)
 {
     const std::string_view names[] = {"amp", "lt", "gt", "quot", "apos"};
     const char* const texts[] = {"&", "<", ">", "\"", "'"};
     for (size_t i = 0; i < 5; ++i)
         if (name == names[i])
-            return texts[i];
-    const bool hex = name.size() > 1 && name[1] == 'x';
+        {
+            text += texts[i];
+            return true;
+        }
+    const bool hex = name.size() > 1 && name[0] == '#' && name[1] == 'x';
+    const std::string_view digits = name.substr(std::min(name.size(), size_t(hex ? 2 : 1)));
+    if (name.empty() || name[0] != '#' || digits.empty() || digits.size() > 7)
+        return false;
     uint32_t code = 0;
-    for (const char c : name.substr(hex ? 2 : 1))
-        code = hex ? code * 16 + uint32_t(juce::CharacterFunctions::getHexDigitValue(juce::juce_wchar(c)))
-                   : code * 10 + uint32_t(c - '0');
-    return utf8Of(code);
+    for (const char c : digits)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue(juce::juce_wchar(uint8_t(c)))
+                              : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0)
+            return false;
+        code = code * (hex ? 16 : 10) + uint32_t(digit);
+    }
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return false;
+    text += utf8Of(code);
+    return true;
 }
 
-// An attribute's value as XML reads it: references expanded, a line end or
-// any other white-space character one space. Namespaces are named so:
-// "http://ns.adobe.com/tiff/1.0&#47;" is the TIFF namespace.
-std::string expanded(std::string_view raw)
+// Text as XML reads it from the markup that holds it: references expanded
+// and, in an attribute's value, every white-space character one space; in an
+// element's content comments and processing instructions are no part of it
+// and a CDATA section is text as it stands. False where the markup holds
+// anything else (an element) or a '&' that begins no reference: such a
+// value is not read.
+bool readText(std::string_view raw, bool attribute, std::string& text)
 {
-    std::string value;
-    value.reserve(raw.size());
-    for (size_t at = 0; at < raw.size(); ++at)
+    text.clear();
+    for (size_t at = 0; at < raw.size();)
     {
-        if (raw[at] == '&')
+        const char c = raw[at];
+        if (c == '&')
         {
             const size_t end = raw.find(';', at);
-            value += referenced(raw.substr(at + 1, end - at - 1));
-            at = end;
+            if (end == std::string_view::npos || !appendReferenced(raw.substr(at + 1, end - at - 1), text))
+                return false;
+            at = end + 1;
         }
-        else if (raw[at] != '\r' || at + 1 == raw.size() || raw[at + 1] != '\n')
-            value += isXmlSpace(raw[at]) ? ' ' : raw[at];
+        else if (c == '<')
+        {
+            const std::string_view rest = raw.substr(at);
+            const auto skip = [&](size_t open, std::string_view close)
+            {
+                const size_t end = rest.find(close, open);
+                if (end == std::string_view::npos)
+                    return false;
+                at += end + close.size();
+                return true;
+            };
+            if (attribute)
+                return false;
+            if (startsWith(rest, "<![CDATA["))
+            {
+                const size_t end = rest.find("]]>", 9);
+                if (end == std::string_view::npos)
+                    return false;
+                text += rest.substr(9, end - 9);
+                at += end + 3;
+            }
+            else if (!(startsWith(rest, "<!--") ? skip(4, "-->") : startsWith(rest, "<?") && skip(2, "?>")))
+                return false;
+        }
+        else if (c == '\r')
+        {
+            text += attribute ? ' ' : '\n'; // a line end, CR LF too, is one character
+            at += at + 1 < raw.size() && raw[at + 1] == '\n' ? 2 : 1;
+        }
+        else
+        {
+            text += attribute && isXmlSpace(c) ? ' ' : c;
+            ++at;
+        }
     }
-    return value;
+    return true;
 }
+
+// A name, or a prefix and a name joined by one colon; the walk has let
+// only ASCII letters, digits and "_:.-" into names.
+bool isQualifiedName(std::string_view qualified)
+{
+    const auto isName = [](std::string_view part)
+    { return !part.empty() && part[0] != '-' && part[0] != '.' && (part[0] < '0' || part[0] > '9'); };
+    const size_t colon = qualified.find(':');
+    if (colon == std::string_view::npos)
+        return isName(qualified);
+    const std::string_view local = qualified.substr(colon + 1);
+    return isName(qualified.substr(0, colon)) && isName(local) && local.find(':') == std::string_view::npos;
+}
+
+std::string_view localName(std::string_view qualified)
+{
+    const size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// The namespaces in scope at each point of the text: a stack of bindings per
+// prefix, so that finding one costs the same however many are declared.
+class NamespaceScope
+{
+public:
+    // How many bindings are in scope: where a scope opened, to close it.
+    size_t depth() const { return bound.size(); }
+
+    // Binds a prefix ("" for the default namespace) to the namespace of the
+    // declaration's value as written; false where the value does not read.
+    bool bind(std::string_view prefix, std::string_view raw)
+    {
+        std::string uri;
+        if (!readText(raw, true, uri))
+            return false;
+        uris.push_back(std::move(uri));
+        namespaces[prefix].push_back(uris.back());
+        bound.push_back(prefix);
+        return true;
+    }
+
+    void closeTo(size_t depth)
+    {
+        while (bound.size() > depth)
+        {
+            namespaces[bound.back()].pop_back();
+            bound.pop_back();
+            uris.pop_back();
+        }
+    }
+
+    // An attribute without a prefix is in no namespace, an element in the
+    // default one; false for a prefix never bound.
+    bool uriOf(std::string_view qualified, bool attribute, std::string_view& uri) const
+    {
+        const size_t colon = qualified.find(':');
+        uri = {};
+        if (colon == std::string_view::npos && attribute)
+            return true;
+        const std::string_view prefix =
+            colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+        if (prefix == "xml")
+        {
+            uri = kXmlNamespace;
+            return true;
+        }
+        const auto found = namespaces.find(prefix);
+        if (found != namespaces.end() && !found->second.empty())
+            uri = found->second.back();
+        return colon == std::string_view::npos || !uri.empty();
+    }
+
+private:
+    // Prefix to its namespaces, innermost last, and the prefixes in the
+    // order they were bound, with their namespaces as XML reads them (a
+    // deque keeps each in its place as it grows).
+    std::unordered_map<std::string_view, std::vector<std::string_view>> namespaces;
+    std::vector<std::string_view> bound;
+    std::deque<std::string> uris;
+};
 
 // One change to the packet's text: the bytes from begin to end become the
 // replacement. Where a new value would not fit the segment, the whole
@@ -188,10 +350,214 @@ struct Named
     bool isRdf(std::string_view name) const { return uri == kRdfNamespace && local == name; }
 };
 
+// Where a property's value is written: the text of the property element or
+// of an attribute of the description, or the rdf:value of a qualified value
+// (qualified), as an attribute or as element text. An element without
+// content (emptyElement, its name) has its "/>" as the span: a new value is
+// written there as content and end tag.
+struct Located
+{
+    Span span;
+    bool attribute = false;
+    bool qualified = false;
+    std::string_view emptyElement;
+};
+
+// The photo's own X and Y resolutions, where their values stand, so that
+// they can change places when the picture was turned upright by a quarter:
+// what was its X resolution is now its Y resolution. A value is moved as
+// written, so only one made of characters that read the same in an attribute
+// and in an element's text: a number or a fraction, with the white space
+// around it left in its place. The two change places where each is stated
+// once so, as the property's own text; otherwise (one stated alone, a
+// qualified value, a reference, a comment) they stay as they were, as a swap
+// would invent or misplace a value.
+class ResolutionSwap
+{
+public:
+    void note(int axis, std::string_view xml, const Located& value)
+    {
+        if (axis != 0 && axis != 1)
+            return;
+        if (value.qualified || !value.emptyElement.empty() || value.span.end > xml.size() ||
+            value.span.begin > value.span.end)
+        {
+            unswappable[axis] = true;
+            return;
+        }
+        const std::string_view text = xml.substr(value.span.begin, value.span.end - value.span.begin);
+        const std::string_view number = trimmed(text);
+        if (number.empty() || number.find_first_not_of("0123456789/.+-") != std::string_view::npos)
+        {
+            unswappable[axis] = true;
+            return;
+        }
+        const size_t begin = value.span.begin + size_t(number.data() - text.data());
+        spans[axis].push_back({begin, begin + number.size()});
+    }
+
+    void refuse(int axis)
+    {
+        if (axis == 0 || axis == 1)
+            unswappable[axis] = true;
+    }
+
+    // The two edits of the swap, or none.
+    std::vector<Edit> edits(std::string_view xml) const
+    {
+        if (spans[0].size() != 1 || spans[1].size() != 1 || unswappable[0] || unswappable[1])
+            return {};
+        const Span x = spans[0][0], y = spans[1][0];
+        const auto text = [xml](Span s) { return std::string(xml.substr(s.begin, s.end - s.begin)); };
+        return {{x.begin, x.end, text(y), x.begin, x.end, true}, {y.begin, y.end, text(x), y.begin, y.end, true}};
+    }
+
+private:
+    std::vector<Span> spans[2];
+    bool unswappable[2] = {false, false};
+};
+
+// Where one property of the image holds its value, found as its element is
+// walked: its text, or a resource whose rdf:value is the value and whose
+// other properties qualify it. RDF allows no text beside rdf:resource,
+// rdf:parseType or property attributes: a form whose value is no text, or
+// that holds two values, has none that can be read or changed.
+class PropertyValue
+{
+public:
+    PropertyValue() = default;
+
+    // At the property's start tag; `level` is how many elements enclose it.
+    PropertyValue(std::string_view xml, Span tag, std::string_view element, const std::vector<Named>& named, bool empty,
+                  size_t level)
+        : xml(xml), element(element), content(tag.end), level(level)
+    {
+        const Named* value = nullptr;
+        bool qualifiers = false;
+        for (const Named& n : named)
+        {
+            std::string type;
+            if (n.isRdf("parseType") && readText(textOf(n.attribute->value), true, type) && type == "Resource")
+                resource = true;
+            else if (n.isRdf("value"))
+                value = &n;
+            else if (n.uri == kRdfNamespace)
+                refused = refused || !(n.isRdf("ID") || n.isRdf("datatype")); // rdf:resource and others
+            else if (n.uri != kXmlNamespace)
+                qualifiers = true;
+        }
+        // Property attributes make an empty element a resource, and are
+        // allowed on no other.
+        const bool attributes = value != nullptr || qualifiers;
+        refused = refused || (attributes && (!empty || resource));
+        elements = resource || attributes;
+        if (refused || !empty)
+            return;
+        if (value != nullptr)
+            note({value->attribute->value, true, true, {}});
+        else if (!elements)
+            noteEmpty(tag, element, false);
+    }
+
+    // An element inside the property: the rdf:value of its resource, a
+    // child of the property (rdf:parseType="Resource") or of its one
+    // rdf:Description, in element or in attribute form, or a qualifier.
+    // `enclosing` counts the elements around the child.
+    void childStarts(Span tag, std::string_view child, std::string_view rdfName, const std::vector<Named>& named,
+                     bool empty, size_t enclosing)
+    {
+        elements = true;
+        if (valueOpen || enclosing <= level)
+            refused = true; // a value that is not text
+        if (refused)
+            return;
+        const size_t depth = enclosing - level;
+        if (depth == 1 && !resource)
+        {
+            refused = node || rdfName != "Description";
+            node = true;
+            for (const Named& n : named)
+                if (n.isRdf("value"))
+                    note({n.attribute->value, true, true, {}});
+        }
+        else if (rdfName == "value" && depth == (resource ? 1u : 2u))
+        {
+            for (const Named& n : named)
+                if (n.uri != kXmlNamespace && !n.isRdf("datatype"))
+                    refused = true; // a resource or a structure
+            if (empty)
+                noteEmpty(tag, child, true);
+            valueOpen = !empty;
+            valueLevel = enclosing;
+            valueFrom = tag.end;
+        }
+    }
+
+    // An end tag inside the property; `enclosing` counts the elements
+    // around the one that ends.
+    void childEnds(Span tag, size_t enclosing)
+    {
+        if (!valueOpen || enclosing != valueLevel)
+            return;
+        valueOpen = false;
+        if (tag.begin >= valueFrom)
+            note({{valueFrom, tag.begin}, false, true, {}});
+        else
+            refused = true;
+    }
+
+    // At the property's end tag (its start tag where it is empty): where
+    // its value is, or false where it has none that can be read or changed.
+    bool ends(Span tag, Located& located)
+    {
+        if (!elements && !found && tag.begin >= content)
+            note({{content, tag.begin}, false, false, {}}); // text
+        located = value;
+        return found && !refused;
+    }
+
+    size_t enclosingLevel() const { return level; }
+
+private:
+    std::string_view xml, element;
+    size_t content = 0;     // where its content begins
+    size_t level = 0;       // how many elements enclose the property
+    bool resource = false;  // rdf:parseType="Resource": its value and qualifiers are its children
+    bool elements = false;  // its value is a resource, not text
+    bool node = false;      // it holds a node element
+    bool refused = false;   // its value is no text that can be changed
+    bool valueOpen = false; // inside the resource's rdf:value element
+    size_t valueLevel = 0;  // how many elements enclose that rdf:value
+    size_t valueFrom = 0;   // where its content begins
+    bool found = false;
+    Located value;
+
+    std::string_view textOf(Span span) const { return xml.substr(span.begin, span.end - span.begin); }
+
+    // The one place of the value; a second leaves the value unclear.
+    void note(const Located& located)
+    {
+        refused = refused || found;
+        found = true;
+        value = located;
+    }
+
+    // An element without content holds its value as empty text: its "/>"
+    // is where the value goes, written out as content and end tag.
+    void noteEmpty(Span tag, std::string_view name, bool qualified)
+    {
+        if (tag.end < tag.begin + 2 || textOf({tag.end - 2, tag.end}) != "/>")
+        {
+            refused = true;
+            return;
+        }
+        note({{tag.end - 2, tag.end}, false, qualified, name});
+    }
+};
+
 // Reads the packet's XML once, in the order of its text, and notes the few
 // changes it needs; everything else stays byte for byte, in its own encoding
-// and layout. Namespaces are found through a stack of bindings per prefix, so
-// the work is linear in the text however many declarations it holds.
+// and layout.
 class Fitting : public BoundedXml::Reader
 {
 public:
@@ -199,33 +565,65 @@ public:
 
     std::vector<Edit> edits; // in the order of the text, none overlapping
     size_t rootEnd = 0;
+    // The properties of the image that stay, other than its extension.
+    size_t propertiesKept = 0;
 
-    // A picture turned by a quarter (orientations 5 to 8) becomes upright:
-    // what was its X resolution is now its Y resolution. The two values
-    // change places where each is stated once, as a plain number the other's
-    // place can hold; otherwise (one stated alone, a qualified value) they
-    // stay as they were, as a swap would invent or misplace a value.
+    // A HasExtendedXMP of the image, cut out (whole) unless the extended XMP
+    // it names is kept.
+    struct Extension
+    {
+        Located value;
+        Span whole;
+    };
+    std::vector<Extension> extensions;
+
+    // The image's resolution as it states it: the text of the first X and Y
+    // resolution and resolution unit that read as text.
+    std::string resolution[3];
+    bool resolutionRead[3] = {false, false, false};
+
+    // The one HasExtendedXMP names the extended XMP kept, by its GUID,
+    // instead of being cut out.
+    void nameExtension(const std::string& guid)
+    {
+        if (extensions.size() != 1)
+            return;
+        const Extension& e = extensions[0];
+        for (Edit& edit : edits)
+            if (edit.begin == e.whole.begin && edit.end == e.whole.end && edit.replacement.empty())
+                edit = {e.value.span.begin, e.value.span.end, guid, e.whole.begin, e.whole.end};
+    }
+
+    bool namesExtension(const std::string& guid) const
+    {
+        return std::any_of(edits.begin(), edits.end(), [&guid](const Edit& e) { return e.replacement == guid; });
+    }
+
+    // The picture was turned upright by a quarter: its resolutions change
+    // places, where the swap can tell them apart.
     void swapResolutions()
     {
-        if (!turned || orientationsStraight > 0 || resolutions[0].size() != 1 || resolutions[1].size() != 1 ||
-            unswappable[0] || unswappable[1])
-            return;
-        const Span x = resolutions[0][0], y = resolutions[1][0];
-        edits.push_back({x.begin, x.end, std::string(xml.substr(y.begin, y.end - y.begin)), x.begin, x.end, true});
-        edits.push_back({y.begin, y.end, std::string(xml.substr(x.begin, x.end - x.begin)), y.begin, y.end, true});
+        const std::vector<Edit> swapped = swap.edits(xml);
+        edits.insert(edits.end(), swapped.begin(), swapped.end());
         std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
     }
 
-    bool elementStarts(BoundedXml::Span tag, BoundedXml::Span name,
-                       const std::vector<BoundedXml::Attribute>& attributes, bool empty) override
+    std::string textRead(const Located& located) const
     {
-        const size_t bindings = bound.size();
+        std::string text;
+        if (!located.emptyElement.empty() || !readText(textOf(located.span), located.attribute, text))
+            return {};
+        return std::string(trimmed(text));
+    }
+
+    bool elementStarts(Span tag, Span name, const std::vector<BoundedXml::Attribute>& attributes, bool empty) override
+    {
+        const size_t bindings = scope.depth();
         if (!bindNamespaces(attributes))
             return false;
         const std::string_view element = textOf(name);
         std::string_view uri;
-        named.clear();
-        if (!isQualifiedName(element) || !namespaceOf(element, false, uri) || !nameAttributes(attributes))
+        if (!isQualifiedName(element) || !scope.uriOf(element, false, uri) || !nameAttributes(attributes))
             return false;
         const std::string_view local = localName(element);
         const Role parent = stack.empty() ? Role::outside : stack.back().role;
@@ -233,11 +631,10 @@ public:
         if (open.role == Role::node)
             editDescription();
         else if (open.role == Role::property)
-            propertyStarts(tag, element, propertyOf(uri, local), resolutionOf(uri, local), empty);
-        else if (open.role == Role::inside && isStated(current.property))
-            insideStated(tag, element, uri == kRdfNamespace ? local : std::string_view(), empty);
-        else if (open.role == Role::inside && current.resolution >= 0)
-            current.plain = false; // a value that is not text
+            propertyStarts(tag, element, propertyOf(uri, local), empty);
+        else if (open.role == Role::inside && isLocated(current.property))
+            current.value.childStarts(tag, element, uri == kRdfNamespace ? local : std::string_view(), named, empty,
+                                      stack.size());
         if (!empty)
         {
             stack.push_back(open);
@@ -248,14 +645,14 @@ public:
         return close(open, tag);
     }
 
-    bool elementEnds(BoundedXml::Span tag, BoundedXml::Span name) override
+    bool elementEnds(Span tag, Span name) override
     {
         if (stack.empty() || textOf(name) != textOf(stack.back().name))
             return false; // closed in the wrong order
         const Open open = stack.back();
         stack.pop_back();
-        if (current.valueOpen && stack.size() == current.valueLevel)
-            valueEnds(tag);
+        if (isLocated(current.property))
+            current.value.childEnds(tag, stack.size());
         if (open.role == Role::property)
             propertyEnds(tag);
         return close(open, tag);
@@ -264,78 +661,42 @@ public:
 private:
     struct Open
     {
-        BoundedXml::Span name;
+        Span name;
         size_t bindings; // how many prefixes were bound before its own
         Role role;
     };
 
-    // The property of the image open now, and what its value was found to be.
+    // The property of the image open now.
     struct Current
     {
         Property property = Property::kept;
-        size_t from = 0;        // where the element begins, with its line
-        size_t content = 0;     // where its content begins
-        size_t level = 0;       // its place on the stack
-        bool resource = false;  // rdf:parseType="Resource": its value and qualifiers are its children
-        bool elements = false;  // its value is a resource, not text
-        bool node = false;      // it holds a node element
-        bool refused = false;   // its value is no text that can be changed: it goes
-        bool valueOpen = false; // inside the resource's rdf:value element
-        size_t valueLevel = 0;  // the rdf:value element's place on the stack
-        size_t valueFrom = 0;   // where its content begins
-        bool valueFound = false;
-        Edit value{};
-        int resolution = -1; // a resolution's axis (0 for X, 1 for Y)
-        bool plain = false;  // its value is text only
+        size_t from = 0; // where the element begins, with its line
+        PropertyValue value;
     };
-
-    using Span = BoundedXml::Span;
 
     const std::string_view xml;
     const uint32_t width, height;
     std::vector<Open> stack;
     Current current;
-    // Prefix ("" for the default namespace) to its namespaces, innermost last,
-    // and the prefixes in the order they were bound, with their namespaces as
-    // XML reads them (a deque keeps each in its place as it grows).
-    std::unordered_map<std::string_view, std::vector<std::string_view>> namespaces;
-    std::vector<std::string_view> bound;
-    std::deque<std::string> uris;
+    NamespaceScope scope;
+    ResolutionSwap swap;
     // Of one start tag's attributes: all names, and those that are no
     // namespace declarations with their namespace.
     std::vector<std::string_view> names;
     std::vector<Named> named;
-    // The orientations the photo's descriptions state (turned: any from 5 to
-    // 8; straight: how many others), and where its resolutions' values stand.
-    bool turned = false;
-    size_t orientationsStraight = 0;
-    std::vector<Span> resolutions[2];
-    bool unswappable[2] = {false, false};
 
-    std::string_view textOf(BoundedXml::Span span) const { return xml.substr(span.begin, span.end - span.begin); }
-
-    // A name, or a prefix and a name joined by one colon; the walk has let
-    // only ASCII letters, digits and "_:.-" into names.
-    static bool isQualifiedName(std::string_view qualified)
-    {
-        const auto isName = [](std::string_view part)
-        { return !part.empty() && part[0] != '-' && part[0] != '.' && (part[0] < '0' || part[0] > '9'); };
-        const size_t colon = qualified.find(':');
-        if (colon == std::string_view::npos)
-            return isName(qualified);
-        const std::string_view local = qualified.substr(colon + 1);
-        return isName(qualified.substr(0, colon)) && isName(local) && local.find(':') == std::string_view::npos;
-    }
-
-    static std::string_view localName(std::string_view qualified)
-    {
-        const size_t colon = qualified.find(':');
-        return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-    }
+    std::string_view textOf(Span span) const { return xml.substr(span.begin, span.end - span.begin); }
 
     std::string newValue(Property property) const
     {
         return std::to_string(property == Property::orientation ? 1u : property == Property::width ? width : height);
+    }
+
+    std::string replacementOf(Property property, const Located& located) const
+    {
+        if (located.emptyElement.empty())
+            return newValue(property);
+        return ">" + newValue(property) + "</" + std::string(located.emptyElement) + ">";
     }
 
     // Binds the element's own namespace declarations; false for a name XML
@@ -352,56 +713,30 @@ private:
             const bool declares = startsWith(attribute, "xmlns:");
             if (declares && a.value.end == a.value.begin)
                 return false; // a prefix cannot be unbound
-            if (declares || attribute == "xmlns")
-                bind(declares ? attribute.substr(6) : std::string_view(), expanded(textOf(a.value)));
+            if ((declares || attribute == "xmlns") &&
+                !scope.bind(declares ? attribute.substr(6) : std::string_view(), textOf(a.value)))
+                return false;
         }
         std::sort(names.begin(), names.end());
         return std::adjacent_find(names.begin(), names.end()) == names.end();
-    }
-
-    void bind(std::string_view prefix, std::string uri)
-    {
-        uris.push_back(std::move(uri));
-        namespaces[prefix].push_back(uris.back());
-        bound.push_back(prefix);
     }
 
     // The attributes other than namespace declarations, with their
     // namespaces; false for a prefix never bound.
     bool nameAttributes(const std::vector<BoundedXml::Attribute>& attributes)
     {
+        named.clear();
         for (const BoundedXml::Attribute& a : attributes)
         {
             const std::string_view attribute = textOf(a.name);
             std::string_view uri;
             if (attribute == "xmlns" || startsWith(attribute, "xmlns:"))
                 continue;
-            if (!namespaceOf(attribute, true, uri))
+            if (!scope.uriOf(attribute, true, uri))
                 return false;
             named.push_back({&a, uri, localName(attribute)});
         }
         return true;
-    }
-
-    // An attribute without a prefix is in no namespace, an element in the
-    // default one; a prefix never bound makes the XML unreadable as XMP.
-    bool namespaceOf(std::string_view qualified, bool attribute, std::string_view& uri) const
-    {
-        const size_t colon = qualified.find(':');
-        uri = {};
-        if (colon == std::string_view::npos && attribute)
-            return true;
-        const std::string_view prefix =
-            colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
-        if (prefix == "xml")
-        {
-            uri = kXmlNamespace;
-            return true;
-        }
-        const auto found = namespaces.find(prefix);
-        if (found != namespaces.end() && !found->second.empty())
-            uri = found->second.back();
-        return colon == std::string_view::npos || !uri.empty();
     }
 
     // The attributes of a description of the image are its properties.
@@ -411,161 +746,79 @@ private:
         {
             const BoundedXml::Attribute& a = *n.attribute;
             const Property property = propertyOf(n.uri, n.local);
-            if (property == Property::dropped)
-                edits.push_back(dropOf(a.whole.begin, a.whole.end));
-            else if (isStated(property))
-                edits.push_back({a.value.begin, a.value.end, newValue(property), a.whole.begin, a.whole.end});
-            if (property == Property::orientation)
-                noteOrientation(a.value);
-            const int axis = resolutionOf(n.uri, n.local);
-            if (axis >= 0)
-                noteResolution(axis, a.value);
+            if (n.uri != kRdfNamespace && n.uri != kXmlNamespace)
+                propertyFound(property);
+            valueFound(property, {a.value, true, false, {}}, a.whole);
         }
     }
 
-    void noteOrientation(Span value)
-    {
-        const std::string text = expanded(textOf(value));
-        const size_t begin = text.find_first_not_of(' ');
-        const size_t end = text.find_last_not_of(' ');
-        const bool quarter = begin != std::string::npos && begin == end && text[begin] >= '5' && text[begin] <= '8';
-        turned = turned || quarter;
-        orientationsStraight += quarter ? 0 : 1;
-    }
-
-    // A value is moved as written, so only one made of characters that read
-    // the same in an attribute and in an element's text: a number or a
-    // fraction, with the white space around it left in its place.
-    void noteResolution(int axis, Span value)
-    {
-        const std::string_view text = textOf(value);
-        const size_t begin = text.find_first_not_of(kXmlSpace);
-        const size_t end = text.find_last_not_of(kXmlSpace);
-        const bool number =
-            begin != std::string_view::npos &&
-            text.substr(begin, end + 1 - begin).find_first_not_of("0123456789/.+-") == std::string_view::npos;
-        if (number)
-            resolutions[axis].push_back({value.begin + begin, value.begin + end + 1});
-        else
-            unswappable[axis] = true;
-    }
-
-    // A property's value is text, or a resource whose rdf:value is the value
-    // and whose other properties qualify it. RDF allows no text beside
-    // rdf:resource, rdf:parseType or property attributes: those forms have
-    // their rdf:value changed, or go.
-    void propertyStarts(BoundedXml::Span tag, std::string_view element, Property property, int resolution, bool empty)
+    void propertyStarts(Span tag, std::string_view element, Property property, bool empty)
     {
         current = {};
         current.property = property;
-        current.resolution = resolution;
-        if (resolution >= 0)
-        {
-            current.content = tag.end;
-            // Plain text: no attributes but a language or a datatype.
-            current.plain =
-                !empty && std::all_of(named.begin(), named.end(),
-                                      [](const Named& n) { return n.uri == kXmlNamespace || n.isRdf("datatype"); });
-        }
+        propertyFound(property);
         if (property == Property::kept)
             return;
         current.from = lineOf(tag.begin);
-        current.content = tag.end;
-        current.level = stack.size();
-        if (property == Property::dropped)
-            return;
-        const Named* value = nullptr;
-        bool qualifiers = false;
-        for (const Named& n : named)
+        if (isLocated(property))
+            current.value = PropertyValue(xml, tag, element, named, empty, stack.size());
+    }
+
+    // At the property's end tag, or its start tag where it is empty.
+    void propertyEnds(Span tag)
+    {
+        Located located;
+        bool found = false;
+        if (isLocated(current.property))
         {
-            if (n.isRdf("parseType") && expanded(textOf(n.attribute->value)) == "Resource")
-                current.resource = true;
-            else if (n.isRdf("value"))
-                value = &n;
-            else if (n.uri == kRdfNamespace)
-                current.refused = current.refused || !(n.isRdf("ID") || n.isRdf("datatype")); // rdf:resource and others
-            else if (n.uri != kXmlNamespace)
-                qualifiers = true;
+            // Only the property's own end: one inside it closes nothing here.
+            if (current.value.enclosingLevel() != stack.size())
+                return;
+            found = current.value.ends(tag, located);
         }
-        // Property attributes make an empty element a resource, and are
-        // allowed on no other.
-        const bool attributes = value != nullptr || qualifiers;
-        current.refused = current.refused || (attributes && (!empty || current.resource));
-        current.elements = current.resource || attributes;
-        if (current.refused || !empty)
-            return;
-        if (value != nullptr)
-            noteValue(value->attribute->value);
-        else if (!current.elements)
-            noteValue({tag.end - 2, tag.end}, ">" + newValue(property) + "</" + std::string(element) + ">");
-    }
-
-    // Within a stated property: the rdf:value of its resource, a child of
-    // the property (rdf:parseType="Resource") or of its one rdf:Description,
-    // in element or in attribute form.
-    void insideStated(BoundedXml::Span tag, std::string_view element, std::string_view rdfName, bool empty)
-    {
-        const size_t depth = stack.size() - current.level;
-        current.elements = true;
-        if (current.valueOpen)
-            current.refused = true; // a value that is not text
-        if (current.refused)
-            return;
-        if (depth == 1 && !current.resource)
-        {
-            current.refused = current.node || rdfName != "Description";
-            current.node = true;
-            for (const Named& n : named)
-                if (n.isRdf("value"))
-                    noteValue(n.attribute->value);
-        }
-        else if (rdfName == "value" && depth == (current.resource ? 1u : 2u))
-            valueStarts(tag, element, empty);
-    }
-
-    void valueStarts(BoundedXml::Span tag, std::string_view element, bool empty)
-    {
-        for (const Named& n : named)
-            if (n.uri != kXmlNamespace && !n.isRdf("datatype"))
-                current.refused = true; // a resource or a structure
-        if (empty)
-            noteValue({tag.end - 2, tag.end}, ">" + newValue(current.property) + "</" + std::string(element) + ">");
-        current.valueOpen = !empty;
-        current.valueLevel = stack.size();
-        current.valueFrom = tag.end;
-    }
-
-    void valueEnds(BoundedXml::Span tag)
-    {
-        current.valueOpen = false;
-        noteValue({current.valueFrom, tag.begin});
-    }
-
-    // The one place the new value goes; a second rdf:value leaves the value
-    // unclear, and the property goes.
-    void noteValue(BoundedXml::Span span, std::string replacement = {})
-    {
-        current.refused = current.refused || current.valueFound;
-        current.valueFound = true;
-        current.value = {span.begin, span.end,
-                         replacement.empty() ? newValue(current.property) : std::move(replacement), 0, 0};
-    }
-
-    void propertyEnds(BoundedXml::Span tag)
-    {
-        if (current.resolution >= 0 && current.plain)
-            noteResolution(current.resolution, {current.content, tag.begin});
-        else if (current.resolution >= 0)
-            unswappable[current.resolution] = true;
-        if (isStated(current.property) && !current.elements && !current.valueFound)
-            noteValue({current.content, tag.begin}); // text
-        if (current.property == Property::orientation && current.valueFound && !current.refused)
-            noteOrientation({current.value.begin, current.value.end});
-        if (isStated(current.property) && current.valueFound && !current.refused)
-            edits.push_back({current.value.begin, current.value.end, current.value.replacement, current.from, tag.end});
+        if (found)
+            valueFound(current.property, located, {current.from, tag.end});
         else if (current.property != Property::kept)
-            edits.push_back(dropOf(current.from, tag.end)); // also a resource without rdf:value
+        {
+            // A value that cannot be read or changed: a resolution stays as
+            // it is, and what the image states anew or lacks goes.
+            swap.refuse(axisOf(current.property));
+            if (current.property == Property::dropped || current.property == Property::extension ||
+                isStated(current.property))
+                edits.push_back(dropOf(current.from, tag.end)); // also a resource without rdf:value
+        }
         current = {};
+    }
+
+    void propertyFound(Property property)
+    {
+        if (property != Property::dropped && property != Property::extension)
+            ++propertiesKept;
+    }
+
+    // A property of the image and where its value is; `whole` is what goes
+    // where the property does.
+    void valueFound(Property property, const Located& located, Span whole)
+    {
+        if (property == Property::dropped)
+            edits.push_back(dropOf(whole.begin, whole.end));
+        else if (isStated(property))
+            edits.push_back(
+                {located.span.begin, located.span.end, replacementOf(property, located), whole.begin, whole.end});
+        else if (property == Property::extension)
+        {
+            edits.push_back(dropOf(whole.begin, whole.end));
+            extensions.push_back({located, whole});
+        }
+        const int axis = axisOf(property);
+        if (axis >= 0)
+            swap.note(axis, xml, located);
+        const int stated = axis >= 0 ? axis : property == Property::resolutionUnit ? 2 : -1;
+        if (stated >= 0 && !resolutionRead[stated])
+        {
+            resolution[stated] = textRead(located);
+            resolutionRead[stated] = !resolution[stated].empty();
+        }
     }
 
     // Where an element that goes begins: with the white space before it,
@@ -588,14 +841,9 @@ private:
         return at;
     }
 
-    bool close(const Open& open, BoundedXml::Span tag)
+    bool close(const Open& open, Span tag)
     {
-        while (bound.size() > open.bindings)
-        {
-            namespaces[bound.back()].pop_back();
-            bound.pop_back();
-            uris.pop_back();
-        }
+        scope.closeTo(open.bindings);
         if (stack.empty())
             rootEnd = tag.end;
         return true;
@@ -620,6 +868,186 @@ bool giveUpGrowth(std::vector<Edit>& edits, size_t size, size_t padding, size_t 
     return length <= limit;
 }
 
+// A packet's text (what follows its segment's header, or an extended
+// packet) walked once: what it states and the changes it needs.
+class Packet
+{
+public:
+    Packet(std::string text, uint32_t width, uint32_t height) : bytes(std::move(text))
+    {
+        // Some writers end the packet with a zero byte.
+        while (!bytes.empty() && bytes.back() == 0)
+            bytes.pop_back();
+        // A byte-order mark may open the packet, before its xpacket instruction.
+        mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        fitting = std::make_unique<Fitting>(xml(), width, height);
+        // XML holds no control characters but tab and line ends.
+        read = std::none_of(bytes.begin(), bytes.end(),
+                            [](char c) { return uint8_t(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; }) &&
+               BoundedXml::walk(xml().data(), *fitting);
+    }
+
+    bool read = false; // the text is XML, well formed with namespaces
+    std::unique_ptr<Fitting> fitting;
+
+    // The text with the fitting's edits, in at most `room` bytes; false
+    // where it cannot be made to fit.
+    bool write(size_t room, std::string& fitted)
+    {
+        if (!read)
+            return false;
+        const std::string_view text = xml();
+        // The padding after the root element is what may shrink first, where
+        // a new value is longer than the one it replaces.
+        const size_t paddingEnd = std::min(text.size(), text.find_first_not_of(kXmlSpace, fitting->rootEnd));
+        if (!giveUpGrowth(fitting->edits, bytes.size(), paddingEnd - fitting->rootEnd, room))
+            return false;
+        fitted.assign(bytes, 0, mark);
+        fitted.reserve(bytes.size());
+        size_t copied = 0;
+        for (const Edit& edit : fitting->edits)
+        {
+            fitted.append(text, copied, edit.begin - copied);
+            fitted += edit.replacement;
+            copied = edit.end;
+        }
+        const size_t tailBytes = fitted.size() + (text.size() - copied);
+        const size_t cut = tailBytes <= room ? 0 : tailBytes - room;
+        fitted.append(text, copied, paddingEnd - cut - copied);
+        fitted.append(text, paddingEnd, std::string_view::npos);
+        return true;
+    }
+
+private:
+    std::string bytes;
+    size_t mark = 0;
+
+    std::string_view xml() const { return std::string_view(bytes).substr(mark); }
+};
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The extended packet the GUID names, joined from its parts in the order of
+// their offsets; false where a part is missing or overlaps another, or the
+// parts disagree on the whole length. A part repeated as it was is one.
+bool joinExtension(const std::vector<std::vector<uint8_t>>& segments, std::string_view guid, std::string& packet)
+{
+    struct Part
+    {
+        uint32_t offset;
+        const std::vector<uint8_t>* segment;
+    };
+    std::vector<Part> parts;
+    uint32_t length = 0;
+    for (const std::vector<uint8_t>& s : segments)
+    {
+        if (!isExtendedXmp(s.data(), s.size()) || s.size() < kExtensionPartAt ||
+            std::string_view(reinterpret_cast<const char*>(s.data()) + kExtensionHeader.size(), kGuidLength) != guid)
+            continue;
+        const uint32_t full = bigEndian32(s.data() + kExtensionHeader.size() + kGuidLength);
+        if (!parts.empty() && full != length)
+            return false;
+        length = full;
+        parts.push_back({bigEndian32(s.data() + kExtensionHeader.size() + kGuidLength + 4), &s});
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.offset < b.offset; });
+    packet.clear();
+    const Part* previous = nullptr;
+    for (const Part& p : parts)
+    {
+        const size_t size = p.segment->size() - kExtensionPartAt;
+        if (previous != nullptr && p.offset == previous->offset && *p.segment == *previous->segment)
+            continue;
+        if (p.offset != packet.size() || size > length - packet.size())
+            return false;
+        packet.append(reinterpret_cast<const char*>(p.segment->data()) + kExtensionPartAt, size);
+        previous = &p;
+    }
+    return length > 0 && packet.size() == length;
+}
+
+// The GUID of the extended XMP that a packet names: its one HasExtendedXMP
+// of the image, 32 characters (the MD5 of the extended packet in hex).
+std::string extensionNamed(const Fitting& fitting)
+{
+    if (fitting.extensions.size() != 1)
+        return {};
+    const std::string guid = fitting.textRead(fitting.extensions[0].value);
+    return guid.size() == kGuidLength ? guid : std::string();
+}
+
+// The extended XMP of the photo that the fitted packet names, fitted itself:
+// its segments, and their GUID. None where it is incomplete, damaged or left
+// with no property of the image.
+std::vector<std::vector<uint8_t>> fittedExtension(const std::vector<std::vector<uint8_t>>& segments,
+                                                  std::string_view guid, uint32_t width, uint32_t height,
+                                                  bool turnedByQuarter, std::string& newGuid)
+{
+    std::string joined;
+    if (guid.empty() || !joinExtension(segments, guid, joined))
+        return {};
+    Packet extended(std::move(joined), width, height);
+    std::string fitted;
+    if (!extended.read || extended.fitting->propertiesKept == 0)
+        return {};
+    if (turnedByQuarter)
+        extended.fitting->swapResolutions();
+    // Its length is a 32-bit number: it may grow up to that.
+    if (!extended.write(0xFFFFFFFFu, fitted) || fitted.empty())
+        return {};
+    newGuid = juce::MD5(fitted.data(), fitted.size()).toHexString().toUpperCase().toStdString();
+    std::vector<std::vector<uint8_t>> out;
+    const size_t part = kLargestPayload - kExtensionPartAt;
+    const uint32_t length = uint32_t(fitted.size());
+    for (size_t offset = 0; offset < fitted.size(); offset += part)
+    {
+        std::vector<uint8_t> segment(kExtensionHeader.begin(), kExtensionHeader.end());
+        segment.insert(segment.end(), newGuid.begin(), newGuid.end());
+        for (const uint32_t n : {length, uint32_t(offset)})
+            segment.insert(segment.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        const size_t size = std::min(part, fitted.size() - offset);
+        segment.insert(segment.end(), fitted.begin() + std::ptrdiff_t(offset),
+                       fitted.begin() + std::ptrdiff_t(offset + size));
+        out.push_back(std::move(segment));
+    }
+    return out;
+}
+
+// A number as XMP writes TIFF's rationals: "300", "72.5" or "300/1"; 0
+// where it reads as none.
+double rationalOf(std::string_view text)
+{
+    const auto decimal = [](std::string_view digits)
+    {
+        double value = 0.0, scale = 0.0;
+        if (digits.empty() || digits == ".")
+            return -1.0;
+        for (const char c : digits)
+        {
+            if (c == '.' && scale == 0.0)
+                scale = 1.0;
+            else if (c >= '0' && c <= '9')
+            {
+                if (scale > 0.0)
+                    value += (scale /= 10.0) * (c - '0');
+                else
+                    value = value * 10.0 + (c - '0');
+            }
+            else
+                return -1.0;
+        }
+        return value;
+    };
+    const size_t slash = text.find('/');
+    const double numerator = decimal(trimmed(text.substr(0, slash)));
+    const double denominator = slash == std::string_view::npos ? 1.0 : decimal(trimmed(text.substr(slash + 1)));
+    if (numerator <= 0.0 || denominator <= 0.0)
+        return 0.0;
+    return numerator / denominator;
+}
 } // namespace
 
 bool isXmpPacket(const uint8_t* payload, size_t size)
@@ -632,48 +1060,63 @@ bool isExtendedXmp(const uint8_t* payload, size_t size)
     return startsWith(payload, size, kExtensionHeader);
 }
 
-bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height,
-                   [[maybe_unused]] bool turnedByQuarter)
+bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, bool turnedByQuarter)
 {
+    std::vector<std::vector<uint8_t>> none;
+    return fitXmpToImage(payload, none, width, height, turnedByQuarter);
+}
+
+bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_t>>& extension, uint32_t width,
+                   uint32_t height, bool turnedByQuarter)
+{
+    std::vector<std::vector<uint8_t>> photoExtension;
+    photoExtension.swap(extension);
     if (!isXmpPacket(payload.data(), payload.size()))
         return false;
-    std::string bytes(payload.begin() + std::ptrdiff_t(kPacketHeader.size()), payload.end());
-    // Some writers end the packet with a zero byte.
-    while (!bytes.empty() && bytes.back() == 0)
-        bytes.pop_back();
-    // XML holds no control characters but tab and line ends.
-    if (std::any_of(bytes.begin(), bytes.end(),
-                    [](char c) { return uint8_t(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; }))
+    Packet packet(std::string(payload.begin() + std::ptrdiff_t(kPacketHeader.size()), payload.end()), width, height);
+    if (!packet.read)
         return false;
-    // A byte-order mark may open the packet, before its xpacket instruction.
-    const size_t mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    const std::string_view xml = std::string_view(bytes).substr(mark);
-    Fitting fitting(xml, width, height);
-    if (!BoundedXml::walk(xml.data(), fitting))
-        return false;
-    fitting.swapResolutions();
-
-    // The padding after the root element is what may shrink first, where a
-    // new value is longer than the one it replaces.
-    const size_t paddingEnd = std::min(xml.size(), xml.find_first_not_of(kXmlSpace, fitting.rootEnd));
-    const size_t room = kLargestPayload - kPacketHeader.size();
-    if (!giveUpGrowth(fitting.edits, bytes.size(), paddingEnd - fitting.rootEnd, room))
-        return false;
-    std::string fitted(bytes, 0, mark);
-    fitted.reserve(bytes.size());
-    size_t copied = 0;
-    for (const Edit& edit : fitting.edits)
+    // The extension is kept under the GUID of its fitted text, which the
+    // packet's HasExtendedXMP names in place of the photo's.
+    std::string newGuid;
+    extension =
+        fittedExtension(photoExtension, extensionNamed(*packet.fitting), width, height, turnedByQuarter, newGuid);
+    if (!extension.empty())
+        packet.fitting->nameExtension(newGuid);
+    if (turnedByQuarter)
+        packet.fitting->swapResolutions();
+    std::string fitted;
+    if (!packet.write(kLargestPayload - kPacketHeader.size(), fitted))
     {
-        fitted.append(xml, copied, edit.begin - copied);
-        fitted += edit.replacement;
-        copied = edit.end;
+        extension.clear();
+        return false;
     }
-    const size_t tailBytes = fitted.size() + (xml.size() - copied);
-    const size_t cut = tailBytes <= room ? 0 : tailBytes - room;
-    fitted.append(xml, copied, paddingEnd - cut - copied);
-    fitted.append(xml, paddingEnd, std::string_view::npos);
-
+    // The GUID is never longer than the value it replaces, so it stays; the
+    // extension goes where it did not.
+    if (!extension.empty() && !packet.fitting->namesExtension(newGuid))
+        extension.clear();
     payload.resize(kPacketHeader.size());
     payload.insert(payload.end(), fitted.begin(), fitted.end());
     return true;
+}
+
+ImageResolution resolutionStatedInXmp(const uint8_t* payload, size_t size)
+{
+    if (payload == nullptr || !isXmpPacket(payload, size))
+        return {};
+    Packet packet(
+        std::string(reinterpret_cast<const char*>(payload) + kPacketHeader.size(), size - kPacketHeader.size()), 0, 0);
+    if (!packet.read)
+        return {};
+    const Fitting& fitting = *packet.fitting;
+    const double x = rationalOf(fitting.resolution[0]);
+    const double y = rationalOf(fitting.resolution[1]);
+    if (x <= 0.0 && y <= 0.0)
+        return {};
+    // Without ResolutionUnit TIFF means inches; one stated alone stands for both.
+    const std::string& unit = fitting.resolution[2];
+    const int code = !fitting.resolutionRead[2]                             ? int(ImageResolution::Unit::inch)
+                     : unit.size() == 1 && unit[0] >= '0' && unit[0] <= '9' ? unit[0] - '0'
+                                                                            : 0;
+    return ImageResolution::fromTiffUnit(code, x > 0.0 ? x : y, y > 0.0 ? y : x);
 }

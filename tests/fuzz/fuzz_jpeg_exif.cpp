@@ -2,8 +2,9 @@
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
-// painting's are, the Photoshop segments also joined as one block. None of
-// them may read or write outside the sections.
+// painting's are, turned and not, the Photoshop segments also joined as one
+// block and each packet with the file's extended XMP. None of them may read
+// or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
@@ -59,8 +60,14 @@ void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t heigh
     payload.assign(data, data + size);
     payload.shrink_to_fit();
     (void)isExtendedXmp(payload.data(), payload.size());
-    if (fitXmpToImage(payload, width, height) && payload.size() > 65533)
-        __builtin_trap(); // a fitted packet must still fit in its segment
+    for (const bool turned : {false, true})
+    {
+        payload.assign(data, data + size);
+        payload.shrink_to_fit();
+        if (fitXmpToImage(payload, width, height, turned) && payload.size() > 65533)
+            __builtin_trap(); // a fitted packet must still fit in its segment
+    }
+    (void)resolutionStatedInXmp(data, size);
     payload.assign(data, data + size);
     payload.shrink_to_fit();
     (void)fitPhotoshopBlockToImage(payload);
@@ -82,13 +89,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fclose(file);
             listSections(nowhere);
             std::vector<JpegMarkerSegment> segments;
+            std::vector<std::vector<uint8_t>> extension;
             for (const JpegSection& s : getJpegSections())
                 if ((s.type == 0xE1 || s.type == kJpegSectionXmp || s.type == 0xED) && s.data.size() >= 2)
                 {
                     fitToImage(s.data.data() + 2, s.data.size() - 2, 640, 70000);
                     segments.push_back({s.type, std::vector<uint8_t>(s.data.begin() + 2, s.data.end())});
+                    if (isExtendedXmp(s.data.data() + 2, s.data.size() - 2))
+                        extension.emplace_back(s.data.begin() + 2, s.data.end());
                 }
+            std::vector<JpegMarkerSegment> fittedXmp;
+            for (const JpegMarkerSegment& s : segments)
+                if (isXmpPacket(s.payload.data(), s.payload.size()))
+                    for (const bool turned : {false, true})
+                    {
+                        std::vector<uint8_t> payload = s.payload;
+                        std::vector<std::vector<uint8_t>> parts = extension;
+                        if (fitXmpToImage(payload, parts, 640, 70000, turned))
+                            for (std::vector<uint8_t>& part : parts)
+                                fittedXmp.push_back({0xE1, std::move(part)});
+                    }
             fitPhotoshopSegmentsToImage(segments);
+            segments.insert(segments.end(), fittedXmp.begin(), fittedXmp.end());
             for (const JpegMarkerSegment& s : segments)
                 if (s.payload.size() > 65533)
                     __builtin_trap(); // each fitted part must fit in its segment

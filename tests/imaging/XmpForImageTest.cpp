@@ -2,6 +2,7 @@
 #include "imaging/SmallHelpers.h"
 
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <string>
 
@@ -142,12 +143,12 @@ namespace
 // The bytes of a packet, wrapper and padding, as they were except where
 // the edit had to change them: what the text does not hold in its own
 // encoding and layout could cost the packet its place in the painting.
-std::string fitted(const std::string& text, uint32_t width = 800, uint32_t height = 533)
+std::string fitted(const std::string& text, uint32_t width = 800, uint32_t height = 533, bool turned = false)
 {
     Bytes payload(segmentHeader.begin(), segmentHeader.end());
     payload.insert(payload.end(), text.begin(), text.end());
     EXPECT_LE(payload.size(), 65533u) << "the photo's packet does not fit its own segment";
-    if (!fitXmpToImage(payload, width, height))
+    if (!fitXmpToImage(payload, width, height, turned))
         return "(left out)";
     EXPECT_LE(payload.size(), 65533u);
     EXPECT_EQ(std::string(payload.begin(), payload.begin() + 29), segmentHeader);
@@ -385,6 +386,7 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
     {
         const char* what;
         std::string photo, painting;
+        bool turned = false; // the pixels were turned upright by a quarter
     };
     const Case cases[] = {
         {"exiftool's layout, French and Japanese", exiftoolPacket, replaced(exiftoolPacket, turned, upright)},
@@ -419,16 +421,30 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
         {"namespaces written with references, the RDF's own too", escaped, escapedFitted},
         {"Apple's gain map", appleGainMap, appleGainMapFitted},
         {"a turned photo's resolutions as attributes", resolutions("6", "300/1", "150/1"),
-         resolutions("1", "150/1", "300/1")},
+         resolutions("1", "150/1", "300/1"), true},
         {"a turned photo's resolutions in two descriptions, one an element, the orientation last",
-         mixed("8", "300/1", "72/1"), mixed("1", "72/1", "300/1")},
+         mixed("8", "300/1", "72/1"), mixed("1", "72/1", "300/1"), true},
         {"a photo turned by a half keeps its resolutions", resolutions("3", "300/1", "150/1"),
          resolutions("1", "300/1", "150/1")},
+        // The turn the pixels were given decides, not the orientation the
+        // packet states: it may disagree with the Exif block that was obeyed.
+        {"a packet that says 6 of pixels not turned keeps its resolutions", resolutions("6", "300/1", "150/1"),
+         resolutions("1", "300/1", "150/1")},
+        {"a packet that says 1 of pixels turned by the Exif block", resolutions("1", "300/1", "150/1"),
+         resolutions("1", "150/1", "300/1"), true},
+        {"a packet that states no orientation, of pixels turned",
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
+                     " <tiff:XResolution>300/1</tiff:XResolution>\n <tiff:YResolution>150/1</tiff:YResolution>\n"
+                     "</rdf:Description>")),
+         wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
+                     " <tiff:XResolution>150/1</tiff:XResolution>\n <tiff:YResolution>300/1</tiff:YResolution>\n"
+                     "</rdf:Description>")),
+         true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fitted(c.photo), c.painting);
+        EXPECT_EQ(fitted(c.photo, 800, 533, c.turned), c.painting);
     }
 }
 
@@ -492,6 +508,7 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
     {
         const char* what;
         std::string photo, painting;
+        bool turned = false; // the pixels were turned upright by a quarter
     };
     const Case cases[] = {
         {"rdf:parseType Resource, with a qualifier",
@@ -545,7 +562,8 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          "  <tiff:YResolution rdf:datatype='http://www.w3.org/2001/XMLSchema#string'>150/1</tiff:YResolution>\n",
          "  <tiff:XResolution>150/1</tiff:XResolution>\n"
          "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>1</rdf:value></tiff:Orientation>\n"
-         "  <tiff:YResolution rdf:datatype='http://www.w3.org/2001/XMLSchema#string'>300/1</tiff:YResolution>\n"},
+         "  <tiff:YResolution rdf:datatype='http://www.w3.org/2001/XMLSchema#string'>300/1</tiff:YResolution>\n",
+         true},
         {"another document turned, the photo not",
          "  <xmpMM:Pantry><rdf:Bag><rdf:li rdf:parseType='Resource'>\n"
          "   <tiff:Orientation>6</tiff:Orientation>\n   <tiff:XResolution>300/1</tiff:XResolution>\n"
@@ -561,26 +579,29 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          "  <tiff:XResolution>240/1</tiff:XResolution>\n  <tiff:YResolution>120/1</tiff:YResolution>\n",
          "  <xmpMM:Pantry><rdf:Bag><rdf:li tiff:XResolution='300/1' tiff:YResolution='150/1'/></rdf:Bag>"
          "</xmpMM:Pantry>\n  <tiff:Orientation>1</tiff:Orientation>\n"
-         "  <tiff:XResolution>120/1</tiff:XResolution>\n  <tiff:YResolution>240/1</tiff:YResolution>\n"},
+         "  <tiff:XResolution>120/1</tiff:XResolution>\n  <tiff:YResolution>240/1</tiff:YResolution>\n",
+         true},
         // A swap would invent the other value or move one it cannot read.
         {"a turned photo's X resolution stated alone",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n",
-         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"},
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n", true},
         {"a turned photo's resolution qualified",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
          "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n",
          "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
-         "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n"},
+         "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n",
+         true},
         {"a turned photo's resolution with a reference",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
          "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n",
          "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
-         "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n"},
+         "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n",
+         true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fitted(described(c.photo)), described(c.painting));
+        EXPECT_EQ(fitted(described(c.photo), 800, 533, c.turned), described(c.painting));
     }
 }
 
@@ -623,6 +644,7 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
         const char* what;
         std::string photo, painting;
         uint32_t width, height;
+        bool turned = false;
     };
     const Case cases[] = {
         {"one size", filling(xml), replaced(filling(xml), " exif:PixelXDimension=\"5\"", ""), 800, 533},
@@ -635,13 +657,13 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
          replaced(replaced(filling(turned), " exif:PixelXDimension=\"999\"", ""),
                   "\"6\" tiff:XResolution=\"72/1\" tiff:YResolution=\"300/1\"",
                   "\"1\" tiff:XResolution=\"300/1\" tiff:YResolution=\"72/1\""),
-         10000, 1000},
+         10000, 1000, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.photo.size(), 65533u - 29);
-        EXPECT_EQ(fitted(c.photo, c.width, c.height), c.painting);
+        EXPECT_EQ(fitted(c.photo, c.width, c.height, c.turned), c.painting);
     }
 }
 
@@ -705,4 +727,304 @@ TEST(XmpForImage, ExtendedXmpIsToldApartFromThePacket)
     EXPECT_TRUE(isXmpPacket(main.data(), main.size()));
     EXPECT_FALSE(isExtendedXmp(main.data(), main.size()));
     EXPECT_FALSE(isExtendedXmp(extended.data(), 34)); // cut before its zero byte
+}
+
+// Element text as XML reads it: a comment, a CDATA section or a processing
+// instruction may stand inside a value, and a '&' inside them begins no
+// reference. A stated value is written anew whatever it held; a resolution
+// that is not plain text stays where it is.
+TEST(XmpForImage, ValuesHoldingCommentsCdataOrInstructionsAreFittedAsXmlReadsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::string photo, painting;
+        bool turned = false;
+    };
+    const std::string plainResolutions = "  <tiff:XResolution>300/1</tiff:XResolution>\n"
+                                         "  <tiff:YResolution>150/1</tiff:YResolution>\n";
+    const Case cases[] = {
+        {"a comment with an ampersand in the orientation", "  <tiff:Orientation>1<!-- R&D --></tiff:Orientation>\n",
+         "  <tiff:Orientation>1</tiff:Orientation>\n"},
+        {"a CDATA section with an ampersand", "  <tiff:Orientation><![CDATA[1 & 1]]></tiff:Orientation>\n",
+         "  <tiff:Orientation>1</tiff:Orientation>\n"},
+        {"a CDATA section holding markup and a reference's start",
+         "  <exif:PixelXDimension><![CDATA[<b>&amp]]>4000</exif:PixelXDimension>\n",
+         "  <exif:PixelXDimension>800</exif:PixelXDimension>\n"},
+        {"a processing instruction in a size", "  <tiff:ImageWidth>4000<?app R&D?></tiff:ImageWidth>\n",
+         "  <tiff:ImageWidth>800</tiff:ImageWidth>\n"},
+        {"a processing instruction between properties, and in a kept value",
+         "  <?app note?>\n  <dc:title>R&amp;D <!-- & --><?app & ?><![CDATA[& <]]></dc:title>\n",
+         "  <?app note?>\n  <dc:title>R&amp;D <!-- & --><?app & ?><![CDATA[& <]]></dc:title>\n"},
+        {"a processing instruction in an rdf:value",
+         "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>6<?app x?></rdf:value></tiff:Orientation>\n",
+         "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>1</rdf:value></tiff:Orientation>\n"},
+        {"turned, resolutions as plain text", plainResolutions,
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n", true},
+        {"turned, a resolution with a comment",
+         "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
+         "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
+         true},
+        {"turned, a resolution in a CDATA section",
+         "  <tiff:XResolution><![CDATA[300/1]]></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
+         "  <tiff:XResolution><![CDATA[300/1]]></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fitted(described(c.photo), 800, 533, c.turned), described(c.painting));
+    }
+    // Around the RDF and outside the root element as well.
+    const std::string around = wrapped(
+        "<?app before?>\n" + replaced(rdf(""), "<rdf:RDF", "<?app inside x:xmpmeta?><rdf:RDF") + "\n<?app after?>");
+    EXPECT_EQ(fitted(around), around);
+}
+
+namespace
+{
+ImageResolution statedIn(const std::string& text)
+{
+    const Bytes payload(segmentHeader.begin(), segmentHeader.end());
+    Bytes all = payload;
+    all.insert(all.end(), text.begin(), text.end());
+    return resolutionStatedInXmp(all.data(), all.size());
+}
+
+std::string said(const ImageResolution& r)
+{
+    if (!r.isStated())
+        return "nothing";
+    const char* unit = r.unit == ImageResolution::Unit::inch         ? "inch"
+                       : r.unit == ImageResolution::Unit::centimetre ? "cm"
+                                                                     : "none";
+    return std::string(unit) + " " + juce::String(r.x).toStdString() + "x" + juce::String(r.y).toStdString();
+}
+} // namespace
+
+// The resolution a packet states of the photo, in each form the fitting
+// reads: attributes or elements, qualified values, rationals, references,
+// comments; what describes another document, or cannot be read, states none.
+TEST(XmpForImage, TheResolutionAPacketStatesIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::string properties;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"elements, rationals, inches",
+         "  <tiff:XResolution>300/1</tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit>2</tiff:ResolutionUnit>\n",
+         "inch 300x150"},
+        {"no unit: inches", "  <tiff:XResolution>300</tiff:XResolution><tiff:YResolution>72.5</tiff:YResolution>\n",
+         "inch 300x72.5"},
+        {"centimetres",
+         "  <tiff:ResolutionUnit> 3 </tiff:ResolutionUnit><tiff:XResolution>118/1</tiff:XResolution>\n"
+         "  <tiff:YResolution>118/1</tiff:YResolution>\n",
+         "cm 118x118"},
+        {"one stated alone stands for both", "  <tiff:YResolution>240/1</tiff:YResolution>\n", "inch 240x240"},
+        {"qualified values, a reference, a comment and a CDATA section",
+         "  <tiff:XResolution rdf:parseType='Resource'><rdf:value>600&#47;2</rdf:value></tiff:XResolution>\n"
+         "  <tiff:YResolution><rdf:Description rdf:value='150/1'/></tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit><![CDATA[2]]><!-- inches --></tiff:ResolutionUnit>\n",
+         "inch 300x150"},
+        {"an aspect ratio without a unit",
+         "  <tiff:XResolution>2/1</tiff:XResolution>\n"
+         "  <tiff:YResolution>1/1</tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit>1</tiff:ResolutionUnit>\n",
+         "none 2x1"},
+        {"another document's resolution",
+         "  <xmpMM:Pantry><rdf:Bag><rdf:li tiff:XResolution='300/1' tiff:YResolution='150/1'/></rdf:Bag>"
+         "</xmpMM:Pantry>\n",
+         "nothing"},
+        {"no number", "  <tiff:XResolution>high</tiff:XResolution><tiff:YResolution>0/1</tiff:YResolution>\n",
+         "nothing"},
+        {"a unit TIFF does not know",
+         "  <tiff:XResolution>300</tiff:XResolution>\n"
+         "  <tiff:ResolutionUnit>7</tiff:ResolutionUnit>\n",
+         "nothing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(said(statedIn(described(c.properties))), c.expected);
+    }
+    // As attributes of the description, as phones write them.
+    EXPECT_EQ(said(statedIn(wrapped(rdf("<rdf:Description rdf:about='' xmlns:t='http://ns.adobe.com/tiff/1.0/'"
+                                        " t:XResolution='72/1' t:YResolution='96/1' t:ResolutionUnit='2'/>")))),
+              "inch 72x96");
+    EXPECT_EQ(said(statedIn(wrapped(rdf("<rdf:Description rdf:about=''>R&D</rdf:Description>")))), "nothing");
+    const Bytes exif{'E', 'x', 'i', 'f', 0, 0};
+    EXPECT_FALSE(resolutionStatedInXmp(exif.data(), exif.size()).isStated());
+    EXPECT_FALSE(resolutionStatedInXmp(nullptr, 0).isStated());
+}
+
+namespace
+{
+const std::string extensionHeader("http://ns.adobe.com/xmp/extension/\0", 35);
+
+Bytes extensionPart(const std::string& guid, uint32_t length, uint32_t offset, const std::string& part)
+{
+    std::string text = extensionHeader + guid;
+    for (const uint32_t n : {length, offset})
+        text += {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    text += part;
+    return Bytes(text.begin(), text.end());
+}
+
+// The extended packet cut into parts of `size` bytes, as writers store it.
+std::vector<Bytes> extensionOf(const std::string& packet, const std::string& guid, size_t size)
+{
+    std::vector<Bytes> parts;
+    for (size_t at = 0; at < packet.size(); at += size)
+        parts.push_back(extensionPart(guid, uint32_t(packet.size()), uint32_t(at), packet.substr(at, size)));
+    return parts;
+}
+
+std::string md5Of(const std::string& text)
+{
+    return juce::MD5(text.data(), text.size()).toHexString().toUpperCase().toStdString();
+}
+
+// The extended packet the segments carry, where each holds a part of one
+// whole under one GUID, in order and within a segment; "(damaged)" otherwise.
+std::string joined(const std::vector<Bytes>& segments, std::string& guid)
+{
+    std::string packet;
+    guid.clear();
+    for (const Bytes& s : segments)
+    {
+        if (s.size() > 65533 || s.size() < 75 || !startsWith(std::string(s.begin(), s.begin() + 35), extensionHeader))
+            return "(damaged)";
+        const std::string id(s.begin() + 35, s.begin() + 67);
+        const auto word = [&s](size_t at)
+        { return uint32_t(s[at]) << 24 | uint32_t(s[at + 1]) << 16 | uint32_t(s[at + 2]) << 8 | uint32_t(s[at + 3]); };
+        if ((!guid.empty() && id != guid) || word(71) != packet.size())
+            return "(damaged)";
+        guid = id;
+        packet.append(s.begin() + 75, s.end());
+        if (word(67) < packet.size())
+            return "(damaged)";
+    }
+    return packet;
+}
+
+std::string extendedPacket(const std::string& properties, const std::string& attributes = {})
+{
+    return rdf("<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+               " xmlns:GImage='http://ns.google.com/photos/1.0/image/'"
+               " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'" +
+               attributes + ">" + properties + "</rdf:Description>");
+}
+} // namespace
+
+// Extended XMP continues a packet too large for one segment (exiftool moves
+// a long description there, phones their copy of the photo): its parts of
+// the GUID the packet names are joined in the order of their offsets and
+// fitted as the packet is, and written again in segments under the MD5 of
+// the fitted text, which the packet names instead. An extension that is
+// incomplete or damaged, or left with nothing, goes with the packet's name
+// for it.
+TEST(XmpForImage, ExtendedXmpIsFittedAndKeptWithItsPacket)
+{
+    const std::string guid = "6F0D3F3C6E3B4C5D9A0B1C2D3E4F5061";
+    const std::string otherGuid = "0123456789ABCDEF0123456789ABCDEF";
+    const auto mainPacket = [](const std::string& named)
+    {
+        return packet(rdf("<rdf:Description rdf:about='' xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
+                          " xmlns:dc='http://purl.org/dc/elements/1.1/'" +
+                          (named.empty() ? std::string() : " xmpNote:HasExtendedXMP='" + named + "'") +
+                          "><dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>"
+                          "</rdf:Description>"));
+    };
+    // A description of 200 KB and the phone's copy of the photo.
+    std::string caption;
+    for (int i = 0; caption.size() < 200000; ++i)
+        caption += "Le port \xC3\xA0 l'aube, bateau " + std::to_string(i) + " &amp; ses filets. ";
+    const std::string description =
+        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" + caption + "</rdf:li></rdf:Alt></dc:description>";
+    const std::string image = " GImage:Mime='image/jpeg' GImage:Data='" + std::string(30000, 'A') + "'";
+    const std::string photoExtension = extendedPacket(description, image);
+    const std::string paintingExtension = extendedPacket(description);
+    const std::string resolutions =
+        "<tiff:XResolution>300/1</tiff:XResolution><tiff:YResolution>150/1</tiff:YResolution>";
+    const std::string swapped = "<tiff:XResolution>150/1</tiff:XResolution><tiff:YResolution>300/1</tiff:YResolution>";
+
+    std::vector<Bytes> shuffled = extensionOf(photoExtension, guid, 65000);
+    ASSERT_EQ(shuffled.size(), 4u);
+    std::swap(shuffled[0], shuffled[2]);
+    shuffled.push_back(shuffled[1]); // a part written twice
+    const std::vector<Bytes> other = extensionOf(extendedPacket("<dc:source>other</dc:source>"), otherGuid, 1000);
+    std::vector<Bytes> withOther = extensionOf(photoExtension, guid, 60000);
+    withOther.insert(withOther.begin() + 1, other.begin(), other.end());
+    std::vector<Bytes> missing = extensionOf(photoExtension, guid, 65000);
+    missing.erase(missing.begin() + 2);
+    std::vector<Bytes> lengths = extensionOf(photoExtension, guid, 65000);
+    lengths[1][70] ^= 1;
+    std::vector<Bytes> overlapping = extensionOf(photoExtension, guid, 65000);
+    overlapping[2][74] ^= 4;
+    std::vector<Bytes> cut = extensionOf(photoExtension, guid, 65000);
+    cut.back().pop_back();
+    struct Case
+    {
+        const char* what;
+        std::string named; // the GUID the packet names
+        std::vector<Bytes> photo;
+        std::string painting; // the fitted extension; empty: none
+        bool turned = false;
+    };
+    const Case cases[] = {
+        {"in four parts out of order, one twice, the copy of the photo gone", guid, shuffled, paintingExtension},
+        {"beside the parts of another extension", guid, withOther, paintingExtension},
+        {"in one part, resolutions turned", guid, extensionOf(extendedPacket(resolutions), guid, 65000),
+         extendedPacket(swapped), true},
+        {"a part missing", guid, missing, ""},
+        {"parts that disagree on the length", guid, lengths, ""},
+        {"parts that overlap", guid, overlapping, ""},
+        {"the last part cut short", guid, cut, ""},
+        {"only the copy of the photo", guid, extensionOf(extendedPacket("", image), guid, 65000), ""},
+        {"only another GUID's parts", guid, other, ""},
+        {"parts the packet does not name", "", extensionOf(photoExtension, guid, 65000), ""},
+        {"named but not there", guid, {}, ""},
+        {"not XML", guid, extensionOf("<x:xmpmeta>R&D</x:xmpmeta>", guid, 65000), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes payload = mainPacket(c.named);
+        std::vector<Bytes> extension = c.photo;
+        ASSERT_TRUE(fitXmpToImage(payload, extension, 800, 533, c.turned));
+        const std::string text = textOf(payload);
+        EXPECT_NE(text.find("<rdf:li>Mara Vetrano</rdf:li>"), std::string::npos) << text;
+        if (c.painting.empty())
+        {
+            EXPECT_TRUE(extension.empty());
+            EXPECT_EQ(text, textOf(mainPacket("")));
+            continue;
+        }
+        std::string newGuid;
+        EXPECT_EQ(joined(extension, newGuid), c.painting);
+        EXPECT_EQ(newGuid, md5Of(c.painting));
+        EXPECT_EQ(text, textOf(mainPacket(newGuid)));
+    }
+    // Resolutions in both, the pixels turned: each swaps its own.
+    Bytes turned =
+        packet(rdf("<rdf:Description rdf:about='' xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
+                   " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
+                   resolutions + "<xmpNote:HasExtendedXMP>" + guid + "</xmpNote:HasExtendedXMP></rdf:Description>"));
+    std::vector<Bytes> turnedExtension = extensionOf(extendedPacket(resolutions), guid, 100);
+    ASSERT_TRUE(fitXmpToImage(turned, turnedExtension, 800, 533, true));
+    std::string turnedGuid;
+    EXPECT_EQ(joined(turnedExtension, turnedGuid), extendedPacket(swapped));
+    EXPECT_EQ(textOf(turned), textOf(packet(rdf("<rdf:Description rdf:about=''"
+                                                " xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
+                                                " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
+                                                swapped + "<xmpNote:HasExtendedXMP>" + turnedGuid +
+                                                "</xmpNote:HasExtendedXMP></rdf:Description>"))));
+    // Without the extension's segments a packet loses its name for them.
+    Bytes payload = mainPacket(guid);
+    ASSERT_TRUE(fitXmpToImage(payload, 800, 533));
+    EXPECT_EQ(textOf(payload), textOf(mainPacket("")));
 }

@@ -11,9 +11,13 @@
 #include "panels/CropInsideComponent.h"
 #include "support/CameraExif.h"
 #include "support/IccProfiles.h"
+#include "support/OrientedPhotos.h"
+#include "support/StatedResolution.h"
 #include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxScrollingSegmentController.h"
 #include "widgets/core/SxSegmentButton.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
 #include <csignal>
@@ -753,5 +757,180 @@ TEST(PaintingExif, ContentBehindOtherSegmentsAndOddResourcesIsKept)
         {
             EXPECT_TRUE(photoshopJoined == join({header, iptcResource})) << "the IPTC before the damage is lost";
         }
+    }
+}
+
+namespace
+{
+std::string xmpPacketOf(const std::string& properties, const std::string& attributes = {})
+{
+    return xmpHeader + "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n" +
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+           "<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+           " xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:xmpNote='http://ns.adobe.com/xmp/note/'" +
+           attributes + ">\n<dc:creator><rdf:Seq><rdf:li>Mara Vetrano</rdf:li></rdf:Seq></dc:creator>\n" + properties +
+           "</rdf:Description>\n</rdf:RDF></x:xmpmeta>\n" + std::string(200, ' ') + "\n<?xpacket end='w'?>";
+}
+
+// The segments of an extended packet, in parts of `size` bytes.
+std::vector<JpegMarkerSegment> extensionSegments(const std::string& packet, const std::string& guid, size_t size)
+{
+    std::vector<JpegMarkerSegment> segments;
+    for (size_t at = 0; at < packet.size(); at += size)
+    {
+        std::string part = extensionHeader + guid;
+        for (const size_t n : {packet.size(), at})
+            part += {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+        part += packet.substr(at, size);
+        segments.push_back({0xE1, bytesOf(part)});
+    }
+    return segments;
+}
+
+// The extended packet of a painting's segments, joined by their offsets, and
+// its GUID; "(damaged)" where the parts do not join into one whole.
+std::string extendedPacketOf(const std::vector<JpegMarkerSegment>& segments, std::string& guid)
+{
+    std::string packet;
+    guid.clear();
+    for (const JpegMarkerSegment& s : segments)
+    {
+        if (s.marker != 0xE1 || !startsWith(s.payload, extensionHeader))
+            continue;
+        const std::vector<uint8_t>& p = s.payload;
+        const auto word = [&p](size_t at)
+        { return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | uint32_t(p[at + 3]); };
+        const std::string id(p.begin() + 35, p.begin() + 67);
+        if (p.size() < 75 || (!guid.empty() && id != guid) || word(71) != packet.size())
+            return "(damaged)";
+        guid = id;
+        packet.append(p.begin() + 75, p.end());
+    }
+    return packet;
+}
+} // namespace
+
+// XMP that XML allows in any form is kept, and the resolutions a painting
+// states agree, whichever place of the photo stated them: a comment or a
+// CDATA section holding '&' in a value, processing instructions inside the
+// packet; a resolution stated only in the XMP, swapped exactly where the
+// pixels were turned (by the Exif block, not by the packet's own
+// orientation); extended XMP, fitted and kept under the MD5 of its new text.
+// Through the -r job of the program itself.
+TEST(PaintingExif, APaintingKeepsItsXmpWholeAndItsResolutionsAgree)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-xmp-whole");
+    const SxRef<SxImageRgbaBytes> upright = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(upright);
+    const std::string resolutions = "<tiff:XResolution>300/1</tiff:XResolution>\n"
+                                    "<tiff:YResolution>150/1</tiff:YResolution>\n"
+                                    "<tiff:ResolutionUnit>2</tiff:ResolutionUnit>\n";
+    std::string caption;
+    for (int i = 0; caption.size() < 200000; ++i)
+        caption += "Le port \xC3\xA0 l'aube, bateau " + std::to_string(i) + ". ";
+    const std::string guid = "6F0D3F3C6E3B4C5D9A0B1C2D3E4F5061";
+    const std::string extended =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+        " xmlns:GImage='http://ns.google.com/photos/1.0/image/' GImage:Mime='image/jpeg' GImage:Data='/9j/4AAQ'>"
+        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
+        caption + "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>";
+    struct Case
+    {
+        const char* name;
+        uint16_t orientation; // of the Exif block, which the pixels are stored for
+        std::string xmp;
+        std::vector<JpegMarkerSegment> extension;
+        const char* jfif; // the painting's JFIF resolution
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"comment-in-a-value",
+         1,
+         xmpPacketOf("<tiff:Orientation>1<!-- R&D --></tiff:Orientation>\n"),
+         {},
+         StatedResolution::nothing,
+         {"<tiff:Orientation>1</tiff:Orientation>"},
+         {}},
+        {"cdata-and-instructions",
+         1,
+         xmpPacketOf("<?app note?>\n<tiff:Orientation><![CDATA[1 & 1]]></tiff:Orientation>\n"),
+         {},
+         StatedResolution::nothing,
+         {"<?app note?>", "<tiff:Orientation>1</tiff:Orientation>"},
+         {}},
+        {"xmp-resolution-turned-by-exif",
+         6,
+         xmpPacketOf(resolutions),
+         {},
+         "dpi 150x300",
+         {"<tiff:XResolution>150/1</tiff:XResolution>", "<tiff:YResolution>300/1</tiff:YResolution>"},
+         {}},
+        {"xmp-orientation-of-pixels-not-turned",
+         1,
+         xmpPacketOf(resolutions + "<tiff:Orientation>6</tiff:Orientation>\n"),
+         {},
+         "dpi 300x150",
+         {"<tiff:XResolution>300/1</tiff:XResolution>", "<tiff:YResolution>150/1</tiff:YResolution>",
+          "<tiff:Orientation>1</tiff:Orientation>"},
+         {}},
+        {"extended-xmp",
+         1,
+         xmpPacketOf("", " xmpNote:HasExtendedXMP='" + guid + "'"),
+         extensionSegments(extended, guid, 65000),
+         StatedResolution::nothing,
+         {"xmpNote:HasExtendedXMP='"},
+         {guid}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SxRef<SxImageRgbaBytes> stored = OrientedPhotos::storedPicture(*upright, c.orientation);
+        StatedResolution::Photo exif{c.name, ".jpg", 0, 1, 1};
+        exif.orientation = c.orientation;
+        std::vector<JpegMarkerSegment> segments;
+        if (c.orientation != 1)
+            segments.push_back({0xE1, StatedResolution::exifOf(exif)});
+        segments.push_back({0xE1, bytesOf(c.xmp)});
+        segments.insert(segments.end(), c.extension.begin(), c.extension.end());
+        const juce::File photo = folder.getChildFile(juce::String(c.name) + "-photo.jpg");
+        const juce::File painting = folder.getChildFile(juce::String(c.name) + "-painting.jpg");
+        ASSERT_TRUE(CameraExif::writeJpegWithSegments(*stored, segments, photo));
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                       folder.getChildFile(juce::String(c.name) + "-err.txt"));
+        ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+        EXPECT_EQ(StatedResolution::of(painting), c.jfif);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(painting.loadFileAsData(bytes));
+        const SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(painting);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(juce::Point<int>(image->width, image->height), juce::Point<int>(320, 240));
+        const std::vector<JpegMarkerSegment> paintingSegments = CameraExif::headerSegments(bytes);
+        std::string text;
+        for (const JpegMarkerSegment& s : paintingSegments)
+            if (s.marker == 0xE1 && startsWith(s.payload, xmpHeader))
+                text.assign(s.payload.begin(), s.payload.end());
+        ASSERT_FALSE(text.empty()) << "the photo's XMP is lost";
+        EXPECT_NE(text.find("<rdf:li>Mara Vetrano</rdf:li>"), std::string::npos) << text;
+        for (const std::string& s : c.present)
+            EXPECT_NE(text.find(s), std::string::npos) << "missing " << s << " in\n" << text;
+        for (const std::string& s : c.absent)
+            EXPECT_EQ(text.find(s), std::string::npos) << "still there: " << s << " in\n" << text;
+        std::string paintingGuid;
+        const std::string paintingExtension = extendedPacketOf(paintingSegments, paintingGuid);
+        if (c.extension.empty())
+        {
+            EXPECT_TRUE(paintingExtension.empty());
+            continue;
+        }
+        // The description travels whole, the phone's copy of the photo not,
+        // under the GUID the packet names.
+        EXPECT_NE(paintingExtension.find(caption), std::string::npos) << "the description is lost";
+        EXPECT_EQ(paintingExtension.find("GImage:Data"), std::string::npos);
+        EXPECT_EQ(
+            paintingGuid,
+            juce::MD5(paintingExtension.data(), paintingExtension.size()).toHexString().toUpperCase().toStdString());
+        EXPECT_NE(text.find("xmpNote:HasExtendedXMP='" + paintingGuid + "'"), std::string::npos) << text;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "imaging/PropertiesFiles.h"
 
+#include "support/FileOpens.h"
 #include "support/InChild.h"
 #include "support/SettingsText.h"
 #include "support/TestEnvironment.h"
@@ -711,40 +712,6 @@ TEST(PropertiesFiles, ASetThatWritesOnlySomeKeysLeavesTheRestAsItFindsIt)
     EXPECT_EQ(written.getValue("k"), "/home/x<y") << "what the file held stays";
 }
 
-namespace
-{
-// The times the file was opened, counted from the start of the watch.
-class FileOpens
-{
-public:
-    explicit FileOpens(const juce::File& file)
-    {
-        watch = inotify_init1(IN_NONBLOCK);
-        // The closes too: the kernel folds an event into the same one
-        // queued right before it, so that opens alone would count as one.
-        inotify_add_watch(watch, file.getFullPathName().toRawUTF8(), IN_OPEN | IN_CLOSE);
-    }
-    ~FileOpens() { ::close(watch); }
-
-    int count()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t got; (got = ::read(watch, buffer, sizeof(buffer))) > 0;)
-            for (char* at = buffer; at < buffer + got;)
-            {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
-                at += sizeof(inotify_event) + event->len;
-            }
-        return opens;
-    }
-
-private:
-    int watch = -1;
-    int opens = 0;
-};
-} // namespace
-
 // The set once read its file through the bounded descriptor and then again
 // by the framework's own reading (up to two more opens, neither bounded): a
 // pipe or a huge file put in its place in between held the start for ever.
@@ -762,6 +729,7 @@ TEST(PropertiesFiles, TheFileIsOpenedOnceAndAnEmptyOneIsAnEmptySet)
         const Outcome saved = savedInChild(file, options, [](juce::PropertiesFile& s) { s.setValue("kept", 1); });
         ASSERT_EQ(saved, Outcome::yes) << describe(saved);
         FileOpens opens(file);
+        ASSERT_TRUE(opens.isWatching());
         {
             PropertiesFiles::Damage damage;
             const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, options, &damage);

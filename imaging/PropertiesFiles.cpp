@@ -358,7 +358,7 @@ void removeLeftoverTemporaries(const juce::File& file)
 // that the same order holds at a later start when no own keys are named.
 //
 // The set takes the pairs read here, and its framework base is given no
-// file: the base's constructor would read the file again, three more opens
+// file: the base's constructor would read the file again, up to three opens
 // that wait for ever on a pipe (or read a huge file) put there after the
 // bounded read. Its getFile names no file for that reason.
 class BoundedPropertiesFile : public juce::PropertiesFile, private juce::AsyncUpdater

@@ -713,7 +713,7 @@ TEST(PropertiesFiles, ASetThatWritesOnlySomeKeysLeavesTheRestAsItFindsIt)
 }
 
 // The set once read its file through the bounded descriptor and then again
-// by the framework's own reading (up to two more opens, neither bounded): a
+// by the framework's own reading (up to three more opens, none bounded): a
 // pipe or a huge file put in its place in between held the start for ever.
 // A set is read through one open, in every form; an empty file is an empty
 // set, not damage, and takes what is set in it.

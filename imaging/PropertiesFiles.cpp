@@ -4,10 +4,10 @@
 #include "imaging/FileReplacement.h"
 #include "imaging/PairStreamCheck.h"
 #include "imaging/Utf8Text.h"
+#include "platform/SymbolicLinks.h"
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,29 +68,6 @@ bool inflateWhole(const char* data, size_t size, juce::MemoryBlock& inflated)
 const char* rawPath(const juce::File& file)
 {
     return file.getFullPathName().toRawUTF8();
-}
-
-// Where a write through the path lands: the end of its chain of symbolic
-// links (a settings file kept in a dotfiles folder), which need not exist
-// yet. A relative link is read from the link's folder; a chain too long (a
-// loop) is left as it is, and its open fails.
-juce::File followLinks(const juce::File& file)
-{
-    juce::File at = file;
-    for (int step = 0; step < 40; ++step)
-    {
-        struct stat info;
-        if (::lstat(rawPath(at), &info) != 0 || !S_ISLNK(info.st_mode))
-            return at;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(rawPath(at), target, sizeof(target) - 1);
-        if (length <= 0)
-            return at;
-        const juce::String text = juce::String::fromUTF8(target, int(length));
-        at = text.startsWithChar('/') ? juce::File::createFileWithoutCheckingPath(text)
-                                      : at.getParentDirectory().getChildFile(text);
-    }
-    return file;
 }
 
 enum class FileState
@@ -242,6 +219,10 @@ bool textIsWellFormed(const juce::StringPairArray& pairs)
 // `open` says; false when the file is damaged.
 bool readPairs(const juce::MemoryBlock& bytes, juce::StringPairArray& pairs)
 {
+    // Nothing written yet (a file made empty by hand, or by a tool that
+    // creates it before anything is set): no pairs, not damage.
+    if (bytes.isEmpty())
+        return true;
     const auto* data = static_cast<const char*>(bytes.getData());
     if (bytes.getSize() >= 4)
         if (const int magic = int(juce::ByteOrder::littleEndianInt(data));
@@ -376,22 +357,19 @@ void removeLeftoverTemporaries(const juce::File& file)
 // pairs are then put in the order of their standing, the highest first, so
 // that the same order holds at a later start when no own keys are named.
 //
-// The set takes the pairs read here. It names its file (getFile) only when
-// that was found a regular file or missing, so that the framework's reload
-// in its constructor never opens anything else; what that reload reads is
-// replaced.
+// The set takes the pairs read here, and its framework base is given no
+// file: the base's constructor would read the file again, up to three opens
+// that wait for ever on a pipe (or read a huge file) put there after the
+// bounded read. Its getFile names no file for that reason.
 class BoundedPropertiesFile : public juce::PropertiesFile, private juce::AsyncUpdater
 {
 public:
     BoundedPropertiesFile(const juce::File& file, const Options& options, PropertiesFiles::OwnKeys ownKeys,
                           const juce::StringPairArray& pairs)
-        : juce::PropertiesFile(file, withoutFrameworkSaving(options)), target(file), saving(!options.doNotSave),
+        : juce::PropertiesFile(juce::File(), frameworkOptions(options)), target(file), saving(!options.doNotSave),
           binary(options.storageFormat != storeAsXML), compressed(options.storageFormat == storeAsCompressedBinary),
           ignoresCase(options.ignoreCaseOfKeyNames), processLock(options.processLock), isOwnKey(std::move(ownKeys))
     {
-        // The pairs read here, not those the framework's reload may have
-        // found in the file it names.
-        getAllProperties().clear();
         for (int i = 0; i < pairs.size(); ++i)
         {
             getAllProperties().set(pairs.getAllKeys()[i], pairs.getAllValues()[i]);
@@ -469,19 +447,24 @@ private:
         setSinceOpened,
     };
 
-    static Options withoutFrameworkSaving(Options options)
+    // The base neither saves nor locks: the set writes, under the lock
+    // itself.
+    static Options frameworkOptions(Options options)
     {
         options.doNotSave = true;
+        options.processLock = nullptr;
         return options;
     }
 
     void handleAsyncUpdate() override { writeChanges(); }
 
-    // The file the bytes replace: through a symbolic link, its target (the
-    // link stays a link); the folder made when missing.
+    // The file the bytes replace: through symbolic links, where the system
+    // takes them (the links stay links); the folder made when missing.
     bool writeFile(juce::String& failure)
     {
-        const juce::File destination = followLinks(target);
+        const juce::File destination = SymbolicLinks::resolve(target, &failure);
+        if (destination == juce::File())
+            return false;
         const juce::File folder = destination.getParentDirectory();
         if (!folder.createDirectory())
         {
@@ -490,8 +473,25 @@ private:
         }
         const FolderLock lock(folder, true);
         juce::MemoryBlock contents;
-        if (writable ? !mergedContents(destination, contents) : !ownContents(contents))
-            return true; // nothing of this set's to write
+        if (writable)
+            switch (mergedContents(destination, contents))
+            {
+            case Merge::nothing:
+                return true;
+            case Merge::pastBounds:
+                // The set may not drop others' pairs to make room: it writes
+                // nothing, and says so.
+                failure = "With the changes, \"" + destination.getFullPathName() +
+                          "\" would hold more than is read of a settings file (" +
+                          juce::String(PropertiesFiles::maxEntries) + " pairs, " +
+                          juce::String(PropertiesFiles::maxKeyBytes / 1024) + " KB of keys, " +
+                          juce::String(PropertiesFiles::maxBytes / 1024) + " KB); it is left as it is.";
+                return false;
+            case Merge::write:
+                break;
+            }
+        else
+            ownContents(contents);
         std::unique_ptr<juce::InterProcessLock::ScopedLockType> processLocked;
         if (processLock != nullptr)
         {
@@ -510,24 +510,29 @@ private:
     }
 
     // The whole set, within the bounds.
-    bool ownContents(juce::MemoryBlock& contents)
+    void ownContents(juce::MemoryBlock& contents)
     {
         contents = fileContents(storablePairs());
         if (keepWithinBounds(boundedBytes(contents)))
             contents = fileContents(storablePairs());
-        return true;
     }
+
+    enum class Merge
+    {
+        nothing,    // no change of this set's, or a file that cannot be read now
+        write,      // the contents are to be written
+        pastBounds, // the contents would not be read back
+    };
 
     // The file as it stands now, with this set's values of the keys it may
     // write where they differ: a set that writes only some keys never puts
     // back what another instance has changed since this one read the file.
-    // False when there is nothing to write: no such change, or a file that
-    // cannot be read now (it is left for the next start to set aside).
-    bool mergedContents(const juce::File& destination, juce::MemoryBlock& contents)
+    // A file that cannot be read now is left for the next start to set aside.
+    Merge mergedContents(const juce::File& destination, juce::MemoryBlock& contents)
     {
         const Loaded now = load(destination, ignoresCase);
         if (now.state != FileState::read && now.state != FileState::missing)
-            return false;
+            return Merge::nothing;
         juce::StringPairArray merged = now.pairs;
         const juce::StringPairArray mine = storablePairs();
         bool differs = false;
@@ -542,9 +547,9 @@ private:
             }
         }
         if (!differs)
-            return false;
+            return Merge::nothing;
         contents = fileContents(merged);
-        return withinBounds(merged, juce::int64(contents.getSize()));
+        return withinBounds(merged, juce::int64(contents.getSize())) ? Merge::write : Merge::pastBounds;
     }
 
     std::string keyOf(const juce::String& key) const { return (ignoresCase ? key.toLowerCase() : key).toStdString(); }
@@ -771,9 +776,9 @@ juce::File setAside(const juce::File& file, FileState state)
     juce::File aside = file;
     if (state != FileState::notRegular)
     {
-        const juce::File target = followLinks(file);
+        const juce::File target = SymbolicLinks::resolve(file);
         struct stat info;
-        if (::lstat(rawPath(target), &info) == 0 && S_ISREG(info.st_mode))
+        if (target != juce::File() && ::lstat(rawPath(target), &info) == 0 && S_ISREG(info.st_mode))
             aside = target;
     }
     return moveToNewName(aside,
@@ -794,7 +799,7 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
     // Leftovers of writes that were killed, beside the file and, for a link,
     // beside its target, where the writes go.
     removeLeftoverTemporaries(file);
-    if (const juce::File target = followLinks(file); target != file)
+    if (const juce::File target = SymbolicLinks::resolve(file); target != juce::File() && target != file)
         removeLeftoverTemporaries(target);
 
     Loaded loaded = load(file, options.ignoreCaseOfKeyNames);

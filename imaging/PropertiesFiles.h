@@ -29,36 +29,38 @@ struct Damage
 // Tells the program's own keys from those others put in the file.
 using OwnKeys = std::function<bool(const juce::String& key)>;
 
-// The properties file, read when it is a regular file (through symbolic
-// links) within the bounds of what is read (pairs and bytes), its XML text
-// passes the bounded reader or its binary form decodes whole, and its keys
-// and values are well-formed UTF-8. It is read once, here, through one
-// descriptor: a pipe or a device is never read (nor waited on). A file that
-// fails is renamed to its name followed by ".damaged" (".damaged-2", ...
-// when that name is taken: an earlier copy is never replaced): for a link to
-// a regular file its target, beside itself, so that the link stays; any
-// other thing at the path (a pipe, a link to a device) is moved itself, and
-// what it points to stays untouched. An empty set is opened in its place;
-// when it cannot be moved the empty set is kept in memory only, so the
-// damaged file is never read nor overwritten. Before reading, the
-// half-written files that killed writes of this file left are removed, never
-// those of a write under way in another process.
+// The properties file, read when it is a regular file (through symbolic links)
+// within the bounds of what is read (pairs and bytes), its XML text passes the
+// bounded reader or its binary form decodes whole, and its keys and values are
+// well-formed UTF-8; an empty file is an empty set. It is read once, here,
+// through one descriptor, and never again by the framework: a pipe or a device
+// is never read (nor waited on). So the set's getFile names no file: its
+// framework base is given none. A file that fails is renamed to its name
+// followed by ".damaged" (".damaged-2", ... when that name is taken: an
+// earlier copy is never replaced): for a link to a regular file its target,
+// beside itself, so that the link stays; any other thing at the path (a pipe,
+// a link to a device) is moved itself, and what it points to stays untouched.
+// An empty set is opened in its place; when it cannot be moved the empty set
+// is kept in memory only, so the damaged file is never read nor overwritten.
+// Before reading, the half-written files that killed writes of this file left
+// are removed, never those of a write under way in another process.
 //
-// The set writes its file itself, in the framework's forms, every value as
-// the text it is (the framework's writer parses each value as XML, looping
-// for ever on some text, and stores one that parses as an element, which it
-// reads back as other text). What was set is read back the same, whatever
-// text it holds; a pair that is not well-formed UTF-8 (the bytes of a file
-// name as the system gave them) is not written, as no reader would take it
-// back. A write goes through a symbolic link to its target. It writes once
-// for all the changes made in one pass of the message loop, at the end of
-// that pass, and at the latest when it is destroyed (the program's quit);
-// saveNow writes at once. The framework's save and saveIfNeeded write
-// nothing for it.
+// The set writes its file itself, in the framework's forms, every value as the
+// text it is (the framework's writer parses each value as XML, looping for
+// ever on some text, and stores one that parses as an element, which it reads
+// back as other text). What was set is read back the same, whatever text it
+// holds; a pair that is not well-formed UTF-8 (the bytes of a file name as the
+// system gave them) is not written, as no reader would take it back. A write
+// goes through symbolic links to where the system takes them (see
+// SymbolicLinks::resolve); a path whose links cannot be followed (a loop) is a
+// failed write. It writes once for all the changes made in one pass of the
+// message loop, at the end of that pass, and at the latest when it is
+// destroyed (the program's quit); saveNow writes at once. The framework's save
+// and saveIfNeeded write nothing for it.
 //
-// What the set saves stays within the bounds of what is read: when the
-// changes take it past one, pairs go until it is within them. Those of others
-// go first, then the program's own keys (ownKeys, and every key set since the
+// What the set saves stays within the bounds of what is read: when the changes
+// take it past one, pairs go until it is within them. Those of others go
+// first, then the program's own keys (ownKeys, and every key set since the
 // file was opened) carried over unchanged from the file, and those set since
 // only when they alone are past a bound.
 std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::PropertiesFile::Options& options,
@@ -77,7 +79,9 @@ void onWriteFailure(juce::PropertiesFile& properties, WriteFailure handler);
 // From now on the set writes only its values of the keys named, each where it
 // differs from the file as the file stands at that write, and leaves every
 // other pair of the file as it finds it; nothing when no such value differs.
-// For a process that shares the file with another one that owns the rest (a
-// -r job beside the window).
+// When the file with those values would pass a bound of what is read, nothing
+// is written and the write fails (said to onWriteFailure's handler): the
+// others' pairs are not this set's to drop. For a process that shares the
+// file with another one that owns the rest (a -r job beside the window).
 void writeOnly(juce::PropertiesFile& properties, OwnKeys writable);
 } // namespace PropertiesFiles

@@ -57,7 +57,7 @@ TEST(Wizard, ShownOncePerKeyUnlessForced)
         }
     }
     // Stored in the settings file, so the next start does not show it either.
-    juce::PropertiesFile reread(settings.getFile(), juce::PropertiesFile::Options());
+    juce::PropertiesFile reread(main.app->getSettingsFile(), juce::PropertiesFile::Options());
     EXPECT_EQ(reread.getValue(SxWizardController::settingKey("crop"), "absent"), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include "imaging/PropertiesFiles.h"
 
+#include "support/FileOpens.h"
 #include "support/InChild.h"
 #include "support/SettingsText.h"
 #include "support/TestEnvironment.h"
@@ -709,4 +710,133 @@ TEST(PropertiesFiles, ASetThatWritesOnlySomeKeysLeavesTheRestAsItFindsIt)
     EXPECT_EQ(written.getValue("windowSavedState"), "window");
     EXPECT_FALSE(written.containsKey("freshProject"));
     EXPECT_EQ(written.getValue("k"), "/home/x<y") << "what the file held stays";
+}
+
+// The set once read its file through the bounded descriptor and then again
+// by the framework's own reading (up to three more opens, none bounded): a
+// pipe or a huge file put in its place in between held the start for ever.
+// A set is read through one open, in every form; an empty file is an empty
+// set, not damage, and takes what is set in it.
+TEST(PropertiesFiles, TheFileIsOpenedOnceAndAnEmptyOneIsAnEmptySet)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-once");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    for (const auto format : formats)
+    {
+        SCOPED_TRACE("storage format " + std::to_string(int(format)));
+        const juce::PropertiesFile::Options options = optionsFor(format);
+        file.deleteFile();
+        const Outcome saved = savedInChild(file, options, [](juce::PropertiesFile& s) { s.setValue("kept", 1); });
+        ASSERT_EQ(saved, Outcome::yes) << describe(saved);
+        FileOpens opens(file);
+        ASSERT_TRUE(opens.isWatching());
+        {
+            PropertiesFiles::Damage damage;
+            const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, options, &damage);
+            EXPECT_FALSE(damage.found);
+            EXPECT_EQ(settings->getValue("kept"), "1");
+        }
+        EXPECT_EQ(opens.count(), 1);
+
+        ASSERT_TRUE(file.replaceWithText({}));
+        ASSERT_EQ(file.getSize(), 0);
+        {
+            PropertiesFiles::Damage damage;
+            const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, options, &damage);
+            EXPECT_FALSE(damage.found) << "an empty file is no damage";
+            EXPECT_EQ(settings->getAllProperties().size(), 0);
+            settings->setValue("fresh", 2);
+            EXPECT_TRUE(PropertiesFiles::saveNow(*settings));
+        }
+        EXPECT_FALSE(file.getSiblingFile("Settings.plist.damaged").exists());
+        PropertiesFiles::Damage damage;
+        EXPECT_EQ(PropertiesFiles::open(file, options, &damage)->getValue("fresh"), "2");
+        EXPECT_FALSE(damage.found);
+    }
+    // A set that writes only its own keys (a -r job) writes them into an
+    // empty file too.
+    ASSERT_TRUE(file.replaceWithText({}));
+    {
+        const std::unique_ptr<juce::PropertiesFile> job = PropertiesFiles::open(file, {});
+        PropertiesFiles::writeOnly(*job, [](const juce::String& key) { return key == "version"; });
+        job->setValue("version", 9);
+        EXPECT_TRUE(PropertiesFiles::saveNow(*job));
+    }
+    EXPECT_EQ(juce::PropertiesFile(file, {}).getValue("version"), "9");
+}
+
+// Dotfile managers link the settings folder into their own tree and the file
+// in it on to a shared one, relative to where the file's link really lies
+// (config/App -> ../dotfiles/app, and in it Settings.plist ->
+// ../shared/Settings.plist). The writes once took the second link's ".." from
+// config/App and landed in a config/shared that no start read: every
+// session's settings were lost. They land where the system reads the file,
+// and a path whose links became a loop after the open is a failed write, said.
+TEST(PropertiesFiles, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-linked-folder");
+    for (const char* name : {"config", "dotfiles/app", "dotfiles/shared"})
+        ASSERT_TRUE(folder.getChildFile(name).createDirectory());
+    const juce::File linkedFolder = folder.getChildFile("config/App");
+    ASSERT_EQ(::symlink("../dotfiles/app", linkedFolder.getFullPathName().toRawUTF8()), 0);
+    const juce::File fileLink = folder.getChildFile("dotfiles/app/Settings.plist");
+    ASSERT_EQ(::symlink("../shared/Settings.plist", fileLink.getFullPathName().toRawUTF8()), 0);
+    const juce::File shared = folder.getChildFile("dotfiles/shared/Settings.plist");
+    ASSERT_TRUE(shared.replaceWithText(settingsText(3)));
+    const juce::File file = linkedFolder.getChildFile("Settings.plist");
+
+    for (const bool onlySome : {false, true})
+    {
+        SCOPED_TRACE(onlySome ? "a set that writes only its own keys" : "a whole set");
+        PropertiesFiles::Damage damage;
+        const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+        ASSERT_FALSE(damage.found);
+        EXPECT_EQ(settings->getValue("k"), "/home/x<y") << "read through the links";
+        if (onlySome)
+            PropertiesFiles::writeOnly(*settings, [](const juce::String& key) { return key == "version"; });
+        settings->setValue("version", onlySome ? 2 : 1);
+        ASSERT_TRUE(PropertiesFiles::saveNow(*settings));
+        EXPECT_EQ(juce::PropertiesFile(shared, {}).getValue("version"), onlySome ? "2" : "1");
+        EXPECT_EQ(juce::PropertiesFile(shared, {}).getValue("k"), "/home/x<y");
+        EXPECT_FALSE(folder.getChildFile("config/shared").exists()) << "nothing beside the linked folder";
+        EXPECT_EQ(linkTarget(linkedFolder), "../dotfiles/app");
+        EXPECT_EQ(linkTarget(fileLink), "../shared/Settings.plist");
+    }
+
+    juce::StringArray said;
+    const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {});
+    PropertiesFiles::onWriteFailure(*settings, [&said](const juce::String& reason) { said.add(reason); });
+    ASSERT_TRUE(shared.deleteFile());
+    ASSERT_EQ(::symlink("../app/Settings.plist", shared.getFullPathName().toRawUTF8()), 0);
+    settings->setValue("version", 3);
+    EXPECT_FALSE(PropertiesFiles::saveNow(*settings));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("loop")) << said[0];
+    EXPECT_EQ(linkTarget(shared), "../app/Settings.plist") << "the loop is left as it is";
+}
+
+// A set that writes only its own keys into a file that others filled to the
+// bound of what is read: the pairs are others', not the set's to drop, so it
+// once wrote nothing and said nothing. It still writes nothing, and says why.
+TEST(PropertiesFiles, ASetThatWritesOnlySomeKeysSaysWhenTheFileWouldPassTheBound)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-write-only-full");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    ASSERT_TRUE(file.replaceWithText(settingsText(PropertiesFiles::maxEntries)));
+    const juce::String before = file.loadFileAsString();
+    juce::StringArray said;
+    const std::unique_ptr<juce::PropertiesFile> job = PropertiesFiles::open(file, {});
+    PropertiesFiles::writeOnly(*job, [](const juce::String& key) { return key == "version"; });
+    PropertiesFiles::onWriteFailure(*job, [&said](const juce::String& reason) { said.add(reason); });
+    job->setValue("version", 1);
+    EXPECT_FALSE(PropertiesFiles::saveNow(*job));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(file.getFullPathName()) && said[0].contains("2000 pairs")) << said[0];
+    EXPECT_EQ(file.loadFileAsString(), before);
+
+    // With room for it, the same change is written.
+    job->setValue("version", 2);
+    ASSERT_TRUE(file.replaceWithText(settingsText(PropertiesFiles::maxEntries - 1)));
+    EXPECT_TRUE(PropertiesFiles::saveNow(*job));
+    EXPECT_EQ(juce::PropertiesFile(file, {}).getValue("version"), "2");
 }

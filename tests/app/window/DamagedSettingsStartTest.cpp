@@ -126,7 +126,9 @@ TEST(DamagedSettingsStart, EachDamagedFileIsKeptAsideAndSaidAndTheJobPaints)
 
 // A settings file crowded with 1,999 keys of others is read, and so is what
 // the program saves into it: the job's own keys once took it to 2,007 pairs,
-// past the bound the next start reads, which kept it aside as damaged.
+// past the bound the next start reads, which kept it aside as damaged. A file
+// that the job's key would take past the bound is left as it is, and that is
+// said.
 TEST(DamagedSettingsStart, ACrowdedFileStaysReadableAfterTheProgramSavesIntoIt)
 {
     const juce::File home = TestEnvironment::makeTempFolder("crowded-settings-jobs");
@@ -151,6 +153,23 @@ TEST(DamagedSettingsStart, ACrowdedFileStaysReadableAfterTheProgramSavesIntoIt)
     EXPECT_TRUE(saved.containsKey("lastVersionNumber")) << "the program's own keys were saved";
     EXPECT_TRUE(saved.containsKey("r0")) << "the others' first keys stay";
     EXPECT_EQ(saved.getAllProperties().size(), PropertiesFiles::maxEntries);
+
+    // Filled to the bound by others, without the job's version: the version
+    // would take the file past it, and the others' pairs are not the job's to
+    // drop. It writes nothing, as before, and now says so.
+    const juce::MemoryBlock full = manyPairs(PropertiesFiles::maxEntries, "r");
+    ASSERT_TRUE(settings.replaceWithData(full.getData(), full.getSize()));
+    const juce::File out = home.getChildFile("full.png");
+    const auto [started, exitCode, lines] = runJobIn(home, photo, out);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
+    ASSERT_EQ(lines.size(), 1) << lines.joinIntoString("\n");
+    EXPECT_TRUE(lines[0].startsWith("Zovuviru: The settings could not be saved. ") &&
+                lines[0].contains(settings.getFullPathName()))
+        << lines[0];
+    juce::MemoryBlock after;
+    EXPECT_TRUE(settings.loadFileAsData(after) && after == full) << "the file as it was";
+    EXPECT_TRUE(out.existsAsFile());
 }
 
 // A start with the window: the damaged file is kept aside before the window

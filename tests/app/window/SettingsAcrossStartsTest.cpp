@@ -1,15 +1,20 @@
 // The real program's settings from one start to the next: what a start
 // stores, the next one reads back, whatever the name of the photo; a -r job
 // beside the window leaves the window's settings as the window wrote them;
-// a file behind a link stays behind it; a write that fails is said.
+// a file behind a link stays behind it, wherever the links lead; a write that
+// fails is said.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 #include "RunningProgram.h"
 
+#include "support/SettingsText.h"
+
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,4 +211,67 @@ TEST(SettingsAcrossStarts, AJobWritesThroughALinkRemovesLeftoversAndSaysAFailedW
     EXPECT_TRUE(home.getChildFile("b.png").existsAsFile());
     EXPECT_EQ(target.loadFileAsString(), text) << "the file as it was";
     ::chmod(target.getFullPathName().toRawUTF8(), 0644);
+}
+
+// A dotfile manager's layout: the settings folder is a link into the
+// dotfiles, and the file in it a link whose ".." leaves the folder that link
+// points to (config/Zovuviru -> ../dotfiles/zov, and in it Zovuviru.plist ->
+// ../shared/Zovuviru.plist), where an empty file waits. Jobs once wrote to a
+// config/shared/Zovuviru.plist that no start read, and an empty file was set
+// aside as damaged. A job writes where the system reads, says nothing, and
+// a pipe put in the file's place after the next one has read it is never
+// opened (the framework's own reading opened the file again, unbounded, and
+// waited on such a pipe for ever).
+TEST(SettingsAcrossStarts, JobsReadAndWriteTheFileWhereTheSystemFollowsLinksInALinkedFolder)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("settings-linked-folder");
+    for (const char* name : {"config", "dotfiles/zov", "dotfiles/shared"})
+        ASSERT_TRUE(home.getChildFile(name).createDirectory());
+    const juce::File folderLink = home.getChildFile("config/Zovuviru");
+    ASSERT_EQ(::symlink("../dotfiles/zov", folderLink.getFullPathName().toRawUTF8()), 0);
+    const juce::File fileLink = home.getChildFile("dotfiles/zov/Zovuviru.plist");
+    ASSERT_EQ(::symlink("../shared/Zovuviru.plist", fileLink.getFullPathName().toRawUTF8()), 0);
+    const juce::File shared = home.getChildFile("dotfiles/shared/Zovuviru.plist");
+    ASSERT_TRUE(shared.create());
+    ASSERT_EQ(shared.getSize(), 0);
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+
+    const pid_t first =
+        startProgramIn(home, {"-r", photo.getFullPathName() + "," + home.getFullPathName() + "/a.png"}, false);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(waitForEnd(first, 240), 0);
+    EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String()) << "nothing said";
+    EXPECT_TRUE(storedValue(shared, "lastVersionNumber").isNotEmpty()) << shared.loadFileAsString();
+    EXPECT_FALSE(home.getChildFile("config/shared").exists()) << "no stray file beside the linked folder";
+    EXPECT_TRUE(shared.getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.damaged*").isEmpty())
+        << "the empty file is no damage";
+    EXPECT_TRUE(isLink(folderLink) && isLink(fileLink)) << "the links stay";
+
+    // A pipe put in the file's place once the job has read it (the
+    // framework's reading came a moment later, after the pairs were checked,
+    // longer the more pairs there are): the job neither waits on it nor
+    // writes over it.
+    ASSERT_TRUE(shared.replaceWithText(settingsText(1500)));
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, shared.getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE), 0);
+    const juce::File pipe = home.getChildFile("dotfiles/shared/pipe");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const pid_t second =
+        startProgramIn(home, {"-r", photo.getFullPathName() + "," + home.getFullPathName() + "/b.png"}, false);
+    ASSERT_GT(second, 0);
+    pollfd read{watch, POLLIN, 0};
+    const bool wasRead = ::poll(&read, 1, 120000) == 1;
+    if (wasRead)
+        ::rename(pipe.getFullPathName().toRawUTF8(), shared.getFullPathName().toRawUTF8());
+    ::close(watch);
+    const int exitCode = waitForEnd(second, 120);
+    ASSERT_TRUE(wasRead) << "the job never read the file";
+    EXPECT_NE(exitCode, -2) << "the job waited on the pipe";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String());
+    EXPECT_TRUE(home.getChildFile("b.png").existsAsFile());
+    struct stat info;
+    EXPECT_TRUE(::lstat(shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO(info.st_mode))
+        << "the pipe is left where it is";
 }

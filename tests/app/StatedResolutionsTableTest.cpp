@@ -93,3 +93,26 @@ TEST(StatedResolutionsTable, EveryPaintingStatesOneResolutionUprightOfItsOwnSize
     }
     EXPECT_TRUE(broken.empty()) << made.size() << " paintings, broken invariants:" << reportOf(broken, 25);
 }
+
+// The table's own reader of XMP must refuse what XML refuses, or a fitting
+// that breaks the packet would pass it.
+TEST(StatedResolutionsTable, TheXmlCheckRefusesWhatXmlRefuses)
+{
+    const char* const rdf = "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"";
+    const std::pair<std::string, bool> cases[] = {
+        {std::string("<?xpacket begin=\"\"?><rdf:RDF ") + rdf + "><!-- R&D --><![CDATA[1 & 1]]>&#x41;&amp;</rdf:RDF>",
+         true},
+        {std::string("<rdf:RDF ") + rdf + " rdf:about='a'/>", true},
+        {std::string("<rdf:RDF ") + rdf + ">R&D</rdf:RDF>", false},
+        {std::string("<rdf:RDF ") + rdf + ">&nbsp;</rdf:RDF>", false},
+        {std::string("<rdf:RDF ") + rdf + "><a></b></rdf:RDF>", false},
+        {std::string("<rdf:RDF ") + rdf + "><tiff:X/></rdf:RDF>", false},
+        {std::string("<rdf:RDF ") + rdf + " a=\"1\" a=\"2\"/>", false},
+        {std::string("<rdf:RDF ") + rdf + " a=1/>", false},
+        {std::string("<rdf:RDF ") + rdf + "><!-- a -- b --></rdf:RDF>", false},
+        {std::string("<rdf:RDF ") + rdf + "/><more/>", false},
+        {std::string("<rdf:RDF ") + rdf + ">", false},
+    };
+    for (const auto& [xml, wellFormed] : cases)
+        EXPECT_EQ(XmlCheck(xml).problem().empty(), wellFormed) << xml;
+}

@@ -2,8 +2,9 @@
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
-// painting's are, the Photoshop segments also joined as one block. None of
-// them may read or write outside the sections.
+// painting's are, the Photoshop segments also joined as one block, turned by
+// a quarter or not as the last byte's lowest bit says. None of them may read
+// or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
@@ -51,7 +52,7 @@ void listSections(std::ostream& out)
 
 // What the painting's writer does with a segment's payload, in a buffer of
 // exactly its size.
-void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t height)
+void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t height, bool turned)
 {
     std::vector<uint8_t> payload(data, data + size);
     payload.shrink_to_fit();
@@ -59,7 +60,7 @@ void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t heigh
     payload.assign(data, data + size);
     payload.shrink_to_fit();
     (void)isExtendedXmp(payload.data(), payload.size());
-    if (fitXmpToImage(payload, width, height) && payload.size() > 65533)
+    if (fitXmpToImage(payload, width, height, turned) && payload.size() > 65533)
         __builtin_trap(); // a fitted packet must still fit in its segment
     payload.assign(data, data + size);
     payload.shrink_to_fit();
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setExifMessagesSuppressed(true);
     std::ostream nowhere(nullptr);
+    const bool turned = size > 0 && (data[size - 1] & 1) != 0;
 
     if (size > 0)
     {
@@ -85,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const JpegSection& s : getJpegSections())
                 if ((s.type == 0xE1 || s.type == kJpegSectionXmp || s.type == 0xED) && s.data.size() >= 2)
                 {
-                    fitToImage(s.data.data() + 2, s.data.size() - 2, 640, 70000);
+                    fitToImage(s.data.data() + 2, s.data.size() - 2, 640, 70000, turned);
                     segments.push_back({s.type, std::vector<uint8_t>(s.data.begin() + 2, s.data.end())});
                 }
-            fitPhotoshopSegmentsToImage(segments);
+            fitPhotoshopSegmentsToImage(segments, turned);
             for (const JpegMarkerSegment& s : segments)
                 if (s.payload.size() > 65533)
                     __builtin_trap(); // each fitted part must fit in its segment
@@ -117,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         printDhtTables(nowhere, section.data(), uint32_t(section.size()));
         printDqtTables(nowhere, section.data(), uint32_t(section.size()));
         printXmpSection(nowhere, section.data(), uint32_t(section.size()));
-        fitToImage(data, size, 800, 600);
+        fitToImage(data, size, 800, 600, turned);
     }
     discardJpegSections();
     return 0;

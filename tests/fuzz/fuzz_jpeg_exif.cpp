@@ -2,8 +2,9 @@
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
-// painting's are, turned and not, the Photoshop segments also joined as one
-// block and each packet with the file's extended XMP. None of them may read
+// painting's are, the Photoshop segments also joined as one block and each
+// packet with the file's extended XMP, turned by a quarter and not (the
+// Photoshop block as the last byte's lowest bit says). None of them may read
 // or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/JpegExifReader.h"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setExifMessagesSuppressed(true);
     std::ostream nowhere(nullptr);
+    const bool turned = size > 0 && (data[size - 1] & 1) != 0;
 
     if (size > 0)
     {
@@ -101,15 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<JpegMarkerSegment> fittedXmp;
             for (const JpegMarkerSegment& s : segments)
                 if (isXmpPacket(s.payload.data(), s.payload.size()))
-                    for (const bool turned : {false, true})
+                    for (const bool turnedXmp : {false, true})
                     {
                         std::vector<uint8_t> payload = s.payload;
                         std::vector<std::vector<uint8_t>> parts = extension;
-                        if (fitXmpToImage(payload, parts, 640, 70000, turned))
+                        if (fitXmpToImage(payload, parts, 640, 70000, turnedXmp))
                             for (std::vector<uint8_t>& part : parts)
                                 fittedXmp.push_back({0xE1, std::move(part)});
                     }
-            fitPhotoshopSegmentsToImage(segments);
+            fitPhotoshopSegmentsToImage(segments, turned);
             segments.insert(segments.end(), fittedXmp.begin(), fittedXmp.end());
             for (const JpegMarkerSegment& s : segments)
                 if (s.payload.size() > 65533)
@@ -139,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         printDhtTables(nowhere, section.data(), uint32_t(section.size()));
         printDqtTables(nowhere, section.data(), uint32_t(section.size()));
         printXmpSection(nowhere, section.data(), uint32_t(section.size()));
-        fitToImage(data, size, 800, 600);
+        fitToImage(data, size, 800, 600, turned);
     }
     discardJpegSections();
     return 0;

@@ -13,6 +13,7 @@
 #include "RestartJobProcess.h"
 
 #include "support/CameraExif.h"
+#include "support/StatedEverywhere.h"
 #include "support/StatedResolution.h"
 
 using namespace AppTest;
@@ -139,5 +140,64 @@ TEST(PaintingResolution, AResolutionPastEveryFieldIsStatedAsNearAsEachHoldsIt)
             EXPECT_EQ(x.denominator, 1u);
             EXPECT_EQ(y.denominator, 1u);
         }
+    }
+}
+
+// A few rows of the table of stated resolutions (StatedResolutionsTableTest)
+// through the program itself: photos stating their orientation and
+// resolution in every place their format has, turned by a quarter or not,
+// each painting stating one resolution, upright and of its own size.
+TEST(PaintingResolution, PhotosStatingItInEveryPlaceGivePaintingsThatAgreeThroughTheJob)
+{
+    using namespace StatedEverywhere;
+    if (!exiftoolInstalled())
+        GTEST_SKIP() << "exiftool is not installed (Debian's libimage-exiftool-perl): nothing reads the paintings";
+    const auto photo = [](Container container, int orientation, Kind kind, unsigned places)
+    {
+        Photo p;
+        p.container = container;
+        p.orientation = orientation;
+        p.kind = kind;
+        p.places = places;
+        p.motorola = orientation % 2 == 1;
+        p.xmpElements = orientation == 3;
+        // Large enough to paint.
+        p.width = 48;
+        p.height = 32;
+        return p;
+    };
+    const std::pair<Photo, const char*> rows[] = {
+        {photo(Container::jpeg, 6, Kind::notSquare, jfif | exif | xmp | photoshop), ".jpg"},
+        {photo(Container::jpeg, 6, Kind::notSquare, jfif | exif | xmp | photoshop), ".png"},
+        {photo(Container::jpeg, 3, Kind::huge, exif | xmp), ".tif"},
+        {photo(Container::png, 8, Kind::centimetres, phys | exifChunk), ".jpg"},
+        {photo(Container::png, 6, Kind::notSquare, exifChunk), ".png"},
+        {photo(Container::tiff, 5, Kind::lopsided, tiffTags), ".jpg"},
+        {photo(Container::tiff, 5, Kind::underOne, tiffTags), ".tif"},
+    };
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-everywhere");
+    const juce::File paintings = folder.getChildFile("paintings");
+    ASSERT_TRUE(paintings.createDirectory());
+    for (const auto& [p, ending] : rows)
+    {
+        const juce::String name = nameOf(p);
+        const juce::File file = folder.getChildFile(name + endingOf(p.container));
+        ASSERT_TRUE(file.existsAsFile() || writePhoto(p, file)) << name;
+        const juce::File painting = paintings.getChildFile(name + "-painted" + ending);
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), file.getFullPathName() + "," + painting.getFullPathName(),
+                       folder.getChildFile("err.txt"));
+        ASSERT_EQ(run.exitCode, 0) << name << " to " << ending << ": " << run.errorLines.joinIntoString("\n");
+    }
+    const std::map<juce::String, juce::NamedValueSet> said = readWithExiftool(paintings);
+    for (const auto& [p, ending] : rows)
+    {
+        const juce::File painting = paintings.getChildFile(nameOf(p) + "-painted" + ending);
+        const auto found = said.find(painting.getFullPathName());
+        ASSERT_NE(found, said.end()) << painting.getFileName();
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(painting.loadFileAsData(bytes));
+        EXPECT_EQ(brokenInvariants(p, ending, found->second, bytes).joinIntoString("\n"), "")
+            << nameOf(p) << " to " << ending;
     }
 }

@@ -1,59 +1,76 @@
 #include "imaging/TiffHandles.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace TiffHandles
 {
-std::vector<Image> paintedImageCandidates(TIFF* tiff)
+namespace
 {
-    // Past this many the file is no photo anyone wrote.
-    constexpr int kMostDirectories = 64;
-    constexpr size_t kMostSubImages = 64;
-    constexpr uint16_t kLinearRaw = 34892;
-    // The current directory's orientation; 0 when it states none it may have.
-    auto statedOrientation = [tiff]
-    {
-        uint16_t orientation = 0;
-        if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) == 0 || orientation < ORIENTATION_TOPLEFT ||
-            orientation > ORIENTATION_LEFTBOT)
-            return uint16_t(0);
-        return orientation;
-    };
-    // The current directory as an image; none when it is no photo.
-    auto describe = [tiff, &statedOrientation](int directory, uint64_t offset, uint16_t listedBy,
-                                               uint64_t listedByOffset) -> std::optional<Image>
-    {
-        uint32_t kind = 0, width = 0, height = 0;
-        uint16_t photometric = PHOTOMETRIC_RGB;
-        TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
-        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-        if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 0 ||
-            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 0 || (kind & FILETYPE_MASK) != 0 ||
-            photometric == PHOTOMETRIC_MASK || photometric == PHOTOMETRIC_CFA || photometric == kLinearRaw)
-            return std::nullopt;
-        const uint16_t orientation = statedOrientation();
-        return Image{directory,
-                     offset,
-                     uint64_t(width) * height,
-                     (kind & FILETYPE_REDUCEDIMAGE) != 0,
-                     orientation != 0 ? orientation : listedBy,
-                     listedByOffset};
-    };
+// Past this many the file is no photo anyone wrote.
+constexpr int kMostDirectories = 64;
+constexpr size_t kMostSubImages = 64;
+constexpr uint16_t kLinearRaw = 34892;
 
-    struct Listed
-    {
-        std::optional<Image> image;
-        uint16_t orientation; // stated, for its SubIFDs
-        uint64_t offset;
-        std::vector<uint64_t> subImages;
-    };
+// The current directory's orientation; 0 when it states none it may have.
+uint16_t statedOrientation(TIFF* tiff)
+{
+    uint16_t orientation = 0;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) == 0 || orientation < ORIENTATION_TOPLEFT ||
+        orientation > ORIENTATION_LEFTBOT)
+        return 0;
+    return orientation;
+}
+
+// The current directory as an image, photo or not. Its orientation is its
+// own, or when it states none the one it inherits, or upright.
+Image describe(TIFF* tiff, int directory, uint64_t offset, uint16_t inherited, uint64_t listedByOffset)
+{
+    uint32_t kind = 0, width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const uint16_t stated = statedOrientation(tiff);
+    Image image;
+    image.directory = directory;
+    image.offset = offset;
+    image.width = width;
+    image.height = height;
+    image.reduced = (kind & FILETYPE_REDUCEDIMAGE) != 0;
+    image.orientation = stated != 0 ? stated : inherited != 0 ? inherited : uint16_t(ORIENTATION_TOPLEFT);
+    image.listedByOffset = listedByOffset;
+    return image;
+}
+
+// Whether the current directory states its size and is a photo: no
+// transparency mask and no raw sensor data.
+bool holdsPhoto(TIFF* tiff)
+{
+    uint32_t kind = 0, width = 0, height = 0;
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    return TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+           TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1 && (kind & FILETYPE_MASK) == 0 &&
+           photometric != PHOTOMETRIC_MASK && photometric != PHOTOMETRIC_CFA && photometric != kLinearRaw;
+}
+
+// A top-level directory and where the SubIFDs it lists lie.
+struct Listed
+{
+    Image image;
+    bool photo = false;
+    std::vector<uint64_t> subImages;
+};
+
+// The top-level directories in file order, as many as can be walked and
+// only so many, with only so many SubIFDs among them all.
+std::vector<Listed> walkDirectories(TIFF* tiff)
+{
     std::vector<Listed> directories;
     size_t subImageCount = 0;
     for (int i = 0; i < kMostDirectories; ++i)
     {
-        const uint64_t offset = TIFFCurrentDirOffset(tiff);
-        Listed listed{describe(i, offset, 0, 0), statedOrientation(), offset, {}};
+        Listed listed{describe(tiff, i, TIFFCurrentDirOffset(tiff), 0, 0), holdsPhoto(tiff), {}};
         uint16_t count = 0;
         uint64_t* offsets = nullptr;
         if (TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) == 1 && offsets != nullptr)
@@ -63,39 +80,57 @@ std::vector<Image> paintedImageCandidates(TIFF* tiff)
         if (TIFFReadDirectory(tiff) == 0)
             break;
     }
+    return directories;
+}
 
+bool larger(const Image& a, const Image& b)
+{
+    return a.pixels() > b.pixels();
+}
+
+// The photos among a directory and the SubIFDs it lists, larger first and
+// the directory first among those as large as it. A SubIFD that states no
+// orientation takes the directory's.
+std::vector<Image> photosOf(TIFF* tiff, const Listed& listed)
+{
+    std::vector<Image> group;
+    if (listed.photo)
+        group.push_back(listed.image);
+    for (const uint64_t offset : listed.subImages)
+        if (TIFFSetSubDirectory(tiff, offset) != 0 && holdsPhoto(tiff))
+            group.push_back(describe(tiff, -1, offset, listed.image.orientation, listed.image.offset));
+    std::stable_sort(group.begin(), group.end(), larger);
+    return group;
+}
+
+// The photos of the directories in turn, the reduced-resolution ones last
+// and largest first. A directory listed twice (a loop of SubIFDs, or one
+// shared) is listed once.
+std::vector<Image> inViewingOrder(TIFF* tiff, const std::vector<Listed>& directories)
+{
     std::vector<Image> candidates, reduced;
-    // A directory listed twice (a loop of SubIFDs, or one shared) is tried once.
     std::vector<uint64_t> seen;
-    auto add = [&](const Image& image)
-    {
-        if (std::find(seen.begin(), seen.end(), image.offset) != seen.end())
-            return;
-        seen.push_back(image.offset);
-        (image.reduced ? reduced : candidates).push_back(image);
-    };
-    auto larger = [](const Image& a, const Image& b) { return a.pixels > b.pixels; };
     for (const Listed& listed : directories)
-    {
-        std::vector<Image> group;
-        if (listed.image)
-            group.push_back(*listed.image);
-        for (const uint64_t offset : listed.subImages)
-            if (TIFFSetSubDirectory(tiff, offset) != 0)
-                if (const std::optional<Image> sub = describe(-1, offset, listed.orientation, listed.offset))
-                    group.push_back(*sub);
-        // The directory first among its SubIFDs as large as it.
-        std::stable_sort(group.begin(), group.end(), larger);
-        for (const Image& image : group)
-            add(image);
-    }
+        for (const Image& image : photosOf(tiff, listed))
+            if (std::find(seen.begin(), seen.end(), image.offset) == seen.end())
+            {
+                seen.push_back(image.offset);
+                (image.reduced ? reduced : candidates).push_back(image);
+            }
     std::stable_sort(reduced.begin(), reduced.end(), larger);
     candidates.insert(candidates.end(), reduced.begin(), reduced.end());
-    for (Image& image : candidates)
-        if (image.orientation == 0)
-            image.orientation = ORIENTATION_TOPLEFT;
-    if (candidates.empty())
-        candidates.push_back(Image{0, 0, 0, false, ORIENTATION_TOPLEFT, 0});
+    return candidates;
+}
+} // namespace
+
+std::vector<Image> paintedImageCandidates(TIFF* tiff)
+{
+    const std::vector<Listed> directories = walkDirectories(tiff);
+    std::vector<Image> candidates = inViewingOrder(tiff, directories);
+    // A file of no photo (a transparency mask alone) is read for its first
+    // image as it is, orientation and all.
+    if (candidates.empty() && !directories.empty())
+        candidates.push_back(directories.front().image);
     return candidates;
 }
 } // namespace TiffHandles

@@ -44,7 +44,8 @@ struct Image
 {
     int directory = -1;  // a top-level directory's index, or -1 for a SubIFD
     uint64_t offset = 0; // where its directory lies
-    uint64_t pixels = 0;
+    uint32_t width = 0;  // as stored, before any turn
+    uint32_t height = 0;
     bool reduced = false;
     // As stated, or inherited from the directory that lists a SubIFD when it
     // states none; upright when neither does.
@@ -52,6 +53,8 @@ struct Image
     // For a SubIFD, where the directory that lists it lies: the TIFF-EP
     // layout states the resolution there too, for the file as a whole.
     uint64_t listedByOffset = 0;
+
+    uint64_t pixels() const { return uint64_t(width) * height; }
 };
 
 // The images of the file a painting may be made of, the one a viewer shows
@@ -63,8 +66,9 @@ struct Image
 // largest first, for a file that holds no other or none that can be read.
 // Transparency masks and raw sensor data are no photo and are left out.
 // Only so many directories are looked at; a file whose directories cannot
-// all be walked lists those read. With no image listed the file's first
-// directory is the one candidate. Leaves the file at any directory.
+// all be walked lists those read. A file of none of these has its first
+// directory as the one candidate, described as the others are. Leaves the
+// file at any directory.
 std::vector<Image> paintedImageCandidates(TIFF* tiff);
 
 // Makes the image the current directory; false when it cannot be read back.

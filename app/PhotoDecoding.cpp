@@ -1,5 +1,6 @@
 #include "app/PhotoDecoding.h"
 
+#include "effects/painting/ZovuviruRender.h"
 #include "imaging/IccProfile.h"
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
@@ -126,7 +127,8 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
     if (content == Content::tiff)
     {
         TiffHandles::Image painted;
-        photo.image = loadSxImageFromTiffFile(file, &photo.failureReason, &painted);
+        // A page too small to paint gives way to the photo behind it.
+        photo.image = loadSxImageFromTiffFile(file, &photo.failureReason, &painted, kSmallestPaintableSide);
         if (photo.image)
             readTiffResolution(file, painted, photo);
         return photo;

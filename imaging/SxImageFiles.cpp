@@ -378,7 +378,35 @@ SxRef<SxImageRgbaBytes> decodeTiffImage(TIFF* tiff, int64_t fileSize, uint16_t o
     return image;
 }
 
-SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason, TiffHandles::Image* painted)
+// One of the file's images decoded upright; null with the reason when it
+// cannot be.
+SxRef<SxImageRgbaBytes> decodeCandidate(TIFF* tiff, int64_t fileSize, const TiffHandles::Image& candidate,
+                                        juce::String& messages, juce::String& why)
+{
+    messages.clear();
+    if (!TiffHandles::toImage(tiff, candidate))
+    {
+        why = "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String("."));
+        return nullptr;
+    }
+    return decodeTiffImage(tiff, fileSize, candidate.orientation, messages, &why);
+}
+
+// The candidates in the order they are tried: those with a side shorter
+// than smallestSide after all the others, each part in the order given.
+std::vector<size_t> tryingOrder(const std::vector<TiffHandles::Image>& candidates, int smallestSide)
+{
+    std::vector<size_t> order(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_partition(order.begin(), order.end(),
+                          [&candidates, smallestSide](size_t i)
+                          { return int64_t(std::min(candidates[i].width, candidates[i].height)) >= smallestSide; });
+    return order;
+}
+
+SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason, TiffHandles::Image* painted,
+                                 int smallestSide)
 {
     juce::String messages;
     const auto options = TiffHandles::openOptions(messages);
@@ -390,28 +418,26 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason, T
         return nullptr;
     }
     // An image that cannot be read gives way to the next a viewer would
-    // show; the reason said is the first one's. A file of many images that
-    // each decode at length before failing is no photo: only so many are
-    // tried.
-    constexpr int kMostTries = 8;
+    // show, and so does one too small to paint (a thumbnail or an icon
+    // before the photo) until only such are left. The reason said is the
+    // first one's tried: of the photo rather than of an icon before it. A
+    // file of many images that each decode at length before failing is no
+    // photo: only so many are tried.
+    constexpr size_t kMostTries = 8;
     const std::vector<TiffHandles::Image> candidates = TiffHandles::paintedImageCandidates(tiff.get());
+    const std::vector<size_t> order = tryingOrder(candidates, smallestSide);
     juce::String firstReason;
-    for (size_t i = 0; i < candidates.size() && i < size_t(kMostTries); ++i)
+    for (size_t t = 0; t < order.size() && t < kMostTries; ++t)
     {
-        messages.clear();
+        const size_t i = order[t];
         juce::String why;
-        SxRef<SxImageRgbaBytes> image;
-        if (!TiffHandles::toImage(tiff.get(), candidates[i]))
-            why = "The TIFF file is damaged" + (messages.isNotEmpty() ? " (" + messages + ")." : juce::String("."));
-        else
-            image = decodeTiffImage(tiff.get(), file.getSize(), candidates[i].orientation, messages, &why);
-        if (image)
+        if (SxRef<SxImageRgbaBytes> image = decodeCandidate(tiff.get(), file.getSize(), candidates[i], messages, why))
         {
             if (painted != nullptr)
                 *painted = candidates[i];
             return image;
         }
-        if (i == 0)
+        if (t == 0)
             firstReason = why;
     }
     setReason(reason, firstReason);
@@ -478,7 +504,7 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
     }
     setReason(warning, {});
     if (nameEndsWith(name, {"TIF", "TIFF"}))
-        return loadTiff(file, failureReason, nullptr);
+        return loadTiff(file, failureReason, nullptr, 1);
 
     ImageDecodeReport report;
     juce::NamedValueSet decodedProperties;
@@ -631,7 +657,7 @@ SxRef<SxImageAlphaByte> findEmbeddedAlphaImage(const EmbeddedResourceRegistry& r
 }
 
 SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason,
-                                                TiffHandles::Image* painted)
+                                                TiffHandles::Image* painted, int smallestSide)
 {
-    return loadTiff(file, failureReason, painted);
+    return loadTiff(file, failureReason, painted, smallestSide);
 }

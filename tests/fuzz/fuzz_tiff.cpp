@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes, as a .tif file, to the photo loader's TIFF path.
+// Feeds arbitrary bytes, as a .tif file, to the photo loader's TIFF path,
+// with images under 16 pixels a side giving way as they do for a painting.
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
+#include "imaging/TiffHandles.h"
 
 #include <tiffio.h>
 
@@ -21,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.replaceWithData(data, size))
         return 0;
     juce::String reason;
-    SxRef<SxImageRgbaBytes> image = loadSxImageFromFile(file, &reason);
+    TiffHandles::Image painted;
+    SxRef<SxImageRgbaBytes> image = loadSxImageFromTiffFile(file, &reason, &painted, 16);
     if (image.get() != nullptr && image->width > 0)
         (void)image->getPixel(image->width - 1, image->height - 1);
     return 0;

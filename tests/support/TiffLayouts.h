@@ -117,7 +117,8 @@ struct Page
     {
         photo,
         preview,
-        mask
+        mask,
+        markedMask // a photo's pixels marked as a transparency mask, as a tag editor leaves them
     };
     enum Storage
     {
@@ -143,9 +144,9 @@ inline bool writePage(TIFF* tiff, const Page& page)
     const bool bits = mask || page.storage == Page::oneBit;
     const bool cmyk = !mask && page.storage == Page::cmyk16;
     TIFFSetField(tiff, TIFFTAG_SUBFILETYPE,
-                 uint32_t(page.kind == Page::preview ? FILETYPE_REDUCEDIMAGE
-                          : mask                     ? FILETYPE_MASK
-                                                     : 0));
+                 uint32_t(page.kind == Page::preview              ? FILETYPE_REDUCEDIMAGE
+                          : mask || page.kind == Page::markedMask ? FILETYPE_MASK
+                                                                  : 0));
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits ? 1 : cmyk ? 16 : 8);

@@ -210,11 +210,13 @@ TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
 // with a yellow cast), behind a transparency mask (once refused), in a SubIFD
 // behind a thumbnail (once painted at the thumbnail's size), on its side in
 // that SubIFD with the orientation stated by the thumbnail (once painted on
-// its side), on the first page before a larger one cut short, in 16-bit CMYK
-// or of one bit (once refused for the larger page, or painted from it). One
-// the reader cannot read is refused in words that say why (once "Sorry, can
-// not handle image"; CMYK with alpha once "separated images"), a file of no
-// readable page for its first.
+// its side), behind a page too small to paint (once refused for it), a
+// transparency mask alone on its side (once painted on its side), on the
+// first page before a larger one cut short, in 16-bit CMYK or of one bit
+// (once refused for the larger page, or painted from it). One the reader
+// cannot read is refused in words that say why (once "Sorry, can not handle
+// image"; CMYK with alpha once "separated images"), a file of no readable
+// page for its first, a file of pages too small to paint for its first.
 TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
 {
     using TiffLayouts::Page;
@@ -229,6 +231,9 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
     auto sideThumbnail = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(80, 60));
     fill(*sideThumbnail, ColourWord::make(255, 200, 200, 200));
     const SxRef<SxImageRgbaBytes> bandsOnSide = OrientedPhotos::storedPicture(*bands, 6);
+    // Too small to paint.
+    auto icon = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(20, 10));
+    fill(*icon, ColourWord::make(255, 255, 255, 255));
     // A second page larger than the photo, white.
     auto largerPage = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(800, 600));
     fill(*largerPage, ColourWord::make(255, 255, 255, 255));
@@ -307,6 +312,24 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
                                                   6}});
          },
          nullptr},
+        {"behind a 20 x 10 page",
+         [&](const juce::File& file) {
+             return TiffLayouts::writePages(file, false, {Page{icon.get(), Page::photo, 72.0f, {}}, photoPage});
+         },
+         nullptr},
+        {"a transparency mask alone, on its side",
+         [&](const juce::File& file) {
+             return TiffLayouts::writePages(file, false,
+                                            {Page{bandsOnSide.get(), Page::markedMask, 72.0f, {}, Page::rgb, 6}});
+         },
+         nullptr},
+        {"of pages too small to paint only",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::writePages(
+                 file, false, {Page{icon.get(), Page::photo, 72.0f, {}}, Page{icon.get(), Page::preview, 72.0f, {}}});
+         },
+         "The photo is 20 x 10 pixels, which is too small to paint (at least 16 x 16 pixels)."},
         {"before a larger page cut short", photoBefore(Page::cutShort), nullptr},
         {"before a larger 16-bit CMYK page", photoBefore(Page::cmyk16), nullptr},
         {"before a larger 1-bit page", photoBefore(Page::oneBit), nullptr},

@@ -2,9 +2,11 @@
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
-// painting's are, the Photoshop segments also joined as one block. None of
+// painting's are, the Photoshop segments also joined as one block and read
+// for their resolution, and reads each payload as a PNG's eXIf chunk. None of
 // them may read or write outside the sections.
 #include "imaging/ExifForImage.h"
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
 #include "imaging/JpegWriteBack.h"
@@ -63,7 +65,10 @@ void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t heigh
         __builtin_trap(); // a fitted packet must still fit in its segment
     payload.assign(data, data + size);
     payload.shrink_to_fit();
-    (void)fitPhotoshopBlockToImage(payload);
+    // Turned by a quarter: the block's resolution is swapped in place.
+    (void)fitPhotoshopBlockToImage(payload, true);
+    // The same bytes as a PNG's eXIf chunk, from the TIFF header on.
+    (void)ImageCodecProperties::readExifResolution(data, size);
 }
 } // namespace
 
@@ -88,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     fitToImage(s.data.data() + 2, s.data.size() - 2, 640, 70000);
                     segments.push_back({s.type, std::vector<uint8_t>(s.data.begin() + 2, s.data.end())});
                 }
-            fitPhotoshopSegmentsToImage(segments);
+            (void)resolutionStatedInPhotoshop(segments);
+            fitPhotoshopSegmentsToImage(segments, true);
             for (const JpegMarkerSegment& s : segments)
                 if (s.payload.size() > 65533)
                     __builtin_trap(); // each fitted part must fit in its segment

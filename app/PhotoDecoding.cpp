@@ -5,6 +5,7 @@
 #include "imaging/ImageCodecProperties.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/JpegExifReader.h"
+#include "imaging/PhotoshopBlockForImage.h"
 #include "imaging/RAWJuceImageFormat.h"
 #include "imaging/SafeJpegImageFormat.h"
 #include "imaging/SxImageFiles.h"
@@ -210,19 +211,24 @@ DecodedPhoto decodePhotoFile(const juce::File& file)
         readJpegFile(file.getFullPathName().toRawUTF8(), kJpegReadForLoading);
         const JpegImageInfo& info = getJpegImageInfo();
         const SxRef<SxImageRgbaBytes> turned = orientedUpright(photo.image, info.exifOrientation);
-        // Exif speaks before the JFIF header, as in most viewers, and a size
-        // per unit before a bare aspect ratio. Exif without a unit entry
-        // means inches.
-        const ImageResolution exif = ImageResolution::fromTiffUnit(
-            info.resolutionUnit == 0 ? int(ImageResolution::Unit::inch) : info.resolutionUnit, info.xResolution,
-            info.yResolution);
-        if (exif.hasUnit() || (exif.isStated() && !photo.resolution.hasUnit()))
-            photo.resolution = exif;
         keepJpegSegments(photo);
-        // The XMP packet is consulted last.
-        const ImageResolution xmp = resolutionStatedInXmpOf(photo.metadata);
-        if (xmp.hasUnit() ? !photo.resolution.hasUnit() : xmp.isStated() && !photo.resolution.isStated())
-            photo.resolution = xmp;
+        // Every place a JPEG states its resolution, in the order viewers
+        // mostly take them: Exif before the JFIF header, then Photoshop's
+        // block, then the XMP packet. A size per unit before a bare aspect ratio, whichever place
+        // states it. Exif without a unit entry means inches.
+        const ImageResolution jfif = photo.resolution;
+        photo.resolution = {};
+        const auto consider = [&photo](const ImageResolution& place)
+        {
+            if ((place.hasUnit() && !photo.resolution.hasUnit()) || (place.isStated() && !photo.resolution.isStated()))
+                photo.resolution = place;
+        };
+        consider(ImageResolution::fromTiffUnit(info.resolutionUnit == 0 ? int(ImageResolution::Unit::inch)
+                                                                        : info.resolutionUnit,
+                                               info.xResolution, info.yResolution));
+        consider(jfif);
+        consider(resolutionStatedInPhotoshop(ImageCodecProperties::jpegSegmentsOf(photo.metadata)));
+        consider(resolutionStatedInXmpOf(photo.metadata));
         // All state the stored rows, which are turned upright below.
         photo.resolution = photo.resolution.uprightFor(info.exifOrientation);
         resetJpegSections();

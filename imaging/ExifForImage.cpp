@@ -191,6 +191,77 @@ void markThumbnail(const TiffBytes& t, uint64_t at, std::vector<uint8_t>& thumbn
     if (start != 0 && start < t.size)
         markRange(thumbnail, start, std::min<uint64_t>(length, t.size - start));
 }
+// A resolution entry that states no size a reader can use: a zero, a
+// rational with a zero term (1/0, 0/0, 0/n) or below zero, or a value that
+// lies outside the block. Numbers of other types are left to their readers.
+bool statesNoResolution(const TiffBytes& t, size_t entry)
+{
+    const uint32_t type = t.read16(entry + 2);
+    if (t.read32(entry + 4) != 1)
+        return false;
+    if (type == 3)
+        return t.read16(entry + 8) == 0;
+    if (type == 4)
+        return t.read32(entry + 8) == 0;
+    if (type != 5 && type != 10)
+        return false;
+    const uint64_t at = t.read32(entry + 8);
+    if (!t.holds(at, 8))
+        return true;
+    const uint32_t numerator = t.read32(size_t(at)), denominator = t.read32(size_t(at) + 4);
+    if (type == 5)
+        return numerator == 0 || denominator == 0;
+    return int32_t(numerator) == 0 || int32_t(denominator) == 0 ||
+           (int32_t(numerator) < 0) != (int32_t(denominator) < 0);
+}
+
+// Leaves out of the first directory the resolution entries that state no
+// size, so that the block never copies 1/0 into an image that states its
+// resolution elsewhere; the unit goes too once neither number is left. The
+// entries after them move up with the link to the next directory, and the
+// bytes freed at the directory's end are cleared.
+void leaveOutResolutionsOfNoSize(TiffBytes& t, uint64_t first)
+{
+    constexpr uint32_t xTag = 0x011A, yTag = 0x011B, unitTag = 0x0128;
+    const uint32_t count = t.read16(size_t(first));
+    const size_t entries = size_t(first) + 2;
+    bool hasX = false, hasY = false, dropX = false, dropY = false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t entry = entries + size_t(i) * kEntry;
+        const uint32_t tag = t.read16(entry);
+        if (tag == xTag || tag == yTag)
+        {
+            (tag == xTag ? hasX : hasY) = true;
+            if (statesNoResolution(t, entry))
+                (tag == xTag ? dropX : dropY) = true;
+        }
+    }
+    if (!dropX && !dropY)
+        return;
+    const bool dropUnit = (!hasX || dropX) && (!hasY || dropY);
+    const size_t linkAt = entries + size_t(count) * kEntry;
+    const bool hasLink = t.holds(linkAt, 4);
+    const uint32_t link = hasLink ? t.read32(linkAt) : 0;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t entry = entries + size_t(i) * kEntry;
+        const uint32_t tag = t.read16(entry);
+        if ((tag == xTag && dropX) || (tag == yTag && dropY) || (tag == unitTag && dropUnit))
+            continue;
+        std::memmove(t.p + entries + size_t(kept) * kEntry, t.p + entry, kEntry);
+        ++kept;
+    }
+    t.write16(size_t(first), kept);
+    size_t at = entries + size_t(kept) * kEntry;
+    if (hasLink)
+    {
+        t.write32(at, link);
+        at += 4;
+    }
+    std::fill(t.p + at, t.p + linkAt + (hasLink ? 4 : 0), uint8_t(0));
+}
 } // namespace
 
 bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height)
@@ -204,6 +275,8 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
     uint32_t count = 0;
     if (!directoryFits(t, first, count))
         return false;
+    leaveOutResolutionsOfNoSize(t, first);
+    count = t.read16(size_t(first));
 
     KeptWalk kept{t, width, height, std::vector<uint8_t>(t.size, 0), {}, true};
     markRange(kept.used, 0, kTiffHeader);

@@ -20,7 +20,11 @@
 // - the orientation the first directory states becomes 1, upright, as a
 //   SHORT whatever type the photo's entry had: the image is made from the
 //   photo turned upright; where that turn was a quarter (orientations 5 to
-//   8) the X and Y resolution swap as swapExifResolution does.
+//   8) the X and Y resolution swap as swapExifResolution does;
+// - an X or Y resolution of no size (0, or a rational with a zero term such
+//   as 1/0) is left out of the first directory, and its ResolutionUnit with
+//   it once neither is left: the image states its resolution elsewhere, as
+//   its photo did.
 // Every other byte stays as it was. No offset or count from the block is
 // trusted: what lies outside it is left alone.
 // False when the payload is not an Exif block whose first directory can be

@@ -29,11 +29,10 @@ bool isHeaderTheEncoderWrites(int marker, const std::vector<uint8_t>& data)
     return (marker == jpegApp0 || marker == jpegApp14) && std::memcmp(data.data(), "Adobe", 5) == 0;
 }
 
-// Where the first directory's orientation entry (one SHORT, or one LONG as
-// some writers store it, held in the entry itself) lies in the TIFF-structured
-// data; 0 when there is none or the header or the directory do not fit in the
-// data.
-size_t findOrientationEntry(TiffBytes& exif)
+// Where the first directory lies in TIFF-structured data, its byte order
+// set from the header; 0 when the header or the directory's entries do not
+// fit in the data.
+size_t firstDirectoryOf(TiffBytes& exif)
 {
     if (exif.size < 8)
         return 0;
@@ -51,6 +50,19 @@ size_t findOrientationEntry(TiffBytes& exif)
     const uint32_t entries = exif.read16(directory);
     if (!exif.holds(directory + 2, uint64_t(entries) * 12))
         return 0;
+    return directory;
+}
+
+// Where the first directory's orientation entry (one SHORT, or one LONG as
+// some writers store it, held in the entry itself) lies in the TIFF-structured
+// data; 0 when there is none or the header or the directory do not fit in the
+// data.
+size_t findOrientationEntry(TiffBytes& exif)
+{
+    const size_t directory = firstDirectoryOf(exif);
+    if (directory == 0)
+        return 0;
+    const uint32_t entries = exif.read16(directory);
     for (uint32_t i = 0; i < entries; ++i)
     {
         const size_t entry = directory + 2 + size_t(i) * 12;
@@ -59,6 +71,27 @@ size_t findOrientationEntry(TiffBytes& exif)
             return entry;
     }
     return 0;
+}
+
+// The one number of an entry (SHORT, LONG, RATIONAL or SRATIONAL); 0 for
+// another type or count, a zero denominator, or a value outside the data.
+double exifNumber(const TiffBytes& exif, size_t entry)
+{
+    const uint32_t type = exif.read16(entry + 2);
+    if (exif.read32(entry + 4) != 1)
+        return 0.0;
+    if (type == 3)
+        return exif.read16(entry + 8);
+    if (type == 4)
+        return exif.read32(entry + 8);
+    if (type != 5 && type != 10)
+        return 0.0;
+    const uint32_t at = exif.read32(entry + 8);
+    if (!exif.holds(at, 8) || exif.read32(at + 4) == 0)
+        return 0.0;
+    if (type == 5)
+        return double(exif.read32(at)) / double(exif.read32(at + 4));
+    return double(int32_t(exif.read32(at))) / double(int32_t(exif.read32(at + 4)));
 }
 
 // The list behind "jpegSegments": copies of the properties share it, so it
@@ -82,6 +115,7 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
         return;
     bool hadAlpha = false;
     bool sawExif = false;
+    ImageResolution phys, exif;
     // Chunks up to the first image data: lengths from the file are checked
     // against what is left of it.
     for (size_t at = 8; size - at >= 12;)
@@ -104,9 +138,8 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
         }
         else if (std::memcmp(type, "pHYs", 4) == 0 && length == 9)
         {
-            ImageResolution::fromPngPhys(juce::ByteOrder::bigEndianInt(body), juce::ByteOrder::bigEndianInt(body + 4),
-                                         body[8])
-                .storeIn(properties);
+            phys = ImageResolution::fromPngPhys(juce::ByteOrder::bigEndianInt(body),
+                                                juce::ByteOrder::bigEndianInt(body + 4), body[8]);
         }
         else if (std::memcmp(type, "eXIf", 4) == 0 && !sawExif)
         {
@@ -115,9 +148,14 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
             const int orientation = readExifOrientation(body, length);
             if (orientation >= 2 && orientation <= 8)
                 properties.set("exifOrientation", orientation);
+            exif = readExifResolution(body, length);
         }
         at += 12 + size_t(length);
     }
+    // The PNG's own chunk first, unless it states only an aspect ratio and
+    // the Exif a size per unit.
+    const bool exifFirst = exif.hasUnit() ? !phys.hasUnit() : !phys.isStated();
+    (exifFirst ? exif : phys).storeIn(properties);
     properties.set("originalImageHadAlpha", hadAlpha);
 }
 
@@ -247,6 +285,32 @@ int readExifOrientation(const uint8_t* tiff, size_t size)
         return 0;
     const int orientation = exif.read16(entry + 8);
     return orientation >= 1 && orientation <= 8 ? orientation : 0;
+}
+
+ImageResolution readExifResolution(const uint8_t* tiff, size_t size)
+{
+    if (tiff == nullptr)
+        return {};
+    // The reader only reads through its pointer here.
+    TiffBytes exif{const_cast<uint8_t*>(tiff), size, false};
+    const size_t directory = firstDirectoryOf(exif);
+    if (directory == 0)
+        return {};
+    double x = 0.0, y = 0.0;
+    int unit = int(ImageResolution::Unit::inch); // what Exif without the entry means
+    const uint32_t entries = exif.read16(directory);
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        const size_t entry = directory + 2 + size_t(i) * 12;
+        const uint32_t tag = exif.read16(entry);
+        if (tag == 0x011A || tag == 0x011B)
+            (tag == 0x011A ? x : y) = exifNumber(exif, entry);
+        else if (tag == 0x0128)
+            unit = int(exifNumber(exif, entry));
+    }
+    // One stated alone stands for both, as the JPEG reader takes it.
+    const ImageResolution stated = ImageResolution::fromTiffUnit(unit, x > 0.0 ? x : y, y > 0.0 ? y : x);
+    return stated.isStated() ? stated : ImageResolution{};
 }
 
 int takeExifOrientation(juce::NamedValueSet& properties)

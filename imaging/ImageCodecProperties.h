@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/ImageFileWriter.h"
+#include "imaging/ImageResolution.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,10 +25,12 @@
 // them when encoding.
 namespace ImageCodecProperties
 {
-// PNG: the resolution of a pHYs chunk (ImageResolution::fromPngPhys), nothing
-// without one; "originalImageHadAlpha" from the header;
-// "exifOrientation" from the first eXIf chunk before the image data (where
-// viewers read it), when it states a turn or a mirror.
+// PNG: the resolution of a pHYs chunk (ImageResolution::fromPngPhys) or of
+// the first eXIf chunk before the image data (readExifResolution), the pHYs
+// first unless it states only an aspect ratio and the Exif a size per unit;
+// nothing without either; "originalImageHadAlpha" from the header;
+// "exifOrientation" from that eXIf chunk (where viewers read it), when it
+// states a turn or a mirror.
 void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
 
 // The orientation code of Exif data that starts at its TIFF header, as a
@@ -35,6 +38,12 @@ void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& pr
 // 1 to 8; 0 when there is none or the data is damaged. Every offset is
 // checked against the data.
 int readExifOrientation(const uint8_t* tiff, size_t size);
+
+// The resolution the first directory of Exif data states (XResolution,
+// YResolution and ResolutionUnit, inches without it), read as
+// readExifOrientation reads: of the stored rows; one stated alone stands for
+// both; nothing where neither is a positive number. Every offset is checked.
+ImageResolution readExifResolution(const uint8_t* tiff, size_t size);
 
 // Removes "exifOrientation" from the properties and returns it: 1 (as
 // stored) when it is absent or not a code from 1 to 8.

@@ -8,53 +8,48 @@ namespace
 {
 constexpr double kMetresPerInch = 0.0254;
 
-bool isWhole(double value)
+// A whole number of at least one: a count of pixels that a whole-number
+// field can hold as it is.
+bool isWholeCount(double value)
 {
-    return std::abs(value - std::round(value)) < 1.0e-3;
+    return std::round(value) >= 1.0 && std::abs(value - std::round(value)) < 1.0e-3;
 }
 
-constexpr double kJfifMost = 65535.0;      // 16 bits
-constexpr double kPngMost = 2147483647.0;  // PNG numbers are at most 2^31 - 1
-constexpr double kTiffMost = 4294967040.0; // the largest float below 2^32
-constexpr double kTiffLeast = 1.0e-9;      // well above where libtiff writes 0/n
+// The numbers a format's resolution field holds: from least to most, whole
+// or not.
+struct Field
+{
+    double least;
+    double most;
+    bool whole;
+};
+
+constexpr Field kJfifField{1.0, 65535.0, true};          // 16 bits
+constexpr Field kPngField{1.0, 2147483647.0, true};      // PNG numbers are at most 2^31 - 1
+constexpr Field kTiffField{1.0e-9, 4294967040.0, false}; // below 2^32 and well above where libtiff writes 0/n
+
+// How closely whole numbers keep the pixels' shape: a size per unit may lose
+// what rounding numbers of a few hundred loses; an aspect ratio is all that
+// is stated, so it is kept to a float's precision (the photo's numbers may
+// have been floats).
+constexpr double kSizeShape = 5.0e-3;
+constexpr double kRatioShape = 1.0e-7;
 
 struct Whole
 {
-    uint32_t x = 1;
-    uint32_t y = 1;
+    uint64_t x = 1;
+    uint64_t y = 1;
 };
 
-// Both numbers scaled alike so that the larger fits and the smaller does not
-// round to nothing, then rounded: the pixels keep their shape.
-Whole wholeAlike(double x, double y, double most)
+double shapeError(double x, double y, double ratio)
 {
-    const double larger = std::max(x, y), smaller = std::min(x, y);
-    double scale = 1.0;
-    if (larger > most)
-        scale = most / larger;
-    else if (std::round(smaller) < 1.0)
-        scale = std::min(1.0 / smaller, most / larger);
-    const auto whole = [&](double value) { return uint32_t(juce::jlimit(1.0, most, std::round(value * scale))); };
-    return {whole(x), whole(y)};
+    return std::abs(x / y / ratio - 1.0);
 }
 
-// The same for a field of reals between least and most.
-std::pair<double, double> fittedAlike(double x, double y, double least, double most)
-{
-    const double larger = std::max(x, y), smaller = std::min(x, y);
-    double scale = 1.0;
-    if (larger > most)
-        scale = most / larger;
-    else if (smaller < least)
-        scale = std::min(least / smaller, most / larger);
-    return {juce::jlimit(least, most, x * scale), juce::jlimit(least, most, y * scale)};
-}
-
-// The fraction p/q nearest to ratio with p and q from 1 to most, the smallest
-// one where several lie within a float's precision of it (the photo's numbers
-// may have been floats): the convergents of its continued fraction, and past
-// the field the best step towards the next one.
-Whole nearestRatio(double ratio, uint64_t most)
+// The simplest fraction p/q within tolerance of ratio, p and q from 1 to
+// most: the convergents of its continued fraction, and past the field the
+// best step towards the next one.
+Whole simplestRatio(double ratio, uint64_t most, double tolerance)
 {
     uint64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
     double rest = ratio;
@@ -66,29 +61,46 @@ Whole nearestRatio(double ratio, uint64_t most)
         {
             const uint64_t k = std::min(p1 == 0 ? most : (most - p0) / p1, q1 == 0 ? most : (most - q0) / q1);
             const uint64_t p = k * p1 + p0, q = k * q1 + q0;
-            const auto error = [ratio](uint64_t n, uint64_t d) { return std::abs(double(n) / double(d) - ratio); };
-            if (p1 == 0 || q1 == 0 || (p >= 1 && q >= 1 && error(p, q) < error(p1, q1)))
-                return {uint32_t(p), uint32_t(q)};
+            if (p1 == 0 || q1 == 0 ||
+                (p >= 1 && q >= 1 &&
+                 shapeError(double(p), double(q), ratio) < shapeError(double(p1), double(q1), ratio)))
+                return {std::max<uint64_t>(p, 1), std::max<uint64_t>(q, 1)};
             break;
         }
         p0 = p1;
         q0 = q1;
         p1 = uint64_t(p2);
         q1 = uint64_t(q2);
-        if (p1 >= 1 && std::abs(double(p1) / double(q1) - ratio) <= ratio * 1.0e-7)
+        if (p1 >= 1 && shapeError(double(p1), double(q1), ratio) <= tolerance)
             break;
         rest = 1.0 / (rest - a);
     }
-    return {uint32_t(p1), uint32_t(q1)};
+    return {std::max<uint64_t>(p1, 1), q1};
 }
 
-// An aspect ratio as whole numbers: the photo's own where they are whole and
-// fit, else the nearest ratio that fits.
-Whole wholeRatio(double x, double y, double most)
+// Two numbers put into a field, scaled alike so that the pixels keep their
+// shape before their size: as they are where they fit, else scaled as little
+// as needed for the larger to fit or the smaller to reach the least. Where
+// rounding to whole numbers would change the shape (0.4 x 0.6 as 1 x 2), the
+// simplest ratio that keeps it is taken (2 x 3), as near the size as it goes
+// for a size per unit, as it is for an aspect ratio. Only a shape beyond the
+// field's range is clamped.
+std::pair<double, double> fitAlike(double x, double y, const Field& field, bool sized)
 {
-    if (isWhole(x) && isWhole(y) && std::round(std::min(x, y)) >= 1.0 && std::round(std::max(x, y)) <= most)
-        return {uint32_t(std::round(x)), uint32_t(std::round(y))};
-    return nearestRatio(x / y, uint64_t(most));
+    const double larger = std::max(x, y), smaller = std::min(x, y);
+    const double scale = std::min(std::max(1.0, field.least / smaller), field.most / larger);
+    const auto put = [&field](double v)
+    { return juce::jlimit(field.least, field.most, field.whole ? std::round(v) : v); };
+    const double fittedX = put(x * scale), fittedY = put(y * scale);
+    const double tolerance = sized ? kSizeShape : kRatioShape;
+    if (!field.whole || shapeError(fittedX, fittedY, x / y) <= tolerance)
+        return {fittedX, fittedY};
+    const Whole ratio = simplestRatio(x / y, uint64_t(field.most), tolerance);
+    const double most = std::floor(field.most / double(std::max(ratio.x, ratio.y)));
+    const double times =
+        sized ? juce::jlimit(1.0, std::max(1.0, most), std::round(smaller * scale / double(std::min(ratio.x, ratio.y))))
+              : 1.0;
+    return {double(ratio.x) * times, double(ratio.y) * times};
 }
 
 // The whole number of pixels per inch that these pixels per metre were
@@ -157,38 +169,30 @@ ImageResolution::Jfif ImageResolution::toJfif() const
 {
     if (!isStated())
         return {};
+    const auto jfif = [](int units, std::pair<double, double> fitted) {
+        return Jfif{units, int(fitted.first), int(fitted.second)};
+    };
     if (unit == Unit::none)
-    {
-        const Whole ratio = wholeRatio(x, y, kJfifMost);
-        return {0, int(ratio.x), int(ratio.y)};
-    }
-    if (unit == Unit::centimetre && isWhole(x) && isWhole(y) && std::round(std::max(x, y)) <= kJfifMost)
+        return jfif(0, fitAlike(x, y, kJfifField, false));
+    if (unit == Unit::centimetre && isWholeCount(x) && isWholeCount(y) && std::round(std::max(x, y)) <= kJfifField.most)
         return {2, int(std::round(x)), int(std::round(y))};
-    if (std::round(std::max(dotsPerInchX(), dotsPerInchY())) <= kJfifMost)
-    {
-        const Whole inch = wholeAlike(dotsPerInchX(), dotsPerInchY(), kJfifMost);
-        return {1, int(inch.x), int(inch.y)};
-    }
+    if (std::round(std::max(dotsPerInchX(), dotsPerInchY())) <= kJfifField.most)
+        return jfif(1, fitAlike(dotsPerInchX(), dotsPerInchY(), kJfifField, true));
     const double perCentimetre = unit == Unit::centimetre ? 1.0 : 1.0 / 2.54;
-    const Whole centimetre = wholeAlike(x * perCentimetre, y * perCentimetre, kJfifMost);
-    return {2, int(centimetre.x), int(centimetre.y)};
+    return jfif(2, fitAlike(x * perCentimetre, y * perCentimetre, kJfifField, true));
 }
 
 ImageResolution::PngPhys ImageResolution::toPngPhys() const
 {
-    if (unit == Unit::none)
-    {
-        const Whole ratio = wholeRatio(x, y, kPngMost);
-        return {ratio.x, ratio.y, 0};
-    }
-    const double perMetre = unit == Unit::centimetre ? 100.0 : 1.0 / kMetresPerInch;
-    const Whole metre = wholeAlike(x * perMetre, y * perMetre, kPngMost);
-    return {metre.x, metre.y, 1};
+    const bool sized = unit != Unit::none;
+    const double perMetre = !sized ? 1.0 : unit == Unit::centimetre ? 100.0 : 1.0 / kMetresPerInch;
+    const auto [fittedX, fittedY] = fitAlike(x * perMetre, y * perMetre, kPngField, sized);
+    return {uint32_t(fittedX), uint32_t(fittedY), sized ? 1 : 0};
 }
 
 ImageResolution::Tiff ImageResolution::toTiff() const
 {
-    const auto [fittedX, fittedY] = fittedAlike(x, y, kTiffLeast, kTiffMost);
+    const auto [fittedX, fittedY] = fitAlike(x, y, kTiffField, true);
     return {int(unit), float(fittedX), float(fittedY)};
 }
 

@@ -48,13 +48,16 @@ struct ImageResolution
     // the turns by a quarter (5 to 8) swap across and down.
     ImageResolution uprightFor(int orientation) const;
 
-    // Each format holds whole numbers in a field of fixed width. Where the
-    // stated numbers do not fit, the pixels' shape (x against y) is kept
-    // before their size: both numbers are scaled alike until they fit, and
-    // only a shape beyond the field's range is clamped. An aspect ratio is
-    // written as the smallest whole numbers of the same ratio (1.5 : 1 as
-    // 3 : 2), or the nearest ratio the field can hold; whole numbers that
-    // fit are written as the photo states them.
+    // Each format holds numbers of a fixed range, whole ones but in a TIFF.
+    // Where the stated numbers do not fit, the pixels' shape (x against y) is
+    // kept before their size: both numbers are scaled alike until the larger
+    // fits or the smaller reaches the field's least (a density is never 0),
+    // and where whole numbers would lose the shape (0.4 x 0.6 as 1 x 2) they
+    // are the simplest ratio that keeps it (2 x 3), scaled near the stated
+    // size; only a shape beyond the field's range is clamped. An aspect ratio
+    // is written as the smallest whole numbers of the same ratio (1.5 : 1 as
+    // 3 : 2), or the nearest ratio the field can hold; whole numbers that fit
+    // are written as the photo states them.
 
     // What a JFIF header states (16-bit numbers): units 0 and 1 × 1 when
     // nothing is stated; per centimetre where both numbers are whole, else

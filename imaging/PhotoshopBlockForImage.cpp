@@ -12,6 +12,10 @@ constexpr char kHeader[] = "Photoshop 3.0"; // and its terminating zero
 constexpr size_t kHeaderBytes = sizeof(kHeader);
 constexpr uint32_t kThumbnailOld = 0x0409; // BGR thumbnail of Photoshop 4
 constexpr uint32_t kThumbnail = 0x040C;
+// ResolutionInfo: hRes (16.16 fixed, pixels per inch), hResUnit, widthUnit,
+// vRes, vResUnit, heightUnit, all big-endian.
+constexpr uint32_t kResolutionInfo = 0x03ED;
+constexpr size_t kResolutionInfoBytes = 16;
 constexpr int kApp13 = 0xED;
 // What one segment holds after its header: its length counts itself too.
 constexpr size_t kResourceBytesPerSegment = 65533 - kHeaderBytes;
@@ -41,43 +45,84 @@ struct FittedBlock
     size_t resourceBytes() const { return bytes.size() - kHeaderBytes; }
 };
 
-// Walks the resources of the block. A resource that does not fit, or that
-// ends past wholeUpTo (where the block's bytes stop being trustworthy), ends
-// the walk: what comes after a damaged resource cannot be found again, and
-// the resources before it are whole.
-FittedBlock fitResources(const std::vector<uint8_t>& payload, size_t wholeUpTo = SIZE_MAX)
+// One whole resource of a block: where it starts and ends, with its padding,
+// and where its data lies.
+struct Resource
 {
-    FittedBlock fitted;
-    fitted.bytes.assign(payload.begin(), payload.begin() + kHeaderBytes);
-    const uint8_t* const p = payload.data();
-    const size_t size = payload.size();
+    uint32_t id = 0;
+    size_t start = 0;
+    size_t dataAt = 0;
+    size_t dataBytes = 0;
+    size_t end = 0;
+};
+
+// Calls take(resource) for each resource of the block in order. A resource
+// that does not fit, or that ends past wholeUpTo (where the block's bytes stop
+// being trustworthy), ends the walk: what comes after a damaged resource
+// cannot be found again, and the resources before it are whole. True when
+// the walk ended at such a resource.
+template <typename Take> bool walkResources(const uint8_t* p, size_t size, size_t wholeUpTo, Take&& take)
+{
     size_t at = kHeaderBytes;
     while (at < size)
     {
         // Zero bytes after the last resource are padding some writers add.
         if (std::all_of(p + at, p + size, [](uint8_t b) { return b == 0; }))
-            break;
-        fitted.damaged = true;
+            return false;
         // Signature, identifier, and the name's length byte.
         if (size - at < 7 || !isResourceSignature(p + at))
-            break;
-        const uint32_t id = juce::ByteOrder::bigEndianShort(p + at + 4);
+            return true;
         const size_t nameBytes = (1 + size_t(p[at + 6]) + 1) & ~size_t(1); // length byte and name, made even
         if (size - at - 6 < nameBytes + 4)
-            break;
+            return true;
         const size_t sizeAt = at + 6 + nameBytes;
         const uint64_t dataBytes = juce::ByteOrder::bigEndianInt(p + sizeAt);
         const uint64_t room = size - sizeAt - 4;
         if (dataBytes > room || sizeAt + 4 + dataBytes > wholeUpTo)
-            break;
-        fitted.damaged = false;
+            return true;
         // The data is padded to an even length; the last pad byte may be missing.
         const size_t end = size_t(sizeAt + 4 + std::min<uint64_t>(dataBytes + (dataBytes & 1), room));
-        if (id != kThumbnail && id != kThumbnailOld)
-            fitted.bytes.insert(fitted.bytes.end(), p + at, p + end);
+        take(Resource{juce::ByteOrder::bigEndianShort(p + at + 4), at, sizeAt + 4, size_t(dataBytes), end});
         at = end;
     }
+    return false;
+}
+
+// A quarter turn swaps what a pixel measures across and down: the two
+// resolutions with their units.
+void swapResolutionInfo(uint8_t* data)
+{
+    std::swap_ranges(data, data + 8, data + 8);
+}
+
+// Keeps every whole resource but the thumbnails, in order, and turns the
+// resolution with the pixels.
+FittedBlock fitResources(const std::vector<uint8_t>& payload, bool turnedByQuarter, size_t wholeUpTo = SIZE_MAX)
+{
+    FittedBlock fitted;
+    fitted.bytes.assign(payload.begin(), payload.begin() + kHeaderBytes);
+    const uint8_t* const p = payload.data();
+    fitted.damaged =
+        walkResources(p, payload.size(), wholeUpTo,
+                      [&](const Resource& r)
+                      {
+                          if (r.id == kThumbnail || r.id == kThumbnailOld)
+                              return;
+                          const size_t at = fitted.bytes.size();
+                          fitted.bytes.insert(fitted.bytes.end(), p + r.start, p + r.end);
+                          if (turnedByQuarter && r.id == kResolutionInfo && r.dataBytes >= kResolutionInfoBytes)
+                              swapResolutionInfo(fitted.bytes.data() + at + (r.dataAt - r.start));
+                      });
     return fitted;
+}
+
+// The Photoshop segments in file order, joined as one block.
+std::vector<uint8_t> joinedBlock(const std::vector<const JpegMarkerSegment*>& parts)
+{
+    std::vector<uint8_t> joined(kHeader, kHeader + kHeaderBytes);
+    for (const JpegMarkerSegment* part : parts)
+        joined.insert(joined.end(), part->payload.begin() + kHeaderBytes, part->payload.end());
+    return joined;
 }
 
 // Where the joined block stops being trustworthy: the end of the first
@@ -98,6 +143,41 @@ size_t endOfFirstShortSegment(const std::vector<const JpegMarkerSegment*>& parts
     }
     return SIZE_MAX;
 }
+
+std::vector<const JpegMarkerSegment*> photoshopSegments(const std::vector<JpegMarkerSegment>& segments)
+{
+    std::vector<const JpegMarkerSegment*> parts;
+    for (const JpegMarkerSegment& segment : segments)
+        if (isPhotoshopSegment(segment))
+            parts.push_back(&segment);
+    return parts;
+}
+
+// How a block over several segments is read: as one block, whole up to
+// wholeUpTo, or as a block in each segment.
+struct BlockReading
+{
+    bool eachAlone = false;
+    size_t wholeUpTo = SIZE_MAX;
+};
+
+// A damaged block is read both ways, as one block (cut at a short segment)
+// and as a block in each segment (as some writers put them), and the reading
+// that keeps more whole resources is taken. On a tie the segments alone: a
+// resource read across a segment's end in a damaged block may hold bytes of
+// the next one.
+BlockReading readingOf(const std::vector<const JpegMarkerSegment*>& parts, const std::vector<uint8_t>& joined)
+{
+    BlockReading reading;
+    if (!fitResources(joined, false).damaged)
+        return reading;
+    reading.wholeUpTo = endOfFirstShortSegment(parts);
+    size_t aloneBytes = 0;
+    for (const JpegMarkerSegment* part : parts)
+        aloneBytes += fitResources(part->payload, false).resourceBytes();
+    reading.eachAlone = aloneBytes >= fitResources(joined, false, reading.wholeUpTo).resourceBytes();
+    return reading;
+}
 } // namespace
 
 bool isPhotoshopBlock(const uint8_t* payload, size_t size)
@@ -105,43 +185,26 @@ bool isPhotoshopBlock(const uint8_t* payload, size_t size)
     return size >= kHeaderBytes && std::memcmp(payload, kHeader, kHeaderBytes) == 0;
 }
 
-bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload)
+bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, bool turnedByQuarter)
 {
     if (!isPhotoshopBlock(payload.data(), payload.size()))
         return false;
-    FittedBlock fitted = fitResources(payload);
+    FittedBlock fitted = fitResources(payload, turnedByQuarter);
     if (fitted.resourceBytes() == 0)
         return false;
     payload = std::move(fitted.bytes);
     return true;
 }
 
-void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, [[maybe_unused]] bool turnedByQuarter)
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool turnedByQuarter)
 {
-    std::vector<const JpegMarkerSegment*> parts;
-    for (const JpegMarkerSegment& segment : segments)
-        if (isPhotoshopSegment(segment))
-            parts.push_back(&segment);
+    const std::vector<const JpegMarkerSegment*> parts = photoshopSegments(segments);
     if (parts.empty())
         return;
-    std::vector<uint8_t> joined(kHeader, kHeader + kHeaderBytes);
-    for (const JpegMarkerSegment* part : parts)
-        joined.insert(joined.end(), part->payload.begin() + kHeaderBytes, part->payload.end());
-    FittedBlock whole = fitResources(joined);
-    // A damaged block is read both ways, as one block (cut at a short
-    // segment) and as a block in each segment (as some writers put them),
-    // and the reading that keeps more whole resources is taken. On a tie the
-    // segments alone: a resource read across a segment's end in a damaged
-    // block may hold bytes of the next one.
-    bool eachAlone = false;
-    if (whole.damaged)
-    {
-        whole = fitResources(joined, endOfFirstShortSegment(parts));
-        size_t aloneBytes = 0;
-        for (const JpegMarkerSegment* part : parts)
-            aloneBytes += fitResources(part->payload).resourceBytes();
-        eachAlone = aloneBytes >= whole.resourceBytes();
-    }
+    const std::vector<uint8_t> joined = joinedBlock(parts);
+    const BlockReading reading = readingOf(parts, joined);
+    const bool eachAlone = reading.eachAlone;
+    const FittedBlock whole = fitResources(joined, turnedByQuarter, reading.wholeUpTo);
     std::vector<JpegMarkerSegment> result;
     bool firstDone = false;
     for (JpegMarkerSegment& segment : segments)
@@ -152,7 +215,7 @@ void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, [[may
         }
         else if (eachAlone)
         {
-            if (fitPhotoshopBlockToImage(segment.payload))
+            if (fitPhotoshopBlockToImage(segment.payload, turnedByQuarter))
                 result.push_back(std::move(segment));
         }
         else if (!firstDone)
@@ -170,4 +233,40 @@ void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, [[may
         }
     }
     segments = std::move(result);
+}
+
+ImageResolution resolutionStatedInPhotoshop(const std::vector<JpegMarkerSegment>& segments)
+{
+    const std::vector<const JpegMarkerSegment*> parts = photoshopSegments(segments);
+    if (parts.empty())
+        return {};
+    // The first one in the block, read as fitting reads the block: past
+    // damage nothing can be trusted.
+    ImageResolution stated;
+    bool found = false;
+    const auto take = [&](const uint8_t* p, const Resource& r)
+    {
+        if (found || r.id != kResolutionInfo || r.dataBytes < kResolutionInfoBytes)
+            return;
+        found = true;
+        // Pixels per inch, whichever unit the resolution is shown in.
+        stated = {ImageResolution::Unit::inch, juce::ByteOrder::bigEndianInt(p + r.dataAt) / 65536.0,
+                  juce::ByteOrder::bigEndianInt(p + r.dataAt + 8) / 65536.0};
+    };
+    const std::vector<uint8_t> joined = joinedBlock(parts);
+    const BlockReading reading = readingOf(parts, joined);
+    if (reading.eachAlone)
+    {
+        for (const JpegMarkerSegment* part : parts)
+        {
+            const uint8_t* p = part->payload.data();
+            walkResources(p, part->payload.size(), SIZE_MAX, [&](const Resource& r) { take(p, r); });
+        }
+    }
+    else
+    {
+        walkResources(joined.data(), joined.size(), reading.wholeUpTo,
+                      [&](const Resource& r) { take(joined.data(), r); });
+    }
+    return stated.isStated() ? stated : ImageResolution{};
 }

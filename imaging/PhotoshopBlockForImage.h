@@ -21,7 +21,8 @@ bool isPhotoshopBlock(const uint8_t* payload, size_t size);
 // after it are left out: what follows damage cannot be found again. False,
 // the payload unchanged, when it is not a Photoshop block or when nothing is
 // left once the thumbnails are gone. No size from the block is trusted.
-bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload);
+// turnedByQuarter swaps the resolution (ResolutionInfo) across and down.
+bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, bool turnedByQuarter = false);
 
 // Fits the Photoshop block among a JPEG's header segments, in place. A block
 // too large for one segment is spread over several APP13 segments, each
@@ -35,5 +36,12 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload);
 // is fitted in its place. A segment left with nothing is left out; segments
 // other than Photoshop blocks stay as they are.
 // turnedByQuarter: the image's pixels were turned upright by a quarter from
-// the photo's stored rows.
+// the photo's stored rows, so the resolution the block states (ResolutionInfo)
+// swaps across and down, with its units.
 void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool turnedByQuarter = false);
+
+// The resolution the Photoshop block among a JPEG's header segments states
+// (ResolutionInfo, in pixels per inch), joined over its segments as fitting
+// joins them; nothing where there is none, where it lies past damage, or
+// where it states no positive numbers. Of the stored rows, as Exif's is.
+ImageResolution resolutionStatedInPhotoshop(const std::vector<JpegMarkerSegment>& segments);

@@ -520,6 +520,40 @@ TEST(PhotoDecoding, PaintingsStateThePhotosResolutionInEveryFormat)
          "inch 150x300",
          "dpi 150x300",
          "per metre 5906x11811"},
+        // Under one: never a density of 0, and the pixels keep their shape.
+        {{"TIFF under one per cm", ".tif", 3, 0.0004, 5}, "cm 0.0004x5", "dpi 1x12500", "per metre 1x12500"},
+        {{"TIFF under one per inch", ".tif", 2, 0.4, 0.6}, "inch 0.4x0.6", "dpi 2x3", "per metre 16x24"},
+        // Every place a photo states it: a PNG's eXIf chunk (after a pHYs
+        // with a unit, before a bare ratio), a JPEG's Photoshop block (after
+        // Exif and JFIF, before a bare ratio); an Exif of no size says nothing.
+        {{"eXIf alone, turned a quarter", ".png", -1, 0, 0, 2, 300, 1, 6, 150},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"eXIf per inch over a pHYs ratio", ".png", 0, 3, 2, 2, 300, 1, 1, 150},
+         "inch 300x150",
+         "dpi 300x150",
+         "per metre 11811x5906"},
+        {{"pHYs per metre over eXIf", ".png", 1, 11811, 11811, 2, 72, 1},
+         "inch 300x300",
+         "dpi 300x300",
+         "per metre 11811x11811"},
+        {{"Exif of 1/0 beside JFIF per inch", ".jpg", 1, 300, 150, 2, 1, 0},
+         "inch 300x150",
+         "dpi 300x150",
+         "per metre 11811x5906"},
+        {{"Photoshop alone, turned a quarter", ".jpg", 0, 1, 1, -1, 0, 1, 6, 0, 300, 150},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"Photoshop over a JFIF ratio", ".jpg", 0, 3, 2, -1, 0, 1, 1, 0, 300, 200},
+         "inch 300x200",
+         "dpi 300x200",
+         "per metre 11811x7874"},
+        {{"JFIF per inch over Photoshop", ".jpg", 1, 72, 72, -1, 0, 1, 1, 0, 300, 300},
+         "inch 72x72",
+         "dpi 72x72",
+         "per metre 2835x2835"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("photo-resolution");
     const SxRef<SxImageRgbaBytes> image = OrientedPhotos::uprightPhoto(24, 16);

@@ -328,6 +328,29 @@ def make_jpeg_cases():
              "-JFIF:YResolution=2")
     row("resolution-jfif-ratio.jpg", "jpg,png", "JFIF aspect ratio 3 : 2, no unit (exiftool)")
 
+    # No JFIF header, no resolution in Exif: only Photoshop's ResolutionInfo
+    # (pixels per inch as 16.16 fixed, each with its display units), of the
+    # rows as stored.
+    info = struct.pack(">IHHIHH", 300 << 16, 1, 1, 150 << 16, 1, 1)
+    block = (b"Photoshop 3.0\x00" + photoshop_resource(b"8BIM", 0x0404, IPTC_CREDITS)
+             + photoshop_resource(b"8BIM", 0x03ED, info))
+    # Exif of the orientation alone: exiftool would add a resolution of 72.
+    orientation = b"Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x01" + struct.pack(">HHIHH", 0x0112, SHORT, 1, 6, 0)
+    save("photoshop-resolution-300x150-orientation-6.jpg",
+         jpeg_with(without_app0(jpeg_bytes(picture(48, 64))), [segment(0xE1, orientation + b"\x00" * 4),
+                                                                segment(0xED, block)]))
+    row("photoshop-resolution-300x150-orientation-6.jpg", "jpg,png",
+        "300 x 150 dpi only in Photoshop's ResolutionInfo, turned by Exif orientation 6")
+
+    # An Exif resolution of 1/0 beside a JFIF one of 300 dpi: no tool writes
+    # it, damaged files hold it.
+    exif = (b"Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x03"
+            + struct.pack(">HHII", 0x011A, RATIONAL, 1, 50) + struct.pack(">HHII", 0x011B, RATIONAL, 1, 58)
+            + struct.pack(">HHIHH", 0x0128, SHORT, 1, 2, 0) + b"\x00\x00\x00\x00"
+            + struct.pack(">IIII", 1, 0, 1, 0))
+    save("exif-resolution-1-over-0.jpg", jpeg_with(jpeg_bytes(dpi=(300, 300)), [segment(0xE1, exif)]))
+    row("exif-resolution-1-over-0.jpg", "jpg,png", "Exif resolution 1/0 beside 300 dpi in JFIF")
+
     save("resolution-exif-only.jpg", without_app0(jpeg_bytes()))
     exiftool("resolution-exif-only.jpg", "-XResolution=240", "-YResolution=240", "-ResolutionUnit=cm")
     row("resolution-exif-only.jpg", "jpg,png", "no JFIF, 240 per cm in Exif (exiftool)")
@@ -601,6 +624,9 @@ def make_tiff_cases():
 
     save("resolution-cm.tif", tiff_bytes([page(photo, tags=resolution_tags((1181, 10), (1181, 10), 3))]))
     row("resolution-cm.tif", "jpg,png,tif", "118.1 per cm")
+
+    save("resolution-0.0004x5-cm.tif", tiff_bytes([page(photo, tags=resolution_tags((4, 10000), (5, 1), 3))]))
+    row("resolution-0.0004x5-cm.tif", "jpg,png,tif", "0.0004 x 5 per cm: under one, never a density of 0")
 
     turned = picture(48, 64)
     turned.save(path("resolution-300x150-orientation-6.tif"), dpi=(300, 150))

@@ -2,11 +2,13 @@
 // Exif parser (as one APP1 section), then runs the listings, the orientation
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
-// painting's are, the Photoshop segments also joined as one block and each
-// packet with the file's extended XMP, turned by a quarter and not (the
-// Photoshop block as the last byte's lowest bit says). None of them may read
+// painting's are, the Photoshop segments also joined as one block and read
+// for their resolution, each packet with the file's extended XMP, turned by a
+// quarter and not (the joined Photoshop block as the last byte's lowest bit
+// says), and reads each payload as a PNG's eXIf chunk. None of them may read
 // or write outside the sections.
 #include "imaging/ExifForImage.h"
+#include "imaging/ImageCodecProperties.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/JpegInfoPrinters.h"
 #include "imaging/JpegWriteBack.h"
@@ -71,7 +73,10 @@ void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t heigh
     (void)resolutionStatedInXmp(data, size);
     payload.assign(data, data + size);
     payload.shrink_to_fit();
-    (void)fitPhotoshopBlockToImage(payload);
+    // Turned by a quarter: the block's resolution is swapped in place.
+    (void)fitPhotoshopBlockToImage(payload, true);
+    // The same bytes as a PNG's eXIf chunk, from the TIFF header on.
+    (void)ImageCodecProperties::readExifResolution(data, size);
 }
 } // namespace
 
@@ -111,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                             for (std::vector<uint8_t>& part : parts)
                                 fittedXmp.push_back({0xE1, std::move(part)});
                     }
+            (void)resolutionStatedInPhotoshop(segments);
             fitPhotoshopSegmentsToImage(segments, turned);
             segments.insert(segments.end(), fittedXmp.begin(), fittedXmp.end());
             for (const JpegMarkerSegment& s : segments)

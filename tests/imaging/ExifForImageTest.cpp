@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -306,5 +307,61 @@ TEST(ExifForImage, AQuarterTurnSwapsTheResolution)
             EXPECT_EQ(statedResolution(marked), c.fitted);
             ASSERT_TRUE(fitExifToImage(marked, 40, 30));
             EXPECT_EQ(marked, fitted);
+        }
+}
+
+// A resolution of no size copied from the photo (1/0, 0/0, 0/n, a zero SHORT,
+// a value outside the block) would state it in the painting: such an entry
+// is left out, with the unit once neither number is left, and the entries
+// after it, the link to the Exif directory among them, still read. Sound
+// numbers stay as they were.
+TEST(ExifForImage, AResolutionOfNoSizeIsLeftOut)
+{
+    const auto outside = [](const ExifFixtures::Builder& b)
+    {
+        ExifFixtures::Entry e{0x011B, ExifFixtures::kRational, 1, b.u32(0xFFF0)};
+        e.rawValueField = true;
+        return e;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<ExifFixtures::Entry(const ExifFixtures::Builder&)> x, y;
+        const char* fitted;
+        bool unitKept;
+    } cases[] = {
+        {"1/0 both", [](auto& b) { return b.rationalEntry(0x011A, 1, 0); },
+         [](auto& b) { return b.rationalEntry(0x011B, 1, 0); }, "- x -", false},
+        {"0/0 across, 300 down", [](auto& b) { return b.rationalEntry(0x011A, 0, 0); },
+         [](auto& b) { return b.rationalEntry(0x011B, 300, 1); }, "- x 300", true},
+        {"0/5 down", [](auto& b) { return b.rationalEntry(0x011A, 300, 1); },
+         [](auto& b) { return b.rationalEntry(0x011B, 0, 5); }, "300 x -", true},
+        {"a zero SHORT and 1/0", [](auto& b) { return b.shortEntry(0x011A, 0); },
+         [](auto& b) { return b.rationalEntry(0x011B, 1, 0); }, "- x -", false},
+        {"a value outside the block", [](auto& b) { return b.rationalEntry(0x011A, 300, 1); }, outside, "300 x -",
+         true},
+        {"sound numbers", [](auto& b) { return b.rationalEntry(0x011A, 300, 1); },
+         [](auto& b) { return b.rationalEntry(0x011B, 150, 1); }, "300 x 150", true},
+    };
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
+            ExifFixtures::Builder b(motorola);
+            const ExifFixtures::Directory first{{b.asciiEntry(0x010F, "Corpus Camera Works"), b.shortEntry(0x0112, 1),
+                                                 c.x(b), c.y(b), b.shortEntry(0x0128, 2), b.link(0x8769, 1)},
+                                                2};
+            const ExifFixtures::Directory exif{{b.longEntry(0xA002, 4000), b.longEntry(0xA003, 3000)}};
+            const ExifFixtures::Directory thumbnail{{b.longEntry(0x0201, 0), b.longEntry(0x0202, 0)}};
+            const Bytes section = b.section({first, exif, thumbnail});
+            Bytes fitted(section.begin() + 2, section.end());
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30));
+            EXPECT_EQ(statedResolution(fitted), c.fitted);
+            const CameraExif::View view = CameraExif::read(fitted);
+            EXPECT_EQ(view.main.count(0x0128) == 1, c.unitKept);
+            EXPECT_EQ(view.main.at(0x010F).text(), "Corpus Camera Works");
+            EXPECT_EQ(view.exif.at(0xA002).number(), 40u);
+            EXPECT_EQ(view.exif.at(0xA003).number(), 30u);
+            EXPECT_EQ(view.nextLink, 0u);
         }
 }

@@ -7,6 +7,7 @@
 #include "imaging/SxImageFiles.h"
 #include "imaging/SxImageRgbaBytes.h"
 
+#include "ExifFixtures.h"
 #include "support/IccProfiles.h"
 #include "support/PngBytes.h"
 #include "support/TestEnvironment.h"
@@ -549,6 +550,106 @@ TEST(ImageCodecProperties, PngOrientationComesFromItsExifChunk)
         ImageCodecProperties::readPngProperties(file.data(), file.size(), properties);
         EXPECT_EQ(int(properties.getWithDefault("exifOrientation", 0)), c.orientation);
     }
+}
+
+// A PNG states its resolution in its pHYs chunk, in its eXIf chunk, or in
+// both: pHYs first, unless it states only an aspect ratio and the Exif a size
+// per unit. Exif's numbers are read as a JPEG's are (no unit entry means
+// inches, one number alone stands for both), and only where they lie whole in
+// the chunk and are positive.
+TEST(ImageCodecProperties, PngResolutionComesFromItsPhysOrItsExifChunk)
+{
+    using Unit = ImageResolution::Unit;
+    using Entries = std::vector<ExifFixtures::Entry>;
+    const auto exifChunk = [](bool motorola, const std::function<Entries(const ExifFixtures::Builder&)>& entries)
+    {
+        const ExifFixtures::Builder b(motorola);
+        const Bytes section = b.section({{entries(b)}});
+        return Bytes(section.begin() + 8, section.end()); // from the TIFF header on
+    };
+    const auto physChunk = [](uint32_t x, uint32_t y, uint8_t unit)
+    {
+        Bytes data;
+        PngBytes::appendBig32(data, x);
+        PngBytes::appendBig32(data, y);
+        data.push_back(unit);
+        return data;
+    };
+    const auto dpi = [](uint32_t x, uint32_t y, uint16_t unit)
+    {
+        return [=](const ExifFixtures::Builder& b)
+        {
+            return Entries{b.shortEntry(0x0112, 6), b.rationalEntry(0x011A, x, 1), b.rationalEntry(0x011B, y, 1),
+                           b.shortEntry(0x0128, unit)};
+        };
+    };
+    const struct
+    {
+        const char* what;
+        Bytes phys; // empty: none
+        std::function<Entries(const ExifFixtures::Builder&)> exif;
+        bool exifAfterImageData;
+        ImageResolution expected;
+    } cases[] = {
+        {"Exif alone", {}, dpi(300, 150, 2), false, {Unit::inch, 300, 150}},
+        {"Exif per cm, X alone",
+         {},
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 240, 1), b.shortEntry(0x0128, 3)};
+         },
+         false,
+         {Unit::centimetre, 240, 240}},
+        {"Exif without a unit entry",
+         {},
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 96, 1), b.rationalEntry(0x011B, 96, 1)};
+         },
+         false,
+         {Unit::inch, 96, 96}},
+        {"Exif of 1/0",
+         {},
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 1, 0), b.rationalEntry(0x011B, 1, 0)};
+         },
+         false,
+         {}},
+        {"Exif's value outside the chunk",
+         {},
+         [](auto& b)
+         {
+             ExifFixtures::Entry outside{0x011A, ExifFixtures::kRational, 1, b.u32(0x7FFFFFF0)};
+             outside.rawValueField = true;
+             return Entries{outside};
+         },
+         false,
+         {}},
+        {"Exif after the image data", {}, dpi(300, 150, 2), true, {}},
+        {"pHYs per metre before Exif", physChunk(11811, 11811, 1), dpi(72, 72, 2), false, {Unit::inch, 300, 300}},
+        {"Exif per unit before a pHYs ratio", physChunk(3, 2, 0), dpi(72, 36, 2), false, {Unit::inch, 72, 36}},
+        {"a pHYs ratio before an Exif one", physChunk(3, 2, 0), dpi(1, 2, 1), false, {Unit::none, 3, 2}},
+        {"an Exif ratio alone", {}, dpi(1, 2, 1), false, {Unit::none, 1, 2}},
+    };
+    SafePngImageFormat png;
+    const juce::MemoryBlock plain = encode(png, photo(4, 3));
+    const auto* d = static_cast<const uint8_t*>(plain.getData());
+    const size_t idat = size_t(std::search(d, d + plain.getSize(), "IDAT", "IDAT" + 4) - d) - 4;
+    const size_t iend = size_t(std::search(d, d + plain.getSize(), "IEND", "IEND" + 4) - d) - 4;
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
+            Bytes before(d, d + idat), between(d + idat, d + iend);
+            PngBytes::appendChunk(c.exifAfterImageData ? between : before, "eXIf", exifChunk(motorola, c.exif));
+            if (!c.phys.empty())
+                PngBytes::appendChunk(before, "pHYs", c.phys);
+            Bytes file = before;
+            file.insert(file.end(), between.begin(), between.end());
+            file.insert(file.end(), d + iend, d + plain.getSize());
+            juce::NamedValueSet properties;
+            ImageCodecProperties::readPngProperties(file.data(), file.size(), properties);
+            const ImageResolution read = ImageResolution::fromProperties(properties);
+            EXPECT_TRUE(read == c.expected) << int(read.unit) << " " << read.x << " x " << read.y;
+        }
 }
 
 TEST(ImageCodecProperties, LoadingATurnedPhotoMarksItsExifUpright)

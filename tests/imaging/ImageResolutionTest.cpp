@@ -93,7 +93,21 @@ TEST(ImageResolution, EachFormatStatesWhatItsFieldsCanHold)
          "cm 70000x70000",
          "dpcm 65535x65535",
          "per metre 7000000x7000000"},
-        {"below one per inch, shape kept", {Unit::inch, 0.4, 0.8}, "inch 0.4x0.8", "dpi 1x2", "per metre 16x31"},
+        {"below one per inch, shape kept", {Unit::inch, 0.4, 0.8}, "inch 0.4x0.8", "dpi 1x2", "per metre 16x32"},
+        {"below one, a shape rounding loses", {Unit::inch, 0.4, 0.6}, "inch 0.4x0.6", "dpi 2x3", "per metre 16x24"},
+        {"a density is never 0", {Unit::centimetre, 0.0004, 5}, "cm 0.0004x5", "dpi 1x12500", "per metre 1x12500"},
+        {"the other way", {Unit::centimetre, 5, 0.0004}, "cm 5x0.0004", "dpi 12500x1", "per metre 12500x1"},
+        {"small numbers, a shape rounding loses", {Unit::inch, 1.4, 1.6}, "inch 1.4x1.6", "dpi 7x8", "per metre 55x63"},
+        {"near whole, shape within rounding",
+         {Unit::inch, 72.3, 150},
+         "inch 72.3x150",
+         "dpi 72x150",
+         "per metre 2846x5906"},
+        {"below one past every field",
+         {Unit::inch, 1.0e-12, 300},
+         "inch 1e-09x300000",
+         "dpi 1x65535",
+         "per metre 1x2147483647"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("image-resolution");
     const SxImageRgbaBytes image = smallImage();

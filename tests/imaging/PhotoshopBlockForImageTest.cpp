@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -262,5 +264,127 @@ TEST(PhotoshopBlockForImage, ABlockOverSeveralSegmentsIsFittedAsOne)
             EXPECT_EQ(segments[i].payload, c.expected[i].payload) << "segment " << i;
             EXPECT_LE(segments[i].payload.size(), size_t(65533));
         }
+    }
+}
+
+namespace
+{
+// ResolutionInfo: across and down in pixels per inch (16.16 fixed), each with
+// the unit it is shown in and the unit its length is shown in.
+Bytes resolutionInfo(double across, uint16_t acrossUnit, double down, uint16_t downUnit, size_t extra = 0)
+{
+    Bytes data;
+    for (const auto& [value, unit, lengthUnit] :
+         {std::tuple{across, acrossUnit, uint16_t(1)}, std::tuple{down, downUnit, uint16_t(2)}})
+    {
+        const uint32_t fixed = uint32_t(value * 65536.0 + 0.5);
+        data.insert(data.end(), {uint8_t(fixed >> 24), uint8_t(fixed >> 16), uint8_t(fixed >> 8), uint8_t(fixed),
+                                 uint8_t(unit >> 8), uint8_t(unit), uint8_t(lengthUnit >> 8), uint8_t(lengthUnit)});
+    }
+    data.resize(data.size() + extra, 0);
+    return resource(0x03ED, "", data);
+}
+} // namespace
+
+// Pixels turned upright by a quarter measure across what the photo's stored
+// rows measured down: the block's resolution swaps with its units, wherever
+// the block lies (in one segment, over several, a block in each), and stays
+// as it was when nothing was turned. Every other byte stays.
+TEST(PhotoshopBlockForImage, AQuarterTurnSwapsTheResolution)
+{
+    const Bytes caption = resource(0x0404, "", iptc);
+    const Bytes stored = resolutionInfo(300, 1, 150, 2);
+    const Bytes turned = resolutionInfo(150, 2, 300, 1);
+    // A longer resource (a later version's) keeps what follows the numbers.
+    const Bytes longer = resolutionInfo(300, 1, 150, 2, 6);
+    Bytes longerTurned = resolutionInfo(150, 2, 300, 1, 6);
+    const Bytes keywords = resource(0x0404, "", manyKeywords(3000));
+    const Bytes photoshopThumbnail = resource(0x040C, "", thumbnail);
+    // Across and down swap the units they are shown in; the lengths' units go with them.
+    std::swap(longerTurned[12 + 6], longerTurned[12 + 14]);
+    std::swap(longerTurned[12 + 7], longerTurned[12 + 15]);
+    Bytes turnedSwappedLengths = turned;
+    std::swap(turnedSwappedLengths[12 + 6], turnedSwappedLengths[12 + 14]);
+    std::swap(turnedSwappedLengths[12 + 7], turnedSwappedLengths[12 + 15]);
+    const struct
+    {
+        const char* what;
+        std::vector<JpegMarkerSegment> segments;
+        std::vector<JpegMarkerSegment> expected;
+    } cases[] = {
+        {"one segment",
+         {{0xED, joined({header(), caption, stored, photoshopThumbnail})}},
+         {{0xED, joined({header(), caption, turnedSwappedLengths})}}},
+        {"a resource of more bytes", {{0xED, joined({header(), longer})}}, {{0xED, joined({header(), longerTurned})}}},
+        {"over two segments, after 64 KB of keywords", spread(joined({header(), keywords, stored})),
+         spread(joined({header(), keywords, turnedSwappedLengths}))},
+        {"a block in each segment, one damaged",
+         {{0xED, joined({header(), stored, Bytes{'8', 'B'}})}, {0xED, joined({header(), caption})}},
+         {{0xED, joined({header(), turnedSwappedLengths})}, {0xED, joined({header(), caption})}}},
+        {"too short to hold the numbers",
+         {{0xED, joined({header(), resource(0x03ED, "", Bytes(12, 1))})}},
+         {{0xED, joined({header(), resource(0x03ED, "", Bytes(12, 1))})}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<JpegMarkerSegment> segments = c.segments;
+        fitPhotoshopSegmentsToImage(segments, true);
+        ASSERT_EQ(segments.size(), c.expected.size());
+        for (size_t i = 0; i < segments.size(); ++i)
+            EXPECT_EQ(segments[i].payload, c.expected[i].payload) << "segment " << i;
+        // Not turned: the block as fitted before, numbers as they were.
+        std::vector<JpegMarkerSegment> unturned = c.segments;
+        std::vector<JpegMarkerSegment> fittedOnly = c.segments;
+        fitPhotoshopSegmentsToImage(unturned, false);
+        fitPhotoshopSegmentsToImage(fittedOnly);
+        ASSERT_EQ(unturned.size(), fittedOnly.size());
+        for (size_t i = 0; i < unturned.size(); ++i)
+            EXPECT_EQ(unturned[i].payload, fittedOnly[i].payload);
+        EXPECT_EQ(resolutionStatedInPhotoshop(unturned), resolutionStatedInPhotoshop(c.segments));
+    }
+}
+
+// The resolution a block states, in pixels per inch whichever unit it is
+// shown in, read where fitting finds whole resources: never past damage,
+// never from bytes a size points outside the block, and nothing where a
+// number is 0.
+TEST(PhotoshopBlockForImage, TheResolutionIsReadWhereTheBlockIsWhole)
+{
+    using Unit = ImageResolution::Unit;
+    const Bytes caption = resource(0x0404, "", iptc);
+    const Bytes keywords = resource(0x0404, "", manyKeywords(3000));
+    Bytes sizePastTheEnd = joined({header(), caption, resolutionInfo(300, 1, 300, 1)});
+    sizePastTheEnd[header().size() + caption.size() + 11] = 17; // the data's size, low byte: one past the end
+    std::vector<JpegMarkerSegment> middleCut = spread(joined({header(), keywords, resolutionInfo(300, 1, 300, 1)}));
+    middleCut[0].payload.resize(middleCut[0].payload.size() - 10);
+    const struct
+    {
+        const char* what;
+        std::vector<JpegMarkerSegment> segments;
+        ImageResolution expected;
+    } cases[] = {
+        {"after a caption",
+         {{0xED, joined({header(), caption, resolutionInfo(300, 1, 150, 1)})}},
+         {Unit::inch, 300, 150}},
+        {"shown per cm, stated per inch",
+         {{0xED, joined({header(), resolutionInfo(299.9994, 2, 299.9994, 2)})}},
+         {Unit::inch, 19660761 / 65536.0, 19660761 / 65536.0}},
+        {"under one", {{0xED, joined({header(), resolutionInfo(0.5, 1, 0.25, 1)})}}, {Unit::inch, 0.5, 0.25}},
+        {"over two segments", spread(joined({header(), keywords, resolutionInfo(72, 1, 72, 1)})), {Unit::inch, 72, 72}},
+        {"the first of two",
+         {{0xED, joined({header(), resolutionInfo(200, 1, 100, 1), resolutionInfo(72, 1, 72, 1)})}},
+         {Unit::inch, 200, 100}},
+        {"behind a segment cut short", middleCut, {}},
+        {"its size past the block", {{0xED, sizePastTheEnd}}, {}},
+        {"a zero", {{0xED, joined({header(), resolutionInfo(0, 1, 300, 1)})}}, {}},
+        {"too short", {{0xED, joined({header(), resource(0x03ED, "", Bytes(12, 1))})}}, {}},
+        {"no block", {{0xE1, Bytes{'E', 'x', 'i', 'f', 0, 0}}}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ImageResolution read = resolutionStatedInPhotoshop(c.segments);
+        EXPECT_TRUE(read == c.expected) << int(read.unit) << " " << read.x << " x " << read.y;
     }
 }

@@ -173,7 +173,24 @@ struct Photo
     uint16_t orientation = 1;
     // The Exif YResolution's numerator where it differs from XResolution's.
     uint32_t exifYNumerator = 0;
+    // JPEG: a Photoshop block stating this resolution (ResolutionInfo, pixels
+    // per inch) where it is not 0.
+    double photoshopX = 0, photoshopY = 0;
 };
+
+// A Photoshop block (APP13) whose one resource is ResolutionInfo: across and
+// down in pixels per inch as 16.16 fixed, each shown per inch.
+inline std::vector<uint8_t> photoshopBlockOf(double x, double y)
+{
+    std::vector<uint8_t> block = {'P', 'h', 'o', 't', 'o', 's',  'h',  'o', 'p', ' ', '3', '.', '0',
+                                  0,   '8', 'B', 'I', 'M', 0x03, 0xED, 0,   0,   0,   0,   0,   16};
+    for (const double value : {x, y})
+    {
+        PngBytes::appendBig32(block, uint32_t(value * 65536.0 + 0.5));
+        block.insert(block.end(), {0, 1, 0, 1});
+    }
+    return block;
+}
 
 // The Exif block of a photo (from "Exif" on), or nothing where it has none.
 inline std::vector<uint8_t> exifOf(const Photo& photo)
@@ -238,6 +255,8 @@ inline bool writePhoto(const SxImageRgbaBytes& image, const Photo& photo, const 
     const std::vector<uint8_t> exif = exifOf(photo);
     if (ending == ".jpg" && !exif.empty())
         options.jpegMarkers.push_back({0xE1, exif});
+    if (ending == ".jpg" && photo.photoshopX != 0)
+        options.jpegMarkers.push_back({0xED, photoshopBlockOf(photo.photoshopX, photo.photoshopY)});
     juce::MemoryOutputStream encoded;
     if (!encodeImage(image, ending == ".png" ? ImageFileType::png : ImageFileType::jpeg, encoded, options))
         return false;

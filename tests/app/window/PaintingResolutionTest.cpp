@@ -6,12 +6,14 @@
 // nothing, give paintings that state nothing; a photo turned upright by a
 // quarter states its resolution swapped, an aspect ratio of fractions keeps
 // its ratio in whole numbers, and a resolution past every field is stated as
-// near as each field holds it, never with a zero term. Through the -r job of
-// the program itself.
+// near as each field holds it, never with a zero term. The resolution a PNG states only in its eXIf chunk, or a JPEG
+// only in its Photoshop block, travels too; an Exif resolution of 1/0 does not. Through the -r job of the program
+// itself.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
+#include "imaging/PhotoshopBlockForImage.h"
 #include "support/CameraExif.h"
 #include "support/StatedEverywhere.h"
 #include "support/StatedResolution.h"
@@ -64,6 +66,18 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
          "none 100000x200000",
          "aspect 1x2",
          "aspect 100000x200000"},
+        {{"png-exif-only-turned", ".png", -1, 0, 0, 2, 300, 1, 6, 150},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"jpeg-exif-of-no-size-turned", ".jpg", 1, 300, 150, 2, 1, 0, 6},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
+        {{"jpeg-photoshop-only-turned", ".jpg", 0, 1, 1, -1, 0, 1, 6, 0, 300, 150},
+         "inch 150x300",
+         "dpi 150x300",
+         "per metre 5906x11811"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-job");
     const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(320, 240);
@@ -81,12 +95,15 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
                            folder.getChildFile(juce::String(c.photo.name) + "-err.txt"));
             ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
             EXPECT_EQ(StatedResolution::of(painting), expected);
-            if (juce::String(ending) == ".jpg" && c.photo.exifUnit >= 0 && c.photo.orientation != 1)
+            const juce::String numbers = juce::String(expected).fromFirstOccurrenceOf(" ", false, false);
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE(painting.loadFileAsData(bytes));
+            const bool jpegToJpeg = juce::String(c.photo.ending) == ".jpg" && juce::String(ending) == ".jpg";
+            if (jpegToJpeg && c.photo.exifUnit >= 0 && c.photo.orientation != 1)
             {
                 // The turned photo's Exif travels, upright: it states what the
-                // JFIF header states.
-                juce::MemoryBlock bytes;
-                ASSERT_TRUE(painting.loadFileAsData(bytes));
+                // JFIF header states, or nothing where the photo's was of no
+                // size (1/0).
                 bool sawExif = false;
                 for (const JpegMarkerSegment& segment : CameraExif::headerSegments(bytes))
                 {
@@ -94,10 +111,16 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
                     if (segment.marker != 0xE1 || !view.readable)
                         continue;
                     sawExif = true;
-                    EXPECT_EQ(exifResolution(view), juce::String(expected).fromFirstOccurrenceOf(" ", false, false));
+                    EXPECT_EQ(exifResolution(view), c.photo.exifDenominator == 0 ? "nonexnone" : numbers);
                     EXPECT_EQ(view.main.count(0x0112) == 0 ? 0 : view.main.at(0x0112).number(), 1u);
                 }
                 EXPECT_TRUE(sawExif);
+            }
+            if (jpegToJpeg && c.photo.photoshopX != 0)
+            {
+                // The Photoshop block travels, turned with the pixels.
+                const ImageResolution stated = resolutionStatedInPhotoshop(CameraExif::headerSegments(bytes));
+                EXPECT_EQ(juce::String(stated.x) + "x" + juce::String(stated.y), numbers);
             }
         }
     }

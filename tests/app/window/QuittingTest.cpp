@@ -31,6 +31,7 @@ enum class Quit
 {
     controlQ,    // the File menu's shortcut, with the pointer where the state left it
     windowClose, // what a window manager sends for its close button or Alt+F4
+    closeButton, // a click on the close button of the window's own title bar
     interrupt,   // SIGINT, which the framework turns into a quit
 };
 
@@ -42,6 +43,8 @@ const char* describe(Quit how)
         return "Ctrl+Q";
     case Quit::windowClose:
         return "closed by the window manager";
+    case Quit::closeButton:
+        return "the close button clicked";
     case Quit::interrupt:
         return "SIGINT";
     }
@@ -87,6 +90,10 @@ public:
             break;
         case Quit::windowClose:
             askWindowToClose((unsigned long)window.getLargeIntValue());
+            break;
+        case Quit::closeButton:
+            // At the right end of the title bar, 22 high.
+            click(area.getWidth() - 21, 12);
             break;
         case Quit::interrupt:
             ::kill(pid, SIGINT);
@@ -161,6 +168,15 @@ bool startFullSizeRender(Program& program)
     xdotool({"key", "ctrl+s"});
     // The busy overlay over the view, and no save dialog yet: the render runs.
     return comesToDiffer(view, before, 0.2) && program.visibleWindows() == 1;
+}
+
+bool startPreviewRender(Program& program)
+{
+    const juce::Rectangle<int> view = program.areaAt(330, 310, 200, 120);
+    const juce::Image before = readScreen(view);
+    program.click(896, 187); // the effect's second "Brush Style" button
+    // "Rendering..." over the middle of the view.
+    return comesToDiffer(view, before, 0.05);
 }
 
 // Presses the real pointer at the point of the window, moves it on through the
@@ -313,6 +329,8 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
         {"full-size render running", large, startFullSizeRender, Quit::windowClose},
         // The render stops at once; before, "Saving..." stayed up until the painting was made.
         {"full-size render running", large, startFullSizeRender, Quit::controlQ},
+        // The busy overlay let no click through, the close button's neither.
+        {"preview render running", large, startPreviewRender, Quit::closeButton},
         {"detail ellipse being dragged", portrait, dragEllipse, Quit::controlQ, true},
         {"crop panel open", portrait, openCropPanel, Quit::controlQ},
         {"image list's panel open", portrait, openImageListPanel, Quit::controlQ},

@@ -777,10 +777,24 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
             const juce::Image panelBefore = readScreen(panel);
             if (c.undoes)
             {
+                // Judged once the panel shows it: a loaded machine can leave
+                // the window unpainted, and so still, for longer than the
+                // looks for rest take, with the render of the last row's
+                // Ctrl+Z still running behind it, which takes no click. The
+                // click is given again once; the row is about the keys.
+                const auto clickShows = [&]
+                {
+                    return AppTest::comesAbout(
+                        10, 100, [&] { return visiblyDifferingShare(panelBefore, readScreen(panel), 12) > 0.0; });
+                };
                 clickStyle(2);
+                if (!clickShows())
+                {
+                    ASSERT_TRUE(program.waitUntilStill());
+                    clickStyle(2);
+                    ASSERT_TRUE(clickShows()) << "the click changed nothing";
+                }
                 ASSERT_TRUE(program.waitUntilStill());
-                ASSERT_GT(visiblyDifferingShare(panelBefore, readScreen(panel), 12), 0.0)
-                    << "the click changed nothing";
             }
             xdotool({"key", "ctrl+s"});
             ASSERT_TRUE(windowWithTheKeys("^Save Image Location$").isNotEmpty()) << "no save dialog";
@@ -809,7 +823,7 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
             else
                 EXPECT_EQ(taken.loadFileAsString(), "an earlier painting");
             ASSERT_TRUE(program.waitUntilStill());
-            if (c.undoes && visiblyDifferingShare(panelBefore, readScreen(panel), 12) > 0.002)
+            if (c.undoes && !comesToDiffer(panel, panelBefore, 0.002, false))
             {
                 saveScreenshot("keys-after-prompt-no-undo-" + juce::String(time));
                 ADD_FAILURE() << "Ctrl+Z did not undo the click";

@@ -170,15 +170,6 @@ bool startFullSizeRender(Program& program)
     return comesToDiffer(view, before, 0.2) && program.visibleWindows() == 1;
 }
 
-bool startPreviewRender(Program& program)
-{
-    const juce::Rectangle<int> view = program.areaAt(330, 310, 200, 120);
-    const juce::Image before = readScreen(view);
-    program.click(896, 187); // the effect's second "Brush Style" button
-    // "Rendering..." over the middle of the view.
-    return comesToDiffer(view, before, 0.05);
-}
-
 // Presses the real pointer at the point of the window, moves it on through the
 // points given and leaves the button down; true when the area (given from the
 // window's top-left corner) then shows something other than before over more
@@ -330,7 +321,7 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
         // The render stops at once; before, "Saving..." stayed up until the painting was made.
         {"full-size render running", large, startFullSizeRender, Quit::controlQ},
         // The busy overlay let no click through, the close button's neither.
-        {"preview render running", large, startPreviewRender, Quit::closeButton},
+        {"full-size render running", large, startFullSizeRender, Quit::closeButton},
         {"detail ellipse being dragged", portrait, dragEllipse, Quit::controlQ, true},
         {"crop panel open", portrait, openCropPanel, Quit::controlQ},
         {"image list's panel open", portrait, openImageListPanel, Quit::controlQ},

@@ -96,7 +96,9 @@ GenericAppComponent::GenericAppComponent()
             self->keysTypedAhead.holdForAnswer();
             if (!self->controlsEnabled && juce::Component::getNumCurrentlyModalComponents() == 0)
                 self->enableControls();
-            if (!self->isShowing())
+            // Keys the program did not have stay where they are (another
+            // application's, the dialog closed by the window manager).
+            if (!self->isShowing() || anotherApplicationHasTheKeys())
                 return;
             giveKeysNowTo(*self);
             self->getTopLevelComponent()->toFront(true);

@@ -32,6 +32,15 @@ SxActivityContainer::~SxActivityContainer()
     deleteAllChildren();
 }
 
+bool SxActivityContainer::canModalEventBeSentToComponent(const juce::Component* target)
+{
+    // The overlay may be modal without being on the screen: the window is the target's own.
+    const auto* window =
+        target != nullptr ? dynamic_cast<const juce::DocumentWindow*>(target->getTopLevelComponent()) : nullptr;
+    // A dialog is a window of its own, modal itself while it is up.
+    return window != nullptr && !window->isCurrentlyModal(false) && target == window->getCloseButton();
+}
+
 void SxActivityContainer::setMessage(const juce::String& message)
 {
     messageLabel->setText(message, juce::sendNotification);

@@ -24,6 +24,11 @@ public:
     SxLabel* getMessageLabel() const { return messageLabel; }
     ActivityIndicator* getSpinner() const { return spinner; }
 
+    // Modal while the window works, it keeps the window's controls from input
+    // but not the window's own close button: quitting then ends the program,
+    // as the window manager's close request and Ctrl+Q do.
+    bool canModalEventBeSentToComponent(const juce::Component* target) override;
+
 private:
     SxLabel* messageLabel;
     ActivityIndicator* spinner;

@@ -113,6 +113,7 @@ public:
     {
         if (std::exchange(hasAnswered, true))
             return;
+        const KeysStayElsewhere keysStay;
         // Replace ends the dialog too, and the keys go back to the window
         // first: the prompt leaves the screen once they have, or it would
         // hand them to nothing. Cancel hands them back to the dialog as the
@@ -152,6 +153,7 @@ private:
 // The content of the dialog: the framework's file browser with the type box
 // under it and the two buttons.
 class ChooserContent : public juce::Component,
+                       private WindowManagerGrabs::KeyKeeper,
                        private juce::FileBrowserListener,
                        private juce::FocusChangeListener,
                        private juce::ComponentListener,
@@ -255,6 +257,7 @@ public:
 
     ~ChooserContent() override
     {
+        WindowManagerGrabs::removeKeyKeeper(*this);
         if (nameBox != nullptr)
             nameBox->removeKeyListener(&answerKeys);
         for (juce::Component* part : routedParts)
@@ -507,6 +510,7 @@ private:
             if (since < 0 || since > keysBehindShortcutMs)
                 return false;
             startTimer(shortcutOutcomeWaitMs);
+            WindowManagerGrabs::addKeyKeeper(*this);
         }
         keptBehindWindowManager.add(key);
         return true;
@@ -514,18 +518,31 @@ private:
 
     // The window manager's shortcut did not close the dialog: the kept keys
     // are the dialog's.
-    void timerCallback() override
+    void timerCallback() override { typeKeptKeys(); }
+
+    // A click comes after the kept keys: the dialog is still up, and they are
+    // typed into it as meant before the click acts (Save takes the name typed).
+    void letKeysGoBeforeMousePress() override { typeKeptKeys(); }
+
+    void typeKeptKeys()
     {
         stopTimer();
+        WindowManagerGrabs::removeKeyKeeper(*this);
         const juce::Array<juce::KeyPress> keys = std::exchange(keptBehindWindowManager, {});
         const juce::ScopedValueSetter<bool> typing(typingKeptKeys, true);
-        typeAhead(keys);
+        // The keys behind one that answers the dialog are the window's.
+        for (const juce::KeyPress& key : keys)
+            if (hasAnswered)
+                handOnAfterAnswer(key);
+            else
+                typeAhead({key});
     }
 
     // The dialog has answered: the keys kept behind a shortcut are the window's.
     void handOnKeptKeys()
     {
         stopTimer();
+        WindowManagerGrabs::removeKeyKeeper(*this);
         for (const juce::KeyPress& key : std::exchange(keptBehindWindowManager, {}))
             handOnAfterAnswer(key);
     }
@@ -781,6 +798,7 @@ private:
     {
         if (&component != shownIn.getComponent() || component.isVisible() || hasAnswered)
             return;
+        const KeysStayElsewhere keysStay;
         hasAnswered = true;
         chosen.clear();
         // Hiding ends the modal state too; whichever hears of it first.
@@ -951,7 +969,8 @@ struct FocusReturn
         juce::Component* target = component != nullptr && component->isShowing() ? component.getComponent()
                                   : window != nullptr && window->isShowing()     ? window.getComponent()
                                                                                  : nullptr;
-        if (target == nullptr)
+        // Keys another application has stay there.
+        if (target == nullptr || anotherApplicationHasTheKeys())
             return;
         giveKeysNowTo(*target);
         target->getTopLevelComponent()->toFront(true);

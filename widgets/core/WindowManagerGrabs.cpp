@@ -9,6 +9,11 @@ namespace
 juce::X11Symbols::XNextEvent nextEventBefore = nullptr;
 ::Window keysCameBackTo = 0;
 juce::uint32 keysCameBackAt = 0;
+juce::ListenerList<WindowManagerGrabs::KeyKeeper>& keyKeepers()
+{
+    static juce::ListenerList<WindowManagerGrabs::KeyKeeper> keepers;
+    return keepers;
+}
 // The X server follows a FocusIn with the keys held at that moment.
 bool keyMapAfterGrabNext = false;
 
@@ -40,7 +45,13 @@ int watchNextEvent(::Display* display, XEvent* event)
         }
     }
     else
+    {
         keyMapAfterGrabNext = false;
+        // The framework handles the press once this returns: the keys typed
+        // before it act first. Buttons 4 to 7 are the wheel's turns, no press.
+        if (event->type == ButtonPress && (event->xbutton.button < 4 || event->xbutton.button > 7))
+            keyKeepers().call([](WindowManagerGrabs::KeyKeeper& keeper) { keeper.letKeysGoBeforeMousePress(); });
+    }
     return result;
 }
 } // namespace
@@ -65,5 +76,15 @@ int millisecondsSinceKeysCameBack(const juce::Component& component)
         ::Window(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle())) != keysCameBackTo)
         return -1;
     return int(juce::Time::getMillisecondCounter() - keysCameBackAt);
+}
+
+void addKeyKeeper(KeyKeeper& keeper)
+{
+    keyKeepers().add(&keeper);
+}
+
+void removeKeyKeeper(KeyKeeper& keeper)
+{
+    keyKeepers().remove(&keeper);
 }
 } // namespace WindowManagerGrabs

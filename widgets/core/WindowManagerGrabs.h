@@ -21,4 +21,20 @@ void start();
 // a window manager's shortcut; -1 when they never did.
 int millisecondsSinceKeysCameBack(const juce::Component& component);
 
+// Something that keeps keys back until a shortcut's outcome is known. A mouse
+// press acts after every key typed before it: a press anywhere in the program
+// lets the kept keys go first (Save clicked right behind a name typed after
+// the shortcut saves under that name). Called as the framework reads the
+// press, before it handles it.
+class KeyKeeper
+{
+public:
+    virtual ~KeyKeeper() = default;
+    virtual void letKeysGoBeforeMousePress() = 0;
+};
+
+// A keeper is told of each mouse press while added; it is removed before it goes.
+void addKeyKeeper(KeyKeeper& keeper);
+void removeKeyKeeper(KeyKeeper& keeper);
+
 } // namespace WindowManagerGrabs

@@ -21,5 +21,28 @@ void tieToOwnerWindow(juce::Component& window);
 // answered) reach no window. The framework's own request carries the time of
 // the window's last input, which the server ignores as older than the
 // dialog's. Nothing when the window is not on the screen or there is no X
-// display.
+// display. Nothing either while another application has the keys (see below).
 void giveKeysNowTo(juce::Component& component);
+
+// Whether a window of another application has the keys in the X server now.
+// A dialog or prompt closed by the window manager (its close button, a
+// command) while the painter works elsewhere hands back no keys it did not
+// have: taking them would pull the painter out of the other application.
+// False with no X display, or with the keys on no window in particular.
+bool anotherApplicationHasTheKeys();
+
+// While it lives, and when another application had the keys as it began, the
+// framework does not ask for the keys for a window of the program: it does
+// whenever a modal window ends, for the one left on top (the dialog under a
+// prompt the window manager closed), and the window manager obeys.
+class KeysStayElsewhere
+{
+public:
+    KeysStayElsewhere();
+    ~KeysStayElsewhere();
+    KeysStayElsewhere(const KeysStayElsewhere&) = delete;
+    KeysStayElsewhere& operator=(const KeysStayElsewhere&) = delete;
+
+private:
+    bool holding = false;
+};

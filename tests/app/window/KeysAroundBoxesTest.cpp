@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "RunningProgram.h"
 
+#include "support/RealPointer.h"
 #include "support/ScreenPixels.h"
 
 #include <csignal>
@@ -147,6 +148,16 @@ juce::String windowWithTheKeys(const juce::String& pattern)
         },
         60);
     return xdotool({"getwindowfocus"}) == id ? id : juce::String();
+}
+
+// The place of the window of that X id on the screen; empty when it has none.
+juce::Rectangle<int> placeOfWindow(const juce::String& id)
+{
+    juce::StringPairArray values;
+    for (const juce::String& line : juce::StringArray::fromLines(xdotool({"getwindowgeometry", "--shell", id})))
+        values.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+    return {values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+            values["HEIGHT"].getIntValue()};
 }
 
 // The window manager's client windows from the bottom of the stack to its
@@ -483,6 +494,71 @@ TEST(KeysAroundBoxes, ThePromptForATypedAheadNameThatExistsOpensOnTop)
     EXPECT_TRUE(quitsCleanly(program));
 }
 
+// Under a desktop's window manager, with the keys in another application: the
+// save dialog, or the overwrite prompt and then the dialog under it, closed by
+// the window manager (the close request its buttons and window lists send)
+// leave the keys where they are. Back in the window, its shortcuts work.
+TEST(KeysAroundBoxes, ADialogClosedByTheWindowManagerLeavesTheKeysWithAnotherApplication)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-closed-elsewhere");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::File taken = folder.getChildFile("taken.png");
+    ASSERT_TRUE(taken.replaceWithText("an earlier painting"));
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+    const OtherWindow other;
+    ASSERT_TRUE(other.shows()) << "the other window did not show";
+    const juce::String otherId =
+        xdotool({"search", "--onlyvisible", "--name", "^xmessage$"}).upToFirstOccurrenceOf("\n", false, false);
+
+    // Closes the window of that X id from the window manager's side while the
+    // other window has the keys; fails where the keys moved.
+    const auto closeFromElsewhere = [&](const juce::String& id, const char* pattern) -> ::testing::AssertionResult
+    {
+        xdotool({"windowactivate", "--sync", otherId});
+        if (xdotool({"getwindowfocus"}) != otherId)
+            return ::testing::AssertionFailure() << "the other window did not get the keys";
+        askWindowToClose((unsigned long)id.getLargeIntValue());
+        if (!comesAbout([&] { return !windowNamedShows(pattern); }))
+            return ::testing::AssertionFailure() << pattern << " stayed";
+        // Time for a window manager to act on a request for the keys.
+        juce::Thread::sleep(1000);
+        if (!program.waitUntilStill() || xdotool({"getwindowfocus"}) != otherId)
+        {
+            saveScreenshot("keys-closed-elsewhere");
+            return ::testing::AssertionFailure() << "the keys left the other window";
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    for (const bool withPrompt : {false, true})
+    {
+        SCOPED_TRACE(withPrompt ? "the overwrite prompt, then the dialog" : "the save dialog");
+        xdotool({"windowactivate", "--sync", program.window});
+        xdotool({"key", "ctrl+s"});
+        const juce::String dialog = windowWithTheKeys("^Save Image Location$");
+        ASSERT_TRUE(dialog.isNotEmpty()) << "no save dialog";
+        if (withPrompt)
+        {
+            xdotool({"key", "ctrl+a", "type", "--delay", "0", taken.getFullPathName()});
+            xdotool({"key", "Return"});
+            const juce::String prompt = windowWithTheKeys("^File already exists$");
+            ASSERT_TRUE(prompt.isNotEmpty()) << "no prompt";
+            EXPECT_TRUE(closeFromElsewhere(prompt, "^File already exists$"));
+            ASSERT_TRUE(windowNamedShows("^Save Image Location$")) << "the dialog went with the prompt";
+        }
+        EXPECT_TRUE(closeFromElsewhere(dialog, "^Save Image Location$"));
+    }
+    EXPECT_EQ(taken.loadFileAsString(), "an earlier painting");
+    xdotool({"windowactivate", "--sync", program.window});
+    EXPECT_TRUE(windowTakesItsShortcuts(program));
+    EXPECT_TRUE(quitsCleanly(program));
+}
+
 // Alt+Tab to another window and back, at xdotool's speed: the window manager
 // takes the Tab and hands the keys back while it is still down, and its
 // release then reaches the window. That Tab is not the window's: the panels
@@ -701,10 +777,24 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
             const juce::Image panelBefore = readScreen(panel);
             if (c.undoes)
             {
+                // Judged once the panel shows it: a loaded machine can leave
+                // the window unpainted, and so still, for longer than the
+                // looks for rest take, with the render of the last row's
+                // Ctrl+Z still running behind it, which takes no click. The
+                // click is given again once; the row is about the keys.
+                const auto clickShows = [&]
+                {
+                    return AppTest::comesAbout(
+                        10, 100, [&] { return visiblyDifferingShare(panelBefore, readScreen(panel), 12) > 0.0; });
+                };
                 clickStyle(2);
+                if (!clickShows())
+                {
+                    ASSERT_TRUE(program.waitUntilStill());
+                    clickStyle(2);
+                    ASSERT_TRUE(clickShows()) << "the click changed nothing";
+                }
                 ASSERT_TRUE(program.waitUntilStill());
-                ASSERT_GT(visiblyDifferingShare(panelBefore, readScreen(panel), 12), 0.0)
-                    << "the click changed nothing";
             }
             xdotool({"key", "ctrl+s"});
             ASSERT_TRUE(windowWithTheKeys("^Save Image Location$").isNotEmpty()) << "no save dialog";
@@ -733,7 +823,7 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
             else
                 EXPECT_EQ(taken.loadFileAsString(), "an earlier painting");
             ASSERT_TRUE(program.waitUntilStill());
-            if (c.undoes && visiblyDifferingShare(panelBefore, readScreen(panel), 12) > 0.002)
+            if (c.undoes && !comesToDiffer(panel, panelBefore, 0.002, false))
             {
                 saveScreenshot("keys-after-prompt-no-undo-" + juce::String(time));
                 ADD_FAILURE() << "Ctrl+Z did not undo the click";
@@ -742,10 +832,43 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
                 ASSERT_TRUE(program.waitUntilStill());
             }
         }
+
+    // Super+F1 leaves the dialog up, and the path typed at once behind it is
+    // kept for the shortcut's outcome; Save clicked 0.2 s later acts after
+    // the path: the painting is written there, in the format of its ending.
+    int clickedSaves = 0;
+    for (int time = 1; time <= 3; ++time)
+    {
+        SCOPED_TRACE("super+F1, a path and a click on Save, time " + juce::String(time));
+        const juce::File clicked = folder.getChildFile("out/ClickedName" + juce::String(time) + ".png");
+        xdotool({"key", "ctrl+s"});
+        const juce::String dialog = windowWithTheKeys("^Save Image Location$");
+        ASSERT_TRUE(dialog.isNotEmpty()) << "no save dialog";
+        // Save stands left of Cancel in the dialog's bottom-right corner.
+        const juce::Rectangle<int> place = placeOfWindow(dialog);
+        xdotool({"key", "--delay", "0", "super+F1", "ctrl+a", "type", "--delay", "0", clicked.getFullPathName()});
+        xdotool({"sleep", "0.2", "mousemove", juce::String(place.getRight() - 155),
+                 juce::String(place.getBottom() - 26), "click", "1"});
+        if (!comesAbout([&] { return isPng(clicked) && !windowNamedShows("^Save Image Location$"); }))
+        {
+            saveScreenshot("keys-click-save-" + juce::String(time));
+            ADD_FAILURE() << "the typed path was not saved";
+            // Away with the prompt of a name taken, and the dialog.
+            for (int i = 0; i < 3 && windowNamedShows("^(Save Image Location|File already exists)$"); ++i)
+            {
+                xdotool({"key", "Escape"});
+                juce::Thread::sleep(500);
+            }
+        }
+        else
+            ++clickedSaves;
+        ASSERT_TRUE(program.waitUntilStill());
+    }
     juce::MemoryBlock photoNow;
     photo.loadFileAsData(photoNow);
     EXPECT_TRUE(photoNow == photoBytes) << "the photo was written over";
-    EXPECT_EQ(folder.getChildFile("out").getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_EQ(folder.getChildFile("out").getNumberOfChildFiles(juce::File::findFiles), 1 + clickedSaves)
+        << "a painting written under another name";
     EXPECT_TRUE(windowTakesItsShortcuts(program));
     EXPECT_TRUE(quitsCleanly(program));
 }

@@ -31,6 +31,7 @@ enum class Quit
 {
     controlQ,    // the File menu's shortcut, with the pointer where the state left it
     windowClose, // what a window manager sends for its close button or Alt+F4
+    closeButton, // a click on the close button of the window's own title bar
     interrupt,   // SIGINT, which the framework turns into a quit
 };
 
@@ -42,6 +43,8 @@ const char* describe(Quit how)
         return "Ctrl+Q";
     case Quit::windowClose:
         return "closed by the window manager";
+    case Quit::closeButton:
+        return "the close button clicked";
     case Quit::interrupt:
         return "SIGINT";
     }
@@ -87,6 +90,10 @@ public:
             break;
         case Quit::windowClose:
             askWindowToClose((unsigned long)window.getLargeIntValue());
+            break;
+        case Quit::closeButton:
+            // At the right end of the title bar, 22 high.
+            click(area.getWidth() - 21, 12);
             break;
         case Quit::interrupt:
             ::kill(pid, SIGINT);
@@ -313,6 +320,8 @@ TEST(Quitting, FromWhateverIsOpenEndsWithStatusZeroAndNoCrash)
         {"full-size render running", large, startFullSizeRender, Quit::windowClose},
         // The render stops at once; before, "Saving..." stayed up until the painting was made.
         {"full-size render running", large, startFullSizeRender, Quit::controlQ},
+        // The busy overlay let no click through, the close button's neither.
+        {"full-size render running", large, startFullSizeRender, Quit::closeButton},
         {"detail ellipse being dragged", portrait, dragEllipse, Quit::controlQ, true},
         {"crop panel open", portrait, openCropPanel, Quit::controlQ},
         {"image list's panel open", portrait, openImageListPanel, Quit::controlQ},

@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         printDhtTables(nowhere, section.data(), uint32_t(section.size()));
         printDqtTables(nowhere, section.data(), uint32_t(section.size()));
         printXmpSection(nowhere, section.data(), uint32_t(section.size()));
-        fitToImage(data, size, 800, 600, turned);
+        fitToImage(data, size, 800, 600);
     }
     discardJpegSections();
     return 0;

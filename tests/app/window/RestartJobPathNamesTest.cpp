@@ -15,43 +15,6 @@ juce::String utf8(const char* text)
 {
     return juce::String(juce::CharPointer_UTF8(text));
 }
-
-// Starts the program with the arguments from the working folder given, its
-// own folders below `home` (see environmentIn) and its standard error in
-// home/err.txt, begun afresh. -1 when it could not start.
-pid_t startIn(const juce::File& workingFolder, const juce::File& home, const juce::StringArray& arguments)
-{
-    // Everything the child needs is made before fork.
-    std::vector<std::string> environment = environmentIn(home);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> texts = {"Zovuviru"};
-    for (const juce::String& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    const std::string program = ZOV_PROGRAM;
-    const std::string folder = workingFolder.getFullPathName().toStdString();
-    const std::string err = home.getChildFile("err.txt").getFullPathName().toStdString();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_RDWR);
-        if (errFd < 0 || nullFd < 0 || ::chdir(folder.c_str()) != 0)
-            _exit(126);
-        ::dup2(nullFd, 0);
-        ::dup2(nullFd, 1);
-        ::dup2(errFd, 2);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    return child;
-}
 } // namespace
 
 // Paths are taken as the desktop and the shell give them, in UTF-8, whatever
@@ -162,7 +125,8 @@ TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
     {
         SCOPED_TRACE(c.arguments.joinIntoString(" | "));
         const juce::StringArray before = folderListing(folder);
-        const int status = waitForEnd(startIn(folder, home, c.arguments), jobTimeLimitMilliseconds / 1000);
+        const int status =
+            waitForEnd(startProgramIn(home, c.arguments, false, {}, folder), jobTimeLimitMilliseconds / 1000);
         EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String(c.line));
         if (c.painting == nullptr)
         {
@@ -178,7 +142,7 @@ TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
     }
 
     // Not a job: the window opens the photo, whose name is its title.
-    const pid_t window = startIn(folder, home, {"-rose.jpg"});
+    const pid_t window = startProgramIn(home, {"-rose.jpg"}, false, {}, folder);
     ASSERT_GT(window, 0);
     ProcessWindow shown;
     const bool opened =

@@ -94,10 +94,12 @@ inline std::vector<std::string> environmentIn(const juce::File& home, std::initi
 
 // Starts the program with the arguments as a painter starts it, with its
 // folders below `home` (see environmentIn), its standard output on /dev/null
-// and its standard error in home/err.txt, appended to or begun afresh. -1
-// when it could not start.
+// and its standard error in home/err.txt, appended to or begun afresh, from
+// the working folder given (this process's own where none is). -1 when it
+// could not start.
 inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arguments, bool appendErrors,
-                            std::initializer_list<const char*> leftOut = {})
+                            std::initializer_list<const char*> leftOut = {},
+                            const juce::File& workingFolder = juce::File())
 {
     std::vector<std::string> environment = environmentIn(home, leftOut);
     std::vector<char*> envp;
@@ -115,8 +117,11 @@ inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arg
 
     const std::string program = ZOV_PROGRAM;
     const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
+    const std::string folder = workingFolder.getFullPathName().toStdString();
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, 2, errors.c_str(),
                                      O_WRONLY | O_CREAT | (appendErrors ? O_APPEND : O_TRUNC), 0644);

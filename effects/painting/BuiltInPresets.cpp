@@ -786,25 +786,21 @@ std::vector<BuiltInPresetFile> builtInLandscapePresetFiles()
 
 namespace
 {
-bool isHexDigits(const juce::String& text, int minimum, int maximum)
+bool isHexDigits(const juce::String& text, int length)
 {
-    return text.length() >= minimum && text.length() <= maximum && text.containsOnly("0123456789abcdefABCDEF");
+    return text.length() == length && text.containsOnly("0123456789abcdefABCDEF");
 }
 
-// A file an interrupted install left beside a built-in file: the hidden
-// ".<name>.<16 hex digits>.part" that is written and then linked in, or the
-// "<name>_temp<hex digits>.<extension>" that installs of earlier versions
-// wrote and renamed.
-bool isLeftoverOf(const juce::String& leftover, const juce::String& fileName)
+// The hidden ".<name>.<16 hex digits>.part" that a built-in file is written
+// to before it is linked in. The naming box takes no "." at all, so no preset
+// the painter names has this form. A "<name>_temp<hex>" file is never taken
+// for a leftover: the painter can type that, and it cannot be told from a
+// preset.
+bool isPartFileOf(const juce::String& entry, const juce::String& fileName)
 {
     const juce::String hidden = "." + fileName + ".";
-    if (leftover.startsWith(hidden) && leftover.endsWith(".part"))
-        return isHexDigits(leftover.substring(hidden.length(), leftover.length() - 5), 16, 16);
-    const juce::String stem = fileName.upToLastOccurrenceOf(".", false, false) + "_temp";
-    const juce::String extension = fileName.fromLastOccurrenceOf(".", true, false);
-    if (!fileName.containsChar('.') || !leftover.startsWith(stem) || !leftover.endsWith(extension))
-        return false;
-    return isHexDigits(leftover.substring(stem.length(), leftover.length() - extension.length()), 1, 8);
+    return entry.startsWith(hidden) && entry.endsWith(".part") &&
+           isHexDigits(entry.substring(hidden.length(), entry.length() - 5), 16);
 }
 
 juce::StringArray tableNames(const EmbeddedResourceTable& table)
@@ -815,15 +811,15 @@ juce::StringArray tableNames(const EmbeddedResourceTable& table)
     return names;
 }
 
-// The files in the folder that interrupted installs of the table left.
-juce::Array<juce::File> leftoversIn(const juce::File& folder, const juce::StringArray& names)
+// The half-written built-in files in the folder.
+juce::Array<juce::File> partFilesIn(const juce::File& folder, const juce::StringArray& names)
 {
     juce::Array<juce::File> found;
     if (!folder.isDirectory())
         return found;
     for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
         for (const juce::String& name : names)
-            if (isLeftoverOf(file.getFileName(), name))
+            if (isPartFileOf(file.getFileName(), name))
             {
                 found.add(file);
                 break;
@@ -850,14 +846,12 @@ void syncFolder(const juce::File& folder)
 }
 } // namespace
 
-bool builtInPresetTableDue(const Layer& layer, BuiltInPresetEffect effect)
+bool builtInPresetTableDue(const Layer& layer, BuiltInPresetEffect)
 {
-    if (layer.Layer::builtInPresetsDue())
-        return true;
-    // Earlier versions set no mark: the file they were writing when stopped
-    // tells of an install they did not finish.
-    const EmbeddedResourceTable& table = getBuiltInPresetTable(effect);
-    return !leftoversIn(layer.getPresetFolder(), tableNames(table)).isEmpty();
+    // Only the mark tells of an install cut short: any other file in the
+    // folder may be the painter's, and reinstalling would bring back the
+    // built-in presets the painter deleted.
+    return layer.Layer::builtInPresetsDue();
 }
 
 void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect)
@@ -872,7 +866,8 @@ void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect)
     // The mark is on disk before the preset folder or any file in it, so
     // that however the install ends, the next start sees whether it ended.
     // It holds nothing, so it is created in place: no half of it can exist.
-    if (!mark.exists())
+    const bool cutShort = mark.exists();
+    if (!cutShort)
     {
         if (!mark.getParentDirectory().createDirectory())
             return;
@@ -883,8 +878,11 @@ void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect)
         syncFolder(mark.getParentDirectory());
     }
 
-    for (const juce::File& leftover : leftoversIn(folder, names))
-        leftover.deleteFile();
+    // A cut-short install leaves the file it was writing; without the mark
+    // no install was cut short, and the hidden file is some other write's.
+    if (cutShort)
+        for (const juce::File& part : partFilesIn(folder, names))
+            part.deleteFile();
     for (int32_t i = 0; i < table.count; ++i)
         layer.installPresetFile(names[i], table.data[i], size_t(juce::jmax(0, table.sizes[i])), {});
 

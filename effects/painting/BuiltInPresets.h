@@ -87,12 +87,15 @@ std::vector<BuiltInPresetFile> builtInLandscapePresetFiles();
 // Writes the files of the effect's built-in preset table (each thumbnail,
 // then its settings file, in table order) that the layer's preset folder
 // lacks. A file the user already has under a built-in name is kept. The
-// layer's install mark stands while it works, and what an interrupted install
-// left beside the files is removed. Nothing is written while no table is
-// installed.
+// layer's install mark stands while it works. When the mark stood already (an
+// install cut short), the hidden ".<file>.<16 hex digits>.part" files that
+// install was writing are removed. Nothing else in the folder is, whatever
+// its name: a painter's preset may well be called "Portrait Warm_temp2".
+// Nothing is written while no table is installed.
 void installBuiltInPresetTableFiles(Layer& layer, BuiltInPresetEffect effect);
 
 // Whether a start installs the effect's built-in presets: there is no preset
-// folder, the install mark stands, or a file an interrupted install was
-// writing is there.
+// folder, or the install mark stands. No file in the folder makes it due, so
+// a built-in preset the painter deleted after a finished install stays
+// deleted.
 bool builtInPresetTableDue(const Layer& layer, BuiltInPresetEffect effect);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sys/resource.h>
 
@@ -266,12 +267,11 @@ TEST(BuiltInPresetTables, InstallingWritesEveryFileButKeepsTheUsersOwn)
 }
 
 // What an install cut short leaves on disk, at each point it can be stopped:
-// the mark set and nothing more, some files in place with the next one half
-// written beside them (a kill or a power cut, which no handler sees), or the
-// renamed-later file of an earlier version, which set no mark. The next start
-// sees the install is due, finishes it, keeps what the user has and removes
-// the leftovers; a finished install is not due again, so a built-in preset
-// the user deletes afterwards stays deleted.
+// the mark set and nothing more, or some files in place with the next one
+// half written beside them (a kill or a power cut, which no handler sees).
+// The next start sees the install is due, finishes it, keeps what the user
+// has and removes the half-written file; a finished install is not due again,
+// so a built-in preset the user deletes afterwards stays deleted.
 TEST(BuiltInPresetTables, AnInstallCutShortIsFinishedByTheNextStart)
 {
     struct Case
@@ -288,7 +288,6 @@ TEST(BuiltInPresetTables, AnInstallCutShortIsFinishedByTheNextStart)
         {"cut between two files", true, 17, nullptr, true},
         {"cut while a file was written", true, 17, ".%s.00c0ffee12345678.part", true},
         {"cut while the last file was written", true, 39, ".%s.fedcba9876543210.part", false},
-        {"an earlier version cut while writing", false, 31, "%s_temp1a2b3c4d", true},
     };
     for (const EffectCase& effect : effectCases())
         for (const Case& c : cases)
@@ -317,14 +316,7 @@ TEST(BuiltInPresetTables, AnInstallCutShortIsFinishedByTheNextStart)
             juce::File leftover;
             if (c.left != nullptr)
             {
-                const juce::String next = table.names[c.filesInPlace];
-                // The older temporary name keeps the extension after the digits.
-                const juce::String name =
-                    juce::String(c.left).startsWith(".")
-                        ? juce::String(c.left).replace("%s", next)
-                        : juce::String(c.left).replace("%s", next.upToLastOccurrenceOf(".", false, false)) +
-                              next.fromLastOccurrenceOf(".", true, false);
-                leftover = folder.getChildFile(name);
+                leftover = folder.getChildFile(juce::String(c.left).replace("%s", table.names[c.filesInPlace]));
                 ASSERT_TRUE(leftover.replaceWithText("half"));
             }
             const juce::File own = folder.getChildFile("Mine.pre");
@@ -364,6 +356,89 @@ TEST(BuiltInPresetTables, AnInstallCutShortIsFinishedByTheNextStart)
             // Deleted by the user after the install: no start brings it back.
             ASSERT_TRUE(folder.getChildFile(table.names[2]).deleteFile());
             ASSERT_TRUE(folder.getChildFile(table.names[3]).deleteFile());
+            EXPECT_FALSE(layer->builtInPresetsDue());
+            folder.deleteRecursively();
+        }
+}
+
+// Files beside the built-in presets that no install of this program is
+// writing: presets the painter saved under names that end like a temporary
+// file ("Portrait Warm_temp2": the naming box takes letters, digits, "_",
+// "-" and spaces), or the hidden file a cut-short save of a preset under a
+// built-in name leaves. None of them makes an install due, so the built-in
+// presets the painter deleted stay deleted; and an install, when one runs
+// (after the mark of one cut short, or asked for), keeps every preset the
+// painter named. Only the hidden file goes, and only when the mark says an
+// install was cut short: it cannot be told from that install's own.
+TEST(BuiltInPresetTables, FilesThePainterNamedNeitherMakeAnInstallDueNorGoWithOne)
+{
+    struct Case
+    {
+        const char* file; // "%s" a built-in preset's name
+        bool goesWhenCutShort;
+    };
+    const Case cases[] = {
+        {"%s_temp2.pre", false},
+        {"%s_temp1.jpg", false},
+        {"%s_tempCafe.pre", false},
+        {"%s_temp1a2b3c4d.pre", false},
+        {"%s_tempFFFFFFFF.jpg", false},
+        {"%s_temp0123456789abcdef.pre", false},
+        {"%s_temp.pre", false},
+        {"%s_temp2", false},
+        {".%s.pre.0123456789abcdef.part", true},
+    };
+    for (const EffectCase& effect : effectCases())
+        for (const bool cutShort : {false, true})
+        {
+            SCOPED_TRACE(juce::String(effect.title) + (cutShort ? ", an install cut short" : ", a finished install"));
+            std::unique_ptr<ZovuviruEffect> layer = effect.make();
+            const juce::File folder = layer->getPresetFolder();
+            const juce::File mark = layer->getPresetInstallMark();
+            folder.deleteRecursively();
+            mark.deleteFile();
+            layer->installBuiltInPresets();
+            ASSERT_FALSE(mark.exists());
+
+            // The painter deleted two built-in presets and saved their own,
+            // each beside a built-in one of the name it starts with.
+            const juce::StringArray deleted = {effect.presetNames[3] + ".pre", effect.presetNames[3] + ".jpg",
+                                               effect.presetNames[4] + ".pre"};
+            for (const juce::String& name : deleted)
+                ASSERT_TRUE(folder.getChildFile(name).deleteFile()) << name;
+            juce::Array<juce::File> painters;
+            int k = 0;
+            for (const Case& c : cases)
+            {
+                const juce::File file =
+                    folder.getChildFile(juce::String(c.file).replace("%s", effect.presetNames[k++ % 5]));
+                ASSERT_TRUE(file.replaceWithText("the painter's " + file.getFileName())) << file.getFileName();
+                painters.add(file);
+            }
+            if (cutShort)
+            {
+                ASSERT_TRUE(mark.create());
+            }
+
+            EXPECT_EQ(layer->builtInPresetsDue(), cutShort);
+            layer->installBuiltInPresets();
+            EXPECT_FALSE(mark.exists());
+            EXPECT_FALSE(layer->builtInPresetsDue());
+            for (int i = 0; i < painters.size(); ++i)
+            {
+                const juce::File& file = painters.getReference(i);
+                if (cutShort && cases[i].goesWhenCutShort)
+                    EXPECT_FALSE(file.exists()) << file.getFileName();
+                else
+                    EXPECT_EQ(file.loadFileAsString(), "the painter's " + file.getFileName());
+            }
+            // The install brought back what it is for, and took nothing else.
+            const int gone = cutShort ? 1 : 0;
+            EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 40 + int(std::size(cases)) - gone);
+
+            // Found again by a later start, the painter's files change nothing.
+            for (const juce::String& name : deleted)
+                ASSERT_TRUE(folder.getChildFile(name).deleteFile()) << name;
             EXPECT_FALSE(layer->builtInPresetsDue());
             folder.deleteRecursively();
         }

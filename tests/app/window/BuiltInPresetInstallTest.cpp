@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
 #include "assets/BuiltInPresetTables.h"
 #include "imaging/EmbeddedResources.h"
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <map>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +106,62 @@ bool writesInto(const juce::File& folder)
         if (name.startsWithChar('.') && name.endsWith(".part"))
             return true;
     return false;
+}
+
+// Every file below the folder, hidden ones too, by path from it, with its bytes.
+using FileTree = std::map<std::string, std::string>;
+
+void addTree(const juce::File& folder, const juce::String& prefix, FileTree& tree)
+{
+    for (const juce::String& name : entriesOf(folder))
+    {
+        const juce::File entry = folder.getChildFile(name);
+        if (entry.isDirectory())
+            addTree(entry, prefix + name + "/", tree);
+        else
+        {
+            juce::MemoryBlock bytes;
+            entry.loadFileAsData(bytes);
+            tree[(prefix + name).toStdString()] =
+                bytes.isEmpty() ? std::string()
+                                : std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+        }
+    }
+}
+
+FileTree treeOf(const juce::File& folder)
+{
+    FileTree tree;
+    addTree(folder, {}, tree);
+    return tree;
+}
+
+// What changed from one tree to the other: empty when nothing did.
+juce::String changesBetween(const FileTree& before, const FileTree& after)
+{
+    juce::StringArray changes;
+    for (const auto& [path, bytes] : before)
+    {
+        const auto now = after.find(path);
+        if (now == after.end())
+            changes.add(juce::String(path) + " went");
+        else if (now->second != bytes)
+            changes.add(juce::String(path) + " changed");
+    }
+    for (const auto& [path, bytes] : after)
+        if (before.count(path) == 0)
+            changes.add(juce::String(path) + " came");
+    return changes.joinIntoString("; ");
+}
+
+// The built-in file as the table holds it.
+std::string builtInBytes(const EmbeddedResourceTable& table, const juce::String& name)
+{
+    for (int i = 0; i < table.count; ++i)
+        if (juce::String::fromUTF8(table.names[i]) == name)
+            return std::string(reinterpret_cast<const char*>(table.data[i]), size_t(table.sizes[i]));
+    ADD_FAILURE() << name << " is no built-in file";
+    return {};
 }
 
 juce::String describeStatus(int status)
@@ -210,4 +269,90 @@ TEST(BuiltInPresetInstall, AFirstStartEndedAtAnyMomentIsFinishedByTheNextStart)
     ASSERT_EQ(after.exitCode, 0) << after.errorLines.joinIntoString("\n");
     EXPECT_FALSE(gone.exists());
     EXPECT_FALSE(goneToo.exists());
+}
+
+// A painter's presets named like the temporary files of an install ("Portrait
+// Warm_temp2": the naming box takes letters, digits, "_", "-" and spaces, up
+// to 20 of them) are presets like any other. Saved through the naming box of
+// the real program, or copied in from another painter with a thumbnail beside
+// them, they stay through the next starts, and the built-in presets the
+// painter deleted stay deleted. Only an install cut short, told by its mark,
+// is finished: its half-written file goes, what it had not written comes,
+// and the painter's presets stay all the same.
+TEST(BuiltInPresetInstall, PresetsNamedLikeTemporaryFilesStayThroughTheNextStarts)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("preset-names");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::File err = folder.getChildFile("err.txt");
+    const juce::File painted = folder.getChildFile("home");
+    const juce::File presets = presetRoot(painted);
+
+    // The first start installs the built-in presets; the painter saves theirs.
+    const char* const typed[] = {"Portrait Warm_temp2", "Fairy Lights_temp1", "Prism Light_tempCafe",
+                                 "Warm Blush_temp0"};
+    {
+        RunningProgram program(painted, photo);
+        ASSERT_GT(program.pid, 0);
+        ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+        ASSERT_EQ(installProblems(painted), "");
+        for (const char* name : typed)
+        {
+            SCOPED_TRACE(name);
+            const juce::File saved = presets.getChildFile("Portrait").getChildFile(juce::String(name) + ".pre");
+            xdotoolWithin(
+                20, {"mousemove", juce::String(program.area.getX() + 100), juce::String(program.area.getY() + 200)});
+            xdotoolWithin(20, {"key", "ctrl+shift+s", "type", "--delay", "20", name});
+            xdotoolWithin(20, {"key", "Return"});
+            EXPECT_TRUE(comesAbout(60, 100, [&] { return saved.existsAsFile(); })) << "the preset was not saved";
+            ASSERT_TRUE(program.waitUntilStill());
+        }
+        xdotoolWithin(20, {"key", "ctrl+q"});
+        ASSERT_EQ(program.waitForEnd(90), 0) << program.standardError();
+    }
+    // Presets of another painter, in the older form with the thumbnail beside.
+    for (const char* name : {"Portrait/Portrait Light_tempCafe", "Landscape/Sunset_tempFFFFFFFF"})
+    {
+        ASSERT_TRUE(presets.getChildFile(juce::String(name) + ".pre").replaceWithText("a shared preset"));
+        ASSERT_TRUE(presets.getChildFile(juce::String(name) + ".jpg").replaceWithText("its thumbnail"));
+    }
+    // Deleted by the painter, as the strip's delete badge does.
+    const juce::StringArray deleted = {"Portrait/Portrait Warm.pre", "Portrait/Portrait Warm.jpg",
+                                       "Landscape/Sunset.pre", "Landscape/Sunset.jpg"};
+    for (const juce::String& name : deleted)
+        ASSERT_TRUE(presets.getChildFile(name).deleteFile()) << name;
+
+    struct Case
+    {
+        const char* state;
+        bool cutShort; // the mark of an install cut short while it wrote "Portrait Warm.pre"
+    };
+    const Case cases[] = {{"after a finished install", false}, {"after an install cut short", true}};
+    int caseNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        const juce::File home = folder.getChildFile("home" + juce::String(++caseNumber));
+        ASSERT_TRUE(painted.copyDirectoryTo(home));
+        const juce::File root = presetRoot(home);
+        FileTree expected = treeOf(root);
+        if (c.cutShort)
+        {
+            ASSERT_TRUE(root.getChildFile(".Portrait.installing").create());
+            ASSERT_TRUE(root.getChildFile("Portrait/.Portrait Warm.pre.00c0ffee12345678.part").replaceWithText("half"));
+            // What the install had not written yet comes; the rest is as it was.
+            for (const char* name : {"Portrait Warm.pre", "Portrait Warm.jpg"})
+                expected["Portrait/" + std::string(name)] = builtInBytes(builtInPortraitPresetTable(), name);
+        }
+
+        for (int start = 1; start <= 2; ++start)
+        {
+            SCOPED_TRACE("start " + juce::String(start));
+            const juce::String job =
+                photo.getFullPathName() + "," + home.getChildFile("painting.png").getFullPathName();
+            const ProgramRun run = runProgram(juce::File(ZOV_PROGRAM), job, err, home);
+            ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+            EXPECT_EQ(changesBetween(expected, treeOf(root)), "");
+        }
+    }
 }

@@ -1,10 +1,11 @@
+// GoogleTest before the X headers: they define None, a name of its own.
+#include <gtest/gtest.h>
+
 #include "widgets/core/FrameworkXDisplay.h"
 
 #include "WindowTestSupport.h"
 
 #include "widgets/core/WindowOwner.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -77,7 +78,7 @@ private:
 // window manager only on a window it manages (or inside its frame).
 TEST(WindowOwner, AnotherApplicationHasTheKeysOnlyOnAnotherClientsWindow)
 {
-    Window programs(200, 100);
+    WindowTest::Window programs(200, 100);
     programs.waitUntilShown();
     const FrameworkXDisplay framework;
     ASSERT_TRUE(framework);

@@ -4,6 +4,7 @@
 #include "app/GenericApplication.h"
 #include "app/MainMenuBar.h"
 #include "app/SxMainWindowLookAndFeel.h"
+#include "widgets/core/WindowOwner.h"
 
 QvelMainWindow::QvelMainWindow()
     : juce::DocumentWindow("QvelMainWindow", juce::Colour(0xffd3d3d3), juce::DocumentWindow::allButtons, true)
@@ -50,7 +51,10 @@ QvelMainWindow::QvelMainWindow()
     // A -r job's window shows its progress only: the painter's window keeps
     // its place and size, even while a job runs beside it.
     mayStoreWindowState = !mainComponent->isRestartJobStart();
+    // The window the painter started takes the keys as it shows; from now on
+    // the program takes none from another application by itself.
     setVisible(true);
+    keepKeysWithOtherApplications();
 }
 
 QvelMainWindow::~QvelMainWindow()

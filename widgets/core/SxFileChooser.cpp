@@ -113,7 +113,6 @@ public:
     {
         if (std::exchange(hasAnswered, true))
             return;
-        const KeysStayElsewhere keysStay;
         // Replace ends the dialog too, and the keys go back to the window
         // first: the prompt leaves the screen once they have, or it would
         // hand them to nothing. Cancel hands them back to the dialog as the
@@ -798,7 +797,6 @@ private:
     {
         if (&component != shownIn.getComponent() || component.isVisible() || hasAnswered)
             return;
-        const KeysStayElsewhere keysStay;
         hasAnswered = true;
         chosen.clear();
         // Hiding ends the modal state too; whichever hears of it first.

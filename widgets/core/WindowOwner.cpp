@@ -3,6 +3,7 @@
 #include "widgets/core/WidgetHost.h"
 #include "widgets/core/WindowOwner.h"
 
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -27,32 +28,99 @@ juce::Component* ownerOf(juce::Component& window)
     return ::Window(reinterpret_cast<juce::pointer_sized_uint>(peer.getNativeHandle()));
 }
 
-// The framework's calls that ask for the keys, while a KeysStayElsewhere lives.
-int keysStayElsewhere = 0;
-juce::X11Symbols::XSendEvent sendEventBefore = nullptr;
-juce::X11Symbols::XSetInputFocus setInputFocusBefore = nullptr;
+// The window among the root's children that holds the window: the window
+// itself on a bare X server, the window manager's frame around it under one.
+// None when the window is gone.
+::Window topLevelOf(const FrameworkXDisplay& display, ::Window window, ::Window root)
+{
+    while (window != None && window != root)
+    {
+        ::Window rootOfTree = None, parent = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (display.calls().xQueryTree(display.get(), window, &rootOfTree, &parent, &children, &count) == 0)
+            return None;
+        if (children != nullptr)
+            display.calls().xFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return None;
+}
+
+bool carries(const FrameworkXDisplay& display, ::Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = display.calls().xGetWindowProperty(display.get(), window, property, 0, 0, False, AnyPropertyType,
+                                                        &type, &format, &items, &after, &data) == Success &&
+                     type != None;
+    if (data != nullptr)
+        display.calls().xFree(data);
+    return has;
+}
+
+// Whether the window, or one a few levels inside it (a frame holds the
+// window it frames, sometimes inside a window of its own), is an
+// application's window that the window manager manages: it carries WM_STATE.
+bool holdsManagedWindow(const FrameworkXDisplay& display, ::Window window, Atom wmState, int levels)
+{
+    if (carries(display, window, wmState))
+        return true;
+    ::Window rootOfTree = None, parent = None;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (levels == 0 || display.calls().xQueryTree(display.get(), window, &rootOfTree, &parent, &children, &count) == 0)
+        return false;
+    bool holds = false;
+    for (unsigned int i = 0; i < count && !holds; ++i)
+        holds = holdsManagedWindow(display, children[i], wmState, levels - 1);
+    if (children != nullptr)
+        display.calls().xFree(children);
+    return holds;
+}
+
+bool isWindowManagerRunning(const FrameworkXDisplay& display)
+{
+    // A window manager owns the selection WM_S<screen> while it runs.
+    const juce::String name = "WM_S" + juce::String(display.calls().xDefaultScreen(display.get()));
+    const Atom selection = display.calls().xInternAtom(display.get(), name.toRawUTF8(), False);
+    return display.calls().xGetSelectionOwner(display.get(), selection) != None;
+}
+
+// The framework's entries replaced by keepKeysWithOtherApplications().
+juce::X11Symbols::XSetInputFocus frameworkSetInputFocus = nullptr;
+juce::X11Symbols::XSendEvent frameworkSendEvent = nullptr;
 Atom activeWindowAtom = None;
 
-// The framework brings a window to the front by asking the window manager to
-// make it the active one, keys and all.
-Status sendAllButActivation(::Display* display, ::Window window, Bool propagate, long mask, XEvent* event)
+// On a bare X server the program gives its window the keys as the painter
+// presses a mouse button in it (the framework asks for them as it handles the
+// press): no one else does. A window manager gives them itself, as the button
+// goes down; the framework's request, made once the program has read the
+// press, may come after the painter went on to another application.
+bool keysMayBeTaken()
 {
-    if (event != nullptr && event->type == ClientMessage && event->xclient.message_type == activeWindowAtom)
+    if (!anotherApplicationHasTheKeys())
+        return true;
+    const FrameworkXDisplay display;
+    return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() && !isWindowManagerRunning(display);
+}
+
+void setInputFocusUnlessElsewhere(::Display* display, ::Window window, int revertTo, ::Time time)
+{
+    if (keysMayBeTaken())
+        frameworkSetInputFocus(display, window, revertTo, time);
+}
+
+Status sendEventButActivationElsewhere(::Display* display, ::Window window, Bool propagate, long mask, XEvent* event)
+{
+    if (event != nullptr && event->type == ClientMessage && event->xclient.message_type == activeWindowAtom &&
+        !keysMayBeTaken())
         return 1;
-    return sendEventBefore(display, window, propagate, mask, event);
-}
-
-void setNoInputFocus(::Display*, ::Window, int, ::Time)
-{
-}
-
-bool isProgramsWindow(::Window window)
-{
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        if (const juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
-            peer != nullptr && windowOf(*peer) == window)
-            return true;
-    return false;
+    return frameworkSendEvent(display, window, propagate, mask, event);
 }
 } // namespace
 
@@ -67,22 +135,23 @@ bool anotherApplicationHasTheKeys()
     const ::Window root = display.calls().xDefaultRootWindow(display.get());
     if (focus == None || focus == PointerRoot || focus == root)
         return false;
-    // The keys may be with a window inside one of the program's (or inside
-    // another application's, which a window manager frames).
-    for (::Window window = focus; window != None && window != root;)
-    {
-        if (isProgramsWindow(window))
+    const ::Window top = topLevelOf(display, focus, root);
+    if (top == None)
+        return false;
+    // One of the program's windows, a window inside one, or the frame around
+    // one (the keys a window manager's frame holds as a window it frames
+    // leaves, a window of the program's that is being hidden).
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (const juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+            peer != nullptr && topLevelOf(display, windowOf(*peer), root) == top)
             return false;
-        ::Window rootOfTree = None, parent = None;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (display.calls().xQueryTree(display.get(), window, &rootOfTree, &parent, &children, &count) == 0)
-            break;
-        if (children != nullptr)
-            display.calls().xFree(children);
-        window = parent;
-    }
-    return true;
+    const Atom wmState = display.calls().xInternAtom(display.get(), "WM_STATE", False);
+    if (holdsManagedWindow(display, top, wmState, 2))
+        return true;
+    // Under a window manager the rest is its own: a frame emptied as its
+    // window left, the window it gives the keys when no window should have
+    // them. On a bare X server, another client's window.
+    return !isWindowManagerRunning(display);
 }
 
 void tieToOwnerWindow(juce::Component& window)
@@ -96,10 +165,17 @@ void tieToOwnerWindow(juce::Component& window)
     if (!display)
         return;
     // The tie a window manager reads when the window maps: WM_TRANSIENT_FOR.
-    const auto ownerId = ::Window(reinterpret_cast<juce::pointer_sized_uint>(ownerPeer->getNativeHandle()));
-    const auto windowId = ::Window(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+    const ::Window ownerId = windowOf(*ownerPeer);
+    const ::Window windowId = windowOf(*peer);
     display.calls().xChangeProperty(display.get(), windowId, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(&ownerId), 1);
+    if (!anotherApplicationHasTheKeys())
+        return;
+    // The window manager gives a window that maps with a user time of 0 no keys.
+    const long noUserTime = 0;
+    const Atom userTime = display.calls().xInternAtom(display.get(), "_NET_WM_USER_TIME", False);
+    display.calls().xChangeProperty(display.get(), windowId, userTime, XA_CARDINAL, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&noUserTime), 1);
 }
 
 void giveKeysNowTo(juce::Component& component)
@@ -115,27 +191,18 @@ void giveKeysNowTo(juce::Component& component)
     if (display.calls().xGetWindowAttributes(display.get(), windowId, &attributes) == 0 ||
         attributes.map_state != IsViewable)
         return;
-    display.calls().xSetInputFocus(display.get(), windowId, RevertToParent, CurrentTime);
+    // Decided just above: past the check of the framework's requests.
+    const auto setInputFocus =
+        frameworkSetInputFocus != nullptr ? frameworkSetInputFocus : display.calls().xSetInputFocus;
+    setInputFocus(display.get(), windowId, RevertToParent, CurrentTime);
 }
 
-KeysStayElsewhere::KeysStayElsewhere()
+void keepKeysWithOtherApplications()
 {
-    if (!anotherApplicationHasTheKeys())
-        return;
-    holding = true;
-    if (keysStayElsewhere++ > 0)
-        return;
     const FrameworkXDisplay display;
+    if (!display || frameworkSetInputFocus != nullptr)
+        return;
     activeWindowAtom = display.calls().xInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False);
-    sendEventBefore = std::exchange(display.calls().xSendEvent, sendAllButActivation);
-    setInputFocusBefore = std::exchange(display.calls().xSetInputFocus, setNoInputFocus);
-}
-
-KeysStayElsewhere::~KeysStayElsewhere()
-{
-    if (!holding || --keysStayElsewhere > 0)
-        return;
-    const FrameworkXDisplay display;
-    display.calls().xSendEvent = sendEventBefore;
-    display.calls().xSetInputFocus = setInputFocusBefore;
+    frameworkSetInputFocus = std::exchange(display.calls().xSetInputFocus, setInputFocusUnlessElsewhere);
+    frameworkSendEvent = std::exchange(display.calls().xSendEvent, sendEventButActivationElsewhere);
 }

@@ -217,6 +217,81 @@ private:
     juce::ChildProcess process;
     bool started = false;
 };
+
+// Another application that writes down every key it gets: xev's window, its
+// key presses in a file as they come. Gone with the test.
+class KeyRecorder
+{
+public:
+    explicit KeyRecorder(const juce::File& logFile) : log(logFile)
+    {
+        char program[] = "xev";
+        char geometry[] = "-geometry";
+        char place[] = "300x120+10+10";
+        char nameOption[] = "-name";
+        char name[] = "keyRecorder";
+        char eventOption[] = "-event";
+        char keyboard[] = "keyboard";
+        char* argv[] = {program, geometry, place, nameOption, name, eventOption, keyboard, nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, "xev", &files, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+
+    ~KeyRecorder()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        waitForChild(pid, 10000, status, 10);
+    }
+
+    // Its X id once it shows; empty when it did not.
+    juce::String window() const
+    {
+        juce::String id;
+        comesAbout(
+            [&]
+            {
+                return (id = xdotool({"search", "--onlyvisible", "--name", "^keyRecorder$"})
+                                 .upToFirstOccurrenceOf("\n", false, false))
+                    .isNotEmpty();
+            });
+        return id;
+    }
+
+    // The keys it got so far, by their key names, one after the other.
+    juce::String keysGot() const
+    {
+        juce::String got;
+        bool press = false;
+        for (const juce::String& line : juce::StringArray::fromLines(log.loadFileAsString()))
+        {
+            if (line.startsWith("KeyPress event"))
+                press = true;
+            else if (line.startsWith("KeyRelease event"))
+                press = false;
+            else if (press && line.contains("keysym 0x"))
+            {
+                got << line.fromFirstOccurrenceOf("keysym 0x", false, false)
+                           .fromFirstOccurrenceOf(", ", false, false)
+                           .upToFirstOccurrenceOf(")", false, false);
+                press = false;
+            }
+        }
+        return got;
+    }
+
+private:
+    juce::File log;
+    pid_t pid = -1;
+};
 } // namespace
 
 // Ctrl+Shift+S, a name and Return typed in one go: the Return arrives while the
@@ -964,5 +1039,103 @@ TEST(KeysAroundBoxes, AHeldTabTogglesThePanelsOnceThroughARenderOrAfterAltTab)
                 ASSERT_FALSE(panelsHidden(shown)) << "Tab did not show the panels again";
             }
         }
+    EXPECT_TRUE(quitsCleanly(program));
+}
+
+// Under a desktop's window manager, the painter starts work on a 12-megapixel
+// photo (a click on a brush style renders it behind "Rendering...", Ctrl+S
+// makes the painting behind "Saving..." and then opens the save dialog) and
+// goes to another application at once, typing there at machine speed while
+// the work ends and after. Every key stays with that application: the end of
+// the work takes no keys, and the save dialog opens without them. Back in the
+// program, its keys work: the shortcuts after the render; the dialog, which
+// then has the keys, with the name it offered (the photo's own: Return asks
+// whether to replace it).
+TEST(KeysAroundBoxes, KeysTypedIntoAnotherApplicationStayThereAsWorkEnds)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-stay-elsewhere");
+    const juce::File photo = writePhoto(*landscapeSampleOfSize(4000, 3000), folder.getChildFile("photo.jpg"));
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+    const KeyRecorder recorder(folder.getChildFile("keys.txt"));
+    const juce::String recorderWindow = recorder.window();
+    ASSERT_TRUE(recorderWindow.isNotEmpty()) << "the other application did not show";
+
+    const juce::Rectangle<int> panel = program.areaAt(program.area.getWidth() - 256, 60, 256, 300);
+    const juce::StringArray pointerAside{"mousemove", juce::String(program.area.getX() + 40),
+                                         juce::String(program.area.getY() + 300)};
+    struct Case
+    {
+        const char* what;
+        juce::StringArray startWork; // in the program, which has the keys
+        const char* opens;           // the window the work opens as it ends, if any
+    };
+    // Brush styles 3 and 1: the photo opens with style 2.
+    const Case cases[] = {
+        {"a render of a brush style",
+         {"mousemove", juce::String(panel.getX() + 195), juce::String(panel.getY() + 127), "click", "1"},
+         nullptr},
+        {"the painting made for a save", {"key", "ctrl+s"}, "^Save Image Location$"},
+        {"a render of another brush style",
+         {"mousemove", juce::String(panel.getX() + 45), juce::String(panel.getY() + 127), "click", "1"},
+         nullptr},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++round;
+        xdotool({"windowactivate", "--sync", program.window});
+        xdotool(pointerAside);
+        ASSERT_TRUE(program.waitUntilStill());
+        ASSERT_EQ(xdotool({"getwindowfocus"}), program.window);
+        const juce::String before = recorder.keysGot();
+        // The painter leaves once the work shows ("Rendering..." or "Saving..." over the view).
+        const juce::Image view = readScreen(viewArea(program));
+        xdotool(c.startWork);
+        ASSERT_TRUE(comesToDiffer(viewArea(program), view, 0.005)) << "no work started";
+        xdotool({"windowactivate", "--sync", recorderWindow});
+        saveScreenshot("keys-stay-elsewhere-working-" + juce::String(round));
+        // Typed while the work runs and as it ends, then once it has ended.
+        const juce::String whileWorking = "thepainterwritesalettertoafriend";
+        const juce::String afterwards = "andsendsitbeforelunch";
+        xdotool({"type", "--delay", "30", whileWorking});
+        if (c.opens != nullptr)
+            ASSERT_TRUE(comesAbout([&] { return windowNamedShows(c.opens); }, 120)) << c.opens << " never opened";
+        else
+            ASSERT_TRUE(program.waitUntilStill());
+        xdotool({"type", "--delay", "0", afterwards});
+        ASSERT_TRUE(program.waitUntilStill());
+        saveScreenshot("keys-stay-elsewhere-ended-" + juce::String(round));
+        EXPECT_TRUE(comesAbout([&] { return recorder.keysGot() == before + whileWorking + afterwards; }, 10))
+            << "the other application got \"" << recorder.keysGot().substring(before.length()) << "\"";
+        EXPECT_EQ(xdotool({"getwindowfocus"}), recorderWindow) << "the keys left the other application";
+
+        // The painter comes back to the program.
+        xdotool({"windowactivate", program.window});
+        if (c.opens == nullptr)
+        {
+            ASSERT_TRUE(comesAbout([&] { return xdotool({"getwindowfocus"}) == program.window; }));
+            EXPECT_TRUE(windowTakesItsShortcuts(program));
+            continue;
+        }
+        const juce::String dialog = windowWithTheKeys(c.opens);
+        EXPECT_TRUE(dialog.isNotEmpty()) << "back in the program, the dialog did not take the keys";
+        xdotool({"key", "Return"});
+        EXPECT_TRUE(windowWithTheKeys("^File already exists$").isNotEmpty())
+            << "Return did not ask about the name offered: the name was changed";
+        xdotool({"key", "Return"});
+        EXPECT_TRUE(comesAbout([] { return !windowNamedShows("^File already exists$"); }));
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(comesAbout([&] { return !windowNamedShows(c.opens); })) << "Escape left the dialog";
+    }
+    juce::StringArray written;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, false))
+        written.add(f.getFileName());
+    written.sort(false);
+    EXPECT_EQ(written.joinIntoString(", "), "keys.txt, photo.jpg") << "nothing is saved";
     EXPECT_TRUE(quitsCleanly(program));
 }

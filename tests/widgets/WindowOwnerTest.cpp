@@ -1,0 +1,134 @@
+// GoogleTest before the X headers: they define None, a name of its own.
+#include <gtest/gtest.h>
+
+#include "widgets/core/FrameworkXDisplay.h"
+
+#include "WindowTestSupport.h"
+
+#include "widgets/core/WindowOwner.h"
+
+namespace
+{
+using namespace WindowTest;
+
+// Another client of the X server, on a connection of its own: an application
+// or, owning the selection a window manager owns, a window manager with its
+// frames and its own window.
+class OtherClient
+{
+public:
+    OtherClient() : x(*juce::X11Symbols::getInstance())
+    {
+        display = x.xOpenDisplay(nullptr);
+        if (display != nullptr)
+            root = x.xDefaultRootWindow(display);
+    }
+
+    ~OtherClient()
+    {
+        if (display != nullptr)
+            x.xCloseDisplay(display);
+    }
+
+    explicit operator bool() const { return display != nullptr; }
+
+    ::Window window(::Window parent, bool managed)
+    {
+        XSetWindowAttributes attributes{};
+        const ::Window made =
+            x.xCreateWindow(display, parent, 0, 0, 60, 40, 0, CopyFromParent, InputOutput, nullptr, 0, &attributes);
+        if (managed)
+        {
+            // What a window manager puts on an application's window it manages.
+            const long state[2] = {NormalState, None};
+            const Atom wmState = x.xInternAtom(display, "WM_STATE", False);
+            x.xChangeProperty(display, made, wmState, wmState, 32, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(state), 2);
+        }
+        x.xMapWindow(display, made);
+        return made;
+    }
+
+    void becomeWindowManager()
+    {
+        const Atom selection = x.xInternAtom(display, "WM_S0", False);
+        x.xSetSelectionOwner(display, selection, window(root, false), CurrentTime);
+    }
+
+    void frame(::Window framed, ::Window frame) { x.xReparentWindow(display, framed, frame, 0, 0); }
+    void giveKeysTo(::Window window)
+    {
+        x.xSync(display, False);
+        x.xSetInputFocus(display, window, RevertToNone, CurrentTime);
+        x.xSync(display, False);
+    }
+
+    ::Display* display = nullptr;
+    ::Window root = None;
+
+private:
+    juce::X11Symbols& x;
+};
+} // namespace
+
+// Where the keys are decides whether another application has them: on no
+// window, on a window of the program or on a window manager's frame around
+// one, on the window manager's own window or a frame emptied as its window
+// left, they are nobody's; on another client's window they are its, with a
+// window manager only on a window it manages (or inside its frame).
+TEST(WindowOwner, AnotherApplicationHasTheKeysOnlyOnAnotherClientsWindow)
+{
+    WindowTest::Window programs(200, 100);
+    programs.waitUntilShown();
+    const FrameworkXDisplay framework;
+    ASSERT_TRUE(framework);
+    const auto ours = ::Window(reinterpret_cast<juce::pointer_sized_uint>(
+        programs.content().getTopLevelComponent()->getPeer()->getNativeHandle()));
+    OtherClient other;
+    ASSERT_TRUE(other);
+    const ::Window application = other.window(other.root, false);
+
+    struct Case
+    {
+        const char* keysOn;
+        ::Window window;
+        bool anotherApplication;
+    };
+    const Case bare[] = {
+        {"no window", None, false},
+        {"the pointer's window", PointerRoot, false},
+        {"the root", other.root, false},
+        {"the program's window", ours, false},
+        {"another client's window", application, true},
+    };
+    for (const Case& c : bare)
+    {
+        SCOPED_TRACE(juce::String("no window manager, keys on ") + c.keysOn);
+        other.giveKeysTo(c.window);
+        EXPECT_EQ(anotherApplicationHasTheKeys(), c.anotherApplication);
+    }
+
+    other.becomeWindowManager();
+    const ::Window frameOfOurs = other.window(other.root, false);
+    other.frame(ours, frameOfOurs);
+    const ::Window frameOfTheirs = other.window(other.root, false);
+    const ::Window theirs = other.window(frameOfTheirs, true);
+    const ::Window emptiedFrame = other.window(other.root, false);
+    const ::Window windowManagers = other.window(other.root, false);
+    const Case managed[] = {
+        {"the program's window", ours, false},
+        {"the frame around the program's window", frameOfOurs, false},
+        {"the window manager's own window", windowManagers, false},
+        {"a frame emptied as its window left", emptiedFrame, false},
+        {"another application's window", theirs, true},
+        {"the frame around another application's window", frameOfTheirs, true},
+    };
+    for (const Case& c : managed)
+    {
+        SCOPED_TRACE(juce::String("under a window manager, keys on ") + c.keysOn);
+        other.giveKeysTo(c.window);
+        EXPECT_EQ(anotherApplicationHasTheKeys(), c.anotherApplication);
+    }
+    other.frame(ours, other.root);
+    other.giveKeysTo(PointerRoot);
+}

@@ -15,12 +15,13 @@ namespace
 // the XMP lose the photo's embedded images and state the painting's size and
 // orientation, the Photoshop block loses its thumbnails, and the multi-picture
 // index (its previews lie past the photo's end) and the FlashPix preview
-// segments are left out. The extended XMP follows its packet, fitted with it.
-std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height)
+// segments are left out. The extended XMP follows its packet, fitted with it;
+// a second packet is left out (a JPEG has one, the first, which the photo's
+// resolution was read from). The XMP and the Photoshop block state the
+// painting's resolution, as its JFIF header does.
+std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, const ImageResolution& resolution,
+                                                int width, int height)
 {
-    // The resolutions the segments state describe the stored rows: a quarter
-    // turn upright swaps them.
-    const bool turned = ImageCodecProperties::turnedByQuarter(metadata);
     const std::vector<JpegMarkerSegment>& photoSegments = ImageCodecProperties::jpegSegmentsOf(metadata);
     std::vector<std::vector<uint8_t>> extension;
     for (const JpegMarkerSegment& segment : photoSegments)
@@ -51,12 +52,12 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue; // unreadable: it could only mislead
         if (marker == 0xe1 && isXmpPacket(bytes, size))
         {
-            // A photo has one packet; a second one's extension is unclear.
-            std::vector<std::vector<uint8_t>> fitted;
-            if (!packetSeen)
-                fitted.swap(extension);
+            if (packetSeen)
+                continue;
             packetSeen = true;
-            if (!fitXmpToImage(payload, fitted, uint32_t(width), uint32_t(height), turned))
+            std::vector<std::vector<uint8_t>> fitted;
+            fitted.swap(extension);
+            if (!fitXmpToImage(payload, fitted, uint32_t(width), uint32_t(height), resolution))
                 continue;
             segments.push_back({marker, std::move(payload)});
             for (std::vector<uint8_t>& part : fitted)
@@ -66,7 +67,7 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
         segments.push_back({marker, std::move(payload)});
     }
     // A block over 64 KB spans several segments: fitted as one.
-    fitPhotoshopSegmentsToImage(segments, turned);
+    fitPhotoshopSegmentsToImage(segments, resolution);
     return segments;
 }
 } // namespace
@@ -84,6 +85,6 @@ ImageWriteOptions paintingWriteOptions(const juce::NamedValueSet& photoMetadata,
     // profile says what colours they are, in whichever format is written.
     options.iccProfile = IccProfile::rgbProfileOfPhoto(photoMetadata);
     if (type == ImageFileType::jpeg)
-        options.jpegMarkers = keptJpegSegments(photoMetadata, width, height);
+        options.jpegMarkers = keptJpegSegments(photoMetadata, resolution, width, height);
     return options;
 }

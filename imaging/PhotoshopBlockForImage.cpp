@@ -3,8 +3,10 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -88,16 +90,38 @@ template <typename Take> bool walkResources(const uint8_t* p, size_t size, size_
     return false;
 }
 
-// A quarter turn swaps what a pixel measures across and down: the two
-// resolutions with their units.
-void swapResolutionInfo(uint8_t* data)
+// ResolutionInfo stating the image's resolution in place of the photo's;
+// false where it cannot: the image states none or only an aspect ratio (the
+// resource holds pixels per inch), or more than 16.16 fixed point holds.
+// The units the photo chose to show each in (1 per inch, 2 per centimetre)
+// stay; another code gives way to the image's unit.
+bool stateResolution(uint8_t* data, const ImageResolution& image)
 {
-    std::swap_ranges(data, data + 8, data + 8);
+    if (!image.hasUnit())
+        return false;
+    const uint16_t shown = image.unit == ImageResolution::Unit::centimetre ? 2 : 1;
+    for (const auto& [at, perInch] : {std::pair<size_t, double>{0, image.dotsPerInchX()}, {8, image.dotsPerInchY()}})
+    {
+        const double fixed = std::round(perInch * 65536.0);
+        if (!(fixed >= 1.0 && fixed <= 4294967295.0))
+            return false;
+        const uint32_t value = uint32_t(fixed);
+        const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+        std::copy(bytes, bytes + 4, data + at);
+        const uint16_t unit = juce::ByteOrder::bigEndianShort(data + at + 4);
+        if (unit != 1 && unit != 2)
+        {
+            data[at + 4] = uint8_t(shown >> 8);
+            data[at + 5] = uint8_t(shown);
+        }
+    }
+    return true;
 }
 
-// Keeps every whole resource but the thumbnails, in order, and turns the
-// resolution with the pixels.
-FittedBlock fitResources(const std::vector<uint8_t>& payload, bool turnedByQuarter, size_t wholeUpTo = SIZE_MAX)
+// Keeps every whole resource but the thumbnails, in order, with the image's
+// resolution in ResolutionInfo; with no image given, the resources as they
+// are (to tell how much a reading keeps).
+FittedBlock fitResources(const std::vector<uint8_t>& payload, const ImageResolution* image, size_t wholeUpTo = SIZE_MAX)
 {
     FittedBlock fitted;
     fitted.bytes.assign(payload.begin(), payload.begin() + kHeaderBytes);
@@ -110,8 +134,10 @@ FittedBlock fitResources(const std::vector<uint8_t>& payload, bool turnedByQuart
                               return;
                           const size_t at = fitted.bytes.size();
                           fitted.bytes.insert(fitted.bytes.end(), p + r.start, p + r.end);
-                          if (turnedByQuarter && r.id == kResolutionInfo && r.dataBytes >= kResolutionInfoBytes)
-                              swapResolutionInfo(fitted.bytes.data() + at + (r.dataAt - r.start));
+                          // One too short to hold the numbers states none.
+                          if (image != nullptr && r.id == kResolutionInfo && r.dataBytes >= kResolutionInfoBytes &&
+                              !stateResolution(fitted.bytes.data() + at + (r.dataAt - r.start), *image))
+                              fitted.bytes.resize(at); // it would state another resolution
                       });
     return fitted;
 }
@@ -169,13 +195,13 @@ struct BlockReading
 BlockReading readingOf(const std::vector<const JpegMarkerSegment*>& parts, const std::vector<uint8_t>& joined)
 {
     BlockReading reading;
-    if (!fitResources(joined, false).damaged)
+    if (!fitResources(joined, nullptr).damaged)
         return reading;
     reading.wholeUpTo = endOfFirstShortSegment(parts);
     size_t aloneBytes = 0;
     for (const JpegMarkerSegment* part : parts)
-        aloneBytes += fitResources(part->payload, false).resourceBytes();
-    reading.eachAlone = aloneBytes >= fitResources(joined, false, reading.wholeUpTo).resourceBytes();
+        aloneBytes += fitResources(part->payload, nullptr).resourceBytes();
+    reading.eachAlone = aloneBytes >= fitResources(joined, nullptr, reading.wholeUpTo).resourceBytes();
     return reading;
 }
 } // namespace
@@ -185,18 +211,18 @@ bool isPhotoshopBlock(const uint8_t* payload, size_t size)
     return size >= kHeaderBytes && std::memcmp(payload, kHeader, kHeaderBytes) == 0;
 }
 
-bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, bool turnedByQuarter)
+bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, const ImageResolution& resolution)
 {
     if (!isPhotoshopBlock(payload.data(), payload.size()))
         return false;
-    FittedBlock fitted = fitResources(payload, turnedByQuarter);
+    FittedBlock fitted = fitResources(payload, &resolution);
     if (fitted.resourceBytes() == 0)
         return false;
     payload = std::move(fitted.bytes);
     return true;
 }
 
-void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool turnedByQuarter)
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, const ImageResolution& resolution)
 {
     const std::vector<const JpegMarkerSegment*> parts = photoshopSegments(segments);
     if (parts.empty())
@@ -204,7 +230,7 @@ void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool 
     const std::vector<uint8_t> joined = joinedBlock(parts);
     const BlockReading reading = readingOf(parts, joined);
     const bool eachAlone = reading.eachAlone;
-    const FittedBlock whole = fitResources(joined, turnedByQuarter, reading.wholeUpTo);
+    const FittedBlock whole = fitResources(joined, &resolution, reading.wholeUpTo);
     std::vector<JpegMarkerSegment> result;
     bool firstDone = false;
     for (JpegMarkerSegment& segment : segments)
@@ -215,7 +241,7 @@ void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool 
         }
         else if (eachAlone)
         {
-            if (fitPhotoshopBlockToImage(segment.payload, turnedByQuarter))
+            if (fitPhotoshopBlockToImage(segment.payload, resolution))
                 result.push_back(std::move(segment));
         }
         else if (!firstDone)

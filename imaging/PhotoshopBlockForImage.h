@@ -8,8 +8,13 @@
 
 // Fits a photo's Photoshop block (JPEG APP13 segments of image resources) to
 // an image made from it, such as its painting: the thumbnails of the photo
-// (resources 0x0409 and 0x040C) go, IPTC and every other resource stays byte
-// for byte, in order.
+// (resources 0x0409 and 0x040C) go, ResolutionInfo (0x03ED) states the
+// image's resolution, IPTC and every other resource stays byte for byte, in
+// order. ResolutionInfo holds pixels per inch (16.16 fixed point) and the
+// units the photo chose to show them in, which stay; where the image states
+// no resolution, only an aspect ratio, or one beyond what the resource holds,
+// the resource is left out: any number it kept would contradict the image's
+// other places. One too short to hold the numbers states none and stays.
 
 // True when the payload (the segment's data without its length bytes) starts
 // as a Photoshop block does: "Photoshop 3.0" and a zero byte.
@@ -21,8 +26,8 @@ bool isPhotoshopBlock(const uint8_t* payload, size_t size);
 // after it are left out: what follows damage cannot be found again. False,
 // the payload unchanged, when it is not a Photoshop block or when nothing is
 // left once the thumbnails are gone. No size from the block is trusted.
-// turnedByQuarter swaps the resolution (ResolutionInfo) across and down.
-bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, bool turnedByQuarter = false);
+// resolution: the image's (of the upright image), as it states it elsewhere.
+bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, const ImageResolution& resolution);
 
 // Fits the Photoshop block among a JPEG's header segments, in place. A block
 // too large for one segment is spread over several APP13 segments, each
@@ -35,10 +40,7 @@ bool fitPhotoshopBlockToImage(std::vector<uint8_t>& payload, bool turnedByQuarte
 // (a writer that gave each segment a block of its own) keeps as much; then each
 // is fitted in its place. A segment left with nothing is left out; segments
 // other than Photoshop blocks stay as they are.
-// turnedByQuarter: the image's pixels were turned upright by a quarter from
-// the photo's stored rows, so the resolution the block states (ResolutionInfo)
-// swaps across and down, with its units.
-void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, bool turnedByQuarter = false);
+void fitPhotoshopSegmentsToImage(std::vector<JpegMarkerSegment>& segments, const ImageResolution& resolution);
 
 // The resolution the Photoshop block among a JPEG's header segments states
 // (ResolutionInfo, in pixels per inch), joined over its segments as fitting

@@ -1,11 +1,13 @@
 #include "imaging/XmpForImage.h"
 
 #include "imaging/BoundedXml.h"
+#include "imaging/ExtendedXmp.h"
 #include "imaging/SmallHelpers.h"
-
-#include <juce_cryptography/juce_cryptography.h>
+#include "imaging/XmlText.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -14,15 +16,9 @@
 
 namespace
 {
-// Each with its terminating zero, as the segments hold them.
+// With its terminating zero, as the segment holds it.
 constexpr std::string_view kPacketHeader("http://ns.adobe.com/xap/1.0/\0", 29);
-constexpr std::string_view kExtensionHeader("http://ns.adobe.com/xmp/extension/\0", 35);
 constexpr size_t kLargestPayload = 65533;
-// An extension segment: its header, the GUID of the whole extended packet,
-// the packet's length and the offset of this part, then the part.
-constexpr size_t kGuidLength = 32;
-constexpr size_t kExtensionPartAt = kExtensionHeader.size() + kGuidLength + 8;
-constexpr const char* kXmlSpace = " \t\r\n";
 
 constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
@@ -39,19 +35,6 @@ constexpr std::string_view kAppleGainMapNamespace = "http://ns.apple.com/HDRGain
 constexpr std::string_view kApplePixelDataNamespace = "http://ns.apple.com/pixeldatainfo/1.0/";
 
 using Span = BoundedXml::Span;
-
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const size_t begin = text.find_first_not_of(kXmlSpace);
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(kXmlSpace) + 1 - begin);
-}
 
 enum class Property
 {
@@ -108,111 +91,80 @@ bool isLocated(Property property)
     return property != Property::kept && property != Property::dropped;
 }
 
-// The stored picture's X and Y resolution: 0 and 1, or -1 for another.
-int axisOf(Property property)
+bool isResolution(Property property)
 {
-    return property == Property::xResolution ? 0 : property == Property::yResolution ? 1 : -1;
+    return property == Property::xResolution || property == Property::yResolution ||
+           property == Property::resolutionUnit;
 }
 
-std::string utf8Of(uint32_t code)
+// X, Y and the unit as 0, 1 and 2.
+int resolutionIndex(Property property)
 {
-    if (code < 0x80)
-        return {char(code)};
-    if (code < 0x800)
-        return {char(0xC0 | code >> 6), char(0x80 | (code & 0x3F))};
-    if (code < 0x10000)
-        return {char(0xE0 | code >> 12), char(0x80 | (code >> 6 & 0x3F)), char(0x80 | (code & 0x3F))};
-    return {char(0xF0 | code >> 18), char(0x80 | (code >> 12 & 0x3F)), char(0x80 | (code >> 6 & 0x3F)),
-            char(0x80 | (code & 0x3F))};
+    return property == Property::xResolution ? 0 : property == Property::yResolution ? 1 : 2;
 }
 
-// Appends the text of a reference, from what stands between '&' and ';';
-// false for a name XML does not know without a document type, or a number
-// that names no character.
-bool appendReferenced(std::string_view name, std::string& text)
+// A number as XMP writes TIFF's rationals: "300", "72.5" or "300/1"; 0
+// where it reads as none.
+double rationalOf(std::string_view text)
 {
-    const std::string_view names[] = {"amp", "lt", "gt", "quot", "apos"};
-    const char* const texts[] = {"&", "<", ">", "\"", "'"};
-    for (size_t i = 0; i < 5; ++i)
-        if (name == names[i])
-        {
-            text += texts[i];
-            return true;
-        }
-    const bool hex = name.size() > 1 && name[0] == '#' && name[1] == 'x';
-    const std::string_view digits = name.substr(std::min(name.size(), size_t(hex ? 2 : 1)));
-    if (name.empty() || name[0] != '#' || digits.empty() || digits.size() > 7)
-        return false;
-    uint32_t code = 0;
-    for (const char c : digits)
+    const auto decimal = [](std::string_view digits)
     {
-        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue(juce::juce_wchar(uint8_t(c)))
-                              : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (digit < 0)
-            return false;
-        code = code * (hex ? 16 : 10) + uint32_t(digit);
-    }
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return false;
-    text += utf8Of(code);
-    return true;
+        if (digits.find_first_of("0123456789") == std::string_view::npos ||
+            digits.find_first_not_of("0123456789.") != std::string_view::npos ||
+            std::count(digits.begin(), digits.end(), '.') > 1)
+            return -1.0;
+        return juce::String(digits.data(), digits.size()).getDoubleValue();
+    };
+    const size_t slash = text.find('/');
+    const double numerator = decimal(XmlText::trimmed(text.substr(0, slash)));
+    const double denominator =
+        slash == std::string_view::npos ? 1.0 : decimal(XmlText::trimmed(text.substr(slash + 1)));
+    if (numerator <= 0.0 || denominator <= 0.0)
+        return 0.0;
+    return numerator / denominator;
 }
 
-// Text as XML reads it from the markup that holds it: references expanded
-// and, in an attribute's value, every white-space character one space; in an
-// element's content comments and processing instructions are no part of it
-// and a CDATA section is text as it stands. False where the markup holds
-// anything else (an element) or a '&' that begins no reference: such a
-// value is not read.
-bool readText(std::string_view raw, bool attribute, std::string& text)
+// True where the text reads as the value, but for the rounding of writing it.
+bool agrees(std::string_view text, double value)
 {
-    text.clear();
-    for (size_t at = 0; at < raw.size();)
+    return std::abs(rationalOf(text) - value) <= value * 1e-6;
+}
+
+// A resolution as XMP writes it: a rational "n/d" of 32-bit numbers, the
+// nearest there is, or where the photo wrote a plain number (rational false),
+// a decimal that reads as the value.
+std::string numberText(double value, bool rational)
+{
+    char text[64];
+    if (!rational)
     {
-        const char c = raw[at];
-        if (c == '&')
-        {
-            const size_t end = raw.find(';', at);
-            if (end == std::string_view::npos || !appendReferenced(raw.substr(at + 1, end - at - 1), text))
-                return false;
-            at = end + 1;
-        }
-        else if (c == '<')
-        {
-            const std::string_view rest = raw.substr(at);
-            const auto skip = [&](size_t open, std::string_view close)
-            {
-                const size_t end = rest.find(close, open);
-                if (end == std::string_view::npos)
-                    return false;
-                at += end + close.size();
-                return true;
-            };
-            if (attribute)
-                return false;
-            if (startsWith(rest, "<![CDATA["))
-            {
-                const size_t end = rest.find("]]>", 9);
-                if (end == std::string_view::npos)
-                    return false;
-                text += rest.substr(9, end - 9);
-                at += end + 3;
-            }
-            else if (!(startsWith(rest, "<!--") ? skip(4, "-->") : startsWith(rest, "<?") && skip(2, "?>")))
-                return false;
-        }
-        else if (c == '\r')
-        {
-            text += attribute ? ' ' : '\n'; // a line end, CR LF too, is one character
-            at += at + 1 < raw.size() && raw[at + 1] == '\n' ? 2 : 1;
-        }
-        else
-        {
-            text += attribute && isXmlSpace(c) ? ' ' : c;
-            ++at;
-        }
+        std::snprintf(text, sizeof text, "%.6f", value);
+        std::string decimal(text);
+        decimal.erase(decimal.find_last_not_of('0') + 1);
+        if (!decimal.empty() && decimal.back() == '.')
+            decimal.pop_back();
+        if (agrees(decimal, value))
+            return decimal;
     }
-    return true;
+    // The convergents of the value's continued fraction, while both numbers
+    // fit in 32 bits.
+    constexpr double largest = 4294967295.0;
+    double n0 = 0.0, n1 = 1.0, d0 = 1.0, d1 = 0.0, rest = value;
+    for (int i = 0; i < 64; ++i)
+    {
+        const double whole = std::floor(rest);
+        const double n2 = whole * n1 + n0, d2 = whole * d1 + d0;
+        if (n2 > largest || d2 > largest)
+            break;
+        n0 = n1, n1 = n2, d0 = d1, d1 = d2;
+        if (std::abs(n1 / d1 - value) <= value * 1e-12 || rest - whole < 1e-12)
+            break;
+        rest = 1.0 / (rest - whole);
+    }
+    if (d1 == 0.0 || n1 == 0.0) // beyond what 32 bits hold, either way
+        return value >= 1.0 ? "4294967295/1" : "1/4294967295";
+    std::snprintf(text, sizeof text, "%.0f/%.0f", n1, d1);
+    return text;
 }
 
 // A name, or a prefix and a name joined by one colon; the walk has let
@@ -247,7 +199,7 @@ public:
     bool bind(std::string_view prefix, std::string_view raw)
     {
         std::string uri;
-        if (!readText(raw, true, uri))
+        if (!XmlText::read(raw, true, uri))
             return false;
         uris.push_back(std::move(uri));
         namespaces[prefix].push_back(uris.back());
@@ -297,14 +249,18 @@ private:
 
 // One change to the packet's text: the bytes from begin to end become the
 // replacement. Where a new value would not fit the segment, the whole
-// property, from dropBegin to dropEnd, goes instead; a value swapped with
-// another (swapped) never goes, as the pair keeps the text's length.
+// property, from dropBegin to dropEnd, goes instead; where one of the
+// resolution's goes so, all of them go (resolution), as the rest may read
+// otherwise without it (a resolution without its unit is in inches).
 struct Edit
 {
     size_t begin, end;
     std::string replacement;
     size_t dropBegin, dropEnd;
-    bool swapped = false;
+    bool resolution = false;
+
+    bool grows() const { return replacement.size() > end - begin; }
+    bool drops() const { return replacement.empty() && begin == dropBegin && end == dropEnd; }
 };
 
 Edit dropOf(size_t begin, size_t end)
@@ -363,60 +319,6 @@ struct Located
     std::string_view emptyElement;
 };
 
-// The photo's own X and Y resolutions, where their values stand, so that
-// they can change places when the picture was turned upright by a quarter:
-// what was its X resolution is now its Y resolution. A value is moved as
-// written, so only one made of characters that read the same in an attribute
-// and in an element's text: a number or a fraction, with the white space
-// around it left in its place. The two change places where each is stated
-// once so, as the property's own text; otherwise (one stated alone, a
-// qualified value, a reference, a comment) they stay as they were, as a swap
-// would invent or misplace a value.
-class ResolutionSwap
-{
-public:
-    void note(int axis, std::string_view xml, const Located& value)
-    {
-        if (axis != 0 && axis != 1)
-            return;
-        if (value.qualified || !value.emptyElement.empty() || value.span.end > xml.size() ||
-            value.span.begin > value.span.end)
-        {
-            unswappable[axis] = true;
-            return;
-        }
-        const std::string_view text = xml.substr(value.span.begin, value.span.end - value.span.begin);
-        const std::string_view number = trimmed(text);
-        if (number.empty() || number.find_first_not_of("0123456789/.+-") != std::string_view::npos)
-        {
-            unswappable[axis] = true;
-            return;
-        }
-        const size_t begin = value.span.begin + size_t(number.data() - text.data());
-        spans[axis].push_back({begin, begin + number.size()});
-    }
-
-    void refuse(int axis)
-    {
-        if (axis == 0 || axis == 1)
-            unswappable[axis] = true;
-    }
-
-    // The two edits of the swap, or none.
-    std::vector<Edit> edits(std::string_view xml) const
-    {
-        if (spans[0].size() != 1 || spans[1].size() != 1 || unswappable[0] || unswappable[1])
-            return {};
-        const Span x = spans[0][0], y = spans[1][0];
-        const auto text = [xml](Span s) { return std::string(xml.substr(s.begin, s.end - s.begin)); };
-        return {{x.begin, x.end, text(y), x.begin, x.end, true}, {y.begin, y.end, text(x), y.begin, y.end, true}};
-    }
-
-private:
-    std::vector<Span> spans[2];
-    bool unswappable[2] = {false, false};
-};
-
 // Where one property of the image holds its value, found as its element is
 // walked: its text, or a resource whose rdf:value is the value and whose
 // other properties qualify it. RDF allows no text beside rdf:resource,
@@ -430,14 +332,14 @@ public:
     // At the property's start tag; `level` is how many elements enclose it.
     PropertyValue(std::string_view xml, Span tag, std::string_view element, const std::vector<Named>& named, bool empty,
                   size_t level)
-        : xml(xml), element(element), content(tag.end), level(level)
+        : xml(xml), content(tag.end), level(level)
     {
         const Named* value = nullptr;
         bool qualifiers = false;
         for (const Named& n : named)
         {
             std::string type;
-            if (n.isRdf("parseType") && readText(textOf(n.attribute->value), true, type) && type == "Resource")
+            if (n.isRdf("parseType") && XmlText::read(textOf(n.attribute->value), true, type) && type == "Resource")
                 resource = true;
             else if (n.isRdf("value"))
                 value = &n;
@@ -519,7 +421,7 @@ public:
     size_t enclosingLevel() const { return level; }
 
 private:
-    std::string_view xml, element;
+    std::string_view xml;
     size_t content = 0;     // where its content begins
     size_t level = 0;       // how many elements enclose the property
     bool resource = false;  // rdf:parseType="Resource": its value and qualifiers are its children
@@ -577,10 +479,16 @@ public:
     };
     std::vector<Extension> extensions;
 
-    // The image's resolution as it states it: the text of the first X and Y
-    // resolution and resolution unit that read as text.
-    std::string resolution[3];
-    bool resolutionRead[3] = {false, false, false};
+    // Where the photo's own descriptions state its resolution: every X and Y
+    // resolution and resolution unit, in the order of the text.
+    struct ResolutionPlace
+    {
+        int which;     // 0 X, 1 Y, 2 the unit
+        bool found;    // its value is text that can be read or changed
+        Located value; // where that is
+        Span whole;    // what goes where the property does
+    };
+    std::vector<ResolutionPlace> resolutionPlaces;
 
     // The one HasExtendedXMP names the extended XMP kept, by its GUID,
     // instead of being cut out.
@@ -599,21 +507,71 @@ public:
         return std::any_of(edits.begin(), edits.end(), [&guid](const Edit& e) { return e.replacement == guid; });
     }
 
-    // The picture was turned upright by a quarter: its resolutions change
-    // places, where the swap can tell them apart.
-    void swapResolutions()
+    // The image's resolution as the packet states it: the text of the first
+    // X and Y resolution and resolution unit that reads as text; empty for
+    // none.
+    std::string resolutionText(int which) const
     {
-        const std::vector<Edit> swapped = swap.edits(xml);
-        edits.insert(edits.end(), swapped.begin(), swapped.end());
+        for (const ResolutionPlace& place : resolutionPlaces)
+            if (place.which == which && place.found)
+                if (std::string text = textRead(place.value); !text.empty())
+                    return text;
+        return {};
+    }
+
+    // True where a resolution unit stands in a form that can state the
+    // image's.
+    bool statesUnit() const
+    {
+        return std::any_of(resolutionPlaces.begin(), resolutionPlaces.end(),
+                           [this](const ResolutionPlace& p) { return p.which == 2 && isWritable(p); });
+    }
+
+    // Every place the resolution is stated in states the image's: a value
+    // that already reads as it stays as written, another is written anew in
+    // the form the photo used ("300/1" or "300"), and one that cannot be
+    // (a comment inside it, a resource) goes. Where the image states none,
+    // or where no unit is stated (TIFF then means inches: centimetres are
+    // stated in inches) and the image states only a ratio, they all go.
+    // unitStated: a unit stands in this packet or the rest of it.
+    void stateResolution(const ImageResolution& image, bool unitStated)
+    {
+        const bool inches = !unitStated && image.unit == ImageResolution::Unit::centimetre;
+        const bool none = !image.isStated() || (!unitStated && image.unit == ImageResolution::Unit::none);
+        const double values[2] = {inches ? image.dotsPerInchX() : image.x, inches ? image.dotsPerInchY() : image.y};
+        for (const ResolutionPlace& place : resolutionPlaces)
+        {
+            // Each place's edit, even where nothing changes, so that all can
+            // go together where one does not fit.
+            Edit edit = dropOf(place.whole.begin, place.whole.end);
+            edit.resolution = true;
+            if (!none && isWritable(place))
+            {
+                const std::string photo = textRead(place.value);
+                const bool unit = place.which == 2;
+                const double value = unit ? 0.0 : values[place.which];
+                std::string text = unit ? std::to_string(int(image.unit))
+                                        : numberText(value, photo.find('/') != std::string::npos || photo.empty());
+                const Span at = place.value.span;
+                if (unit ? photo == text : agrees(photo, value))
+                    edit.begin = edit.end = at.begin, text.clear();
+                else
+                    edit.begin = at.begin, edit.end = at.end;
+                if (!text.empty() && !place.value.emptyElement.empty())
+                    text = ">" + text + "</" + std::string(place.value.emptyElement) + ">";
+                edit.replacement = std::move(text);
+            }
+            edits.push_back(std::move(edit));
+        }
         std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
     }
 
     std::string textRead(const Located& located) const
     {
         std::string text;
-        if (!located.emptyElement.empty() || !readText(textOf(located.span), located.attribute, text))
+        if (!located.emptyElement.empty() || !XmlText::read(textOf(located.span), located.attribute, text))
             return {};
-        return std::string(trimmed(text));
+        return std::string(XmlText::trimmed(text));
     }
 
     bool elementStarts(Span tag, Span name, const std::vector<BoundedXml::Attribute>& attributes, bool empty) override
@@ -679,13 +637,21 @@ private:
     std::vector<Open> stack;
     Current current;
     NamespaceScope scope;
-    ResolutionSwap swap;
     // Of one start tag's attributes: all names, and those that are no
     // namespace declarations with their namespace.
     std::vector<std::string_view> names;
     std::vector<Named> named;
 
     std::string_view textOf(Span span) const { return xml.substr(span.begin, span.end - span.begin); }
+
+    // A value that can be written anew where it stands: an attribute's, or
+    // an element's content of text, references and CDATA, which every
+    // reader reads as XML does (a comment some take for part of the text).
+    bool isWritable(const ResolutionPlace& place) const
+    {
+        return place.found && (place.value.attribute || !place.value.emptyElement.empty() ||
+                               XmlText::isPlainContent(textOf(place.value.span)));
+    }
 
     std::string newValue(Property property) const
     {
@@ -780,11 +746,12 @@ private:
             valueFound(current.property, located, {current.from, tag.end});
         else if (current.property != Property::kept)
         {
-            // A value that cannot be read or changed: a resolution stays as
-            // it is, and what the image states anew or lacks goes.
-            swap.refuse(axisOf(current.property));
-            if (current.property == Property::dropped || current.property == Property::extension ||
-                isStated(current.property))
+            // A value that cannot be read or changed: what the image states
+            // anew or lacks goes, a resolution when it is stated.
+            if (isResolution(current.property))
+                resolutionPlaces.push_back({resolutionIndex(current.property), false, {}, {current.from, tag.end}});
+            else if (current.property == Property::dropped || current.property == Property::extension ||
+                     isStated(current.property))
                 edits.push_back(dropOf(current.from, tag.end)); // also a resource without rdf:value
         }
         current = {};
@@ -810,15 +777,8 @@ private:
             edits.push_back(dropOf(whole.begin, whole.end));
             extensions.push_back({located, whole});
         }
-        const int axis = axisOf(property);
-        if (axis >= 0)
-            swap.note(axis, xml, located);
-        const int stated = axis >= 0 ? axis : property == Property::resolutionUnit ? 2 : -1;
-        if (stated >= 0 && !resolutionRead[stated])
-        {
-            resolution[stated] = textRead(located);
-            resolutionRead[stated] = !resolution[stated].empty();
-        }
+        else if (isResolution(property))
+            resolutionPlaces.push_back({resolutionIndex(property), true, located, whole});
     }
 
     // Where an element that goes begins: with the white space before it,
@@ -836,7 +796,7 @@ private:
 
     size_t spaceBefore(size_t at) const
     {
-        while (at > 0 && isXmlSpace(xml[at - 1]))
+        while (at > 0 && XmlText::isSpace(xml[at - 1]))
             --at;
         return at;
     }
@@ -851,20 +811,37 @@ private:
 };
 
 // Gives up new values longer than the old, the last first, each with its
-// whole property, until the text fits `room` with the padding given up.
+// whole property, until the text fits `room` with the padding given up. The
+// resolution's values are given up all together, where together they grow.
 bool giveUpGrowth(std::vector<Edit>& edits, size_t size, size_t padding, size_t room)
 {
-    ptrdiff_t length = ptrdiff_t(size);
+    const auto growth = [](const Edit& e) { return ptrdiff_t(e.replacement.size()) - ptrdiff_t(e.end - e.begin); };
+    ptrdiff_t length = ptrdiff_t(size), resolutionGrowth = 0;
     for (const Edit& e : edits)
-        length += ptrdiff_t(e.replacement.size()) - ptrdiff_t(e.end - e.begin);
+    {
+        length += growth(e);
+        if (e.resolution)
+            resolutionGrowth += growth(e);
+    }
+    const auto drop = [&](Edit& e)
+    {
+        if (e.drops())
+            return;
+        length -= growth(e) + ptrdiff_t(e.dropEnd - e.dropBegin);
+        e = dropOf(e.dropBegin, e.dropEnd);
+    };
     const ptrdiff_t limit = ptrdiff_t(room + padding);
     for (auto e = edits.rbegin(); e != edits.rend() && length > limit; ++e)
-        if (!e->swapped && e->replacement.size() > e->end - e->begin)
-        {
-            length -= ptrdiff_t(e->replacement.size()) - ptrdiff_t(e->end - e->begin);
-            length -= ptrdiff_t(e->dropEnd - e->dropBegin);
-            *e = dropOf(e->dropBegin, e->dropEnd);
-        }
+    {
+        if (!e->grows())
+            continue;
+        if (!e->resolution)
+            drop(*e);
+        else if (resolutionGrowth > 0)
+            for (Edit& r : edits)
+                if (r.resolution)
+                    drop(r);
+    }
     return length <= limit;
 }
 
@@ -899,7 +876,7 @@ public:
         const std::string_view text = xml();
         // The padding after the root element is what may shrink first, where
         // a new value is longer than the one it replaces.
-        const size_t paddingEnd = std::min(text.size(), text.find_first_not_of(kXmlSpace, fitting->rootEnd));
+        const size_t paddingEnd = std::min(text.size(), text.find_first_not_of(" \t\r\n", fitting->rootEnd));
         if (!giveUpGrowth(fitting->edits, bytes.size(), paddingEnd - fitting->rootEnd, room))
             return false;
         fitted.assign(bytes, 0, mark);
@@ -925,50 +902,6 @@ private:
     std::string_view xml() const { return std::string_view(bytes).substr(mark); }
 };
 
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-// The extended packet the GUID names, joined from its parts in the order of
-// their offsets; false where a part is missing or overlaps another, or the
-// parts disagree on the whole length. A part repeated as it was is one.
-bool joinExtension(const std::vector<std::vector<uint8_t>>& segments, std::string_view guid, std::string& packet)
-{
-    struct Part
-    {
-        uint32_t offset;
-        const std::vector<uint8_t>* segment;
-    };
-    std::vector<Part> parts;
-    uint32_t length = 0;
-    for (const std::vector<uint8_t>& s : segments)
-    {
-        if (!isExtendedXmp(s.data(), s.size()) || s.size() < kExtensionPartAt ||
-            std::string_view(reinterpret_cast<const char*>(s.data()) + kExtensionHeader.size(), kGuidLength) != guid)
-            continue;
-        const uint32_t full = bigEndian32(s.data() + kExtensionHeader.size() + kGuidLength);
-        if (!parts.empty() && full != length)
-            return false;
-        length = full;
-        parts.push_back({bigEndian32(s.data() + kExtensionHeader.size() + kGuidLength + 4), &s});
-    }
-    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.offset < b.offset; });
-    packet.clear();
-    const Part* previous = nullptr;
-    for (const Part& p : parts)
-    {
-        const size_t size = p.segment->size() - kExtensionPartAt;
-        if (previous != nullptr && p.offset == previous->offset && *p.segment == *previous->segment)
-            continue;
-        if (p.offset != packet.size() || size > length - packet.size())
-            return false;
-        packet.append(reinterpret_cast<const char*>(p.segment->data()) + kExtensionPartAt, size);
-        previous = &p;
-    }
-    return length > 0 && packet.size() == length;
-}
-
 // The GUID of the extended XMP that a packet names: its one HasExtendedXMP
 // of the image, 32 characters (the MD5 of the extended packet in hex).
 std::string extensionNamed(const Fitting& fitting)
@@ -976,77 +909,21 @@ std::string extensionNamed(const Fitting& fitting)
     if (fitting.extensions.size() != 1)
         return {};
     const std::string guid = fitting.textRead(fitting.extensions[0].value);
-    return guid.size() == kGuidLength ? guid : std::string();
+    return guid.size() == ExtendedXmp::kGuidLength ? guid : std::string();
 }
 
-// The extended XMP of the photo that the fitted packet names, fitted itself:
-// its segments, and their GUID. None where it is incomplete, damaged or left
-// with no property of the image.
-std::vector<std::vector<uint8_t>> fittedExtension(const std::vector<std::vector<uint8_t>>& segments,
-                                                  std::string_view guid, uint32_t width, uint32_t height,
-                                                  bool turnedByQuarter, std::string& newGuid)
+// The photo's extended XMP that the packet names, read; none where it is
+// incomplete, damaged, or holds no property of the image.
+std::unique_ptr<Packet> extensionOf(const std::vector<std::vector<uint8_t>>& segments, std::string_view guid,
+                                    uint32_t width, uint32_t height)
 {
     std::string joined;
-    if (guid.empty() || !joinExtension(segments, guid, joined))
-        return {};
-    Packet extended(std::move(joined), width, height);
-    std::string fitted;
-    if (!extended.read || extended.fitting->propertiesKept == 0)
-        return {};
-    if (turnedByQuarter)
-        extended.fitting->swapResolutions();
-    // Its length is a 32-bit number: it may grow up to that.
-    if (!extended.write(0xFFFFFFFFu, fitted) || fitted.empty())
-        return {};
-    newGuid = juce::MD5(fitted.data(), fitted.size()).toHexString().toUpperCase().toStdString();
-    std::vector<std::vector<uint8_t>> out;
-    const size_t part = kLargestPayload - kExtensionPartAt;
-    const uint32_t length = uint32_t(fitted.size());
-    for (size_t offset = 0; offset < fitted.size(); offset += part)
-    {
-        std::vector<uint8_t> segment(kExtensionHeader.begin(), kExtensionHeader.end());
-        segment.insert(segment.end(), newGuid.begin(), newGuid.end());
-        for (const uint32_t n : {length, uint32_t(offset)})
-            segment.insert(segment.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-        const size_t size = std::min(part, fitted.size() - offset);
-        segment.insert(segment.end(), fitted.begin() + std::ptrdiff_t(offset),
-                       fitted.begin() + std::ptrdiff_t(offset + size));
-        out.push_back(std::move(segment));
-    }
-    return out;
-}
-
-// A number as XMP writes TIFF's rationals: "300", "72.5" or "300/1"; 0
-// where it reads as none.
-double rationalOf(std::string_view text)
-{
-    const auto decimal = [](std::string_view digits)
-    {
-        double value = 0.0, scale = 0.0;
-        if (digits.empty() || digits == ".")
-            return -1.0;
-        for (const char c : digits)
-        {
-            if (c == '.' && scale == 0.0)
-                scale = 1.0;
-            else if (c >= '0' && c <= '9')
-            {
-                if (scale > 0.0)
-                    value += (scale /= 10.0) * (c - '0');
-                else
-                    value = value * 10.0 + (c - '0');
-            }
-            else
-                return -1.0;
-        }
-        return value;
-    };
-    const size_t slash = text.find('/');
-    const double numerator = decimal(trimmed(text.substr(0, slash)));
-    const double denominator = slash == std::string_view::npos ? 1.0 : decimal(trimmed(text.substr(slash + 1)));
-    if (numerator <= 0.0 || denominator <= 0.0)
-        return 0.0;
-    return numerator / denominator;
+    if (guid.empty() || !ExtendedXmp::join(segments, guid, joined))
+        return nullptr;
+    auto extended = std::make_unique<Packet>(std::move(joined), width, height);
+    if (!extended->read || extended->fitting->propertiesKept == 0)
+        return nullptr;
+    return extended;
 }
 } // namespace
 
@@ -1057,17 +934,17 @@ bool isXmpPacket(const uint8_t* payload, size_t size)
 
 bool isExtendedXmp(const uint8_t* payload, size_t size)
 {
-    return startsWith(payload, size, kExtensionHeader);
+    return ExtendedXmp::isPart(payload, size);
 }
 
-bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, bool turnedByQuarter)
+bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, const ImageResolution& resolution)
 {
     std::vector<std::vector<uint8_t>> none;
-    return fitXmpToImage(payload, none, width, height, turnedByQuarter);
+    return fitXmpToImage(payload, none, width, height, resolution);
 }
 
 bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_t>>& extension, uint32_t width,
-                   uint32_t height, bool turnedByQuarter)
+                   uint32_t height, const ImageResolution& resolution)
 {
     std::vector<std::vector<uint8_t>> photoExtension;
     photoExtension.swap(extension);
@@ -1076,15 +953,28 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_
     Packet packet(std::string(payload.begin() + std::ptrdiff_t(kPacketHeader.size()), payload.end()), width, height);
     if (!packet.read)
         return false;
+    const std::unique_ptr<Packet> extended =
+        extensionOf(photoExtension, extensionNamed(*packet.fitting), width, height);
+    // The packet and its extension are one description: a unit stated in
+    // either is the unit of both.
+    const bool unitStated = packet.fitting->statesUnit() || (extended && extended->fitting->statesUnit());
+    packet.fitting->stateResolution(resolution, unitStated);
     // The extension is kept under the GUID of its fitted text, which the
     // packet's HasExtendedXMP names in place of the photo's.
     std::string newGuid;
-    extension =
-        fittedExtension(photoExtension, extensionNamed(*packet.fitting), width, height, turnedByQuarter, newGuid);
+    if (extended)
+    {
+        extended->fitting->stateResolution(resolution, unitStated);
+        std::string fitted;
+        // Its length is a 32-bit number: it may grow up to that.
+        if (extended->write(0xFFFFFFFFu, fitted) && !fitted.empty())
+        {
+            newGuid = ExtendedXmp::guidOf(fitted);
+            extension = ExtendedXmp::split(fitted, newGuid);
+        }
+    }
     if (!extension.empty())
         packet.fitting->nameExtension(newGuid);
-    if (turnedByQuarter)
-        packet.fitting->swapResolutions();
     std::string fitted;
     if (!packet.write(kLargestPayload - kPacketHeader.size(), fitted))
     {
@@ -1109,13 +999,13 @@ ImageResolution resolutionStatedInXmp(const uint8_t* payload, size_t size)
     if (!packet.read)
         return {};
     const Fitting& fitting = *packet.fitting;
-    const double x = rationalOf(fitting.resolution[0]);
-    const double y = rationalOf(fitting.resolution[1]);
+    const double x = rationalOf(fitting.resolutionText(0));
+    const double y = rationalOf(fitting.resolutionText(1));
     if (x <= 0.0 && y <= 0.0)
         return {};
     // Without ResolutionUnit TIFF means inches; one stated alone stands for both.
-    const std::string& unit = fitting.resolution[2];
-    const int code = !fitting.resolutionRead[2]                             ? int(ImageResolution::Unit::inch)
+    const std::string unit = fitting.resolutionText(2);
+    const int code = unit.empty()                                           ? int(ImageResolution::Unit::inch)
                      : unit.size() == 1 && unit[0] >= '0' && unit[0] <= '9' ? unit[0] - '0'
                                                                             : 0;
     return ImageResolution::fromTiffUnit(code, x > 0.0 ? x : y, y > 0.0 ? y : x);

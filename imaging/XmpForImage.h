@@ -24,11 +24,19 @@
 //   become the image's size: their text, or the rdf:value of a qualified
 //   value; a form whose value is no text to change (rdf:resource, an array)
 //   goes;
-// - where the image's pixels were turned upright by a quarter from the
-//   photo's stored rows, tiff:XResolution and tiff:YResolution change places:
-//   their values swap where each is stated once as a plain number, and stay
-//   otherwise (whatever orientation the packet itself states: it may
-//   disagree with the one the pixels were turned by);
+// - tiff:XResolution, tiff:YResolution and tiff:ResolutionUnit state the
+//   image's resolution (the one given, of the upright image) wherever the
+//   photo's descriptions state them, in whichever form the value stands:
+//   attribute, element text (references and CDATA read as XML reads them),
+//   the rdf:value of a qualified value. A value that already reads as the
+//   image's stays as written; another is written anew, "n/d" where the photo
+//   wrote a rational and a decimal where it wrote one. A form whose value
+//   cannot be written so (a comment inside it, which readers may take for
+//   part of the number, a resource, an array) goes, so that no place states
+//   another resolution. Where no unit is stated TIFF means inches: a
+//   resolution per centimetre is then stated in inches, and an aspect ratio,
+//   which inches cannot state, leaves the resolutions out, as does an image
+//   that states no resolution;
 // - xmpNote:HasExtendedXMP names the extended XMP kept with the packet, or
 //   goes with it;
 // - creator, rights, keywords and every other property stay.
@@ -36,7 +44,8 @@
 // replaced, and every other byte (its UTF-8 text, its layout, the xpacket
 // wrapper, what precedes it) stays as it was. Where a new value is longer
 // than the old, the padding after the XML gives up the room; where that is
-// too little, the sizes that do not fit go, the last first.
+// too little, the values that do not fit go, the last first, and the
+// resolutions all together where one of theirs would not fit.
 
 // True when the payload (the segment's data without its length bytes) starts
 // as an XMP packet's segment does.
@@ -49,9 +58,9 @@ bool isExtendedXmp(const uint8_t* payload, size_t size);
 // Changes the payload in place. False when it is not an XMP packet or its XML
 // is not well formed (with namespaces): such a packet is better left out than
 // copied. The packet loses its HasExtendedXMP.
-// turnedByQuarter: the image's pixels were turned upright by a quarter from
-// the photo's stored rows.
-bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, bool turnedByQuarter = false);
+// resolution: the image's, as it states it elsewhere (none where it states
+// none).
+bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, const ImageResolution& resolution);
 
 // The same with the photo's extended XMP, which a packet too large for one
 // segment continues in segments of its own: `extension` holds the payloads
@@ -61,8 +70,9 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heigh
 // under the GUID of its new text, which the packet now names. It holds none
 // where the packet names none, the extension is incomplete or damaged, or no
 // property of the image is left in it; the packet then names none.
+// The unit stated in either part is the unit of both.
 bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_t>>& extension, uint32_t width,
-                   uint32_t height, bool turnedByQuarter);
+                   uint32_t height, const ImageResolution& resolution);
 
 // The resolution a packet states of the stored picture (tiff:XResolution,
 // tiff:YResolution and tiff:ResolutionUnit of the photo's own description,

@@ -3,9 +3,9 @@
 // write-back and the thumbnail functions over what was read, and fits each
 // Exif block, XMP packet and Photoshop block to an image as a saved
 // painting's are, the Photoshop segments also joined as one block and read
-// for their resolution, each packet with the file's extended XMP, turned by a
-// quarter and not (the joined Photoshop block as the last byte's lowest bit
-// says), and reads each payload as a PNG's eXIf chunk. None of them may read
+// for their resolution, each packet with the file's extended XMP, stating
+// each of a few resolutions (the joined Photoshop block the one the last byte
+// chooses), and reads each payload as a PNG's eXIf chunk. None of them may read
 // or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/ImageCodecProperties.h"
@@ -22,6 +22,15 @@
 
 namespace
 {
+// None, one per inch, and one per centimetre with fractions.
+const std::vector<ImageResolution>& resolutionsStated()
+{
+    using Unit = ImageResolution::Unit;
+    static const std::vector<ImageResolution> resolutions = {
+        {}, {Unit::inch, 300, 150}, {Unit::centimetre, 118.11, 59.055}};
+    return resolutions;
+}
+
 void listSections(std::ostream& out)
 {
     printJpegImageInfo(out);
@@ -63,18 +72,18 @@ void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t heigh
     payload.assign(data, data + size);
     payload.shrink_to_fit();
     (void)isExtendedXmp(payload.data(), payload.size());
-    for (const bool turned : {false, true})
+    for (const ImageResolution& resolution : resolutionsStated())
     {
         payload.assign(data, data + size);
         payload.shrink_to_fit();
-        if (fitXmpToImage(payload, width, height, turned) && payload.size() > 65533)
+        if (fitXmpToImage(payload, width, height, resolution) && payload.size() > 65533)
             __builtin_trap(); // a fitted packet must still fit in its segment
     }
     (void)resolutionStatedInXmp(data, size);
     payload.assign(data, data + size);
     payload.shrink_to_fit();
-    // Turned by a quarter: the block's resolution is swapped in place.
-    (void)fitPhotoshopBlockToImage(payload, true);
+    // The block's resolution stated anew in place.
+    (void)fitPhotoshopBlockToImage(payload, resolutionsStated()[1]);
     // The same bytes as a PNG's eXIf chunk, from the TIFF header on.
     (void)ImageCodecProperties::readExifResolution(data, size);
 }
@@ -84,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setExifMessagesSuppressed(true);
     std::ostream nowhere(nullptr);
-    const bool turned = size > 0 && (data[size - 1] & 1) != 0;
+    const ImageResolution& resolution = resolutionsStated()[size > 0 ? data[size - 1] % 3 : 0];
 
     if (size > 0)
     {
@@ -108,16 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<JpegMarkerSegment> fittedXmp;
             for (const JpegMarkerSegment& s : segments)
                 if (isXmpPacket(s.payload.data(), s.payload.size()))
-                    for (const bool turnedXmp : {false, true})
+                    for (const ImageResolution& stated : resolutionsStated())
                     {
                         std::vector<uint8_t> payload = s.payload;
                         std::vector<std::vector<uint8_t>> parts = extension;
-                        if (fitXmpToImage(payload, parts, 640, 70000, turnedXmp))
+                        if (fitXmpToImage(payload, parts, 640, 70000, stated))
                             for (std::vector<uint8_t>& part : parts)
                                 fittedXmp.push_back({0xE1, std::move(part)});
                     }
             (void)resolutionStatedInPhotoshop(segments);
-            fitPhotoshopSegmentsToImage(segments, turned);
+            fitPhotoshopSegmentsToImage(segments, resolution);
             segments.insert(segments.end(), fittedXmp.begin(), fittedXmp.end());
             for (const JpegMarkerSegment& s : segments)
                 if (s.payload.size() > 65533)

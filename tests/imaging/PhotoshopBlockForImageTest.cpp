@@ -40,6 +40,9 @@ Bytes joined(std::initializer_list<Bytes> parts)
     return out;
 }
 
+// A painting's resolution, for blocks that state none.
+const ImageResolution anyResolution{ImageResolution::Unit::inch, 300, 300};
+
 // IPTC: a caption, 2:120 "Harbour".
 const Bytes iptc = {0x1C, 2, 120, 0, 7, 'H', 'a', 'r', 'b', 'o', 'u', 'r'};
 // The start of a thumbnail resource: format 1 (JPEG), 160 x 107, then JPEG bytes.
@@ -61,7 +64,7 @@ TEST(PhotoshopBlockForImage, GoldenBytesLoseTheThumbnailsAndKeepTheRest)
         '8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, 0, 0, 0, 3, 0x1C, 2, 0, 0,
         '8', 'B', 'I', 'M', 0x03, 0xED, 1, 'r', 0, 0, 0, 2, 0, 72};
     // clang-format on
-    ASSERT_TRUE(fitPhotoshopBlockToImage(block));
+    ASSERT_TRUE(fitPhotoshopBlockToImage(block, anyResolution));
     EXPECT_EQ(block, expected);
 }
 
@@ -136,7 +139,7 @@ TEST(PhotoshopBlockForImage, ResourcesBeforeDamageAreKeptAndTheRestLeftOut)
         Bytes block = c.block;
         block.shrink_to_fit(); // so that the sanitizer sees a step past it
         const Bytes before = block;
-        ASSERT_EQ(fitPhotoshopBlockToImage(block), c.fitted);
+        ASSERT_EQ(fitPhotoshopBlockToImage(block, anyResolution), c.fitted);
         EXPECT_EQ(block, c.fitted ? c.expected : before);
     }
 }
@@ -256,7 +259,7 @@ TEST(PhotoshopBlockForImage, ABlockOverSeveralSegmentsIsFittedAsOne)
     {
         SCOPED_TRACE(c.what);
         std::vector<JpegMarkerSegment> segments = c.segments;
-        fitPhotoshopSegmentsToImage(segments);
+        fitPhotoshopSegmentsToImage(segments, anyResolution);
         ASSERT_EQ(segments.size(), c.expected.size());
         for (size_t i = 0; i < segments.size(); ++i)
         {
@@ -286,62 +289,93 @@ Bytes resolutionInfo(double across, uint16_t acrossUnit, double down, uint16_t d
 }
 } // namespace
 
-// Pixels turned upright by a quarter measure across what the photo's stored
-// rows measured down: the block's resolution swaps with its units, wherever
-// the block lies (in one segment, over several, a block in each), and stays
-// as it was when nothing was turned. Every other byte stays.
-TEST(PhotoshopBlockForImage, AQuarterTurnSwapsTheResolution)
+// ResolutionInfo states the painting's resolution (of its upright pixels) in
+// pixels per inch, with the units the photo chose to show it in, wherever the
+// block lies (in one segment, over several, a block in each). Where the
+// painting states none, only a ratio, or more than the resource holds, the
+// resource goes. Every other byte stays.
+TEST(PhotoshopBlockForImage, ResolutionInfoStatesThePaintingsResolution)
 {
+    using Unit = ImageResolution::Unit;
     const Bytes caption = resource(0x0404, "", iptc);
     const Bytes stored = resolutionInfo(300, 1, 150, 2);
-    const Bytes turned = resolutionInfo(150, 2, 300, 1);
+    const Bytes upright = resolutionInfo(150, 1, 300, 2);
+    const ImageResolution painting{Unit::inch, 150, 300};
     // A longer resource (a later version's) keeps what follows the numbers.
     const Bytes longer = resolutionInfo(300, 1, 150, 2, 6);
-    Bytes longerTurned = resolutionInfo(150, 2, 300, 1, 6);
     const Bytes keywords = resource(0x0404, "", manyKeywords(3000));
     const Bytes photoshopThumbnail = resource(0x040C, "", thumbnail);
-    // Across and down swap the units they are shown in; the lengths' units go with them.
-    std::swap(longerTurned[12 + 6], longerTurned[12 + 14]);
-    std::swap(longerTurned[12 + 7], longerTurned[12 + 15]);
-    Bytes turnedSwappedLengths = turned;
-    std::swap(turnedSwappedLengths[12 + 6], turnedSwappedLengths[12 + 14]);
-    std::swap(turnedSwappedLengths[12 + 7], turnedSwappedLengths[12 + 15]);
+    const Bytes tooShort = resource(0x03ED, "", Bytes(12, 1));
     const struct
     {
         const char* what;
         std::vector<JpegMarkerSegment> segments;
+        ImageResolution resolution;
         std::vector<JpegMarkerSegment> expected;
     } cases[] = {
         {"one segment",
          {{0xED, joined({header(), caption, stored, photoshopThumbnail})}},
-         {{0xED, joined({header(), caption, turnedSwappedLengths})}}},
-        {"a resource of more bytes", {{0xED, joined({header(), longer})}}, {{0xED, joined({header(), longerTurned})}}},
-        {"over two segments, after 64 KB of keywords", spread(joined({header(), keywords, stored})),
-         spread(joined({header(), keywords, turnedSwappedLengths}))},
+         painting,
+         {{0xED, joined({header(), caption, upright})}}},
+        {"a resource of more bytes",
+         {{0xED, joined({header(), longer})}},
+         painting,
+         {{0xED, joined({header(), resolutionInfo(150, 1, 300, 2, 6)})}}},
+        {"over two segments, after 64 KB of keywords", spread(joined({header(), keywords, stored})), painting,
+         spread(joined({header(), keywords, upright}))},
         {"a block in each segment, one damaged",
          {{0xED, joined({header(), stored, Bytes{'8', 'B'}})}, {0xED, joined({header(), caption})}},
-         {{0xED, joined({header(), turnedSwappedLengths})}, {0xED, joined({header(), caption})}}},
+         painting,
+         {{0xED, joined({header(), upright})}, {0xED, joined({header(), caption})}}},
+        {"the same resolution: not a byte changes",
+         {{0xED, joined({header(), caption, stored})}},
+         ImageResolution{Unit::inch, 300, 150},
+         {{0xED, joined({header(), caption, stored})}}},
+        {"per centimetre, in pixels per inch",
+         {{0xED, joined({header(), stored})}},
+         ImageResolution{Unit::centimetre, 100, 50},
+         {{0xED, joined({header(), resolutionInfo(254, 1, 127, 2)})}}},
+        {"under one and fractions",
+         {{0xED, joined({header(), stored})}},
+         ImageResolution{Unit::inch, 0.5, 72.25},
+         {{0xED, joined({header(), resolutionInfo(0.5, 1, 72.25, 2)})}}},
+        {"units to show it in that no writer uses give way to the painting's",
+         {{0xED, joined({header(), resolutionInfo(300, 0, 150, 7)})}},
+         ImageResolution{Unit::centimetre, 100, 50},
+         {{0xED, joined({header(), resolutionInfo(254, 2, 127, 2)})}}},
         {"too short to hold the numbers",
-         {{0xED, joined({header(), resource(0x03ED, "", Bytes(12, 1))})}},
-         {{0xED, joined({header(), resource(0x03ED, "", Bytes(12, 1))})}}},
+         {{0xED, joined({header(), tooShort})}},
+         painting,
+         {{0xED, joined({header(), tooShort})}}},
+        {"a painting that states none",
+         {{0xED, joined({header(), stored, caption})}},
+         ImageResolution{},
+         {{0xED, joined({header(), caption})}}},
+        {"a painting that states only a ratio",
+         {{0xED, joined({header(), caption, stored})}},
+         ImageResolution{Unit::none, 2, 1},
+         {{0xED, joined({header(), caption})}}},
+        {"more than 16.16 fixed point holds",
+         {{0xED, joined({header(), caption, stored})}},
+         ImageResolution{Unit::inch, 70000, 300},
+         {{0xED, joined({header(), caption})}}},
+        {"nothing left", {{0xED, joined({header(), stored, photoshopThumbnail})}}, ImageResolution{}, {}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::vector<JpegMarkerSegment> segments = c.segments;
-        fitPhotoshopSegmentsToImage(segments, true);
+        fitPhotoshopSegmentsToImage(segments, c.resolution);
         ASSERT_EQ(segments.size(), c.expected.size());
         for (size_t i = 0; i < segments.size(); ++i)
             EXPECT_EQ(segments[i].payload, c.expected[i].payload) << "segment " << i;
-        // Not turned: the block as fitted before, numbers as they were.
-        std::vector<JpegMarkerSegment> unturned = c.segments;
-        std::vector<JpegMarkerSegment> fittedOnly = c.segments;
-        fitPhotoshopSegmentsToImage(unturned, false);
-        fitPhotoshopSegmentsToImage(fittedOnly);
-        ASSERT_EQ(unturned.size(), fittedOnly.size());
-        for (size_t i = 0; i < unturned.size(); ++i)
-            EXPECT_EQ(unturned[i].payload, fittedOnly[i].payload);
-        EXPECT_EQ(resolutionStatedInPhotoshop(unturned), resolutionStatedInPhotoshop(c.segments));
+        // What the block states now is the painting's, where it states one.
+        const ImageResolution read = resolutionStatedInPhotoshop(segments);
+        if (read.isStated())
+        {
+            EXPECT_NEAR(read.x, c.resolution.dotsPerInchX(), 1.0 / 65536);
+            EXPECT_NEAR(read.y, c.resolution.dotsPerInchY(), 1.0 / 65536);
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -25,6 +27,15 @@ Bytes packet(const std::string& xml, size_t padding = 200)
 std::string textOf(const Bytes& payload)
 {
     return std::string(payload.begin() + std::ptrdiff_t(segmentHeader.size()), payload.end());
+}
+
+using Unit = ImageResolution::Unit;
+
+// The resolution a packet states: a painting that states the same leaves its
+// resolution as it was.
+ImageResolution asStated(const Bytes& payload)
+{
+    return resolutionStatedInXmp(payload.data(), payload.size());
 }
 
 std::string rdf(const std::string& descriptions)
@@ -123,7 +134,7 @@ TEST(XmpForImage, EmbeddedImagesGoAndOrientationAndSizeTellTheTruth)
     {
         SCOPED_TRACE(c.what);
         Bytes payload = packet(c.xml);
-        ASSERT_TRUE(fitXmpToImage(payload, 800, 533));
+        ASSERT_TRUE(fitXmpToImage(payload, 800, 533, asStated(payload)));
         ASSERT_GT(payload.size(), segmentHeader.size());
         EXPECT_EQ(std::string(payload.begin(), payload.begin() + 29), segmentHeader);
         const std::string text = textOf(payload);
@@ -143,12 +154,14 @@ namespace
 // The bytes of a packet, wrapper and padding, as they were except where
 // the edit had to change them: what the text does not hold in its own
 // encoding and layout could cost the packet its place in the painting.
-std::string fitted(const std::string& text, uint32_t width = 800, uint32_t height = 533, bool turned = false)
+// resolution: the painting's; none for the one the packet states.
+std::string fitted(const std::string& text, uint32_t width = 800, uint32_t height = 533,
+                   std::optional<ImageResolution> resolution = {})
 {
     Bytes payload(segmentHeader.begin(), segmentHeader.end());
     payload.insert(payload.end(), text.begin(), text.end());
     EXPECT_LE(payload.size(), 65533u) << "the photo's packet does not fit its own segment";
-    if (!fitXmpToImage(payload, width, height, turned))
+    if (!fitXmpToImage(payload, width, height, resolution ? *resolution : asStated(payload)))
         return "(left out)";
     EXPECT_LE(payload.size(), 65533u);
     EXPECT_EQ(std::string(payload.begin(), payload.begin() + 29), segmentHeader);
@@ -363,8 +376,8 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
                     "  <apdi:StoredFormat>1278226488</apdi:StoredFormat>\n" +
                     appleTail));
     const std::string appleGainMapFitted = wrapped(rdf(appleHead + ">\n" + appleTail));
-    // A picture turned by a quarter is painted upright: its X resolution
-    // becomes the painting's Y resolution.
+    // The painting states its own resolution, of its upright pixels: a photo
+    // turned upright by a quarter has its X resolution as the painting's Y.
     const auto resolutions = [](const char* orientation, const char* x, const char* y)
     {
         return wrapped(rdf(std::string("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""
@@ -378,15 +391,16 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
                                        " tiff:YResolution=\"") +
                            y +
                            "\"/>\n<rdf:Description rdf:about=\"\" xmlns:t=\"http://ns.adobe.com/tiff/1.0/\">\n"
-                           " <t:XResolution> " +
-                           x + "\n </t:XResolution>\n <t:Orientation>" + orientation +
+                           " <t:XResolution>" +
+                           x + "</t:XResolution>\n <t:Orientation>" + orientation +
                            "</t:Orientation>\n</rdf:Description>"));
     };
+    const ImageResolution upright150x300{Unit::inch, 150, 300};
     struct Case
     {
         const char* what;
         std::string photo, painting;
-        bool turned = false; // the pixels were turned upright by a quarter
+        std::optional<ImageResolution> resolution = {}; // the painting's; none: the one the packet states
     };
     const Case cases[] = {
         {"exiftool's layout, French and Japanese", exiftoolPacket, replaced(exiftoolPacket, turned, upright)},
@@ -421,17 +435,17 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
         {"namespaces written with references, the RDF's own too", escaped, escapedFitted},
         {"Apple's gain map", appleGainMap, appleGainMapFitted},
         {"a turned photo's resolutions as attributes", resolutions("6", "300/1", "150/1"),
-         resolutions("1", "150/1", "300/1"), true},
+         resolutions("1", "150/1", "300/1"), upright150x300},
         {"a turned photo's resolutions in two descriptions, one an element, the orientation last",
-         mixed("8", "300/1", "72/1"), mixed("1", "72/1", "300/1"), true},
+         mixed("8", "300/1", "72/1"), mixed("1", "72/1", "300/1"), ImageResolution{Unit::inch, 72, 300}},
         {"a photo turned by a half keeps its resolutions", resolutions("3", "300/1", "150/1"),
-         resolutions("1", "300/1", "150/1")},
-        // The turn the pixels were given decides, not the orientation the
-        // packet states: it may disagree with the Exif block that was obeyed.
+         resolutions("1", "300/1", "150/1"), ImageResolution{Unit::inch, 300, 150}},
+        // The painting's resolution decides, not the orientation the packet
+        // states: it may disagree with the Exif block that was obeyed.
         {"a packet that says 6 of pixels not turned keeps its resolutions", resolutions("6", "300/1", "150/1"),
-         resolutions("1", "300/1", "150/1")},
+         resolutions("1", "300/1", "150/1"), ImageResolution{Unit::inch, 300, 150}},
         {"a packet that says 1 of pixels turned by the Exif block", resolutions("1", "300/1", "150/1"),
-         resolutions("1", "150/1", "300/1"), true},
+         resolutions("1", "150/1", "300/1"), upright150x300},
         {"a packet that states no orientation, of pixels turned",
          wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
                      " <tiff:XResolution>300/1</tiff:XResolution>\n <tiff:YResolution>150/1</tiff:YResolution>\n"
@@ -439,12 +453,12 @@ TEST(XmpForImage, ThePacketKeepsItsBytesWhereTheEditDoesNotTouchThem)
          wrapped(rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
                      " <tiff:XResolution>150/1</tiff:XResolution>\n <tiff:YResolution>300/1</tiff:YResolution>\n"
                      "</rdf:Description>")),
-         true},
+         upright150x300},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fitted(c.photo, 800, 533, c.turned), c.painting);
+        EXPECT_EQ(fitted(c.photo, 800, 533, c.resolution), c.painting);
     }
 }
 
@@ -508,8 +522,9 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
     {
         const char* what;
         std::string photo, painting;
-        bool turned = false; // the pixels were turned upright by a quarter
+        std::optional<ImageResolution> resolution = {}; // the painting's; none: the one the packet states
     };
+    const ImageResolution upright150x300{Unit::inch, 150, 300};
     const Case cases[] = {
         {"rdf:parseType Resource, with a qualifier",
          "  <exif:PixelXDimension rdf:parseType='Resource'>\n   <rdf:value>300</rdf:value>\n"
@@ -563,7 +578,7 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          "  <tiff:XResolution>150/1</tiff:XResolution>\n"
          "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>1</rdf:value></tiff:Orientation>\n"
          "  <tiff:YResolution rdf:datatype='http://www.w3.org/2001/XMLSchema#string'>300/1</tiff:YResolution>\n",
-         true},
+         upright150x300},
         {"another document turned, the photo not",
          "  <xmpMM:Pantry><rdf:Bag><rdf:li rdf:parseType='Resource'>\n"
          "   <tiff:Orientation>6</tiff:Orientation>\n   <tiff:XResolution>300/1</tiff:XResolution>\n"
@@ -572,7 +587,8 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          "  <xmpMM:Pantry><rdf:Bag><rdf:li rdf:parseType='Resource'>\n"
          "   <tiff:Orientation>6</tiff:Orientation>\n   <tiff:XResolution>300/1</tiff:XResolution>\n"
          "   <tiff:YResolution>150/1</tiff:YResolution>\n  </rdf:li></rdf:Bag></xmpMM:Pantry>\n"
-         "  <tiff:XResolution>240/1</tiff:XResolution>\n  <tiff:YResolution>120/1</tiff:YResolution>\n"},
+         "  <tiff:XResolution>240/1</tiff:XResolution>\n  <tiff:YResolution>120/1</tiff:YResolution>\n",
+         ImageResolution{Unit::inch, 240, 120}},
         {"the photo turned, another document's resolutions stay",
          "  <xmpMM:Pantry><rdf:Bag><rdf:li tiff:XResolution='300/1' tiff:YResolution='150/1'/></rdf:Bag>"
          "</xmpMM:Pantry>\n  <tiff:Orientation>6</tiff:Orientation>\n"
@@ -580,28 +596,28 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          "  <xmpMM:Pantry><rdf:Bag><rdf:li tiff:XResolution='300/1' tiff:YResolution='150/1'/></rdf:Bag>"
          "</xmpMM:Pantry>\n  <tiff:Orientation>1</tiff:Orientation>\n"
          "  <tiff:XResolution>120/1</tiff:XResolution>\n  <tiff:YResolution>240/1</tiff:YResolution>\n",
-         true},
-        // A swap would invent the other value or move one it cannot read.
+         ImageResolution{Unit::inch, 120, 240}},
+        // The one stated is the painting's; none is added.
         {"a turned photo's X resolution stated alone",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n",
-         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n", true},
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>150/1</tiff:XResolution>\n", upright150x300},
         {"a turned photo's resolution qualified",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
          "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n",
-         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
-         "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n",
-         true},
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>150/1</tiff:XResolution>\n"
+         "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>300/1</rdf:value></tiff:YResolution>\n",
+         upright150x300},
         {"a turned photo's resolution with a reference",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
          "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n",
-         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
-         "  <tiff:YResolution>150&#47;1</tiff:YResolution>\n",
-         true},
+         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>150/1</tiff:XResolution>\n"
+         "  <tiff:YResolution>300/1</tiff:YResolution>\n",
+         upright150x300},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fitted(described(c.photo), 800, 533, c.turned), described(c.painting));
+        EXPECT_EQ(fitted(described(c.photo), 800, 533, c.resolution), described(c.painting));
     }
 }
 
@@ -616,7 +632,7 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
     const size_t full = packet(xml, 0).size();
     Bytes payload = packet(xml, 65533 - full);
     ASSERT_EQ(payload.size(), 65533u);
-    ASSERT_TRUE(fitXmpToImage(payload, 800, 533));
+    ASSERT_TRUE(fitXmpToImage(payload, 800, 533, asStated(payload)));
     EXPECT_EQ(textOf(payload), textOf(packet(replaced(xml, "\"5\"", "\"800\""), 65533 - full - 2)));
 
     // Packets that fill their segments, no padding but the line end before
@@ -639,12 +655,15 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
     const std::string turned = rdf("<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\""
                                    " xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" exif:PixelXDimension=\"999\""
                                    " tiff:Orientation=\"6\" tiff:XResolution=\"72/1\" tiff:YResolution=\"300/1\"/>");
+    const std::string resolutions = rdf("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""
+                                        " tiff:XResolution=\"72/1\" tiff:ResolutionUnit=\"2\""
+                                        " tiff:YResolution=\"72/1\" tiff:ImageWidth=\"9\"/>");
     struct Case
     {
         const char* what;
         std::string photo, painting;
         uint32_t width, height;
-        bool turned = false;
+        std::optional<ImageResolution> resolution = {}; // the painting's; none: the one the packet states
     };
     const Case cases[] = {
         {"one size", filling(xml), replaced(filling(xml), " exif:PixelXDimension=\"5\"", ""), 800, 533},
@@ -657,13 +676,18 @@ TEST(XmpForImage, APacketStaysWithinOneSegment)
          replaced(replaced(filling(turned), " exif:PixelXDimension=\"999\"", ""),
                   "\"6\" tiff:XResolution=\"72/1\" tiff:YResolution=\"300/1\"",
                   "\"1\" tiff:XResolution=\"300/1\" tiff:YResolution=\"72/1\""),
-         10000, 1000, true},
+         10000, 1000, ImageResolution{Unit::inch, 300, 72}},
+        // Y and the unit alone would state another resolution.
+        {"a resolution that cannot grow goes with all the resolution's places", filling(resolutions),
+         replaced(filling(resolutions),
+                  " tiff:XResolution=\"72/1\" tiff:ResolutionUnit=\"2\" tiff:YResolution=\"72/1\"", ""),
+         9, 1, ImageResolution{Unit::inch, 72.3, 72}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.photo.size(), 65533u - 29);
-        EXPECT_EQ(fitted(c.photo, c.width, c.height, c.turned), c.painting);
+        EXPECT_EQ(fitted(c.photo, c.width, c.height, c.resolution), c.painting);
     }
 }
 
@@ -711,7 +735,7 @@ TEST(XmpForImage, APacketThatCannotBeReadIsRefused)
     {
         SCOPED_TRACE(c.what);
         Bytes payload = c.payload;
-        EXPECT_FALSE(fitXmpToImage(payload, 800, 533));
+        EXPECT_FALSE(fitXmpToImage(payload, 800, 533, {Unit::inch, 300, 300}));
     }
 }
 
@@ -739,8 +763,9 @@ TEST(XmpForImage, ValuesHoldingCommentsCdataOrInstructionsAreFittedAsXmlReadsThe
     {
         const char* what;
         std::string photo, painting;
-        bool turned = false;
+        std::optional<ImageResolution> resolution = {}; // the painting's; none: the one the packet states
     };
+    const ImageResolution upright150x300{Unit::inch, 150, 300};
     const std::string plainResolutions = "  <tiff:XResolution>300/1</tiff:XResolution>\n"
                                          "  <tiff:YResolution>150/1</tiff:YResolution>\n";
     const Case cases[] = {
@@ -760,25 +785,133 @@ TEST(XmpForImage, ValuesHoldingCommentsCdataOrInstructionsAreFittedAsXmlReadsThe
          "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>6<?app x?></rdf:value></tiff:Orientation>\n",
          "  <tiff:Orientation rdf:parseType='Resource'><rdf:value>1</rdf:value></tiff:Orientation>\n"},
         {"turned, resolutions as plain text", plainResolutions,
-         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n", true},
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n",
+         upright150x300},
+        // Readers may take the comment for part of the number: it goes, even
+        // where the number agrees.
         {"turned, a resolution with a comment",
          "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
-         "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
-         true},
+         "  <tiff:YResolution>300/1</tiff:YResolution>\n", upright150x300},
+        {"a resolution with a comment, of the same number",
+         "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n", "", ImageResolution{Unit::inch, 300, 300}},
         {"turned, a resolution in a CDATA section",
          "  <tiff:XResolution><![CDATA[300/1]]></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
-         "  <tiff:XResolution><![CDATA[300/1]]></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
-         true},
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n",
+         upright150x300},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fitted(described(c.photo), 800, 533, c.turned), described(c.painting));
+        EXPECT_EQ(fitted(described(c.photo), 800, 533, c.resolution), described(c.painting));
     }
     // Around the RDF and outside the root element as well.
     const std::string around = wrapped(
         "<?app before?>\n" + replaced(rdf(""), "<rdf:RDF", "<?app inside x:xmpmeta?><rdf:RDF") + "\n<?app after?>");
     EXPECT_EQ(fitted(around), around);
+}
+
+// The painting states its one resolution in every place the photo's own
+// descriptions stated one, in the form the photo wrote it where that can be
+// written; what cannot be goes, so that no place says another resolution.
+TEST(XmpForImage, ThePaintingsResolutionIsStatedInEveryFormThePhotoUsed)
+{
+    const std::string x300 = "  <tiff:XResolution>300/1</tiff:XResolution>\n";
+    const std::string y150 = "  <tiff:YResolution>150/1</tiff:YResolution>\n";
+    const std::string inches = "  <tiff:ResolutionUnit>2</tiff:ResolutionUnit>\n";
+    const ImageResolution painting{Unit::inch, 150, 300};
+    struct Case
+    {
+        const char* what;
+        std::string photo, painting;
+        ImageResolution resolution;
+    };
+    const Case cases[] = {
+        {"rationals and a unit", x300 + y150 + inches,
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n" + inches,
+         painting},
+        {"plain numbers stay plain",
+         "  <tiff:XResolution>300</tiff:XResolution>\n  <tiff:YResolution>150.0</tiff:YResolution>\n",
+         "  <tiff:XResolution>150</tiff:XResolution>\n  <tiff:YResolution>300</tiff:YResolution>\n", painting},
+        {"fractions", x300 + "  <tiff:YResolution>72</tiff:YResolution>\n",
+         "  <tiff:XResolution>145/2</tiff:XResolution>\n  <tiff:YResolution>72.25</tiff:YResolution>\n",
+         ImageResolution{Unit::inch, 72.5, 72.25}},
+        {"references, read as in an attribute",
+         "  <tiff:XResolution>300&#47;1</tiff:XResolution>\n"
+         "  <tiff:YResolution>&#x31;50/1</tiff:YResolution>\n",
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n", painting},
+        {"white space and CDATA",
+         "  <tiff:XResolution>\n   300/1\n  </tiff:XResolution>\n"
+         "  <tiff:YResolution><![CDATA[150/1]]></tiff:YResolution>\n",
+         "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n", painting},
+        {"an empty value", "  <tiff:XResolution/>\n", "  <tiff:XResolution>150/1</tiff:XResolution>\n", painting},
+        {"qualified values",
+         "  <tiff:XResolution rdf:parseType='Resource'><rdf:value>300/1</rdf:value><q:source>scan</q:source>"
+         "</tiff:XResolution>\n"
+         "  <tiff:YResolution><rdf:Description rdf:value='150/1' q:source='scan'/></tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit q:source='scan' rdf:value='2'/>\n",
+         "  <tiff:XResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value><q:source>scan</q:source>"
+         "</tiff:XResolution>\n"
+         "  <tiff:YResolution><rdf:Description rdf:value='300/1' q:source='scan'/></tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit q:source='scan' rdf:value='2'/>\n",
+         painting},
+        {"forms that cannot state it go",
+         "  <tiff:XResolution>300/1<?app scanned?></tiff:XResolution>\n"
+         "  <tiff:YResolution rdf:resource='http://example.com/150'/>\n"
+         "  <tiff:XResolution><rdf:Seq><rdf:li>300/1</rdf:li></rdf:Seq></tiff:XResolution>\n" +
+             inches,
+         inches, painting},
+        // A value that reads as the painting's is left as the photo wrote it.
+        {"agreeing values stay byte for byte",
+         "  <tiff:XResolution> 1500/10 </tiff:XResolution>\n  <tiff:YResolution>&#51;00</tiff:YResolution>\n" + inches,
+         "  <tiff:XResolution> 1500/10 </tiff:XResolution>\n  <tiff:YResolution>&#51;00</tiff:YResolution>\n" + inches,
+         painting},
+        {"centimetres where the unit is stated", x300 + y150 + inches,
+         "  <tiff:XResolution>100/1</tiff:XResolution>\n  <tiff:YResolution>50/1</tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit>3</tiff:ResolutionUnit>\n",
+         ImageResolution{Unit::centimetre, 100, 50}},
+        // Without a unit TIFF means inches.
+        {"centimetres in inches where no unit is", x300 + y150,
+         "  <tiff:XResolution>254/1</tiff:XResolution>\n  <tiff:YResolution>127/1</tiff:YResolution>\n",
+         ImageResolution{Unit::centimetre, 100, 50}},
+        {"centimetres where the unit cannot be written",
+         x300 + y150 + "  <tiff:ResolutionUnit>2<!-- inches --></tiff:ResolutionUnit>\n",
+         "  <tiff:XResolution>254/1</tiff:XResolution>\n  <tiff:YResolution>127/1</tiff:YResolution>\n",
+         ImageResolution{Unit::centimetre, 100, 50}},
+        {"an aspect ratio with a unit", x300 + y150 + inches,
+         "  <tiff:XResolution>2/1</tiff:XResolution>\n  <tiff:YResolution>1/1</tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit>1</tiff:ResolutionUnit>\n",
+         ImageResolution{Unit::none, 2, 1}},
+        {"an aspect ratio without one", x300 + y150, "", ImageResolution{Unit::none, 2, 1}},
+        {"a painting that states none", x300 + y150 + inches + "  <tiff:Orientation>1</tiff:Orientation>\n",
+         "  <tiff:Orientation>1</tiff:Orientation>\n", ImageResolution{}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string painted = fitted(described(c.photo), 800, 533, c.resolution);
+        EXPECT_EQ(painted, described(c.painting));
+        // What the painting states is what it was given, and stays so.
+        Bytes payload(segmentHeader.begin(), segmentHeader.end());
+        payload.insert(payload.end(), painted.begin(), painted.end());
+        if (c.painting.find("Resolution>") != std::string::npos && c.resolution.hasUnit())
+        {
+            EXPECT_NEAR(asStated(payload).dotsPerInchX(), c.resolution.dotsPerInchX(), 1e-6);
+        }
+        EXPECT_EQ(fitted(painted, 800, 533, c.resolution), painted);
+    }
+
+    // Every description of the photo states it, in attribute and element form.
+    const std::string twoDescriptions =
+        wrapped(rdf("<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+                    " tiff:XResolution='300/1' tiff:YResolution='150'/>\n"
+                    "<rdf:Description rdf:about='' xmlns:t='http://ns.adobe.com/tiff/1.0/'>"
+                    "<t:XResolution>300/1</t:XResolution><t:YResolution>1&#53;0/1</t:YResolution></rdf:Description>"));
+    EXPECT_EQ(fitted(twoDescriptions, 800, 533, painting),
+              wrapped(rdf("<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+                          " tiff:XResolution='150/1' tiff:YResolution='300'/>\n"
+                          "<rdf:Description rdf:about='' xmlns:t='http://ns.adobe.com/tiff/1.0/'>"
+                          "<t:XResolution>150/1</t:XResolution><t:YResolution>300/1</t:YResolution>"
+                          "</rdf:Description>")));
 }
 
 namespace
@@ -972,14 +1105,14 @@ TEST(XmpForImage, ExtendedXmpIsFittedAndKeptWithItsPacket)
         const char* what;
         std::string named; // the GUID the packet names
         std::vector<Bytes> photo;
-        std::string painting; // the fitted extension; empty: none
-        bool turned = false;
+        std::string painting;                           // the fitted extension; empty: none
+        std::optional<ImageResolution> resolution = {}; // the painting's; none: the one the packet states
     };
     const Case cases[] = {
         {"in four parts out of order, one twice, the copy of the photo gone", guid, shuffled, paintingExtension},
         {"beside the parts of another extension", guid, withOther, paintingExtension},
         {"in one part, resolutions turned", guid, extensionOf(extendedPacket(resolutions), guid, 65000),
-         extendedPacket(swapped), true},
+         extendedPacket(swapped), ImageResolution{Unit::inch, 150, 300}},
         {"a part missing", guid, missing, ""},
         {"parts that disagree on the length", guid, lengths, ""},
         {"parts that overlap", guid, overlapping, ""},
@@ -995,7 +1128,7 @@ TEST(XmpForImage, ExtendedXmpIsFittedAndKeptWithItsPacket)
         SCOPED_TRACE(c.what);
         Bytes payload = mainPacket(c.named);
         std::vector<Bytes> extension = c.photo;
-        ASSERT_TRUE(fitXmpToImage(payload, extension, 800, 533, c.turned));
+        ASSERT_TRUE(fitXmpToImage(payload, extension, 800, 533, c.resolution ? *c.resolution : asStated(payload)));
         const std::string text = textOf(payload);
         EXPECT_NE(text.find("<rdf:li>Mara Vetrano</rdf:li>"), std::string::npos) << text;
         if (c.painting.empty())
@@ -1009,13 +1142,13 @@ TEST(XmpForImage, ExtendedXmpIsFittedAndKeptWithItsPacket)
         EXPECT_EQ(newGuid, md5Of(c.painting));
         EXPECT_EQ(text, textOf(mainPacket(newGuid)));
     }
-    // Resolutions in both, the pixels turned: each swaps its own.
+    // Resolutions in both, the pixels turned: each states the painting's.
     Bytes turned =
         packet(rdf("<rdf:Description rdf:about='' xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
                    " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
                    resolutions + "<xmpNote:HasExtendedXMP>" + guid + "</xmpNote:HasExtendedXMP></rdf:Description>"));
     std::vector<Bytes> turnedExtension = extensionOf(extendedPacket(resolutions), guid, 100);
-    ASSERT_TRUE(fitXmpToImage(turned, turnedExtension, 800, 533, true));
+    ASSERT_TRUE(fitXmpToImage(turned, turnedExtension, 800, 533, {Unit::inch, 150, 300}));
     std::string turnedGuid;
     EXPECT_EQ(joined(turnedExtension, turnedGuid), extendedPacket(swapped));
     EXPECT_EQ(textOf(turned), textOf(packet(rdf("<rdf:Description rdf:about=''"
@@ -1023,8 +1156,31 @@ TEST(XmpForImage, ExtendedXmpIsFittedAndKeptWithItsPacket)
                                                 " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
                                                 swapped + "<xmpNote:HasExtendedXMP>" + turnedGuid +
                                                 "</xmpNote:HasExtendedXMP></rdf:Description>"))));
+    // The packet and its extension are one description: the unit one states
+    // is the other's, and where neither states one, inches are meant.
+    const std::string perCentimetre =
+        "<tiff:XResolution>100/1</tiff:XResolution><tiff:YResolution>50/1</tiff:YResolution>";
+    const std::string perInch = "<tiff:XResolution>254/1</tiff:XResolution><tiff:YResolution>127/1</tiff:YResolution>";
+    const auto withUnit = [&guid](const std::string& unit)
+    {
+        return packet(rdf("<rdf:Description rdf:about='' xmlns:xmpNote='http://ns.adobe.com/xmp/note/'"
+                          " xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:ResolutionUnit='" +
+                          unit + "' xmpNote:HasExtendedXMP='" + guid + "'/>"));
+    };
+    for (const auto& [photo, painting, expected] : {std::tuple{withUnit("2"), withUnit("3"), perCentimetre},
+                                                    std::tuple{mainPacket(guid), mainPacket(guid), perInch}})
+    {
+        Bytes payload = photo;
+        std::vector<Bytes> extension = extensionOf(extendedPacket(resolutions), guid, 100);
+        ASSERT_TRUE(fitXmpToImage(payload, extension, 800, 533, {Unit::centimetre, 100, 50}));
+        std::string newGuid;
+        EXPECT_EQ(joined(extension, newGuid), extendedPacket(expected));
+        std::string text = textOf(painting);
+        text = replaced(text, guid, newGuid);
+        EXPECT_EQ(textOf(payload), text);
+    }
     // Without the extension's segments a packet loses its name for them.
     Bytes payload = mainPacket(guid);
-    ASSERT_TRUE(fitXmpToImage(payload, 800, 533));
+    ASSERT_TRUE(fitXmpToImage(payload, 800, 533, asStated(payload)));
     EXPECT_EQ(textOf(payload), textOf(mainPacket("")));
 }

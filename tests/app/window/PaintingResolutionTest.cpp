@@ -14,6 +14,7 @@
 #include "RestartJobProcess.h"
 
 #include "imaging/PhotoshopBlockForImage.h"
+#include "imaging/XmpForImage.h"
 #include "support/CameraExif.h"
 #include "support/StatedEverywhere.h"
 #include "support/StatedResolution.h"
@@ -223,4 +224,124 @@ TEST(PaintingResolution, PhotosStatingItInEveryPlaceGivePaintingsThatAgreeThroug
         EXPECT_EQ(brokenInvariants(p, ending, found->second, bytes).joinIntoString("\n"), "")
             << nameOf(p) << " to " << ending;
     }
+}
+
+namespace
+{
+// What exiftool reads of every place a file states its resolution in, a line
+// for each number it states: "group: XResolution 72.00 dpi", or the number
+// and the unit where it is no size per inch. Sorted, each line once.
+juce::StringArray resolutionsExiftoolReads(const juce::File& file)
+{
+    juce::ChildProcess exiftool;
+    if (!exiftool.start(juce::StringArray{"exiftool", "-G1", "-a", "-n", "-s", "-s", "-XResolution", "-YResolution",
+                                          "-ResolutionUnit", file.getFullPathName()}))
+        return {"exiftool did not start"};
+    std::vector<std::tuple<juce::String, juce::String, double>> numbers;
+    std::map<juce::String, double> units;
+    for (const juce::String& line : juce::StringArray::fromLines(exiftool.readAllProcessOutput()))
+    {
+        const juce::String group =
+            line.fromFirstOccurrenceOf("[", false, false).upToFirstOccurrenceOf("]", false, false);
+        const juce::String tag =
+            line.fromFirstOccurrenceOf("]", false, false).upToFirstOccurrenceOf(":", false, false).trim();
+        const double value = line.fromFirstOccurrenceOf(":", false, false).trim().getDoubleValue();
+        if (tag == "ResolutionUnit")
+            units[group] = value;
+        else if (tag.isNotEmpty())
+            numbers.emplace_back(group, tag, value);
+    }
+    juce::StringArray said;
+    for (const auto& [group, tag, value] : numbers)
+    {
+        // JFIF counts its units from 0 (none), TIFF and XMP from 1 (with
+        // inches meant where none is stated); Photoshop states pixels per inch.
+        const bool jfif = group == "JFIF";
+        const double unit = units.count(group) != 0 ? units[group] : jfif ? 1 : 2;
+        const double perInch = group == "Photoshop"     ? 1.0
+                               : unit == (jfif ? 1 : 2) ? 1.0
+                               : unit == (jfif ? 2 : 3) ? 2.54
+                                                        : 0.0;
+        said.addIfNotAlreadyThere(group + ": " + tag + " " +
+                                  (perInch == 0.0 ? juce::String(value) + " unit " + juce::String(unit)
+                                                  : juce::String(value * perInch, 2) + " dpi"));
+    }
+    said.sort(false);
+    return said;
+}
+} // namespace
+
+// A JPEG whose places disagree: Exif 72 x 72 dpi, XMP 118 x 59 per cm in
+// forms of every kind (attributes, references, a qualified value, a comment
+// inside a value, two descriptions) beside a second packet of 200 x 100, and
+// Photoshop 600 x 300. The program takes one (Exif's, the first place it
+// reads) and its painting states that one in every place it keeps, as
+// exiftool reads them; the second packet is left out.
+TEST(PaintingResolution, PlacesThatDisagreeGiveAPaintingThatStatesTheOneTaken)
+{
+    if (!StatedEverywhere::exiftoolInstalled())
+        GTEST_SKIP() << "exiftool is not installed (Debian's libimage-exiftool-perl): nothing reads the painting";
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-disagreeing");
+    const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(sample);
+
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const CameraExif::Writer w(false);
+    w.put(tiff, {w.rational(0x011A, 72, 1), w.rational(0x011B, 72, 1), w.shortField(0x0128, 2)}, 0);
+    std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), tiff.begin(), tiff.end());
+    const auto xmp = [](const std::string& descriptions)
+    {
+        const std::string text = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                                 "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                                 "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF"
+                                 " xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n" +
+                                 descriptions + "</rdf:RDF></x:xmpmeta>\n" + std::string(100, ' ') +
+                                 "\n<?xpacket end='w'?>";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    const std::vector<uint8_t> packet =
+        xmp("<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+            " tiff:XResolution='118/1' tiff:ResolutionUnit='3'/>\n"
+            "<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>\n"
+            " <tiff:YResolution>59&#47;1</tiff:YResolution>\n"
+            "</rdf:Description>\n"
+            "<rdf:Description rdf:about='' xmlns:t='http://ns.adobe.com/tiff/1.0/'>\n"
+            " <t:XResolution rdf:parseType='Resource'><rdf:value>118/1</rdf:value></t:XResolution>\n"
+            " <t:YResolution>59/1<!-- per cm --></t:YResolution>\n"
+            "</rdf:Description>\n");
+    const std::vector<uint8_t> secondPacket = xmp("<rdf:Description rdf:about=''"
+                                                  " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+                                                  " tiff:XResolution='200/1' tiff:YResolution='100/1'/>\n");
+    // ResolutionInfo: 600 and 300 pixels per inch, shown per inch.
+    std::vector<uint8_t> photoshop = {'P', 'h', 'o', 't', 'o', 's',  'h',  'o', 'p', ' ', '3', '.', '0',
+                                      0,   '8', 'B', 'I', 'M', 0x03, 0xED, 0,   0,   0,   0,   0,   16};
+    for (const uint32_t fixed : {600u << 16, 300u << 16})
+        photoshop.insert(photoshop.end(),
+                         {uint8_t(fixed >> 24), uint8_t(fixed >> 16), uint8_t(fixed >> 8), uint8_t(fixed), 0, 1, 0, 1});
+    const juce::File photo = folder.getChildFile("disagreeing.jpg");
+    ASSERT_TRUE(CameraExif::writeJpegWithSegments(
+        *sample, {{0xE1, exif}, {0xE1, packet}, {0xE1, secondPacket}, {0xED, photoshop}}, photo));
+
+    const juce::File painting = folder.getChildFile("painting.jpg");
+    const ProgramRun run =
+        runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                   folder.getChildFile("err.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+    // The XMP's values are written anew where they can be, the one holding a
+    // comment goes.
+    EXPECT_EQ(resolutionsExiftoolReads(painting).joinIntoString("\n"), "IFD0: XResolution 72.00 dpi\n"
+                                                                       "IFD0: YResolution 72.00 dpi\n"
+                                                                       "JFIF: XResolution 72.00 dpi\n"
+                                                                       "JFIF: YResolution 72.00 dpi\n"
+                                                                       "Photoshop: XResolution 72.00 dpi\n"
+                                                                       "Photoshop: YResolution 72.00 dpi\n"
+                                                                       "XMP-tiff: XResolution 72.00 dpi\n"
+                                                                       "XMP-tiff: YResolution 72.00 dpi");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(painting.loadFileAsData(bytes));
+    int packets = 0;
+    for (const JpegMarkerSegment& segment : CameraExif::headerSegments(bytes))
+        packets += segment.marker == 0xE1 && isXmpPacket(segment.payload.data(), segment.payload.size());
+    EXPECT_EQ(packets, 1);
 }

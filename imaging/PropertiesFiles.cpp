@@ -77,7 +77,7 @@ enum class FileState
     read,        // a regular file within the bound of bytes, read whole
     damaged,     // past the bound, or it could not be read
     notRegular,  // a pipe, a device, a folder... never read
-    unreachable, // the system cannot follow the path to it (a loop, a name inside a file)
+    unreachable, // the system cannot follow the path to it (a loop, a name inside a file), never moved
 };
 
 // The file's bytes, through one descriptor: opened without waiting (a named
@@ -229,11 +229,10 @@ bool readPairs(const juce::MemoryBlock& bytes, juce::StringPairArray& pairs)
     // Nothing written yet (a file made empty by hand, or by a tool or an
     // editor that creates it before anything is set, with a line end or a
     // blank in it): no pairs, not damage.
-    const auto* first = static_cast<const char*>(bytes.getData());
-    if (std::all_of(first, first + bytes.getSize(),
+    const auto* data = static_cast<const char*>(bytes.getData());
+    if (std::all_of(data, data + bytes.getSize(),
                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
         return true;
-    const auto* data = static_cast<const char*>(bytes.getData());
     if (bytes.getSize() >= 4)
         if (const int magic = int(juce::ByteOrder::littleEndianInt(data));
             magic == plainMagic || magic == compressedMagic)
@@ -849,16 +848,21 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
         removeLeftoverTemporaries(target);
 
     Loaded loaded = load(file, options.ignoreCaseOfKeyNames);
-    if (loaded.state == FileState::missing || loaded.state == FileState::unreachable)
+    // Where the system cannot reach the file, whatever the path leads to is
+    // the user's: nothing is read, moved or written there.
+    if (loaded.state == FileState::unreachable)
     {
-        // Where the system cannot reach the file, whatever the path leads to
-        // is the user's: nothing is read, moved or written there.
+        if (damage != nullptr)
+            *damage = {true, juce::File()};
+        return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys, juce::StringPairArray());
+    }
+    if (loaded.state == FileState::missing)
+    {
         juce::File destination;
         juce::String failure;
-        if (!writeDestination(file, false, destination, failure) || loaded.state == FileState::unreachable)
-            return std::make_unique<BoundedPropertiesFile>(
-                juce::File(), options, ownKeys, juce::StringPairArray(),
-                failure.isNotEmpty() ? failure : "\"" + file.getFullPathName() + "\" cannot be reached.");
+        if (!writeDestination(file, false, destination, failure))
+            return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys, juce::StringPairArray(),
+                                                           failure);
     }
     if (loaded.state == FileState::read || loaded.state == FileState::missing)
         return std::make_unique<BoundedPropertiesFile>(file, options, ownKeys, loaded.pairs);

@@ -46,11 +46,14 @@ using OwnKeys = std::function<bool(const juce::String& key)>;
 // killed writes of this file left are removed, never those of a write under way
 // in another process.
 //
-// A path the system cannot follow to the file (see SymbolicLinks::resolve: a
-// loop, a missing folder before "..", a link whose text ends in "/" that leads
-// to a file, a folder of the program's that cannot be made) is no damage:
-// nothing there is read, moved or written. The set is kept in memory only, and
-// its first write fails with a sentence saying why (to onWriteFailure's
+// Where the system cannot reach the file, nothing there is read, moved or
+// written, and the set is kept in memory only. A path that its open cannot
+// follow (a loop, a name inside a file, such as a link whose text ends in "/"
+// after a file) is damage that stays where it is (no keptAs). A file that is
+// missing where the system could not make it either (see
+// SymbolicLinks::resolve: a missing folder before "..", a dangling link into a
+// missing folder, a folder of the program's that cannot be made) is an empty
+// set whose first write fails with a sentence saying why (to onWriteFailure's
 // handler).
 //
 // The set writes its file itself, in the framework's forms, every value as the

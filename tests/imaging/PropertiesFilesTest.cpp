@@ -934,9 +934,9 @@ std::map<std::string, std::string> snapshotOf(const std::string& folder, const s
 // folder or ending in "/", a dangling link for the folder, a file in the
 // folder's place. The painter's valid file was kept aside as damaged at every
 // open, or the defaults written over it. Nothing is read, moved or written
-// (by a whole set or one that writes only some keys), and the first write
-// says why, once. Paths the system does follow, some of them close by, are
-// read and written as before.
+// (by a whole set or one that writes only some keys), and it is said once:
+// as damage found at the open, or by the first write. Paths the system does
+// follow, some of them close by, are read and written as before.
 TEST(PropertiesFiles, APathTheSystemCannotFollowIsLeftAsItIsAndSaid)
 {
     const std::string valid = settingsText(3);
@@ -1005,10 +1005,10 @@ TEST(PropertiesFiles, APathTheSystemCannotFollowIsLeftAsItIsAndSaid)
             const std::map<std::string, std::string> before = snapshotOf(root);
 
             juce::StringArray said;
+            PropertiesFiles::Damage damage;
             {
-                PropertiesFiles::Damage damage;
                 const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(settingsFile, {}, &damage);
-                EXPECT_FALSE(damage.found);
+                EXPECT_EQ(damage.keptAs, juce::File()) << "nothing kept aside";
                 EXPECT_EQ(settings->getAllProperties().size(), 0);
                 PropertiesFiles::onWriteFailure(*settings, [&said](const juce::String& reason) { said.add(reason); });
                 if (onlySome)
@@ -1022,10 +1022,12 @@ TEST(PropertiesFiles, APathTheSystemCannotFollowIsLeftAsItIsAndSaid)
             if (c.lands == nullptr)
             {
                 EXPECT_EQ(snapshotOf(root), before) << "nothing changed";
-                EXPECT_EQ(said.size(), 1) << said.joinIntoString("\n");
-                EXPECT_TRUE(said[0].endsWith(".")) << said[0];
+                // Either at the open or at the first write, not both.
+                EXPECT_EQ(said.size() + (damage.found ? 1 : 0), 1) << said.joinIntoString("\n");
+                EXPECT_TRUE(said.isEmpty() || said[0].endsWith(".")) << said[0];
                 continue;
             }
+            EXPECT_FALSE(damage.found);
             EXPECT_EQ(said.joinIntoString("\n"), juce::String()) << "nothing said";
             EXPECT_EQ(juce::PropertiesFile(folder.getChildFile(c.lands), {}).getValue("version"), "2");
             EXPECT_EQ(folder.getChildFile("dots/zov.plist").loadFileAsString().toStdString(), valid);

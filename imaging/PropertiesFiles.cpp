@@ -6,6 +6,7 @@
 #include "imaging/Utf8Text.h"
 #include "platform/SymbolicLinks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -72,10 +73,11 @@ const char* rawPath(const juce::File& file)
 
 enum class FileState
 {
-    missing,    // nothing there: a new set
-    read,       // a regular file within the bound of bytes, read whole
-    damaged,    // past the bound, or it could not be read
-    notRegular, // a pipe, a device, a folder... never read
+    missing,     // nothing there: a new set
+    read,        // a regular file within the bound of bytes, read whole
+    damaged,     // past the bound, or it could not be read
+    notRegular,  // a pipe, a device, a folder... never read
+    unreachable, // the system cannot follow the path to it (a loop, a name inside a file), never moved
 };
 
 // The file's bytes, through one descriptor: opened without waiting (a named
@@ -87,7 +89,12 @@ FileState readBytes(const juce::File& file, juce::MemoryBlock& bytes)
     bytes.reset();
     const int fd = ::open(rawPath(file), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? FileState::missing : FileState::damaged;
+    {
+        if (errno == ENOENT)
+            return FileState::missing;
+        return errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG ? FileState::unreachable
+                                                                           : FileState::damaged;
+    }
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
@@ -219,11 +226,13 @@ bool textIsWellFormed(const juce::StringPairArray& pairs)
 // `open` says; false when the file is damaged.
 bool readPairs(const juce::MemoryBlock& bytes, juce::StringPairArray& pairs)
 {
-    // Nothing written yet (a file made empty by hand, or by a tool that
-    // creates it before anything is set): no pairs, not damage.
-    if (bytes.isEmpty())
-        return true;
+    // Nothing written yet (a file made empty by hand, or by a tool or an
+    // editor that creates it before anything is set, with a line end or a
+    // blank in it): no pairs, not damage.
     const auto* data = static_cast<const char*>(bytes.getData());
+    if (std::all_of(data, data + bytes.getSize(),
+                    [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+        return true;
     if (bytes.getSize() >= 4)
         if (const int magic = int(juce::ByteOrder::littleEndianInt(data));
             magic == plainMagic || magic == compressedMagic)
@@ -265,6 +274,42 @@ Loaded load(const juce::File& file, bool ignoresCase)
     if (loaded.state != FileState::read)
         loaded.pairs.clear();
     return loaded;
+}
+
+// Whether mkdir would make the folder and those missing above it: the
+// highest one that is not a folder does not exist at all (mkdir makes none
+// through a dangling link, nor in place of a file).
+bool canBeMade(const juce::File& folder)
+{
+    juce::File highest = folder;
+    for (juce::File up = folder.getParentDirectory(); up != highest && !up.isDirectory(); up = up.getParentDirectory())
+        highest = up;
+    struct stat info;
+    return ::lstat(rawPath(highest), &info) != 0 && errno == ENOENT;
+}
+
+// Where a write of the file lands, by the system's own rules: its folder, as
+// the program names it, is made when missing (when `make`; otherwise only
+// found able to be made, and the destination left empty), as mkdir makes it;
+// then the path is followed as open(2) follows it to make a file (see
+// SymbolicLinks::resolve). False, with a sentence, where the system cannot
+// reach the file: no write may then land anywhere else.
+bool writeDestination(const juce::File& file, bool make, juce::File& destination, juce::String& failure)
+{
+    destination = juce::File();
+    const juce::File folder = file.getParentDirectory();
+    if (!folder.isDirectory())
+    {
+        if (make ? folder.createDirectory().failed() : !canBeMade(folder))
+        {
+            failure = "The folder \"" + folder.getFullPathName() + "\" cannot be made.";
+            return false;
+        }
+        if (!make)
+            return true;
+    }
+    destination = SymbolicLinks::resolve(file, &failure);
+    return destination != juce::File();
 }
 
 // A lock on a folder that every write of a set takes while its half-written
@@ -364,11 +409,14 @@ void removeLeftoverTemporaries(const juce::File& file)
 class BoundedPropertiesFile : public juce::PropertiesFile, private juce::AsyncUpdater
 {
 public:
+    // With no file the set is kept in memory only; `unreachable` is then
+    // why, said as the failure of its first write (none: nothing is said).
     BoundedPropertiesFile(const juce::File& file, const Options& options, PropertiesFiles::OwnKeys ownKeys,
-                          const juce::StringPairArray& pairs)
+                          const juce::StringPairArray& pairs, const juce::String& unreachable = {})
         : juce::PropertiesFile(juce::File(), frameworkOptions(options)), target(file), saving(!options.doNotSave),
           binary(options.storageFormat != storeAsXML), compressed(options.storageFormat == storeAsCompressedBinary),
-          ignoresCase(options.ignoreCaseOfKeyNames), processLock(options.processLock), isOwnKey(std::move(ownKeys))
+          ignoresCase(options.ignoreCaseOfKeyNames), processLock(options.processLock), isOwnKey(std::move(ownKeys)),
+          unreachable(unreachable)
     {
         for (int i = 0; i < pairs.size(); ++i)
         {
@@ -405,9 +453,11 @@ public:
             const juce::ScopedLock locked(getLock());
             if (!changed)
                 return true;
-            if (!saving || target == juce::File())
+            if (!saving || (target == juce::File() && unreachable.isEmpty()))
                 return false;
-            if (writeFile(failure))
+            if (target == juce::File())
+                failure = unreachable;
+            else if (writeFile(failure))
             {
                 changed = false;
                 failureSaid = false;
@@ -462,16 +512,10 @@ private:
     // takes them (the links stay links); the folder made when missing.
     bool writeFile(juce::String& failure)
     {
-        const juce::File destination = SymbolicLinks::resolve(target, &failure);
-        if (destination == juce::File())
+        juce::File destination;
+        if (!writeDestination(target, true, destination, failure))
             return false;
-        const juce::File folder = destination.getParentDirectory();
-        if (!folder.createDirectory())
-        {
-            failure = "The folder \"" + folder.getFullPathName() + "\" cannot be made.";
-            return false;
-        }
-        const FolderLock lock(folder, true);
+        const FolderLock lock(destination.getParentDirectory(), true);
         juce::MemoryBlock contents;
         if (writable)
             switch (mergedContents(destination, contents))
@@ -760,6 +804,7 @@ private:
     const bool saving, binary, compressed, ignoresCase;
     juce::InterProcessLock* const processLock;
     const PropertiesFiles::OwnKeys isOwnKey;
+    const juce::String unreachable;
     std::unordered_map<std::string, juce::String> fromFile;
     PropertiesFiles::WriteFailure onWriteFailure;
     PropertiesFiles::OwnKeys writable; // none: the whole set is written
@@ -803,6 +848,22 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
         removeLeftoverTemporaries(target);
 
     Loaded loaded = load(file, options.ignoreCaseOfKeyNames);
+    // Where the system cannot reach the file, whatever the path leads to is
+    // the user's: nothing is read, moved or written there.
+    if (loaded.state == FileState::unreachable)
+    {
+        if (damage != nullptr)
+            *damage = {true, juce::File()};
+        return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys, juce::StringPairArray());
+    }
+    if (loaded.state == FileState::missing)
+    {
+        juce::File destination;
+        juce::String failure;
+        if (!writeDestination(file, false, destination, failure))
+            return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys, juce::StringPairArray(),
+                                                           failure);
+    }
     if (loaded.state == FileState::read || loaded.state == FileState::missing)
         return std::make_unique<BoundedPropertiesFile>(file, options, ownKeys, loaded.pairs);
     // Each damaged file under a name of its own: a second damaged start

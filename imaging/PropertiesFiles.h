@@ -32,31 +32,43 @@ using OwnKeys = std::function<bool(const juce::String& key)>;
 // The properties file, read when it is a regular file (through symbolic links)
 // within the bounds of what is read (pairs and bytes), its XML text passes the
 // bounded reader or its binary form decodes whole, and its keys and values are
-// well-formed UTF-8; an empty file is an empty set. It is read once, here,
-// through one descriptor, and never again by the framework: a pipe or a device
-// is never read (nor waited on). So the set's getFile names no file: its
-// framework base is given none. A file that fails is renamed to its name
-// followed by ".damaged" (".damaged-2", ... when that name is taken: an
-// earlier copy is never replaced): for a link to a regular file its target,
-// beside itself, so that the link stays; any other thing at the path (a pipe,
-// a link to a device) is moved itself, and what it points to stays untouched.
-// An empty set is opened in its place; when it cannot be moved the empty set
-// is kept in memory only, so the damaged file is never read nor overwritten.
-// Before reading, the half-written files that killed writes of this file left
-// are removed, never those of a write under way in another process.
+// well-formed UTF-8; an empty file, or one holding only blanks and line ends,
+// is an empty set. It is read once, here, through one descriptor, and never
+// again by the framework: a pipe or a device is never read (nor waited on). So
+// the set's getFile names no file: its framework base is given none. A file
+// that fails is renamed to its name followed by ".damaged" (".damaged-2", ...
+// when that name is taken: an earlier copy is never replaced): for a link to a
+// regular file its target, beside itself, so that the link stays; any other
+// thing at the path (a pipe, a link to a device) is moved itself, and what it
+// points to stays untouched. An empty set is opened in its place; when it
+// cannot be moved the empty set is kept in memory only, so the damaged file is
+// never read nor overwritten. Before reading, the half-written files that
+// killed writes of this file left are removed, never those of a write under way
+// in another process.
+//
+// Where the system cannot reach the file, nothing there is read, moved or
+// written, and the set is kept in memory only. A path that its open cannot
+// follow (a loop, a name inside a file, such as a link whose text ends in "/"
+// after a file) is damage that stays where it is (no keptAs). A file that is
+// missing where the system could not make it either (see
+// SymbolicLinks::resolve: a missing folder before "..", a dangling link into a
+// missing folder, a folder of the program's that cannot be made) is an empty
+// set whose first write fails with a sentence saying why (to onWriteFailure's
+// handler).
 //
 // The set writes its file itself, in the framework's forms, every value as the
-// text it is (the framework's writer parses each value as XML, looping for
-// ever on some text, and stores one that parses as an element, which it reads
-// back as other text). What was set is read back the same, whatever text it
-// holds; a pair that is not well-formed UTF-8 (the bytes of a file name as the
-// system gave them) is not written, as no reader would take it back. A write
-// goes through symbolic links to where the system takes them (see
-// SymbolicLinks::resolve); a path whose links cannot be followed (a loop) is a
-// failed write. It writes once for all the changes made in one pass of the
-// message loop, at the end of that pass, and at the latest when it is
-// destroyed (the program's quit); saveNow writes at once. The framework's save
-// and saveIfNeeded write nothing for it.
+// text it is (the framework's writer parses each value as XML, looping for ever
+// on some text, and stores one that parses as an element, which it reads back
+// as other text). What was set is read back the same, whatever text it holds; a
+// pair that is not well-formed UTF-8 (the bytes of a file name as the system
+// gave them) is not written, as no reader would take it back. A write makes the
+// file's folder when it is missing, as mkdir makes it, and goes through
+// symbolic links to where the system's open takes them (see
+// SymbolicLinks::resolve); a path the system cannot follow (a loop, a missing
+// folder behind a link) is a failed write. It writes once for all the changes
+// made in one pass of the message loop, at the end of that pass, and at the
+// latest when it is destroyed (the program's quit); saveNow writes at once. The
+// framework's save and saveIfNeeded write nothing for it.
 //
 // What the set saves stays within the bounds of what is read: when the changes
 // take it past one, pairs go until it is within them. Those of others go

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,36 @@
 
 namespace
 {
-void pushNamesInFront(const std::string& path, std::deque<std::string>& pending)
+// A link met on the way: where it lies and its text.
+struct Link
 {
-    std::vector<std::string> names;
+    std::string path, text;
+};
+
+struct Name
+{
+    std::string text;
+    bool slashAfter = false;    // a "/" follows it: it must be a folder
+    std::shared_ptr<Link> from; // the link whose text holds it; none: the path itself
+};
+
+// The names of the path in front of those still to be walked. The last one is
+// followed by a "/" when the path ends in one, or when `slashAfterLast` (the
+// link the path is the text of was followed by one).
+void pushNamesInFront(const std::string& path, std::deque<Name>& pending, bool slashAfterLast = false,
+                      const std::shared_ptr<Link>& from = {})
+{
+    std::vector<Name> names;
     size_t start = 0;
     while (start <= path.size())
     {
         const size_t end = std::min(path.find('/', start), path.size());
         if (end > start)
-            names.emplace_back(path, start, end - start);
+            names.push_back({path.substr(start, end - start), end < path.size(), from});
         start = end + 1;
     }
+    if (!names.empty() && slashAfterLast)
+        names.back().slashAfter = true;
     pending.insert(pending.begin(), names.begin(), names.end());
 }
 
@@ -33,9 +53,18 @@ void say(juce::String* failure, const juce::String& text)
         *failure = text;
 }
 
-juce::String quoted(const std::string& path)
+juce::String inQuotes(const std::string& path)
 {
     return "\"" + juce::String::fromUTF8(path.data(), int(path.size())) + "\"";
+}
+
+// Where the name came from, for a sentence about it: the link that leads
+// there, if any.
+juce::String through(const Name& name)
+{
+    if (name.from == nullptr)
+        return {};
+    return " (the symbolic link " + inQuotes(name.from->path) + " leads to " + inQuotes(name.from->text) + ")";
 }
 } // namespace
 
@@ -44,7 +73,7 @@ namespace SymbolicLinks
 juce::File resolve(const juce::File& path, juce::String* failure)
 {
     const std::string given = path.getFullPathName().toStdString();
-    std::deque<std::string> pending;
+    std::deque<Name> pending;
     pushNamesInFront(given, pending);
     if (given.empty() || given[0] != '/')
     {
@@ -54,41 +83,49 @@ juce::File resolve(const juce::File& path, juce::String* failure)
             say(failure, "The working folder cannot be found (" + juce::String(std::strerror(errno)) + ").");
             return {};
         }
-        pushNamesInFront(cwd, pending);
+        pushNamesInFront(cwd, pending, !pending.empty());
     }
 
     // Always a real path: no link in it, so ".." is its parent. Empty for
     // the root.
     std::string reached;
-    bool missing = false; // from here on nothing exists: names are taken as written
     int links = 0;
     while (!pending.empty())
     {
-        const std::string name = pending.front();
+        const Name name = pending.front();
         pending.pop_front();
-        if (name == ".")
+        const bool last = pending.empty();
+        // Each name walked so far is a folder: "." stays in it, ".." leaves it.
+        if (name.text == ".")
             continue;
-        if (name == "..")
+        if (name.text == "..")
         {
             reached.erase(std::min(reached.rfind('/'), reached.size()));
             continue;
         }
-        const std::string next = reached + "/" + name;
+        const std::string next = reached + "/" + name.text;
         struct stat info;
-        if (!missing && ::lstat(next.c_str(), &info) != 0)
+        if (::lstat(next.c_str(), &info) != 0)
         {
             if (errno != ENOENT)
             {
-                say(failure, quoted(next) + " cannot be looked at (" + juce::String(std::strerror(errno)) + ").");
+                say(failure, inQuotes(next) + " cannot be looked at (" + juce::String(std::strerror(errno)) + ")" +
+                                 through(name) + ".");
                 return {};
             }
-            missing = true;
+            // The system makes only the last name of a path, and only as a
+            // file: it never steps back over a missing folder with "..".
+            if (!last || name.slashAfter)
+            {
+                say(failure, "There is no folder " + inQuotes(next) + through(name) + ".");
+                return {};
+            }
         }
-        else if (!missing && S_ISLNK(info.st_mode))
+        else if (S_ISLNK(info.st_mode))
         {
             if (++links > maxLinks)
             {
-                say(failure, quoted(given) + " leads through more than " + juce::String(maxLinks) +
+                say(failure, inQuotes(given) + " leads through more than " + juce::String(maxLinks) +
                                  " symbolic links (they form a loop).");
                 return {};
             }
@@ -96,18 +133,18 @@ juce::File resolve(const juce::File& path, juce::String* failure)
             const ssize_t length = ::readlink(next.c_str(), text.data(), text.size());
             if (length <= 0 || size_t(length) >= text.size())
             {
-                say(failure, "The symbolic link " + quoted(next) + " cannot be read.");
+                say(failure, "The symbolic link " + inQuotes(next) + " cannot be read.");
                 return {};
             }
-            const std::string target(text.data(), size_t(length));
-            if (target[0] == '/')
+            auto link = std::make_shared<Link>(Link{next, std::string(text.data(), size_t(length))});
+            if (link->text[0] == '/')
                 reached.clear();
-            pushNamesInFront(target, pending);
+            pushNamesInFront(link->text, pending, name.slashAfter, link);
             continue;
         }
-        else if (!missing && !S_ISDIR(info.st_mode) && !pending.empty())
+        else if (!S_ISDIR(info.st_mode) && (!last || name.slashAfter))
         {
-            say(failure, quoted(next) + " is not a folder.");
+            say(failure, inQuotes(next) + " is not a folder" + through(name) + ".");
             return {};
         }
         reached = next;

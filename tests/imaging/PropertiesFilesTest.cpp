@@ -13,8 +13,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -839,4 +841,198 @@ TEST(PropertiesFiles, ASetThatWritesOnlySomeKeysSaysWhenTheFileWouldPassTheBound
     ASSERT_TRUE(file.replaceWithText(settingsText(PropertiesFiles::maxEntries - 1)));
     EXPECT_TRUE(PropertiesFiles::saveNow(*job));
     EXPECT_EQ(juce::PropertiesFile(file, {}).getValue("version"), "2");
+}
+
+// A file holding only blanks and line ends (an editor's or a tool's, before
+// anything was set) was kept aside as damaged with an alert; it is an empty
+// set, as an empty file is, and takes what is set. Anything else beside them
+// is still damage.
+TEST(PropertiesFiles, AFileOfOnlyBlanksAndLineEndsIsAnEmptySet)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-blank");
+    const juce::File file = folder.getChildFile("Settings.plist");
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        {"a blank", " ", false},
+        {"a line end", "\n", false},
+        {"a line end as Windows writes it", "\r\n", false},
+        {"blanks, tabs and line ends", "  \t\n\n \r\n", false},
+        {"a letter after a line end", "\nx", true},
+        {"a zero byte", std::string(1, '\0'), true},
+        {"a tag begun", " \n<", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, false, "Settings.plist*"))
+            f.deleteFile();
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+        {
+            PropertiesFiles::Damage damage;
+            const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {}, &damage);
+            EXPECT_EQ(damage.found, c.damaged);
+            EXPECT_EQ(settings->getAllProperties().size(), 0);
+            settings->setValue("fresh", 1);
+            EXPECT_TRUE(PropertiesFiles::saveNow(*settings));
+        }
+        juce::MemoryBlock kept;
+        const bool keptAside = file.getSiblingFile("Settings.plist.damaged").loadFileAsData(kept);
+        EXPECT_EQ(keptAside, c.damaged);
+        if (keptAside)
+        {
+            EXPECT_EQ(std::string(static_cast<const char*>(kept.getData()), kept.getSize()), c.bytes);
+        }
+        PropertiesFiles::Damage damage;
+        EXPECT_EQ(PropertiesFiles::open(file, {}, &damage)->getValue("fresh"), "1");
+        EXPECT_FALSE(damage.found);
+    }
+}
+
+namespace
+{
+// Everything below the folder as it stands, links not followed: each name
+// with its type and its text (a file's bytes, a link's target).
+std::map<std::string, std::string> snapshotOf(const std::string& folder, const std::string& below = {})
+{
+    std::map<std::string, std::string> found;
+    DIR* dir = ::opendir((folder + below).c_str());
+    if (dir == nullptr)
+        return found;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string relative = below + "/" + name;
+        const std::string path = folder + relative;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode))
+            found[relative] = "link " + linkTarget(juce::File(path)).toStdString();
+        else if (S_ISDIR(info.st_mode))
+        {
+            found[relative] = "folder";
+            const std::map<std::string, std::string> inside = snapshotOf(folder, relative);
+            found.insert(inside.begin(), inside.end());
+        }
+        else
+            found[relative] = "file " + juce::File(path).loadFileAsString().toStdString();
+    }
+    ::closedir(dir);
+    return found;
+}
+} // namespace
+
+// Settings paths that the system's open cannot follow: a link whose text ends
+// in "/" after the painter's own file, a missing folder before a "..", in the
+// file's link or in the folder's, a loop, a dangling link into a missing
+// folder or ending in "/", a dangling link for the folder, a file in the
+// folder's place. The painter's valid file was kept aside as damaged at every
+// open, or the defaults written over it. Nothing is read, moved or written
+// (by a whole set or one that writes only some keys), and it is said once:
+// as damage found at the open, or by the first write. Paths the system does
+// follow, some of them close by, are read and written as before.
+TEST(PropertiesFiles, APathTheSystemCannotFollowIsLeftAsItIsAndSaid)
+{
+    const std::string valid = settingsText(3);
+    enum Folder
+    {
+        made,
+        missing,
+        file,
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links; // name, text; below the folder
+        Folder folder;                                          // what config/App is when not a link
+        const char* lands;                                      // where a write lands; none: it cannot
+    } cases[] = {
+        {"a link ending in \"/\" to the file", {{"config/App/Settings.plist", "../../dots/zov.plist/"}}, made, nullptr},
+        {"a missing folder before \"..\" in the file's link",
+         {{"config/App/Settings.plist", "../../dots/nothere/../zov.plist"}},
+         made,
+         nullptr},
+        {"a missing folder before \"..\" in the folder's link", {{"config/App", "gone/../../cfgreal"}}, made, nullptr},
+        {"a loop", {{"config/App/Settings.plist", "Settings.plist"}}, made, nullptr},
+        {"a dangling link into a missing folder",
+         {{"config/App/Settings.plist", "../../dots/newdir/zov.plist"}},
+         made,
+         nullptr},
+        {"a dangling link ending in \"/\"", {{"config/App/Settings.plist", "../../dots/new.plist/"}}, made, nullptr},
+        {"a dangling link for the folder", {{"config/App", "../dots/newdir"}}, made, nullptr},
+        {"a file in the folder's place", {}, file, nullptr},
+        {"the folder still to be made", {}, missing, "config/App/Settings.plist"},
+        {"a dangling link into a folder",
+         {{"config/App/Settings.plist", "../../dots/new.plist"}},
+         made,
+         "dots/new.plist"},
+        {"a link for the folder, the file still to be made", {{"config/App", "../dots"}}, made, "dots/Settings.plist"},
+        {"a link ending in \"/\" to the folder", {{"config/App", "../dots/"}}, made, "dots/Settings.plist"},
+    };
+    int number = 0;
+    for (const auto& c : cases)
+        for (const bool onlySome : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (onlySome ? ", a set that writes only some keys" : ", a whole set"));
+            const juce::File folder =
+                TestEnvironment::makeTempFolder("properties-files-unreachable-" + juce::String(number++));
+            const std::string root = folder.getFullPathName().toStdString();
+            ASSERT_TRUE(folder.getChildFile("dots").createDirectory());
+            ASSERT_TRUE(folder.getChildFile("dots/zov.plist").replaceWithText(valid));
+            ASSERT_TRUE(folder.getChildFile("cfgreal").createDirectory());
+            ASSERT_TRUE(folder.getChildFile("cfgreal/Settings.plist").replaceWithText(valid));
+            ASSERT_TRUE(folder.getChildFile("config").createDirectory());
+            bool folderLinked = false;
+            for (const auto& [name, text] : c.links)
+                folderLinked = folderLinked || std::string(name) == "config/App";
+            if (c.folder == file)
+            {
+                ASSERT_TRUE(folder.getChildFile("config/App").replaceWithText("not a folder"));
+            }
+            else if (c.folder == made && !folderLinked)
+            {
+                ASSERT_TRUE(folder.getChildFile("config/App").createDirectory());
+            }
+            for (const auto& [name, text] : c.links)
+                ASSERT_EQ(::symlink(text, (root + "/" + name).c_str()), 0) << name;
+            const juce::File settingsFile = folder.getChildFile("config/App/Settings.plist");
+            const std::map<std::string, std::string> before = snapshotOf(root);
+
+            juce::StringArray said;
+            PropertiesFiles::Damage damage;
+            {
+                const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(settingsFile, {}, &damage);
+                EXPECT_EQ(damage.keptAs, juce::File()) << "nothing kept aside";
+                EXPECT_EQ(settings->getAllProperties().size(), 0);
+                PropertiesFiles::onWriteFailure(*settings, [&said](const juce::String& reason) { said.add(reason); });
+                if (onlySome)
+                    PropertiesFiles::writeOnly(*settings, [](const juce::String& key) { return key == "version"; });
+                for (int i = 0; i < 3; ++i)
+                {
+                    settings->setValue("version", i);
+                    EXPECT_EQ(PropertiesFiles::saveNow(*settings), c.lands != nullptr);
+                }
+            }
+            if (c.lands == nullptr)
+            {
+                EXPECT_EQ(snapshotOf(root), before) << "nothing changed";
+                // Either at the open or at the first write, not both.
+                EXPECT_EQ(said.size() + (damage.found ? 1 : 0), 1) << said.joinIntoString("\n");
+                EXPECT_TRUE(said.isEmpty() || said[0].endsWith(".")) << said[0];
+                continue;
+            }
+            EXPECT_FALSE(damage.found);
+            EXPECT_EQ(said.joinIntoString("\n"), juce::String()) << "nothing said";
+            EXPECT_EQ(juce::PropertiesFile(folder.getChildFile(c.lands), {}).getValue("version"), "2");
+            EXPECT_EQ(folder.getChildFile("dots/zov.plist").loadFileAsString().toStdString(), valid);
+            EXPECT_EQ(folder.getChildFile("cfgreal/Settings.plist").loadFileAsString().toStdString(), valid);
+            for (const auto& [name, text] : c.links)
+                EXPECT_EQ(linkTarget(folder.getChildFile(name)), text) << "the link stays";
+        }
 }

@@ -71,6 +71,47 @@ JobRun runJobIn(const juce::File& home, const juce::File& photo, const juce::Fil
     run.lines = linesOf(home.getChildFile("err.txt"));
     return run;
 }
+// A start of the window in this home on the photo, ended with SIGINT once
+// its picture stops changing (the first painting and the start's notes come
+// after it shows), with a screenshot of it then: whether it showed, and its
+// exit status (-2 when it had not ended a minute after SIGINT).
+struct WindowRun
+{
+    bool shown = false;
+    int exitCode = -1;
+};
+
+WindowRun runWindowIn(const juce::File& home, const juce::File& photo, const juce::String& screenshot)
+{
+    const pid_t pid = startProgramIn(home, {photo.getFullPathName()}, false);
+    if (pid <= 0)
+        return {};
+    // The window, once the program shows one (asked a few times a second).
+    const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
+    int status = 0;
+    ProcessWindow found;
+    while (!(found = lookForWindowOf(pid)).isShown() && juce::Time::getMillisecondCounter() < end &&
+           ::waitpid(pid, &status, WNOHANG) == 0)
+        juce::Thread::sleep(250);
+    const bool shown = found.isShown();
+    if (shown)
+    {
+        const juce::Rectangle<int> area = found.area;
+        // (Only the picture waits for it: a busy message thread holds the
+        // spinner still for a moment, so it takes three equal looks.)
+        int equalLooks = 0;
+        for (juce::Image before = readScreen(area); equalLooks < 3 && juce::Time::getMillisecondCounter() < end;)
+        {
+            juce::Thread::sleep(1000);
+            juce::Image now = readScreen(area);
+            equalLooks = visiblyDifferingShare(before, now, 0) == 0.0 ? equalLooks + 1 : 0;
+            before = now;
+        }
+        saveScreenshot(screenshot);
+        ::kill(pid, SIGINT);
+    }
+    return {shown, waitForEnd(pid, shown ? 60 : 0)};
+}
 } // namespace
 
 // Three -r starts, each on another damaged settings file: each keeps its file
@@ -184,35 +225,7 @@ TEST(DamagedSettingsStart, TheWindowStartsWithTheFileKeptAside)
     ASSERT_TRUE(settings.replaceWithData(damaged.getData(), damaged.getSize()));
     const juce::File photo = writePhoto(*gradientPhoto(640, 480), home.getChildFile("photo.png"));
 
-    const pid_t pid = startProgramIn(home, {photo.getFullPathName()}, false);
-    ASSERT_GT(pid, 0);
-    // The window, once the program shows one (asked a few times a second).
-    const juce::uint32 end = juce::Time::getMillisecondCounter() + 120000;
-    int status = 0;
-    ProcessWindow found;
-    while (!(found = lookForWindowOf(pid)).isShown() && juce::Time::getMillisecondCounter() < end &&
-           ::waitpid(pid, &status, WNOHANG) == 0)
-        juce::Thread::sleep(250);
-    const bool shown = found.isShown();
-    if (shown)
-    {
-        // A picture once the window stops changing (the first painting and
-        // the note come after it shows).
-        const juce::Rectangle<int> area = found.area;
-        // (Only the picture waits for it: a busy message thread holds the
-        // spinner still for a moment, so it takes three equal looks.)
-        int equalLooks = 0;
-        for (juce::Image before = readScreen(area); equalLooks < 3 && juce::Time::getMillisecondCounter() < end;)
-        {
-            juce::Thread::sleep(1000);
-            juce::Image now = readScreen(area);
-            equalLooks = visiblyDifferingShare(before, now, 0) == 0.0 ? equalLooks + 1 : 0;
-            before = now;
-        }
-        saveScreenshot("damaged-settings-window");
-        ::kill(pid, SIGINT);
-    }
-    const int exitCode = waitForEnd(pid, shown ? 60 : 0);
+    const auto [shown, exitCode] = runWindowIn(home, photo, "damaged-settings-window");
     EXPECT_TRUE(shown) << "the main window never showed; standard error:\n"
                        << home.getChildFile("err.txt").loadFileAsString();
     juce::MemoryBlock kept;
@@ -264,5 +277,106 @@ TEST(DamagedSettingsStart, ADeviceOrAPipeForSettingsIsKeptAsideAndTheJobPaints)
         EXPECT_TRUE(::stat("/dev/zero", &info) == 0 && S_ISCHR(info.st_mode)) << "the device stays";
         EXPECT_TRUE(settings.loadFileAsString().contains("lastVersionNumber")) << "a fresh file";
         EXPECT_TRUE(out.existsAsFile());
+    }
+}
+
+namespace
+{
+// Every name below the folder, links not followed, with what it is: a
+// folder, a link's text, a file's bytes; one line each, in order.
+void listInto(const juce::File& folder, const juce::String& below, juce::StringArray& found)
+{
+    for (const juce::RangedDirectoryIterator::value_type& entry :
+         juce::RangedDirectoryIterator(folder.getChildFile(below), false, "*", juce::File::findFilesAndDirectories))
+    {
+        const juce::File item = entry.getFile();
+        const juce::String name = below + "/" + item.getFileName();
+        if (item.isSymbolicLink())
+            found.add(name + " -> " + item.getNativeLinkedTarget());
+        else if (item.isDirectory())
+        {
+            found.add(name + "/");
+            listInto(folder, name, found);
+        }
+        else
+            found.add(name + ": " + item.loadFileAsString());
+    }
+}
+
+juce::String listing(const juce::File& folder, const juce::StringArray& parts)
+{
+    juce::StringArray found;
+    for (const juce::String& part : parts)
+        listInto(folder, part, found);
+    found.sort(false);
+    return found.joinIntoString("\n");
+}
+} // namespace
+
+// Settings behind links that the system's open cannot follow to the painter's
+// file: a link whose text ends in "/" after the file, and a missing folder
+// before "..", in the file's link or in the folder's. Every start set the
+// painter's valid file aside as damaged and began again, or wrote the
+// defaults over it. Two jobs and a window on each: the painter's files and
+// links stay as they are, each job says so in one line, and paints.
+TEST(DamagedSettingsStart, SettingsThatTheSystemCannotReachAreLeftAsTheyAreAndSaid)
+{
+    ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty()) << "no X display";
+    const juce::String painters = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                  "  <VALUE name=\"backgroundColor.red\" val=\"17\"/>\n</PROPERTIES>\n";
+    const struct
+    {
+        const char* what;
+        const char* link; // below config
+        const char* text;
+        const char* said; // in the line
+    } cases[] = {
+        {"a link ending in \"/\"", "Zovuviru/Zovuviru.plist", "../../dots/zov.plist/",
+         "could not be read; the default settings are used."},
+        {"a missing folder before \"..\" in the file's link", "Zovuviru/Zovuviru.plist",
+         "../../dots/nothere/../zov.plist", "could not be saved. There is no folder"},
+        {"a missing folder before \"..\" in the folder's link", "Zovuviru", "gone/../cfgreal",
+         "could not be saved. The folder"},
+    };
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const juce::File home = TestEnvironment::makeTempFolder("unreachable-settings-jobs-" + juce::String(number++));
+        const juce::File config = home.getChildFile("config");
+        for (const char* folder : {"dots", "config/cfgreal", "config/Zovuviru"})
+        {
+            if (juce::String(folder) != "config/" + juce::String(c.link))
+            {
+                ASSERT_TRUE(home.getChildFile(folder).createDirectory());
+            }
+        }
+        ASSERT_TRUE(home.getChildFile("dots/zov.plist").replaceWithText(painters));
+        ASSERT_TRUE(home.getChildFile("config/cfgreal/Zovuviru.plist").replaceWithText(painters));
+        const juce::File link = config.getChildFile(c.link);
+        ASSERT_EQ(::symlink(c.text, link.getFullPathName().toRawUTF8()), 0);
+        const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+        const juce::String before = listing(home, {"config", "dots"});
+        ASSERT_TRUE(before.contains("dots/zov.plist: <?xml") && before.contains("cfgreal/Zovuviru.plist: <?xml"))
+            << before;
+
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE("start " + std::to_string(run + 1));
+            const juce::File out = home.getChildFile("out" + juce::String(run) + ".png");
+            const auto [started, exitCode, lines] = runJobIn(home, photo, out);
+            ASSERT_TRUE(started);
+            ASSERT_NE(exitCode, -2) << "the job did not end within two minutes";
+            EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
+            EXPECT_EQ(lines.size(), 1) << lines.joinIntoString("\n");
+            EXPECT_TRUE(lines[0].startsWith("Zovuviru: The settings ") && lines[0].contains(c.said)) << lines[0];
+            EXPECT_EQ(listing(home, {"config", "dots"}), before) << "the painter's files as they were";
+            EXPECT_TRUE(out.existsAsFile());
+        }
+        // The window writes its whole set, not just the version.
+        const auto [shown, exitCode] = runWindowIn(home, photo, "unreachable-settings-window");
+        EXPECT_TRUE(shown) << home.getChildFile("err.txt").loadFileAsString();
+        EXPECT_NE(exitCode, -2) << "the program did not end on SIGINT";
+        EXPECT_EQ(listing(home, {"config", "dots"}), before) << "the painter's files as they were";
     }
 }

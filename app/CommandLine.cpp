@@ -45,35 +45,80 @@ juce::String ambiguousPhotoRefusal(const juce::String& paths, const juce::Array<
            " (each names a file); put the photo in double quotes to say which: " + ways.joinIntoString(" or ");
 }
 
+// A part of the job's text without the double quotes around it: an opening
+// quote goes only with its partner, the next quote, and only when that one
+// ends the part. A quote with no partner is the name's.
+juce::String withoutQuotesAround(const juce::String& part)
+{
+    if (part.length() >= 2 && part.startsWithChar('"') && part.indexOfChar(1, '"') == part.length() - 1)
+        return part.substring(1, part.length() - 1);
+    return part;
+}
+
 // The painting's path after the comma: the blanks the command line puts
-// there go, then its quotes.
+// there go, then the quotes around it.
 juce::String destinationAfter(const juce::String& text)
 {
-    return stripQuotes(text.trimStart());
+    return withoutQuotesAround(text.trimStart());
 }
-} // namespace
 
-RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fileOf)
+int quoteCount(const juce::String& text)
+{
+    int count = 0;
+    for (const juce::juce_wchar c : text)
+        count += c == '"' ? 1 : 0;
+    return count;
+}
+
+// The painting's path after the comma when the text was read without the
+// quote that ended it: that quote was the painting's own partner when the
+// painting begins with a quote that has no other.
+juce::String destinationBeforeClosingQuote(const juce::String& text)
+{
+    const juce::String painting = text.trimStart();
+    if (painting.startsWithChar('"') && quoteCount(painting) == 1)
+        return painting.substring(1);
+    return withoutQuotesAround(painting);
+}
+
+// The photo and the painting of a job's text, the part after "-r". `typed`:
+// the text is as the painter typed it (the program's own arguments);
+// otherwise it is the framework's, the arguments joined, where a quote at
+// its ends may have been put there by joining.
+RestartJob splitJobPaths(const juce::String& text, const FileOfPath& fileOf, bool typed)
 {
     RestartJob job;
-    if (!commandLine.startsWith("-r"))
-        return job;
-    // Glued to more, "-r" starts a job only where the argument could be one:
-    // a photo and a painting, and no file of that name to open instead.
-    const juce::String rest = commandLine.substring(2);
-    if (rest.isNotEmpty() && !juce::CharacterFunctions::isWhitespace(rest[0]) &&
-        (!rest.containsChar(',') || fileOf(stripQuotes(commandLine)).exists()))
-        return job;
     job.isRestartJob = true;
-    const juce::String text = rest.trim();
-    const juce::String paths = stripQuotes(text);
-
-    // The photo in quotes of its own ends at its closing quote.
-    if (const int quoteEnd = paths.indexOf("\","); text.startsWithChar('"') && quoteEnd >= 0)
+    juce::String paths = text;
+    bool closingQuoteDropped = false;
+    if (text.startsWithChar('"'))
     {
-        job.source = paths.substring(0, quoteEnd);
-        job.destination = destinationAfter(paths.substring(quoteEnd + 2));
-        return job;
+        // Further quotes and back-slashes at the start go with the first, as
+        // stripQuotes takes them.
+        const juce::String body = text.trimCharactersAtStart("\"").trimCharactersAtStart("\\");
+        // The photo in quotes of its own ends at its closing quote.
+        if (const int quoteEnd = body.indexOf("\","); quoteEnd >= 0)
+        {
+            job.source = body.substring(0, quoteEnd);
+            job.destination = destinationAfter(body.substring(quoteEnd + 2));
+            return job;
+        }
+        if (!typed && text.containsChar(' ') && body.endsWithChar('"'))
+        {
+            // Joining put these quotes around an argument that holds a blank,
+            // the closing one only when the argument did not end in a quote
+            // of its own ("x.jpg,\"my painting.png\"").
+            paths = body.dropLastCharacters(1);
+            closingQuoteDropped = true;
+        }
+        else if (body.endsWithChar('"') && quoteCount(body) % 2 == 1)
+        {
+            // The opening quote's partner ends the text (those inside pair
+            // among themselves): one path in quotes, a photo given without a
+            // painting, as "a,b.jpg" is.
+            job.source = body.dropLastCharacters(1);
+            return job;
+        }
     }
 
     juce::Array<int> photoEnds;
@@ -97,8 +142,24 @@ RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fi
         return job;
     }
     job.source = paths.substring(0, comma);
-    job.destination = destinationAfter(paths.substring(comma + 1));
+    const juce::String painting = paths.substring(comma + 1);
+    job.destination = closingQuoteDropped ? destinationBeforeClosingQuote(painting) : destinationAfter(painting);
     return job;
+}
+} // namespace
+
+RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fileOf)
+{
+    RestartJob job;
+    if (!commandLine.startsWith("-r"))
+        return job;
+    // Glued to more, "-r" starts a job only where the argument could be one:
+    // a photo and a painting, and no file of that name to open instead.
+    const juce::String rest = commandLine.substring(2);
+    if (rest.isNotEmpty() && !juce::CharacterFunctions::isWhitespace(rest[0]) &&
+        (!rest.containsChar(',') || fileOf(stripQuotes(commandLine)).exists()))
+        return job;
+    return splitJobPaths(rest.trim(), fileOf, false);
 }
 
 namespace
@@ -172,7 +233,18 @@ RestartJob restartJobFromArguments(int argc, const char* const argv[], juce::Str
             return juce::File();
         return resolvePath(juce::String::fromUTF8(bytes.data(), int(bytes.size())));
     };
+    // Whether it is a job is told as the framework tells it from its text;
+    // the paths are read from the arguments as typed, where a quote is the
+    // painter's, which the joined text cannot always tell.
     RestartJob job = parseRestartJob(joinArguments(arguments), fileOfBytes);
+    if (job.isRestartJob)
+    {
+        juce::StringArray typed(arguments);
+        typed.set(0, typed[0].substring(2));
+        if (typed[0].isEmpty())
+            typed.remove(0);
+        job = splitJobPaths(typed.joinIntoString(" "), fileOfBytes, true);
+    }
     job.refusal = escapeInvalidUtf8(charactersAsBytes(job.refusal));
     for (juce::String* path : {&job.source, &job.destination})
     {

@@ -28,13 +28,19 @@ using FileOfPath = std::function<juce::File(const juce::String&)>;
 // "-r source,destination": render the source with a random style into the
 // destination and end. "-r" is the first argument, or glued to a first
 // argument that holds a comma and names no file ("-rose.jpg" is a photo to
-// open). The paths are as given (quotes stripped, nothing resolved); without
-// a comma the destination is empty. A photo's path may hold commas: the
-// comma taken is the one whose left part names a file; the photo in double
-// quotes ("a,b.jpg",c.png) says it outright. Where several commas would do,
-// the paths stay empty and refusal says how to tell them apart. Blanks right
-// after the comma are the command line's; the painting's other blanks, at its
-// end or inside its quotes, are its name's.
+// open). The paths are as given, nothing resolved; double quotes are taken
+// in pairs: around the whole text or around one path, an opening quote goes
+// with its partner only, and a quote with no partner is the name's
+// ("my painting".png keeps both). Without a comma the destination is empty.
+// A photo's path may hold commas: the comma taken is the one whose left part
+// names a file; the photo in double quotes ("a,b.jpg",c.png) says it
+// outright, and one path in quotes alone ("a,b.jpg") is a photo given
+// without a painting. Where several commas would do, the paths stay empty
+// and refusal says how to tell them apart. Blanks right after the comma are
+// the command line's; the painting's other blanks, at its end or inside its
+// quotes, are its name's. In the framework's text, quotes around a text that
+// holds a blank are taken as those joining puts around such an argument
+// (with no closing one when it ends in a quote of its own).
 struct RestartJob
 {
     bool isRestartJob = false;
@@ -44,10 +50,15 @@ struct RestartJob
 };
 RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fileOf = resolvePath);
 
-// The "-r" job of the program's own arguments. They are split at the comma
-// as the bytes they are, before anything is decoded, and each path is then
-// read as UTF-8, as the framework reads the arguments for the window: a path
-// in any script reaches the checks as it was typed. The job reaches files
+// The "-r" job of the program's own arguments. Whether there is one is told
+// as parseRestartJob tells it from the framework's text (the arguments
+// joined); the paths are read from the arguments as typed, whose quotes are
+// all the painter's: in the joined text a quote at the ends may be one that
+// joining put there, and a typed path in quotes alone that holds a blank
+// ("my photo,b.jpg") reads there as a photo and a painting. They are split
+// at the comma as the bytes they are, before anything is decoded, and each
+// path is then read as UTF-8, as the framework reads the arguments for the
+// window: a path in any script reaches the checks as it was typed. The job reaches files
 // through UTF-8 paths only, so a path that is not valid UTF-8 leaves the
 // job's paths empty and is given, escaped, in undecodablePath (a refusal
 // shows such bytes escaped too).

@@ -61,9 +61,12 @@ GenericApplication::~GenericApplication()
         runningApplication = nullptr;
 }
 
-void GenericApplication::takeCheckedRestartPhoto(std::unique_ptr<DecodedPhoto> photo)
+void GenericApplication::takeCheckedRestartPhoto(std::unique_ptr<DecodedPhoto> photo, const juce::String& source,
+                                                 const juce::String& destination)
 {
     checkedRestartPhoto = std::move(photo);
+    checkedRestartSource = source;
+    checkedRestartDestination = destination;
 }
 
 GenericApplication* GenericApplication::getInstance()
@@ -126,6 +129,7 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     // program's main has done so before the display: the photo it read is
     // taken as it is.
     std::unique_ptr<DecodedPhoto> restartPhoto = std::move(checkedRestartPhoto);
+    const bool checkedBeforeStart = restartPhoto != nullptr;
     if (const CommandLine::RestartJob job = CommandLine::parseRestartJob(newCommandLine);
         job.isRestartJob && restartPhoto == nullptr)
     {
@@ -178,7 +182,14 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
         mainWindow->setName(mainComponent->getApplicationName());
         CommandLine::handleCommandLine(*mainComponent, commandLine);
         if (mainComponent->restartJobPending)
+        {
             mainComponent->restartPhoto = std::move(restartPhoto);
+            if (checkedBeforeStart)
+            {
+                mainComponent->restartSourcePath = checkedRestartSource;
+                mainComponent->restartDestinationPath = checkedRestartDestination;
+            }
+        }
     }
     (new InitializeCompleteMessage())->post();
 }

@@ -52,8 +52,12 @@ public:
     GenericAppComponent* getMainComponent() const { return mainComponent; }
     void setMainComponent(GenericAppComponent* component) { mainComponent = component; }
     // The photo of a "-r" job, read and checked with its destination before
-    // the application was made: initialise takes it instead of reading it.
-    void takeCheckedRestartPhoto(std::unique_ptr<DecodedPhoto> photo);
+    // the application was made: initialise takes it instead of reading it,
+    // and the job takes the paths it was checked under (read from the
+    // program's arguments as typed, which the framework's joined command line
+    // cannot always tell apart).
+    void takeCheckedRestartPhoto(std::unique_ptr<DecodedPhoto> photo, const juce::String& source,
+                                 const juce::String& destination);
 
 protected:
     // Lower layers ask for the names through ApplicationIdentity; these come
@@ -83,4 +87,5 @@ private:
     Identity identity{*this};
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<DecodedPhoto> checkedRestartPhoto;
+    juce::String checkedRestartSource, checkedRestartDestination;
 };

@@ -26,6 +26,37 @@ juce::File absoluteFile(const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
+
+// Why the system takes no file at the path for its length, empty when it
+// does. The system's answer (ENAMETOOLONG) is the sign; the words say which
+// limit was passed: the whole path's (PATH_MAX, counted from the root
+// folder, as the job hands it over) or a name's in it (its file system's).
+juce::String pathLengthProblem(const juce::File& file)
+{
+    const juce::String path = file.getFullPathName();
+    struct stat info;
+    if (::stat(path.toRawUTF8(), &info) == 0 || errno != ENAMETOOLONG)
+        return {};
+    const int pathBytes = int(path.getNumBytesAsUTF8());
+    if (pathBytes >= PATH_MAX)
+        return "the full path is " + juce::String(pathBytes) + " bytes long, longer than the system allows (" +
+               juce::String(PATH_MAX - 1) + ")";
+    const juce::StringArray names = juce::StringArray::fromTokens(path, "/", "");
+    juce::File folder("/");
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (names[i].isEmpty())
+            continue;
+        const long longestName = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+        const int nameBytes = int(names[i].getNumBytesAsUTF8());
+        if (longestName > 0 && nameBytes > longestName)
+            return juce::String(i == names.size() - 1 ? "the name is " : "the name of a folder in it is ") +
+                   juce::String(nameBytes) + " bytes long, longer than the file system allows (" +
+                   juce::String(longestName) + ")";
+        folder = folder.getChildFile(names[i]);
+    }
+    return "the path is too long for the system (" + juce::String(std::strerror(ENAMETOOLONG)) + ")";
+}
 } // namespace
 
 juce::String checkRestartSource(const juce::String& source)
@@ -33,6 +64,8 @@ juce::String checkRestartSource(const juce::String& source)
     if (source.trim().isEmpty())
         return "no photo was named";
     const juce::File file = absoluteFile(source);
+    if (const juce::String problem = pathLengthProblem(file); problem.isNotEmpty())
+        return problem;
     if (file.isDirectory())
         return "it is a folder, not a photo";
     if (!file.existsAsFile())
@@ -73,6 +106,8 @@ juce::String checkRestartDestination(const juce::String& destination)
         return "no destination was named (expected -r photo,painting.png)";
     if (!hasSupportedEnding(destination))
         return "the destination must end in .png, .jpg, .jpeg, .tif or .tiff";
+    if (const juce::String problem = pathLengthProblem(absoluteFile(destination)); problem.isNotEmpty())
+        return problem;
     const juce::File folder = absoluteFile(destination).getParentDirectory();
     if (!folder.isDirectory())
         return "the folder " + folder.getFullPathName() + " does not exist";

@@ -10,13 +10,17 @@
 // nothing.
 
 // Why the job cannot write its destination: empty, not a supported image ending
-// (png, jpg, jpeg, tif, tiff), in a folder that does not exist or takes no new
-// file, or a name too long for the file system. The folder is tried as the
-// save will use it (a hidden file made and removed). Empty when it can.
+// (png, jpg, jpeg, tif, tiff), a path longer than the system takes (checked
+// before the folder, which such a path could only be said to lack), in a
+// folder that does not exist or takes no new file, or a name too long for
+// the file system. The folder is tried as the save will use it (a hidden
+// file made and removed). Empty when it can.
 juce::String checkRestartDestination(const juce::String& destination);
 
-// Why the source cannot be painted: missing, a folder or unreadable. The decode
-// itself is checked by loading.
+// Why the source cannot be painted: a path longer than the system takes (said
+// first: the system would answer every other question about it as if the
+// file did not exist), missing, a folder or unreadable. The decode itself is
+// checked by loading.
 juce::String checkRestartSource(const juce::String& source);
 
 // Checks the job's photo and destination and reads the photo, as the start

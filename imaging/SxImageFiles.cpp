@@ -392,6 +392,11 @@ SxRef<SxImageRgbaBytes> decodeCandidate(TIFF* tiff, int64_t fileSize, const Tiff
     return decodeTiffImage(tiff, fileSize, candidate.orientation, messages, &why);
 }
 
+bool hasSideShorterThan(const TiffHandles::Image& image, int smallestSide)
+{
+    return int64_t(std::min(image.width, image.height)) < smallestSide;
+}
+
 // The candidates in the order they are tried: those with a side shorter
 // than smallestSide after all the others, each part in the order given.
 std::vector<size_t> tryingOrder(const std::vector<TiffHandles::Image>& candidates, int smallestSide)
@@ -401,7 +406,7 @@ std::vector<size_t> tryingOrder(const std::vector<TiffHandles::Image>& candidate
         order[i] = i;
     std::stable_partition(order.begin(), order.end(),
                           [&candidates, smallestSide](size_t i)
-                          { return int64_t(std::min(candidates[i].width, candidates[i].height)) >= smallestSide; });
+                          { return !hasSideShorterThan(candidates[i], smallestSide); });
     return order;
 }
 
@@ -420,9 +425,12 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason, T
     // An image that cannot be read gives way to the next a viewer would
     // show, and so does one too small to paint (a thumbnail or an icon
     // before the photo) until only such are left. The reason said is the
-    // first one's tried: of the photo rather than of an icon before it. A
-    // file of many images that each decode at length before failing is no
-    // photo: only so many are tried.
+    // first one's tried: of the photo rather than of an icon before it. An
+    // icon is read only from a file with no larger image: once a larger one
+    // has been refused for what it is, the icon would only have the file
+    // refused as too small, which says nothing of the photo. A file of many
+    // images that each decode at length before failing is no photo: only so
+    // many are tried.
     constexpr size_t kMostTries = 8;
     const std::vector<TiffHandles::Image> candidates = TiffHandles::paintedImageCandidates(tiff.get());
     const std::vector<size_t> order = tryingOrder(candidates, smallestSide);
@@ -430,6 +438,9 @@ SxRef<SxImageRgbaBytes> loadTiff(const juce::File& file, juce::String* reason, T
     for (size_t t = 0; t < order.size() && t < kMostTries; ++t)
     {
         const size_t i = order[t];
+        if (t > 0 && hasSideShorterThan(candidates[i], smallestSide) &&
+            !hasSideShorterThan(candidates[order[0]], smallestSide))
+            break;
         juce::String why;
         if (SxRef<SxImageRgbaBytes> image = decodeCandidate(tiff.get(), file.getSize(), candidates[i], messages, why))
         {

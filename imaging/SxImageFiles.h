@@ -37,10 +37,11 @@ SxRef<SxImageRgbaBytes> loadSxImageFromFile(const juce::File& file, juce::String
 // at 8 or 16 bits, and RGB(A) and grey in half floats, by scanlines or tiles,
 // other layouts through the RGBA reader; colours straight. A layout that
 // cannot be read is named in the reason. An image with a side shorter than
-// smallestSide gives way as one that cannot be read, until only such are
-// left: then the first of those that can be read is given, for the caller to
-// refuse by its size. When painted is given it receives the image read, for
-// what else is read of it.
+// smallestSide gives way as one that cannot be read, and is read only from a
+// file with no larger image: then the first of those that can be read is
+// given, for the caller to refuse by its size. A file whose larger images
+// all fail is refused for the first one's reason. When painted is given it
+// receives the image read, for what else is read of it.
 SxRef<SxImageRgbaBytes> loadSxImageFromTiffFile(const juce::File& file, juce::String* failureReason = nullptr,
                                                 TiffHandles::Image* painted = nullptr, int smallestSide = 1);
 

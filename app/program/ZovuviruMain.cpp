@@ -28,8 +28,10 @@ void restartWithSleepingOpenMpWorkers(char* argv[])
 }
 
 // The photo of a "-r" job, read by main before the framework starts; the
-// application takes it over instead of reading it again.
+// application takes it over instead of reading it again, with the paths as
+// main read them from the arguments.
 std::unique_ptr<DecodedPhoto> checkedRestartPhoto;
+CommandLine::RestartJob checkedRestartJob;
 
 // The connection that found the display, held until the framework has opened
 // its own: an X server with no other client (xvfb-run) resets when its last
@@ -47,7 +49,8 @@ juce::JUCEApplicationBase* createZovuviru()
 {
     auto* app = new ZovuviruApp();
     if (checkedRestartPhoto != nullptr)
-        app->takeCheckedRestartPhoto(std::move(checkedRestartPhoto));
+        app->takeCheckedRestartPhoto(std::move(checkedRestartPhoto), checkedRestartJob.source,
+                                     checkedRestartJob.destination);
     // Messages are delivered once initialise has built the window, and with
     // it the framework's own connection.
     juce::MessageManager::callAsync(&releaseAnsweringDisplay);
@@ -80,6 +83,7 @@ bool refuseRestartJob(int argc, char* argv[])
         return true;
     }
     checkedRestartPhoto = std::make_unique<DecodedPhoto>();
+    checkedRestartJob = job;
     RestartJobLog::instance().start();
     const juce::String failure = readRestartJobPhoto(job.source, job.destination, *checkedRestartPhoto);
     if (failure.isEmpty())

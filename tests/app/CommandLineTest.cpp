@@ -255,6 +255,76 @@ TEST(CommandLine, RestartJobArgumentsFindThePhotosComma)
     }
 }
 
+// Double quotes in a job's paths are taken in pairs, as the shell handed
+// them over: quotes around the whole text or around one path go with their
+// partner, a quote with no partner is the name's. One path in quotes alone
+// is a photo given without a painting, whatever file its commas could
+// split off. The program's arguments and the framework's text (the same
+// arguments joined) find the same job, except where only the arguments show
+// that the painter typed the quotes around a path holding a blank.
+TEST(CommandLine, RestartJobTakesQuotesInPairs)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("command-line-quotes");
+    for (const char* name : {"plain.jpg", "a", "my photo", "x \"y\".jpg"})
+        ASSERT_TRUE(folder.getChildFile(name).create().wasOk()) << name;
+    struct Case
+    {
+        std::vector<const char*> arguments; // after the program's name
+        const char* source;
+        const char* destination;
+        const char* frameworkSource = nullptr; // when the framework's text finds another job
+        const char* frameworkDestination = nullptr;
+    };
+    const Case cases[] = {
+        {{"-r", "plain.jpg,\"my painting\".png"}, "plain.jpg", "\"my painting\".png"},
+        {{"-r", "plain.jpg,\"my\" painting.png"}, "plain.jpg", "\"my\" painting.png"},
+        {{"-r", "plain.jpg,\"my painting.png\""}, "plain.jpg", "my painting.png"},
+        {{"-r", "plain.jpg,\"painting.png\""}, "plain.jpg", "painting.png"},
+        {{"-r", "plain.jpg, \"my painting.png\""}, "plain.jpg", "my painting.png"},
+        {{"-r", "plain.jpg,", "my painting.png"}, "plain.jpg", "my painting.png"},
+        {{"-r", "plain.jpg,\"painting.png"}, "plain.jpg", "\"painting.png"},
+        {{"-r", "plain.jpg,painting.png\""}, "plain.jpg", "painting.png\""},
+        {{"-r", "plain.jpg,my \"painting.png"}, "plain.jpg", "my \"painting.png"},
+        {{"-r", "\"plain.jpg,painting.png"}, "\"plain.jpg", "painting.png"},
+        {{"-r", "\"plain.jpg\",\"my painting\".png"}, "plain.jpg", "\"my painting\".png"},
+        {{"-r", "x \"y\".jpg,out.png"}, "x \"y\".jpg", "out.png"},
+        {{"-r", "\"a,b.jpg\""}, "a,b.jpg", ""},
+        {{"-r", "\"a,b.jpg\","}, "a,b.jpg", ""},
+        {{"-r", "\"a,b.jpg\",c.png"}, "a,b.jpg", "c.png"},
+        {{"-r", "\"plain.jpg\""}, "plain.jpg", ""},
+        {{"-r\"a,b.jpg\""}, "a,b.jpg", ""},
+        {{"-r", "a,b.jpg"}, "a", "b.jpg"},
+        {{"-r", "my photo,b.jpg"}, "my photo", "b.jpg"},
+        {{"-r", "\"my photo,b.jpg\""}, "my photo,b.jpg", "", "my photo", "b.jpg"},
+        {{"-r", "my photo,\"b c.png"}, "my photo", "\"b c.png", "my photo", "b c.png"},
+        {{"-r", "my photo,b.png\""}, "my photo", "b.png\"", "my photo", "b.png"},
+    };
+    const juce::File before = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE(folder.setAsCurrentWorkingDirectory());
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> argv{"Zovuviru"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        juce::StringArray arguments;
+        for (const char* argument : c.arguments)
+            arguments.add(argument);
+        const juce::String shown = arguments.joinIntoString(" | ");
+        juce::String undecodable;
+        const CommandLine::RestartJob job =
+            CommandLine::restartJobFromArguments(int(argv.size()), argv.data(), undecodable);
+        EXPECT_TRUE(job.isRestartJob) << shown;
+        EXPECT_EQ(job.source, juce::String(c.source)) << shown;
+        EXPECT_EQ(job.destination, juce::String(c.destination)) << shown;
+        EXPECT_EQ(job.refusal, juce::String()) << shown;
+        const CommandLine::RestartJob framework = CommandLine::parseRestartJob(CommandLine::joinArguments(arguments));
+        EXPECT_EQ(framework.source, juce::String(c.frameworkSource != nullptr ? c.frameworkSource : c.source)) << shown;
+        EXPECT_EQ(framework.destination,
+                  juce::String(c.frameworkSource != nullptr ? c.frameworkDestination : c.destination))
+            << shown;
+    }
+    ASSERT_TRUE(before.setAsCurrentWorkingDirectory());
+}
+
 TEST(CommandLine, QuotesGoOnlyAtTheEnds)
 {
     EXPECT_EQ(CommandLine::stripQuotes("\"/a b/x.jpg\""), "/a b/x.jpg");

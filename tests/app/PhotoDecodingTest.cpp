@@ -354,7 +354,11 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheImageAViewerShows)
         {"photo before a larger 16-bit CMYK page", false, {full, storedAs(second, Page::cmyk16)}, photo.get(), 300.0f},
         {"photo before a larger 1-bit page", false, {full, storedAs(second, Page::oneBit)}, photo.get(), 300.0f},
         {"a page cut short before the photo", false, {storedAs(second, Page::cutShort), full}, photo.get(), 300.0f},
-        {"a 16-bit CMYK page before a preview", false, {storedAs(second, Page::cmyk16), reduced}, preview.get(), 72.0f},
+        {"a 16-bit CMYK page before a preview",
+         false,
+         {storedAs(second, Page::cmyk16), largerReduced},
+         largerPreview.get(),
+         150.0f},
         {"photo in a SubIFD behind a thumbnail",
          false,
          {Page{preview.get(), Page::preview, 72.0f, {full}}},
@@ -367,9 +371,9 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheImageAViewerShows)
          300.0f},
         {"photo cut short in a SubIFD behind a thumbnail",
          false,
-         {Page{preview.get(), Page::preview, 72.0f, {storedAs(full, Page::cutShort)}}},
-         preview.get(),
-         72.0f},
+         {Page{largerPreview.get(), Page::preview, 150.0f, {storedAs(full, Page::cutShort)}}},
+         largerPreview.get(),
+         150.0f},
         {"preview in a SubIFD of the photo",
          false,
          {Page{photo.get(), Page::photo, 300.0f, {reduced}}},
@@ -414,7 +418,11 @@ TEST(PhotoDecoding, TiffFilesOpenAtTheImageAViewerShows)
 }
 
 // A file none of whose images can be read is refused for the first image a
-// viewer would show, not for the last one tried.
+// viewer would show, not for the last one tried. A preview too small to
+// paint is no stand-in for a photo that cannot be read: the window's reader
+// names the photo's reason (it once gave the preview, for the window to
+// refuse as too small), while the shared reader, which takes any size,
+// still reads the preview.
 TEST(PhotoDecoding, TiffFilesOfNoReadableImageAreRefusedForTheFirst)
 {
     using TiffLayouts::Page;
@@ -446,6 +454,28 @@ TEST(PhotoDecoding, TiffFilesOfNoReadableImageAreRefusedForTheFirst)
         EXPECT_FALSE(read.shared);
         EXPECT_TRUE(read.windows.failureReason.endsWith(words)) << read.windows.failureReason;
         EXPECT_TRUE(read.reason.endsWith(words)) << read.reason;
+    }
+
+    auto smallPreview = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(12, 8));
+    fill(*smallPreview, ColourWord::make(255, 20, 250, 20));
+    const Page small{smallPreview.get(), Page::preview, 72.0f, {}};
+    const std::tuple<const char*, std::vector<Page>, const char*> behindSmallPreviews[] = {
+        {"16-bit CMYK before a 12 x 8 preview", {cmyk, small}, cmykWords},
+        {"a 12 x 8 preview before 16-bit CMYK", {small, cmyk}, cmykWords},
+        {"cut short in a SubIFD behind a 12 x 8 thumbnail",
+         {Page{smallPreview.get(), Page::preview, 72.0f, {cutShort}}},
+         cutWords},
+    };
+    for (const auto& [name, pages, words] : behindSmallPreviews)
+    {
+        SCOPED_TRACE(name);
+        const juce::File file = folder.getChildFile("pages.tif");
+        ASSERT_TRUE(TiffLayouts::writePages(file, false, pages));
+        const ReadByBoth read(file);
+        EXPECT_FALSE(read.windows.image);
+        EXPECT_TRUE(read.windows.failureReason.endsWith(words)) << read.windows.failureReason;
+        ASSERT_TRUE(read.shared) << read.reason;
+        EXPECT_EQ(read.shared->width, 12);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,6 +46,70 @@ TEST(RestartJob, BadSourcesAndDestinationsAreNamed)
     for (const Case& c : cases)
         EXPECT_EQ(checkRestartDestination(c.destination).isEmpty(), c.ok) << c.destination;
     ::chmod(readOnly.getFullPathName().toRawUTF8(), 0755);
+}
+
+namespace
+{
+// A path under the folder whose full path is exactly `bytes` long, through
+// folders of 200-byte names, ending in a name with the ending given.
+juce::String pathOfLength(const juce::File& folder, int bytes, const juce::String& ending)
+{
+    juce::String path = folder.getFullPathName();
+    while (bytes - int(path.getNumBytesAsUTF8()) - 1 > 250)
+        path << "/" << juce::String::repeatedString("d", 200);
+    const int nameBytes = bytes - int(path.getNumBytesAsUTF8()) - 1;
+    return path + "/" + juce::String::repeatedString("n", nameBytes - ending.length()) + ending;
+}
+} // namespace
+
+// A path the system takes no file at for its length is said to be too long,
+// for the photo and for the painting, before anything else is looked at (it
+// was once a photo that "does not exist" and a painting whose folder did
+// not): past PATH_MAX counted from the root folder, as the job hands it over
+// (a relative one too), or with a name in it longer than its file system
+// allows. A path one byte shorter than the limit is looked at as any other.
+TEST(RestartJob, PathsTooLongForTheSystemAreSaidToBe)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("restart-long-paths");
+    const juce::String longestName(::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX));
+    const juce::String longestPath(PATH_MAX - 1);
+    const juce::String name300 = juce::String::repeatedString("a", 296);
+    const juce::String relative =
+        pathOfLength(folder, PATH_MAX, ".jpg").substring(folder.getFullPathName().length() + 1);
+    struct Case
+    {
+        const char* what;
+        juce::String path; // without its ending
+        juce::String reason;
+    };
+    const Case cases[] = {
+        {"a name of 300 bytes", folder.getChildFile(name300).getFullPathName(),
+         "the name is 300 bytes long, longer than the file system allows (" + longestName + ")"},
+        {"a folder's name of 300 bytes", folder.getChildFile(name300 + ".dir").getChildFile("x").getFullPathName(),
+         "the name of a folder in it is 300 bytes long, longer than the file system allows (" + longestName + ")"},
+        {"a full path of PATH_MAX bytes", pathOfLength(folder, PATH_MAX, ".xxx").dropLastCharacters(4),
+         "the full path is " + juce::String(PATH_MAX) + " bytes long, longer than the system allows (" + longestPath +
+             ")"},
+        {"a full path of 6000 bytes", pathOfLength(folder, 6000, ".xxx").dropLastCharacters(4),
+         "the full path is 6000 bytes long, longer than the system allows (" + longestPath + ")"},
+        {"a relative path that passes PATH_MAX from the root", relative.dropLastCharacters(4),
+         "the full path is " + juce::String(PATH_MAX) + " bytes long, longer than the system allows (" + longestPath +
+             ")"},
+    };
+    const juce::File before = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE(folder.setAsCurrentWorkingDirectory());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(checkRestartSource(c.path + ".jpg"), c.reason);
+        EXPECT_EQ(checkRestartDestination(c.path + ".png"), c.reason);
+    }
+    // One byte shorter, the path is taken to the checks that follow.
+    const juce::String justShort = pathOfLength(folder, PATH_MAX - 1, ".xxx").dropLastCharacters(4);
+    EXPECT_EQ(checkRestartSource(justShort + ".jpg"), "the file does not exist");
+    EXPECT_TRUE(checkRestartDestination(justShort + ".png").endsWith(" does not exist"))
+        << checkRestartDestination(justShort + ".png");
+    ASSERT_TRUE(before.setAsCurrentWorkingDirectory());
 }
 
 // The painting goes under the first free numbered name, and only once it is

@@ -87,6 +87,10 @@ TEST(TiffImageChoice, ImagesTooSmallToPaintGiveWayToTheNext)
          tiny.get()},
         {"a small preview and a smaller page", {page(tiny, Page::preview), page(strip)}, kSmallestSide, strip.get()},
         {"a 20 x 10 page first, read at any size", {page(wide), full}, 1, wide.get()},
+        {"a 20 x 10 page before a 16-bit CMYK photo, read at any size",
+         {page(wide), Page{photo.get(), Page::photo, 300.0f, {}, Page::cmyk16}},
+         1,
+         wide.get()},
     };
     const juce::File file = TestEnvironment::makeTempFolder("tiff-small-pages").getChildFile("pages.tif");
     for (const Case& c : cases)
@@ -104,19 +108,48 @@ TEST(TiffImageChoice, ImagesTooSmallToPaintGiveWayToTheNext)
 }
 
 // A file none of whose images can be painted is refused for the first image
-// tried: the photo's reason, not that of a small page before it.
+// tried: the photo's reason, not that of a small page before or after it,
+// whether that page can be read (it would only have the file refused as too
+// small) or not.
 TEST(TiffImageChoice, AFileOfNoReadablePhotoIsRefusedForThePhotoNotAnIcon)
 {
     using TiffLayouts::Page;
     const SxRef<SxImageRgbaBytes> photo = OrientedPhotos::uprightPhoto(48, 32);
     const SxRef<SxImageRgbaBytes> wide = filled(20, 10, ColourWord::make(255, 250, 20, 20));
+    const SxRef<SxImageRgbaBytes> tiny = filled(8, 8, ColourWord::make(255, 20, 250, 20));
+    const Page cmykPhoto{photo.get(), Page::photo, 300.0f, {}, Page::cmyk16};
+    const Page photoCutShort{photo.get(), Page::photo, 300.0f, {}, Page::cutShort};
+    const char* cmykReason = "CMYK images at 16 bits a sample cannot be read.";
+    const char* cutShortReason = "cannot hold 48 x 32 pixels.";
+    struct Case
+    {
+        const char* name;
+        std::vector<Page> pages;
+        const char* reasonEnd;
+    };
+    const Case cases[] = {
+        {"a 20 x 10 page cut short before",
+         {Page{wide.get(), Page::photo, 72.0f, {}, Page::cutShort}, cmykPhoto},
+         cmykReason},
+        {"a 20 x 10 page before", {Page{wide.get(), Page::photo, 72.0f, {}}, cmykPhoto}, cmykReason},
+        {"a 20 x 10 page after", {cmykPhoto, Page{wide.get(), Page::photo, 72.0f, {}}}, cmykReason},
+        {"an 8 x 8 preview before", {Page{tiny.get(), Page::preview, 72.0f, {}}, cmykPhoto}, cmykReason},
+        {"a 20 x 10 page before a photo cut short",
+         {Page{wide.get(), Page::photo, 72.0f, {}}, photoCutShort},
+         cutShortReason},
+        {"a photo cut short before a 16-bit CMYK one and a 20 x 10 page",
+         {photoCutShort, cmykPhoto, Page{wide.get(), Page::photo, 72.0f, {}}},
+         cutShortReason},
+    };
     const juce::File file = TestEnvironment::makeTempFolder("tiff-no-photo").getChildFile("pages.tif");
-    ASSERT_TRUE(TiffLayouts::writePages(file, false,
-                                        {Page{wide.get(), Page::photo, 72.0f, {}, Page::cutShort},
-                                         Page{photo.get(), Page::photo, 300.0f, {}, Page::cmyk16}}));
-    juce::String reason;
-    EXPECT_FALSE(loadSxImageFromTiffFile(file, &reason, nullptr, kSmallestSide));
-    EXPECT_TRUE(reason.endsWith("CMYK images at 16 bits a sample cannot be read.")) << reason;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TiffLayouts::writePages(file, false, c.pages));
+        juce::String reason;
+        EXPECT_FALSE(loadSxImageFromTiffFile(file, &reason, nullptr, kSmallestSide));
+        EXPECT_TRUE(reason.endsWith(c.reasonEnd)) << reason;
+    }
 }
 
 // A file whose only image is marked as a transparency mask is read as it

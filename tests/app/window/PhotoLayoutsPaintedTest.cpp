@@ -216,7 +216,9 @@ TEST(PhotoLayoutsPainted, GreyTiffWithStraightAlphaKeepsItsGreys)
 // (once refused for the larger page, or painted from it). One the reader
 // cannot read is refused in words that say why (once "Sorry, can not handle
 // image"; CMYK with alpha once "separated images"), a file of no readable
-// page for its first, a file of pages too small to paint for its first.
+// page for its first, a file of pages too small to paint for its first, and
+// one whose photo cannot be read for the photo, not for a page too small to
+// paint before it (once "20 x 10 pixels, which is too small").
 TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
 {
     using TiffLayouts::Page;
@@ -347,6 +349,14 @@ TEST(PhotoLayoutsPainted, TiffKindsArePaintedAsTheirPhotos)
                                        [](int, int) { return std::vector<uint16_t>(5, 0); });
          },
          "The TIFF image could not be decoded: CMYK images with alpha at 16 bits a sample cannot be read."},
+        {"16-bit CMYK behind a 20 x 10 page",
+         [&](const juce::File& file)
+         {
+             return TiffLayouts::writePages(file, false,
+                                            {Page{icon.get(), Page::photo, 72.0f, {}},
+                                             Page{largerPage.get(), Page::photo, 72.0f, {}, Page::cmyk16}});
+         },
+         "The TIFF image could not be decoded: CMYK images at 16 bits a sample cannot be read."},
         {"cut short before a 16-bit CMYK page",
          [&](const juce::File& file)
          {

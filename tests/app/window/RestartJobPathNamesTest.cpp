@@ -4,7 +4,9 @@
 
 #include "imaging/SxImageFiles.h"
 
+#include <climits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace AppTest;
@@ -68,10 +70,31 @@ TEST(RestartJobRun, PathsInAnyScriptArePaintedAndShownAsGiven)
         juce::String arguments;
         juce::String line;
     };
+    // Longer than the system takes: a name of 100 characters of 3 bytes, a
+    // path past PATH_MAX through folders that do not exist.
+    const juce::String longName = juce::String::repeatedString(utf8("写"), 100);
+    const juce::String photoOfLongName = folder.getChildFile(longName + ".jpg").getFullPathName();
+    const juce::String paintingOfLongName = folder.getChildFile(longName + ".png").getFullPathName();
+    juce::String deepFolder = missingFolder.getFullPathName();
+    while (deepFolder.getNumBytesAsUTF8() < PATH_MAX)
+        deepFolder << "/" << juce::String::repeatedString(utf8("ü"), 100);
+    const juce::String deepPhoto = deepFolder + "/photo.jpg";
+    const juce::String deepPainting = deepFolder + "/painting.png";
+    auto tooLongPath = [](const juce::String& path)
+    {
+        return "Zovuviru: -r " + path + ": the full path is " + juce::String(int(path.getNumBytesAsUTF8())) +
+               " bytes long, longer than the system allows (" + juce::String(PATH_MAX - 1) + ")";
+    };
+    const juce::String tooLongName = ": the name is 304 bytes long, longer than the file system allows (" +
+                                     juce::String(::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX)) + ")";
     const Refused refused[] = {
         {missingPhoto + "," + out, "Zovuviru: -r " + missingPhoto + ": the file does not exist"},
         {photo.getFullPathName() + "," + intoMissingFolder,
          "Zovuviru: -r " + intoMissingFolder + ": the folder " + missingFolder.getFullPathName() + " does not exist"},
+        {photoOfLongName + "," + out, "Zovuviru: -r " + photoOfLongName + tooLongName},
+        {photo.getFullPathName() + "," + paintingOfLongName, "Zovuviru: -r " + paintingOfLongName + tooLongName},
+        {deepPhoto + "," + out, tooLongPath(deepPhoto)},
+        {photo.getFullPathName() + "," + deepPainting, tooLongPath(deepPainting)},
     };
     const juce::StringArray before = folderListing(folder);
     for (const Refused& c : refused)
@@ -88,8 +111,10 @@ TEST(RestartJobRun, PathsInAnyScriptArePaintedAndShownAsGiven)
 // whose name holds a comma is painted; where two photos could be meant the
 // job says how to quote the one meant, and the quoted form is painted; a
 // painting's name keeps its blanks (a trailing one makes it end in no image
-// ending, which is refused rather than dropped); "-r" glued to a job is one,
-// while "-rose.jpg" is a photo that opens in the window.
+// ending, which is refused rather than dropped); quotes go in pairs only, a
+// lone one is the name's, and one path in quotes alone is a photo without a
+// painting; "-r" glued to a job is one, while "-rose.jpg" is a photo that
+// opens in the window.
 TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("job-commas");
@@ -101,25 +126,37 @@ TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
         writePhoto(*pixels, folder.getChildFile(name));
     }
     ASSERT_TRUE(folder.getChildFile("out").createDirectory());
+    ASSERT_TRUE(folder.getChildFile("\"out").createDirectory());
     struct Case
     {
         juce::StringArray arguments;
-        const char* painting; // written under out/, or nullptr for a refusal
+        const char* painting; // written in the folder, or nullptr for a refusal
         const char* line;     // the one line on standard error
     };
+    const char* noPainting = "Zovuviru: -r : no destination was named (expected -r photo,painting.png)";
     const Case cases[] = {
-        {{"-r", "Paris, 2024/photo.jpg,out/Paris.png"}, "Paris.png", ""},
+        {{"-r", "Paris, 2024/photo.jpg,out/Paris.png"}, "out/Paris.png", ""},
         {{"-r", "photo.jpg,2.jpg,out/which.png"},
          nullptr,
          "Zovuviru: -r photo.jpg,2.jpg,out/which.png: the photo could be \"photo.jpg\" or \"photo.jpg,2.jpg\" (each "
          "names a file); put the photo in double quotes to say which: -r '\"photo.jpg\",2.jpg,out/which.png' or -r "
          "'\"photo.jpg,2.jpg\",out/which.png'"},
-        {{"-r", "\"photo.jpg,2.jpg\",out/quoted.png"}, "quoted.png", ""},
-        {{"-r", "photo.jpg,\"out/my painting .png\""}, "my painting .png", ""},
+        {{"-r", "\"photo.jpg,2.jpg\",out/quoted.png"}, "out/quoted.png", ""},
+        {{"-r", "photo.jpg,\"out/my painting .png\""}, "out/my painting .png", ""},
         {{"-r", "photo.jpg,out/blank.png "},
          nullptr,
          "Zovuviru: -r out/blank.png : the destination must end in .png, .jpg, .jpeg, .tif or .tiff"},
-        {{"-rphoto.jpg,out/glued.png"}, "glued.png", ""},
+        {{"-rphoto.jpg,out/glued.png"}, "out/glued.png", ""},
+        {{"-r", "photo.jpg,out/\"my painting\".png"}, "out/\"my painting\".png", ""},
+        {{"-r", "photo.jpg,\"out/lone quote.png"}, "\"out/lone quote.png", ""},
+        {{"-r", "photo.jpg,out/lone quote.png\""},
+         nullptr,
+         "Zovuviru: -r out/lone quote.png\": the destination must end in .png, .jpg, .jpeg, .tif or .tiff"},
+        {{"-r", "\"photo.jpg,2.jpg\""}, nullptr, noPainting},
+        {{"-r", "\"photo.jpg,2.jpg\","}, nullptr, noPainting},
+        {{"-r", "\"Paris, 2024/photo.jpg,out/x.png\""},
+         nullptr,
+         "Zovuviru: -r Paris, 2024/photo.jpg,out/x.png: the file does not exist"},
     };
     for (const Case& c : cases)
     {
@@ -135,8 +172,7 @@ TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
             continue;
         }
         EXPECT_EQ(status, 0);
-        const SxRef<SxImageRgbaBytes> painting =
-            loadSxImageFromFile(folder.getChildFile("out").getChildFile(c.painting));
+        const SxRef<SxImageRgbaBytes> painting = loadSxImageFromFile(folder.getChildFile(c.painting));
         EXPECT_TRUE(painting && painting->width == 96 && painting->height == 64)
             << "no painting of the photo's size under the destination's name";
     }

@@ -16,7 +16,9 @@ namespace
 // orientation, the Photoshop block loses its thumbnails, and the multi-picture
 // index (its previews lie past the photo's end) and the FlashPix preview
 // segments are left out. The extended XMP follows its packet, fitted with it.
-std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height)
+// The Exif states `resolution`, the one the painting states in its own header.
+std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, int width, int height,
+                                                const ImageResolution& resolution)
 {
     // The resolutions the segments state describe the stored rows: a quarter
     // turn upright swaps them.
@@ -47,7 +49,7 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue; // written after the packet that names it
         std::vector<uint8_t> payload = segment.payload;
         if (marker == 0xe1 && startsWith(bytes, size, "Exif\0\0") &&
-            !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
+            !fitExifToImage(payload, uint32_t(width), uint32_t(height), resolution))
             continue; // unreadable: it could only mislead
         if (marker == 0xe1 && isXmpPacket(bytes, size))
         {
@@ -84,6 +86,6 @@ ImageWriteOptions paintingWriteOptions(const juce::NamedValueSet& photoMetadata,
     // profile says what colours they are, in whichever format is written.
     options.iccProfile = IccProfile::rgbProfileOfPhoto(photoMetadata);
     if (type == ImageFileType::jpeg)
-        options.jpegMarkers = keptJpegSegments(photoMetadata, width, height);
+        options.jpegMarkers = keptJpegSegments(photoMetadata, width, height, resolution);
     return options;
 }

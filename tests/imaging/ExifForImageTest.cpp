@@ -534,7 +534,9 @@ TEST(ExifForImage, AQuarterTurnUprightIsStatedOnce)
                 ASSERT_TRUE(fitExifToImage(marked, 40, 30, upright));
                 EXPECT_TRUE(ImageCodecProperties::readExifResolution(marked.data() + 6, marked.size() - 6) == upright);
                 if (!onlyX)
+                {
                     EXPECT_EQ(marked, fitted);
+                }
             }
 }
 
@@ -609,6 +611,36 @@ TEST(ExifForImage, AnOrientationInTheExifDirectoryIsLeftOut)
             const CameraExif::View view = CameraExif::read(fitted);
             EXPECT_EQ(view.exif.count(0x0112), 0u);
             EXPECT_EQ(view.exif.at(0x9003).text(), "2024:05:06");
+            expectTheRestRead(fitted);
+        }
+}
+
+// Writers that store one number for both may point X and Y at the same
+// rational: it states a square resolution as it is, or a new square one, but
+// cannot state two numbers; rewriting one would change the other.
+TEST(ExifForImage, EntriesSharingOneValueStateOneNumber)
+{
+    const struct
+    {
+        ImageResolution image;
+        const char* fitted;
+    } cases[] = {
+        {{Unit::inch, 300, 300}, "300 x 300 2"},
+        {{Unit::inch, 150, 150}, "150 x 150 2"},
+        {{Unit::inch, 300, 150}, "- x - -"},
+    };
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.fitted) + (motorola ? ", Motorola order" : ", Intel order"));
+            Bytes photo = blockWith(motorola, 1, rational(0x011A, 300, 1), rational(0x011B, 1, 1), shortOf(0x0128, 2));
+            // Y's value offset becomes X's: entries 2 and 3 of the first directory, at 8 in the TIFF bytes.
+            const size_t xEntry = 6 + 8 + 2 + 2 * 12, yEntry = xEntry + 12;
+            std::copy_n(photo.begin() + std::ptrdiff_t(xEntry + 8), 4, photo.begin() + std::ptrdiff_t(yEntry + 8));
+            ASSERT_EQ(statedResolution(photo), "300 x 300 2");
+            Bytes fitted = photo;
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, c.image));
+            EXPECT_EQ(statedResolution(fitted), c.fitted);
             expectTheRestRead(fitted);
         }
 }

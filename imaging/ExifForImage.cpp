@@ -322,6 +322,13 @@ void stateResolution(TiffBytes& t, uint64_t first, const ImageResolution& image)
     if ((e.x != 0 && !planRewrite(t, e.x, e.y, x, r.xNumerator, r.xDenominator, planX)) ||
         (e.y != 0 && !planRewrite(t, e.y, e.x, y, r.yNumerator, r.yDenominator, planY)))
         return leaveOutResolution(t, first);
+    // A value lying over the header or the directory itself is no place to
+    // write: the structure would break.
+    const uint64_t directoryEnd = first + 2 + uint64_t(t.read16(size_t(first))) * kEntry + 4;
+    for (const Rewrite& plan : {planX, planY})
+        if (plan.how == Rewrite::rational &&
+            (plan.valueAt < kTiffHeader || (plan.valueAt + 8 > first && plan.valueAt < directoryEnd)))
+            return leaveOutResolution(t, first);
     if (e.x != 0)
         applyRewrite(t, e.x, planX);
     if (e.y != 0)
@@ -331,10 +338,13 @@ void stateResolution(TiffBytes& t, uint64_t first, const ImageResolution& image)
 }
 
 // The directory a link entry of the first directory (tag) leads to; 0 where
-// there is none or it does not fit.
+// there is none or it does not fit. The first directory is checked again: a
+// value written before may lie over its count.
 uint64_t linkedDirectory(const TiffBytes& t, uint64_t first, uint32_t tag)
 {
-    const uint32_t count = t.read16(size_t(first));
+    uint32_t count = 0;
+    if (!directoryFits(t, first, count))
+        return 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const size_t entry = size_t(first) + 2 + size_t(i) * kEntry;

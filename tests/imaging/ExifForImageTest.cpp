@@ -644,3 +644,24 @@ TEST(ExifForImage, EntriesSharingOneValueStateOneNumber)
             expectTheRestRead(fitted);
         }
 }
+
+// A value that lies over the header or the first directory (a damaged or
+// hostile block) is no place to write a new number: the entries go instead,
+// and the directory still reads.
+TEST(ExifForImage, AValueOverTheDirectoryIsNotWrittenInto)
+{
+    for (const bool motorola : {false, true})
+        for (const uint32_t at : {1u, 8u, 8u + 2 + 12})
+        {
+            SCOPED_TRACE(std::to_string(at) + (motorola ? ", Motorola order" : ", Intel order"));
+            Bytes photo =
+                blockWith(motorola, 1, rational(0x011A, 300, 1), rational(0x011B, 300, 1), shortOf(0x0128, 2));
+            const size_t yEntry = 6 + 8 + 2 + 3 * 12;
+            put32(photo, yEntry + 8, at, motorola);
+            Bytes fitted = photo;
+            fitted.shrink_to_fit();
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, {Unit::inch, 72, 72}));
+            EXPECT_EQ(statedResolution(fitted), "- x - -");
+            expectTheRestRead(fitted);
+        }
+}

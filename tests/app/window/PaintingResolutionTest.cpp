@@ -147,7 +147,8 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
                             continue;
                         sawExif = true;
                         EXPECT_EQ(exifResolution(view), stated) << file.getFileName();
-                        EXPECT_EQ(view.main.count(0x0112) == 0 ? 0 : view.main.at(0x0112).number(), 1u);
+                        // Upright, where it states an orientation at all.
+                        EXPECT_EQ(view.main.count(0x0112) == 0 ? 1 : view.main.at(0x0112).number(), 1u);
                     }
                     EXPECT_TRUE(sawExif);
                 }

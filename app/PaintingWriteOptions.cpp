@@ -17,8 +17,8 @@ namespace
 // index (its previews lie past the photo's end) and the FlashPix preview
 // segments are left out. The extended XMP follows its packet, fitted with it;
 // a second packet is left out (a JPEG has one, the first, which the photo's
-// resolution was read from). The XMP and the Photoshop block state the
-// painting's resolution, as its JFIF header does.
+// resolution was read from). The Exif, the XMP and the Photoshop block state
+// `resolution`, the one the painting states in its own header.
 std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, const ImageResolution& resolution,
                                                 int width, int height)
 {
@@ -48,7 +48,7 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue; // written after the packet that names it
         std::vector<uint8_t> payload = segment.payload;
         if (marker == 0xe1 && startsWith(bytes, size, "Exif\0\0") &&
-            !fitExifToImage(payload, uint32_t(width), uint32_t(height)))
+            !fitExifToImage(payload, uint32_t(width), uint32_t(height), resolution))
             continue; // unreadable: it could only mislead
         if (marker == 0xe1 && isXmpPacket(bytes, size))
         {

@@ -1,8 +1,10 @@
 #include "imaging/ExifForImage.h"
 
+#include "imaging/ExifNumbers.h"
 #include "imaging/TiffBytes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -22,32 +24,7 @@ enum class Directory
     other
 };
 
-// Bytes per value of a TIFF field type; 0 for types this reader does not know.
-uint64_t typeBytes(uint32_t type)
-{
-    switch (type)
-    {
-    case 1: // BYTE
-    case 2: // ASCII
-    case 6: // SBYTE
-    case 7: // UNDEFINED
-        return 1;
-    case 3: // SHORT
-    case 8: // SSHORT
-        return 2;
-    case 4:  // LONG
-    case 9:  // SLONG
-    case 11: // FLOAT
-    case 13: // IFD
-        return 4;
-    case 5:  // RATIONAL
-    case 10: // SRATIONAL
-    case 12: // DOUBLE
-        return 8;
-    default:
-        return 0;
-    }
-}
+using ExifNumbers::typeBytes;
 
 void markRange(std::vector<uint8_t>& mask, uint64_t from, uint64_t count)
 {
@@ -89,7 +66,6 @@ struct KeptWalk
     std::vector<uint8_t> used;
     std::vector<uint64_t> visited;
     bool whole = true;
-    bool turnedQuarter = false; // the orientation stated was 5 to 8
 
     void walk(uint64_t at, Directory kind, int depth)
     {
@@ -112,10 +88,8 @@ struct KeptWalk
             const uint32_t tag = t.read16(entry);
             const uint32_t type = t.read16(entry + 2);
             const uint64_t values = t.read32(entry + 4);
-            if (kind == Directory::main && tag == 0x0112)
+            if (kind == Directory::main && tag == ExifNumbers::orientationTag)
             {
-                const uint32_t was = type == 3 ? t.read16(entry + 8) : t.read32(entry + 8);
-                turnedQuarter = values == 1 && (type == 3 || type == 4) && was >= 5 && was <= 8;
                 // The image is upright whatever the photo's orientation and
                 // however the camera stored it (SHORT, or LONG by some).
                 stateNumber(t, entry, 1, true);
@@ -191,55 +165,13 @@ void markThumbnail(const TiffBytes& t, uint64_t at, std::vector<uint8_t>& thumbn
     if (start != 0 && start < t.size)
         markRange(thumbnail, start, std::min<uint64_t>(length, t.size - start));
 }
-// A resolution entry that states no size a reader can use: a zero, a
-// rational with a zero term (1/0, 0/0, 0/n) or below zero, or a value that
-// lies outside the block. Numbers of other types are left to their readers.
-bool statesNoResolution(const TiffBytes& t, size_t entry)
+// Leaves out of a directory the entries whose tag `goes` picks: the entries
+// after them move up with the link to the next directory, and the bytes
+// freed at the directory's end are cleared. The directory fits (directoryFits).
+template <typename Picks> void leaveOut(TiffBytes& t, uint64_t directory, Picks goes)
 {
-    const uint32_t type = t.read16(entry + 2);
-    if (t.read32(entry + 4) != 1)
-        return false;
-    if (type == 3)
-        return t.read16(entry + 8) == 0;
-    if (type == 4)
-        return t.read32(entry + 8) == 0;
-    if (type != 5 && type != 10)
-        return false;
-    const uint64_t at = t.read32(entry + 8);
-    if (!t.holds(at, 8))
-        return true;
-    const uint32_t numerator = t.read32(size_t(at)), denominator = t.read32(size_t(at) + 4);
-    if (type == 5)
-        return numerator == 0 || denominator == 0;
-    return int32_t(numerator) == 0 || int32_t(denominator) == 0 ||
-           (int32_t(numerator) < 0) != (int32_t(denominator) < 0);
-}
-
-// Leaves out of the first directory the resolution entries that state no
-// size, so that the block never copies 1/0 into an image that states its
-// resolution elsewhere; the unit goes too once neither number is left. The
-// entries after them move up with the link to the next directory, and the
-// bytes freed at the directory's end are cleared.
-void leaveOutResolutionsOfNoSize(TiffBytes& t, uint64_t first)
-{
-    constexpr uint32_t xTag = 0x011A, yTag = 0x011B, unitTag = 0x0128;
-    const uint32_t count = t.read16(size_t(first));
-    const size_t entries = size_t(first) + 2;
-    bool hasX = false, hasY = false, dropX = false, dropY = false;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const size_t entry = entries + size_t(i) * kEntry;
-        const uint32_t tag = t.read16(entry);
-        if (tag == xTag || tag == yTag)
-        {
-            (tag == xTag ? hasX : hasY) = true;
-            if (statesNoResolution(t, entry))
-                (tag == xTag ? dropX : dropY) = true;
-        }
-    }
-    if (!dropX && !dropY)
-        return;
-    const bool dropUnit = (!hasX || dropX) && (!hasY || dropY);
+    const uint32_t count = t.read16(size_t(directory));
+    const size_t entries = size_t(directory) + 2;
     const size_t linkAt = entries + size_t(count) * kEntry;
     const bool hasLink = t.holds(linkAt, 4);
     const uint32_t link = hasLink ? t.read32(linkAt) : 0;
@@ -247,13 +179,15 @@ void leaveOutResolutionsOfNoSize(TiffBytes& t, uint64_t first)
     for (uint32_t i = 0; i < count; ++i)
     {
         const size_t entry = entries + size_t(i) * kEntry;
-        const uint32_t tag = t.read16(entry);
-        if ((tag == xTag && dropX) || (tag == yTag && dropY) || (tag == unitTag && dropUnit))
+        if (goes(t.read16(entry)))
             continue;
-        std::memmove(t.p + entries + size_t(kept) * kEntry, t.p + entry, kEntry);
+        if (kept != i)
+            std::memmove(t.p + entries + size_t(kept) * kEntry, t.p + entry, kEntry);
         ++kept;
     }
-    t.write16(size_t(first), kept);
+    if (kept == count)
+        return;
+    t.write16(size_t(directory), kept);
     size_t at = entries + size_t(kept) * kEntry;
     if (hasLink)
     {
@@ -262,9 +196,171 @@ void leaveOutResolutionsOfNoSize(TiffBytes& t, uint64_t first)
     }
     std::fill(t.p + at, t.p + linkAt + (hasLink ? 4 : 0), uint8_t(0));
 }
+
+void leaveOutResolution(TiffBytes& t, uint64_t first)
+{
+    leaveOut(t, first,
+             [](uint32_t tag)
+             {
+                 return tag == ExifNumbers::xResolutionTag || tag == ExifNumbers::yResolutionTag ||
+                        tag == ExifNumbers::resolutionUnitTag;
+             });
+}
+
+// Whether two numbers are the same but for what a float loses: the JPEG
+// reader hands the photo's numbers on as floats.
+bool same(double a, double b)
+{
+    return std::abs(a - b) <= 1.0e-7 * std::max(std::abs(a), std::abs(b));
+}
+
+// How one resolution entry comes to state its number: as it is, as a
+// rational in the 8 bytes of its value, or inline as a SHORT or LONG.
+struct Rewrite
+{
+    enum
+    {
+        keep,
+        rational,
+        whole
+    } how = keep;
+    size_t valueAt = 0;
+    uint32_t numerator = 0, denominator = 1;
+};
+
+// How the entry at `entry` comes to state `target` (numerator / denominator
+// as toExif gave it), reusing the other entry's rational where that states
+// it already (as a quarter turn swaps them); false where its place cannot
+// hold it.
+bool planRewrite(const TiffBytes& t, size_t entry, size_t other, double target, uint32_t numerator,
+                 uint32_t denominator, Rewrite& plan)
+{
+    const std::optional<double> now = ExifNumbers::number(t, entry);
+    if (now && same(*now, target))
+        return true;
+    const uint32_t type = t.read16(entry + 2);
+    const uint64_t bytes = typeBytes(type) * uint64_t(t.read32(entry + 4));
+    if (other != 0 && t.read16(other + 2) == 5)
+    {
+        const std::optional<double> theirs = ExifNumbers::number(t, other);
+        if (theirs && same(*theirs, target))
+        {
+            const size_t at = size_t(t.read32(other + 8));
+            numerator = t.read32(at);
+            denominator = t.read32(at + 4);
+        }
+    }
+    if (bytes >= 8 && t.holds(t.read32(entry + 8), 8))
+    {
+        plan = {Rewrite::rational, size_t(t.read32(entry + 8)), numerator, denominator};
+        return true;
+    }
+    if (bytes <= 4 && denominator == 1)
+    {
+        plan = {Rewrite::whole, 0, numerator, 1};
+        return true;
+    }
+    return false;
+}
+
+void applyRewrite(TiffBytes& t, size_t entry, const Rewrite& plan)
+{
+    if (plan.how == Rewrite::rational)
+    {
+        t.write16(entry + 2, 5);
+        t.write32(entry + 4, 1);
+        t.write32(plan.valueAt, plan.numerator);
+        t.write32(plan.valueAt + 4, plan.denominator);
+    }
+    else if (plan.how == Rewrite::whole)
+    {
+        stateNumber(t, entry, plan.numerator);
+    }
+}
+
+// States the image's resolution in the entries of the first directory that
+// state one, leaving them as they are where they state it already. They go,
+// with the unit, where either is of no size (the photo's block stated none),
+// where the image states none, and where they cannot state it in their places:
+// the image states its resolution in its own header.
+void stateResolution(TiffBytes& t, uint64_t first, const ImageResolution& image)
+{
+    using namespace ExifNumbers;
+    const ResolutionEntries e = resolutionEntries(t, size_t(first));
+    if (!e.statesNumbers())
+        return; // a unit alone states nothing
+    if ((e.x != 0 && !statesSize(t, e.x)) || (e.y != 0 && !statesSize(t, e.y)))
+        return leaveOutResolution(t, first);
+    if (!image.isStated())
+    {
+        // Square pixels of no unit say nothing, as the image does.
+        const ImageResolution stated = ExifNumbers::resolution(t, e);
+        const double x = *number(t, e.x != 0 ? e.x : e.y), y = *number(t, e.y != 0 ? e.y : e.x);
+        if (!(stated.isStated() || unitOf(t, e.unit) != int(ImageResolution::Unit::none) || !same(x, y)))
+            return;
+        return leaveOutResolution(t, first);
+    }
+    ImageResolution target = image;
+    if (e.unit == 0 && target.unit != ImageResolution::Unit::inch)
+    {
+        // Without the entry Exif means inches: a bare ratio cannot be stated.
+        if (target.unit == ImageResolution::Unit::none)
+            return leaveOutResolution(t, first);
+        target = {ImageResolution::Unit::inch, target.dotsPerInchX(), target.dotsPerInchY()};
+    }
+    const ImageResolution::ExifRationals r = target.toExif();
+    const double x = double(r.xNumerator) / double(r.xDenominator), y = double(r.yNumerator) / double(r.yDenominator);
+    // One number alone stands for both.
+    if ((e.x == 0 || e.y == 0) && !same(x, y))
+        return leaveOutResolution(t, first);
+    // Two entries whose values lie in the same bytes can state only one number.
+    const auto valueAt = [&t](size_t entry)
+    { return typeBytes(t.read16(entry + 2)) * uint64_t(t.read32(entry + 4)) > 4 ? t.read32(entry + 8) : 0u; };
+    if (e.x != 0 && e.y != 0 && valueAt(e.x) != 0 && valueAt(e.x) == valueAt(e.y) && !same(x, y))
+        return leaveOutResolution(t, first);
+    Rewrite planX, planY;
+    if ((e.x != 0 && !planRewrite(t, e.x, e.y, x, r.xNumerator, r.xDenominator, planX)) ||
+        (e.y != 0 && !planRewrite(t, e.y, e.x, y, r.yNumerator, r.yDenominator, planY)))
+        return leaveOutResolution(t, first);
+    // A value lying over the header or the directory itself is no place to
+    // write: the structure would break.
+    const uint64_t directoryEnd = first + 2 + uint64_t(t.read16(size_t(first))) * kEntry + 4;
+    for (const Rewrite& plan : {planX, planY})
+        if (plan.how == Rewrite::rational &&
+            (plan.valueAt < kTiffHeader || (plan.valueAt + 8 > first && plan.valueAt < directoryEnd)))
+            return leaveOutResolution(t, first);
+    if (e.x != 0)
+        applyRewrite(t, e.x, planX);
+    if (e.y != 0)
+        applyRewrite(t, e.y, planY);
+    if (e.unit != 0 && unitOf(t, e.unit) != r.unit)
+        stateNumber(t, e.unit, uint32_t(r.unit), true);
+}
+
+// The directory a link entry of the first directory (tag) leads to; 0 where
+// there is none or it does not fit. The first directory is checked again: a
+// value written before may lie over its count.
+uint64_t linkedDirectory(const TiffBytes& t, uint64_t first, uint32_t tag)
+{
+    uint32_t count = 0;
+    if (!directoryFits(t, first, count))
+        return 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t entry = size_t(first) + 2 + size_t(i) * kEntry;
+        const uint32_t type = t.read16(entry + 2);
+        if (t.read16(entry) == tag && (type == 4 || type == 13) && t.read32(entry + 4) == 1)
+        {
+            uint32_t entries = 0;
+            const uint64_t at = t.read32(entry + 8);
+            return at != first && directoryFits(t, at, entries) ? at : 0;
+        }
+    }
+    return 0;
+}
 } // namespace
 
-bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height)
+bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, const ImageResolution& resolution)
 {
     if (payload.size() < kExifHeader + kTiffHeader || std::memcmp(payload.data(), "Exif\0\0", kExifHeader) != 0)
         return false;
@@ -275,14 +371,17 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
     uint32_t count = 0;
     if (!directoryFits(t, first, count))
         return false;
-    leaveOutResolutionsOfNoSize(t, first);
+    stateResolution(t, first, resolution);
+    // The orientation belongs to the first directory; one in the Exif
+    // directory (a writer's mistake) would still turn the image for some
+    // readers, and the image is upright.
+    if (const uint64_t exif = linkedDirectory(t, first, 0x8769); exif != 0)
+        leaveOut(t, exif, [](uint32_t tag) { return tag == ExifNumbers::orientationTag; });
     count = t.read16(size_t(first));
 
     KeptWalk kept{t, width, height, std::vector<uint8_t>(t.size, 0), {}, true};
     markRange(kept.used, 0, kTiffHeader);
     kept.walk(first, Directory::main, 0);
-    if (kept.turnedQuarter)
-        swapExifResolution(payload.data(), payload.size());
 
     const uint64_t linkAt = first + 2 + uint64_t(count) * kEntry;
     if (!t.holds(linkAt, 4) || t.read32(size_t(linkAt)) == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageResolution.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,18 +21,26 @@
 //   value fits, else as LONG;
 // - the orientation the first directory states becomes 1, upright, as a
 //   SHORT whatever type the photo's entry had: the image is made from the
-//   photo turned upright; where that turn was a quarter (orientations 5 to
-//   8) the X and Y resolution swap as swapExifResolution does;
-// - an X or Y resolution of no size (0, or a rational with a zero term such
-//   as 1/0) is left out of the first directory, and its ResolutionUnit with
-//   it once neither is left: the image states its resolution elsewhere, as
-//   its photo did.
+//   photo turned upright; an orientation in the Exif directory, where it does
+//   not belong, is left out;
+// - the XResolution, YResolution and ResolutionUnit of the first directory
+//   state `resolution`, the image's own (upright, the one its other places
+//   state): entries that state it already stay as they are, others take it as
+//   a RATIONAL in their value's place (a whole number inline where the entry
+//   holds it inline), the unit as a SHORT; without a unit entry, which means
+//   inches, centimetres are stated as inches. One number alone stands for
+//   both, so it stays only for square pixels. The three entries are left out
+//   where the block states no
+//   resolution (an X or Y of no size, such as 0 or 1/0, read as
+//   ExifNumbers::resolution reads it), where the image states none (square
+//   pixels of no unit, which say nothing, stay), and where their places
+//   cannot state it: the image states its resolution elsewhere.
 // Every other byte stays as it was. No offset or count from the block is
 // trusted: what lies outside it is left alone.
 // False when the payload is not an Exif block whose first directory can be
 // read; such a block describes nothing a reader can use and is better left
 // out than copied.
-bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height);
+bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, const ImageResolution& resolution);
 
 // Swaps the resolution across and down that the first directory of an Exif
 // payload states (XResolution and YResolution), as turning the image by a

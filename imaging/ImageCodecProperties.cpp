@@ -1,6 +1,7 @@
 #include "imaging/ImageCodecProperties.h"
 
 #include "imaging/ExifForImage.h"
+#include "imaging/ExifNumbers.h"
 #include "imaging/IccProfile.h"
 #include "imaging/ImageResolution.h"
 #include "imaging/PhotoshopBlockForImage.h"
@@ -27,71 +28,6 @@ bool isHeaderTheEncoderWrites(int marker, const std::vector<uint8_t>& data)
     if (marker == jpegApp0 && std::memcmp(data.data(), "JFIF\0", 5) == 0)
         return true;
     return (marker == jpegApp0 || marker == jpegApp14) && std::memcmp(data.data(), "Adobe", 5) == 0;
-}
-
-// Where the first directory lies in TIFF-structured data, its byte order
-// set from the header; 0 when the header or the directory's entries do not
-// fit in the data.
-size_t firstDirectoryOf(TiffBytes& exif)
-{
-    if (exif.size < 8)
-        return 0;
-    if (exif.p[0] == 'I' && exif.p[1] == 'I')
-        exif.little = true;
-    else if (exif.p[0] == 'M' && exif.p[1] == 'M')
-        exif.little = false;
-    else
-        return 0;
-    if (exif.read16(2) != 42)
-        return 0;
-    const uint32_t directory = exif.read32(4);
-    if (directory < 8 || !exif.holds(directory, 2))
-        return 0;
-    const uint32_t entries = exif.read16(directory);
-    if (!exif.holds(directory + 2, uint64_t(entries) * 12))
-        return 0;
-    return directory;
-}
-
-// Where the first directory's orientation entry (one SHORT, or one LONG as
-// some writers store it, held in the entry itself) lies in the TIFF-structured
-// data; 0 when there is none or the header or the directory do not fit in the
-// data.
-size_t findOrientationEntry(TiffBytes& exif)
-{
-    const size_t directory = firstDirectoryOf(exif);
-    if (directory == 0)
-        return 0;
-    const uint32_t entries = exif.read16(directory);
-    for (uint32_t i = 0; i < entries; ++i)
-    {
-        const size_t entry = directory + 2 + size_t(i) * 12;
-        const uint32_t type = exif.read16(entry + 2);
-        if (exif.read16(entry) == 0x0112 && (type == 3 || type == 4) && exif.read32(entry + 4) == 1)
-            return entry;
-    }
-    return 0;
-}
-
-// The one number of an entry (SHORT, LONG, RATIONAL or SRATIONAL); 0 for
-// another type or count, a zero denominator, or a value outside the data.
-double exifNumber(const TiffBytes& exif, size_t entry)
-{
-    const uint32_t type = exif.read16(entry + 2);
-    if (exif.read32(entry + 4) != 1)
-        return 0.0;
-    if (type == 3)
-        return exif.read16(entry + 8);
-    if (type == 4)
-        return exif.read32(entry + 8);
-    if (type != 5 && type != 10)
-        return 0.0;
-    const uint32_t at = exif.read32(entry + 8);
-    if (!exif.holds(at, 8) || exif.read32(at + 4) == 0)
-        return 0.0;
-    if (type == 5)
-        return double(exif.read32(at)) / double(exif.read32(at + 4));
-    return double(int32_t(exif.read32(at))) / double(int32_t(exif.read32(at + 4)));
 }
 
 // The list behind "jpegSegments": copies of the properties share it, so it
@@ -280,11 +216,8 @@ int readExifOrientation(const uint8_t* tiff, size_t size)
         return 0;
     // The reader only reads through its pointer here.
     TiffBytes exif{const_cast<uint8_t*>(tiff), size, false};
-    const size_t entry = findOrientationEntry(exif);
-    if (entry == 0 || exif.read16(entry + 2) != 3)
-        return 0;
-    const int orientation = exif.read16(entry + 8);
-    return orientation >= 1 && orientation <= 8 ? orientation : 0;
+    const size_t directory = ExifNumbers::firstDirectory(exif);
+    return directory == 0 ? 0 : ExifNumbers::orientation(exif, ExifNumbers::orientationEntry(exif, directory));
 }
 
 ImageResolution readExifResolution(const uint8_t* tiff, size_t size)
@@ -293,24 +226,10 @@ ImageResolution readExifResolution(const uint8_t* tiff, size_t size)
         return {};
     // The reader only reads through its pointer here.
     TiffBytes exif{const_cast<uint8_t*>(tiff), size, false};
-    const size_t directory = firstDirectoryOf(exif);
+    const size_t directory = ExifNumbers::firstDirectory(exif);
     if (directory == 0)
         return {};
-    double x = 0.0, y = 0.0;
-    int unit = int(ImageResolution::Unit::inch); // what Exif without the entry means
-    const uint32_t entries = exif.read16(directory);
-    for (uint32_t i = 0; i < entries; ++i)
-    {
-        const size_t entry = directory + 2 + size_t(i) * 12;
-        const uint32_t tag = exif.read16(entry);
-        if (tag == 0x011A || tag == 0x011B)
-            (tag == 0x011A ? x : y) = exifNumber(exif, entry);
-        else if (tag == 0x0128)
-            unit = int(exifNumber(exif, entry));
-    }
-    // One stated alone stands for both, as the JPEG reader takes it.
-    const ImageResolution stated = ImageResolution::fromTiffUnit(unit, x > 0.0 ? x : y, y > 0.0 ? y : x);
-    return stated.isStated() ? stated : ImageResolution{};
+    return ExifNumbers::resolution(exif, ExifNumbers::resolutionEntries(exif, directory));
 }
 
 int takeExifOrientation(juce::NamedValueSet& properties)
@@ -325,14 +244,15 @@ bool markExifUpright(uint8_t* data, size_t size)
     if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
         return false;
     TiffBytes exif{data + 6, size - 6, false};
-    const size_t entry = findOrientationEntry(exif);
-    if (entry == 0)
+    const size_t directory = ExifNumbers::firstDirectory(exif);
+    const size_t entry = directory == 0 ? 0 : ExifNumbers::orientationEntry(exif, directory);
+    if (entry == 0 || !ExifNumbers::number(exif, entry))
         return false;
-    const uint32_t was = exif.read16(entry + 2) == 3 ? exif.read16(entry + 8) : exif.read32(entry + 8);
     // A quarter turn swaps what a pixel measures across and down.
-    if (was >= 5 && was <= 8)
+    if (ExifNumbers::orientation(exif, entry) >= 5)
         swapExifResolution(data, size);
     exif.write16(entry + 2, 3); // a SHORT, as the tag is defined
+    exif.write32(entry + 4, 1);
     exif.write32(entry + 8, 0);
     exif.write16(entry + 8, 1);
     return true;

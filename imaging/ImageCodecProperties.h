@@ -34,15 +34,17 @@ namespace ImageCodecProperties
 void readPngProperties(const uint8_t* data, size_t size, juce::NamedValueSet& properties);
 
 // The orientation code of Exif data that starts at its TIFF header, as a
-// PNG's eXIf chunk holds it: the first directory's orientation (one SHORT),
-// 1 to 8; 0 when there is none or the data is damaged. Every offset is
-// checked against the data.
+// PNG's eXIf chunk holds it: the first directory's orientation, 1 to 8, read
+// as the JPEG reader reads it (ExifNumbers: one number of any number type, a
+// LONG as well as the SHORT the tag is); 0 when there is none or the data is
+// damaged. Every offset is checked against the data.
 int readExifOrientation(const uint8_t* tiff, size_t size);
 
 // The resolution the first directory of Exif data states (XResolution,
-// YResolution and ResolutionUnit, inches without it), read as
-// readExifOrientation reads: of the stored rows; one stated alone stands for
-// both; nothing where neither is a positive number. Every offset is checked.
+// YResolution and ResolutionUnit, inches without it), read as the JPEG reader
+// and the Exif fitting read it (ExifNumbers::resolution): of the stored rows;
+// one stated alone stands for both; nothing where either is of no size (0,
+// 1/0) or the unit is none of Exif's. Every offset is checked.
 ImageResolution readExifResolution(const uint8_t* tiff, size_t size);
 
 // Removes "exifOrientation" from the properties and returns it: 1 (as
@@ -110,10 +112,11 @@ void readJpegProperties(const uint8_t* data, size_t size, juce::NamedValueSet& p
 ImageWriteOptions writeOptionsFromProperties(const juce::NamedValueSet& properties, ImageFileType type);
 
 // Sets the orientation of an Exif segment ("Exif\0\0" then a TIFF header)
-// to 1, upright, in place, as a SHORT also where the photo stored a LONG (the
-// JPEG reader honours both); where it was a quarter turn (5 to 8) the X and
-// Y resolution swap too (swapExifResolution). False when the segment holds
-// no orientation or is damaged; every offset is checked against the segment.
+// to 1, upright, in place, as a SHORT also where the photo stored it as
+// another number type (the readers honour every one); where it was a quarter
+// turn (5 to 8) the X and Y resolution swap too (swapExifResolution). False
+// when the segment holds no orientation number or is damaged; every offset is
+// checked against the segment.
 bool markExifUpright(uint8_t* data, size_t size);
 
 // Marks every kept Exif segment upright: the pixels were turned by their

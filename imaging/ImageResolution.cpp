@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace
@@ -27,6 +28,7 @@ struct Field
 constexpr Field kJfifField{1.0, 65535.0, true};          // 16 bits
 constexpr Field kPngField{1.0, 2147483647.0, true};      // PNG numbers are at most 2^31 - 1
 constexpr Field kTiffField{1.0e-9, 4294967040.0, false}; // below 2^32 and well above where libtiff writes 0/n
+constexpr Field kExifField{1.0 / 4294967295.0, 4294967295.0, false}; // a rational of 32-bit terms
 
 // How closely whole numbers keep the pixels' shape: a size per unit may lose
 // what rounding numbers of a few hundred loses; an aspect ratio is all that
@@ -78,13 +80,60 @@ Whole simplestRatio(double ratio, uint64_t most, double tolerance)
     return {std::max<uint64_t>(p1, 1), q1};
 }
 
+// How far whole numbers may lie from a size per unit that the field holds:
+// a print 0.7 % off in shape is better than one of twice the size.
+constexpr double kSizeReach = 0.015;
+
+// The whole numbers within kSizeReach of x and y (which the field holds as
+// they are) nearest to their shape, measured as the ratio's logarithm so
+// that too wide and too narrow weigh alike, the nearer size among equal
+// shapes; nothing where no whole number lies that near to either.
+std::optional<std::pair<double, double>> nearestShapeOfSize(double x, double y, const Field& field)
+{
+    const auto window = [&field](double v)
+    {
+        return std::pair{std::max(field.least, std::ceil(v * (1.0 - kSizeReach))),
+                         std::min(field.most, std::floor(v * (1.0 + kSizeReach)))};
+    };
+    const auto [lowX, highX] = window(x);
+    const auto [lowY, highY] = window(y);
+    if (lowX > highX || lowY > highY)
+        return std::nullopt;
+    // Walk the narrower window; the other number follows the shape. Rounding
+    // keeps the shape of numbers past a few hundred, so this is short.
+    const bool acrossFirst = highX - lowX <= highY - lowY;
+    const double low = acrossFirst ? lowX : lowY, high = acrossFirst ? highX : highY;
+    const double otherLow = acrossFirst ? lowY : lowX, otherHigh = acrossFirst ? highY : highX;
+    const double shape = std::log(x / y), follow = acrossFirst ? y / x : x / y;
+    std::optional<std::pair<double, double>> best;
+    double bestShape = 0.0, bestSize = 0.0;
+    for (double a = low; a <= high && a <= low + 1000.0; ++a)
+        for (const double ideal : {std::floor(a * follow), std::ceil(a * follow)})
+        {
+            const double b = juce::jlimit(otherLow, otherHigh, ideal);
+            const double px = acrossFirst ? a : b, py = acrossFirst ? b : a;
+            const double shapeOff = std::abs(std::log(px / py) - shape);
+            const double sizeOff = std::abs(std::log(px / x)) + std::abs(std::log(py / y));
+            if (!best || shapeOff < bestShape - 1.0e-12 || (shapeOff <= bestShape + 1.0e-12 && sizeOff < bestSize))
+            {
+                best = std::pair{px, py};
+                bestShape = shapeOff;
+                bestSize = sizeOff;
+            }
+        }
+    return best;
+}
+
 // Two numbers put into a field, scaled alike so that the pixels keep their
 // shape before their size: as they are where they fit, else scaled as little
 // as needed for the larger to fit or the smaller to reach the least. Where
-// rounding to whole numbers would change the shape (0.4 x 0.6 as 1 x 2), the
-// simplest ratio that keeps it is taken (2 x 3), as near the size as it goes
-// for a size per unit, as it is for an aspect ratio. Only a shape beyond the
-// field's range is clamped.
+// rounding to whole numbers would change the shape, a size per unit takes the
+// whole numbers within 1.5 % of its size nearest to its shape (72.5 x 72 as
+// 73 x 72, not 145 x 144); where none lie that near (0.4 x 0.6, which
+// rounds to 1 x 2), and for an aspect ratio, the simplest ratio that keeps
+// the shape is taken (2 x 3), as near the size as it goes for a size per
+// unit, as it is for an aspect ratio. Only a shape beyond the field's range
+// is clamped.
 std::pair<double, double> fitAlike(double x, double y, const Field& field, bool sized)
 {
     const double larger = std::max(x, y), smaller = std::min(x, y);
@@ -95,6 +144,9 @@ std::pair<double, double> fitAlike(double x, double y, const Field& field, bool 
     const double tolerance = sized ? kSizeShape : kRatioShape;
     if (!field.whole || shapeError(fittedX, fittedY, x / y) <= tolerance)
         return {fittedX, fittedY};
+    if (sized)
+        if (const auto near = nearestShapeOfSize(x * scale, y * scale, field))
+            return *near;
     const Whole ratio = simplestRatio(x / y, uint64_t(field.most), tolerance);
     const double most = std::floor(field.most / double(std::max(ratio.x, ratio.y)));
     const double times =
@@ -194,6 +246,16 @@ ImageResolution::Tiff ImageResolution::toTiff() const
 {
     const auto [fittedX, fittedY] = fitAlike(x, y, kTiffField, true);
     return {int(unit), float(fittedX), float(fittedY)};
+}
+
+ImageResolution::ExifRationals ImageResolution::toExif() const
+{
+    const auto [fittedX, fittedY] = fitAlike(x, y, kExifField, unit != Unit::none);
+    // As exact as a double holds a rational of 32-bit terms.
+    constexpr double exact = 1.0e-13;
+    const Whole rationalX = simplestRatio(fittedX, uint64_t(kExifField.most), exact);
+    const Whole rationalY = simplestRatio(fittedY, uint64_t(kExifField.most), exact);
+    return {int(unit), uint32_t(rationalX.x), uint32_t(rationalX.y), uint32_t(rationalY.x), uint32_t(rationalY.y)};
 }
 
 ImageResolution ImageResolution::fromProperties(const juce::NamedValueSet& properties)

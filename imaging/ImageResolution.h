@@ -51,10 +51,13 @@ struct ImageResolution
     // Each format holds numbers of a fixed range, whole ones but in a TIFF.
     // Where the stated numbers do not fit, the pixels' shape (x against y) is
     // kept before their size: both numbers are scaled alike until the larger
-    // fits or the smaller reaches the field's least (a density is never 0),
-    // and where whole numbers would lose the shape (0.4 x 0.6 as 1 x 2) they
-    // are the simplest ratio that keeps it (2 x 3), scaled near the stated
-    // size; only a shape beyond the field's range is clamped. An aspect ratio
+    // fits or the smaller reaches the field's least (a density is never 0).
+    // Where rounding to whole numbers would lose the shape, a size per unit
+    // keeps its size before its exact shape: the whole numbers within 1.5 %
+    // of it nearest to its shape (72.5 x 72 as 73 x 72, not 145 x 144); where
+    // none lie that near (0.4 x 0.6 as 1 x 2), they are the simplest ratio
+    // that keeps the shape (2 x 3), scaled near the stated size; only a shape
+    // beyond the field's range is clamped. An aspect ratio
     // is written as the smallest whole numbers of the same ratio (1.5 : 1 as
     // 3 : 2), or the nearest ratio the field can hold; whole numbers that fit
     // are written as the photo states them.
@@ -92,6 +95,18 @@ struct ImageResolution
         float y = 0.0f;
     };
     Tiff toTiff() const;
+
+    // What the XResolution, YResolution and ResolutionUnit of an Exif block
+    // state: RATIONALs of 32-bit terms, the simplest that state the numbers
+    // exactly where such terms can, else the nearest; numbers past what they
+    // hold are scaled alike, as for a TIFF. Call only where isStated().
+    struct ExifRationals
+    {
+        int unit = 2; // ResolutionUnit
+        uint32_t xNumerator = 0, xDenominator = 1;
+        uint32_t yNumerator = 0, yDenominator = 1;
+    };
+    ExifRationals toExif() const;
 
     // The image properties that carry it (see ImageCodecProperties.h):
     // "resX", "resY" and "resUnit" (1, 2 or 3 as above; absent means inches).

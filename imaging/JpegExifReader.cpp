@@ -1,5 +1,7 @@
 #include "imaging/JpegExifReader.h"
 
+#include "imaging/ExifNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -26,6 +28,8 @@ struct ExifParseState
     double focalPlaneXResolution = 0.0;
     double focalPlaneUnits = 0.0;
     int exifImageWidth = 0;
+    // Where the first directory lies once it has been read (0: not read).
+    uint32_t firstDirectory = 0;
     // Directory offsets already walked in this section: a directory that
     // links back to itself (or to a sibling) is walked once, not once per path.
     std::set<uint32_t> visitedDirectories;
@@ -46,9 +50,6 @@ enum class ExifTag : int
     cameraMake = 0x010F,
     cameraModel = 0x0110,
     orientation = 0x0112,
-    xResolution = 0x011A,
-    yResolution = 0x011B,
-    resolutionUnit = 0x0128,
     dateTimeOriginal = 0x9003,
     dateTime = 0x0132,
     dateTimeDigitized = 0x9004,
@@ -164,6 +165,13 @@ struct ExifData
 
     bool holds(uint64_t offset, uint64_t count) const { return offset <= length && count <= length - offset; }
 };
+
+// The same bytes for the readers shared with the other readers of Exif, in
+// the section's byte order; they only read through the pointer.
+TiffBytes tiffBytesOf(const ExifData& data)
+{
+    return {const_cast<uint8_t*>(data.base), data.length, !motorolaOrder};
+}
 
 // A value of an entry: where it lies and how many bytes of it may be read.
 struct ExifValue
@@ -442,7 +450,8 @@ void followDirectoryLink(const ExifData& data, const ExifValue& value, int level
 // parse state); directory links are followed from here. The thumbnail's
 // offset comes back through thumbnailOffset: it is placed only once the whole
 // directory, with its length tag, has been read.
-void applyExifEntry(const ExifData& data, const DirectoryEntry& item, int level, uint32_t& thumbnailOffset)
+void applyExifEntry(const ExifData& data, uint32_t entryAt, const DirectoryEntry& item, int level,
+                    uint32_t& thumbnailOffset)
 {
     const auto& [tag, format, components, byteCount, value] = item;
     const uint8_t* v = data.base + value.offset;
@@ -471,34 +480,14 @@ void applyExifEntry(const ExifData& data, const DirectoryEntry& item, int level,
         // describes its thumbnail.
         if (level == 0)
         {
-            imageInfo.exifOrientation = toInt32(number());
-            if (imageInfo.exifOrientation < 0 || imageInfo.exifOrientation > 8)
-            {
-                nonfatal("Undefined rotation value %d in Exif", imageInfo.exifOrientation);
-                imageInfo.exifOrientation = 0;
-            }
+            // Read as every reader of Exif here reads it (ExifNumbers).
+            const TiffBytes tiff = tiffBytesOf(data);
+            imageInfo.exifOrientation = ExifNumbers::orientation(tiff, entryAt);
+            const std::optional<double> stated = ExifNumbers::number(tiff, entryAt);
+            if (imageInfo.exifOrientation == 0 && stated && *stated != 0.0)
+                nonfatal("Undefined rotation value %d in Exif", toInt32(*stated));
         }
         ++exif.orientationCount;
-        break;
-    case ExifTag::xResolution:
-        if (level == 0)
-        {
-            imageInfo.xResolution = toFloat(number());
-            if (imageInfo.yResolution == 0.0f)
-                imageInfo.yResolution = imageInfo.xResolution;
-        }
-        break;
-    case ExifTag::yResolution:
-        if (level == 0)
-        {
-            imageInfo.yResolution = toFloat(number());
-            if (imageInfo.xResolution == 0.0f)
-                imageInfo.xResolution = imageInfo.yResolution;
-        }
-        break;
-    case ExifTag::resolutionUnit:
-        if (level == 0)
-            imageInfo.resolutionUnit = toInt32(number());
         break;
     case ExifTag::dateTimeOriginal:
         copyText(imageInfo.dateTime, sizeof(imageInfo.dateTime), v, std::min(byteCount, 19u));
@@ -652,6 +641,8 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
         nonfatal("Illegally sized Exif subdirectory (%d entries)", count);
         return;
     }
+    if (level == 0)
+        exif.firstDirectory = dirOffset;
 
     uint32_t thumbnailOffset = 0;
     for (int i = 0; i < count; ++i)
@@ -660,9 +651,10 @@ void processExifDirectory(const ExifData& data, uint32_t dirOffset, int level)
                                             "Too many components %d for tag %04x in Exif",
                                             "Illegal value pointer for tag %04x in Exif"};
         DirectoryEntry item;
-        if (!readDirectoryEntry(data, dirOffset + 2 + 12 * uint32_t(i), 0, messages, item))
+        const uint32_t entryAt = dirOffset + 2 + 12 * uint32_t(i);
+        if (!readDirectoryEntry(data, entryAt, 0, messages, item))
             continue;
-        applyExifEntry(data, item, level, thumbnailOffset);
+        applyExifEntry(data, entryAt, item, level, thumbnailOffset);
     }
 
     // The link to the next directory (the thumbnail's follows the main one).
@@ -963,6 +955,19 @@ void processExifSection(const uint8_t* data, uint32_t length)
 
     const ExifData exifData{data + 8, length - 8};
     processExifDirectory(exifData, firstOffset, 0);
+    if (exif.firstDirectory != 0)
+    {
+        // The photo's resolution, read as every reader of Exif here reads it.
+        const TiffBytes tiff = tiffBytesOf(exifData);
+        const ImageResolution stated =
+            ExifNumbers::resolution(tiff, ExifNumbers::resolutionEntries(tiff, exif.firstDirectory));
+        if (stated.isStated())
+        {
+            imageInfo.xResolution = toFloat(stated.x);
+            imageInfo.yResolution = toFloat(stated.y);
+            imageInfo.resolutionUnit = int32_t(stated.unit);
+        }
+    }
 
     imageInfo.thumbnailAtEnd = imageInfo.thumbnailOffset >= imageInfo.largestExifOffset ? 1 : 0;
 

@@ -65,6 +65,8 @@ struct JpegImageInfo
     int32_t isoEquivalent;
     int32_t lightSource;
     int32_t distanceRange;
+    // The resolution the first directory states, read as every reader of
+    // Exif reads it (ExifNumbers::resolution); all 0 where it states none.
     float xResolution;
     float yResolution;
     int32_t resolutionUnit;

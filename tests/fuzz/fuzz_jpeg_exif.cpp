@@ -5,7 +5,8 @@
 // painting's are, the Photoshop segments also joined as one block and read
 // for their resolution, each packet with the file's extended XMP, stating
 // each of a few resolutions (the joined Photoshop block the one the last byte
-// chooses), and reads each payload as a PNG's eXIf chunk. None of them may read
+// chooses), each Exif block stating no resolution, its own and others, and
+// reads each payload as a PNG's eXIf chunk. None of them may read
 // or write outside the sections.
 #include "imaging/ExifForImage.h"
 #include "imaging/ImageCodecProperties.h"
@@ -66,9 +67,21 @@ void listSections(std::ostream& out)
 // exactly its size.
 void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t height)
 {
-    std::vector<uint8_t> payload(data, data + size);
-    payload.shrink_to_fit();
-    (void)fitExifToImage(payload, width, height);
+    // Stating no resolution, the one the block states (as the block was
+    // read), and ones of other numbers, units and shapes.
+    const ImageResolution own =
+        size > 6 ? ImageCodecProperties::readExifResolution(data + 6, size - 6) : ImageResolution{};
+    std::vector<uint8_t> payload;
+    for (const ImageResolution& resolution :
+         {ImageResolution{}, own, ImageResolution{ImageResolution::Unit::inch, 72.5, 72},
+          ImageResolution{ImageResolution::Unit::centimetre, 118.11, 1.0e12},
+          ImageResolution{ImageResolution::Unit::none, 3, 2}})
+    {
+        payload.assign(data, data + size);
+        payload.shrink_to_fit();
+        if (fitExifToImage(payload, width, height, resolution) && payload.size() > size)
+            __builtin_trap(); // the fitting never adds bytes
+    }
     payload.assign(data, data + size);
     payload.shrink_to_fit();
     (void)isExtendedXmp(payload.data(), payload.size());

@@ -13,6 +13,9 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
+// What the camera blocks state, and so the image made from them.
+const ImageResolution cameraResolution{ImageResolution::Unit::inch, 72, 72};
+
 // A thumbnail of odd length, so that a pad byte follows it.
 const Bytes smallThumbnail = {0xFF, 0xD8, 0xFF, 0xDB, 1, 2, 3, 0xFF, 0xD9};
 
@@ -85,7 +88,7 @@ TEST(ExifForImage, GoldenBytesOfASmallBlock)
         0x03, 0xA0, 3, 0, 1, 0, 0, 0, 0x58, 0x02, 0, 0, // 600
         0, 0, 0, 0};
     // clang-format on
-    ASSERT_TRUE(fitExifToImage(block, 800, 600));
+    ASSERT_TRUE(fitExifToImage(block, 800, 600, {}));
     EXPECT_EQ(block, expected);
 }
 
@@ -138,7 +141,7 @@ TEST(ExifForImage, CameraBlocksLoseTheThumbnailAndStateTheImageSize)
     {
         SCOPED_TRACE(c.what);
         Bytes block = CameraExif::block(c.photo).payload;
-        ASSERT_TRUE(fitExifToImage(block, c.width, c.height));
+        ASSERT_TRUE(fitExifToImage(block, c.width, c.height, cameraResolution));
         EXPECT_EQ(block, fitted(c.photo, c.width, c.height));
         if (!c.photo.thumbnail.empty())
         {
@@ -228,7 +231,7 @@ TEST(ExifForImage, DamagedBlocksAreRefusedOrFittedWithinTheirBytes)
         // A copy of exactly its size, so that the sanitizer sees any step past it.
         Bytes block = c.block;
         block.shrink_to_fit();
-        const bool readable = fitExifToImage(block, 800, 600);
+        const bool readable = fitExifToImage(block, 800, 600, cameraResolution);
         EXPECT_EQ(readable, c.readable);
         if (!readable)
             continue;
@@ -243,78 +246,306 @@ TEST(ExifForImage, DamagedBlocksAreRefusedOrFittedWithinTheirBytes)
 
 namespace
 {
-// The first directory's XResolution and YResolution as "X x Y", each as its
-// numerator (the fixtures' denominators are 1), "-" for one not stated.
+// The first directory's resolution as "X x Y unit", each number as its
+// rational's or whole number's value, "-" for one not stated.
 std::string statedResolution(const Bytes& payload)
 {
     const CameraExif::View view = CameraExif::read(payload);
-    const auto numerator = [&](uint16_t tag)
+    const auto value = [&](uint16_t tag)
     {
         const auto found = view.main.find(tag);
-        if (found == view.main.end() || found->second.bytes.size() != 8)
+        if (found == view.main.end())
             return std::string("-");
-        CameraExif::Tag first = found->second;
-        first.type = 4;
-        first.bytes.resize(4);
-        return std::to_string(first.number());
+        const CameraExif::Tag& t = found->second;
+        if (t.type != 5 || t.bytes.size() != 8)
+            return std::to_string(t.number());
+        CameraExif::Tag word = t;
+        word.type = 4;
+        word.bytes.assign(t.bytes.begin(), t.bytes.begin() + 4);
+        const uint32_t n = word.number();
+        word.bytes.assign(t.bytes.begin() + 4, t.bytes.end());
+        const uint32_t d = word.number();
+        return d == 1 ? std::to_string(n) : std::to_string(n) + "/" + std::to_string(d);
     };
-    return numerator(0x011A) + " x " + numerator(0x011B);
+    return value(0x011A) + " x " + value(0x011B) + " " + value(0x0128);
+}
+
+using Unit = ImageResolution::Unit;
+using EntryOf = std::function<ExifFixtures::Entry(const ExifFixtures::Builder&)>;
+
+EntryOf rational(uint16_t tag, uint32_t n, uint32_t d)
+{
+    return [=](const ExifFixtures::Builder& b) { return b.rationalEntry(tag, n, d); };
+}
+EntryOf shortOf(uint16_t tag, uint16_t v)
+{
+    return [=](const ExifFixtures::Builder& b) { return b.shortEntry(tag, v); };
+}
+
+// A block whose first directory holds a make, an orientation, the given
+// resolution entries (none where empty) and a link to the Exif directory,
+// and which links to a thumbnail directory; as an APP1 payload.
+Bytes blockWith(bool motorola, uint16_t orientation, const EntryOf& x, const EntryOf& y, const EntryOf& unit,
+                const std::vector<ExifFixtures::Entry>& exifEntries = {})
+{
+    ExifFixtures::Builder b(motorola);
+    ExifFixtures::Directory first{{b.asciiEntry(0x010F, "Corpus Camera Works"), b.shortEntry(0x0112, orientation)}, 2};
+    for (const EntryOf& e : {x, y, unit})
+        if (e)
+            first.entries.push_back(e(b));
+    first.entries.push_back(b.link(0x8769, 1));
+    ExifFixtures::Directory exif{exifEntries};
+    exif.entries.push_back(b.longEntry(0xA002, 4000));
+    exif.entries.push_back(b.longEntry(0xA003, 3000));
+    const ExifFixtures::Directory thumbnail{{b.longEntry(0x0201, 0), b.longEntry(0x0202, 0)}};
+    const Bytes section = b.section({first, exif, thumbnail});
+    return Bytes(section.begin() + 2, section.end());
+}
+
+// The rest of a fitted block reads as it should around the resolution.
+void expectTheRestRead(const Bytes& fitted)
+{
+    const CameraExif::View view = CameraExif::read(fitted);
+    ASSERT_TRUE(view.readable);
+    EXPECT_EQ(view.main.at(0x010F).text(), "Corpus Camera Works");
+    EXPECT_EQ(view.main.at(0x0112).number(), 1u);
+    EXPECT_EQ(view.exif.at(0xA002).number(), 40u);
+    EXPECT_EQ(view.exif.at(0xA003).number(), 30u);
+    EXPECT_EQ(view.nextLink, 0u);
 }
 } // namespace
 
-// A photo turned upright by a quarter (orientations 5 to 8) measures across
-// what it measured down: where the orientation becomes 1 the X and Y
-// resolution swap, whether fitted for the painting or marked upright when the
-// photo was turned, and only once. A half turn or a mirror swaps nothing.
-TEST(ExifForImage, AQuarterTurnSwapsTheResolution)
+// The block states the image's resolution, the one its own header states:
+// entries that state it already keep their bytes (whatever their form), the
+// others take it, a quarter turn's swap reusing the photo's rationals.
+TEST(ExifForImage, TheBlockStatesTheImagesResolution)
 {
     const struct
     {
         const char* what;
-        uint16_t orientation;
-        bool onlyX;
-        const char* fitted;
+        EntryOf x, y, unit;
+        ImageResolution image;
+        const char* fitted; // "X x Y unit"
+        bool unchanged;     // not a byte of the resolution differs from the photo's
     } cases[] = {
-        {"turned a quarter", 6, false, "150 x 300"},
-        {"turned and mirrored", 5, false, "150 x 300"},
-        {"turned back a quarter", 8, false, "150 x 300"},
-        {"turned a half", 3, false, "300 x 150"},
-        {"mirrored", 2, false, "300 x 150"},
-        {"upright", 1, false, "300 x 150"},
-        {"turned, X alone", 7, true, "- x 300"},
+        {"the same numbers",
+         rational(0x011A, 300, 1),
+         rational(0x011B, 150, 1),
+         shortOf(0x0128, 2),
+         {Unit::inch, 300, 150},
+         "300 x 150 2",
+         true},
+        {"the same numbers as other fractions",
+         rational(0x011A, 3000000, 10000),
+         rational(0x011B, 720000, 10000),
+         shortOf(0x0128, 2),
+         {Unit::inch, 300, 72},
+         "3000000/10000 x 720000/10000 2",
+         true},
+        {"as SHORTs, stating it",
+         shortOf(0x011A, 72),
+         shortOf(0x011B, 72),
+         shortOf(0x0128, 2),
+         {Unit::inch, 72, 72},
+         "72 x 72 2",
+         true},
+        {"centimetres",
+         rational(0x011A, 11811, 100),
+         rational(0x011B, 11811, 100),
+         shortOf(0x0128, 3),
+         {Unit::centimetre, 118.11, 118.11},
+         "11811/100 x 11811/100 3",
+         true},
+        {"swapped by a quarter turn",
+         rational(0x011A, 3000000, 10000),
+         rational(0x011B, 150, 1),
+         shortOf(0x0128, 2),
+         {Unit::inch, 150, 300},
+         "150 x 3000000/10000 2",
+         false},
+        {"another place's numbers",
+         rational(0x011A, 72, 1),
+         rational(0x011B, 72, 1),
+         shortOf(0x0128, 2),
+         {Unit::inch, 72.5, 72},
+         "145/2 x 72 2",
+         false},
+        {"another place's unit",
+         rational(0x011A, 3, 1),
+         rational(0x011B, 2, 1),
+         shortOf(0x0128, 1),
+         {Unit::centimetre, 118, 59},
+         "118 x 59 3",
+         false},
+        {"a bare ratio",
+         rational(0x011A, 72, 1),
+         rational(0x011B, 72, 1),
+         shortOf(0x0128, 2),
+         {Unit::none, 1.5, 1},
+         "3/2 x 1 1",
+         false},
+        {"no unit entry means inches",
+         rational(0x011A, 72, 1),
+         rational(0x011B, 72, 1),
+         nullptr,
+         {Unit::inch, 300, 300},
+         "300 x 300 -",
+         false},
+        {"no unit entry, centimetres as inches",
+         rational(0x011A, 72, 1),
+         rational(0x011B, 72, 1),
+         nullptr,
+         {Unit::centimetre, 100, 50},
+         "254 x 127 -",
+         false},
+        {"no unit entry cannot state a bare ratio",
+         rational(0x011A, 72, 1),
+         rational(0x011B, 72, 1),
+         nullptr,
+         {Unit::none, 3, 2},
+         "- x - -",
+         false},
+        {"SHORTs take a whole number",
+         shortOf(0x011A, 72),
+         shortOf(0x011B, 72),
+         shortOf(0x0128, 2),
+         {Unit::inch, 300, 100000},
+         "300 x 100000 2",
+         false},
+        {"a SHORT cannot hold a fraction",
+         shortOf(0x011A, 72),
+         shortOf(0x011B, 72),
+         shortOf(0x0128, 2),
+         {Unit::inch, 72.5, 72},
+         "- x - -",
+         false},
+        {"one alone stands for both",
+         rational(0x011A, 72, 1),
+         nullptr,
+         shortOf(0x0128, 2),
+         {Unit::inch, 300, 300},
+         "300 x - 2",
+         false},
+        {"one alone cannot state two numbers",
+         nullptr,
+         rational(0x011B, 72, 1),
+         shortOf(0x0128, 2),
+         {Unit::inch, 300, 150},
+         "- x - -",
+         false},
+        {"the image states none",
+         rational(0x011A, 300, 1),
+         rational(0x011B, 300, 1),
+         shortOf(0x0128, 2),
+         {},
+         "- x - -",
+         false},
+        {"square pixels of no unit say none too",
+         rational(0x011A, 1, 1),
+         rational(0x011B, 1, 1),
+         shortOf(0x0128, 1),
+         {},
+         "1 x 1 1",
+         true},
+        {"a unit no reader knows, and none stated",
+         rational(0x011A, 300, 1),
+         rational(0x011B, 300, 1),
+         shortOf(0x0128, 7),
+         {},
+         "- x - -",
+         false},
+        {"a unit no reader knows, and one stated",
+         rational(0x011A, 300, 1),
+         rational(0x011B, 300, 1),
+         shortOf(0x0128, 7),
+         {Unit::inch, 300, 300},
+         "300 x 300 2",
+         false},
+        {"a unit alone states nothing", nullptr, nullptr, shortOf(0x0128, 3), {Unit::inch, 300, 300}, "- x - 3", true},
+        {"past 32-bit terms, the shape kept",
+         rational(0x011A, 72, 1),
+         rational(0x011B, 72, 1),
+         shortOf(0x0128, 2),
+         {Unit::inch, 1.0e12, 1.0e11},
+         "4294967295 x 858993459/2 2",
+         false},
     };
     for (const bool motorola : {false, true})
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
-            ExifFixtures::Builder b(motorola);
-            ExifFixtures::Directory first{{b.shortEntry(0x0112, c.orientation), b.rationalEntry(0x011A, 300, 1)}};
-            if (!c.onlyX)
-                first.entries.push_back(b.rationalEntry(0x011B, 150, 1));
-            first.entries.push_back(b.shortEntry(0x0128, 2));
-            const Bytes section = b.section({first});
-            const Bytes photo(section.begin() + 2, section.end());
-
+            const Bytes photo = blockWith(motorola, 1, c.x, c.y, c.unit);
             Bytes fitted = photo;
-            ASSERT_TRUE(fitExifToImage(fitted, 40, 30));
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, c.image));
             EXPECT_EQ(statedResolution(fitted), c.fitted);
-            EXPECT_EQ(CameraExif::read(fitted).main.at(0x0112).number(), 1u);
-
-            // Marked upright where the photo is turned, then fitted when the
-            // painting is saved: the same, not swapped back.
-            Bytes marked = photo;
-            EXPECT_EQ(ImageCodecProperties::markExifUpright(marked.data(), marked.size()), true);
-            EXPECT_EQ(statedResolution(marked), c.fitted);
-            ASSERT_TRUE(fitExifToImage(marked, 40, 30));
-            EXPECT_EQ(marked, fitted);
+            expectTheRestRead(fitted);
+            if (c.unchanged)
+            {
+                const CameraExif::View before = CameraExif::read(photo), after = CameraExif::read(fitted);
+                for (const uint16_t tag : {0x011A, 0x011B, 0x0128})
+                {
+                    ASSERT_EQ(before.main.count(tag), after.main.count(tag)) << tag;
+                    if (before.main.count(tag) == 0)
+                        continue;
+                    EXPECT_EQ(before.main.at(tag).type, after.main.at(tag).type) << tag;
+                    EXPECT_EQ(before.main.at(tag).count, after.main.at(tag).count) << tag;
+                    EXPECT_EQ(before.main.at(tag).bytes, after.main.at(tag).bytes) << tag;
+                }
+            }
+            // A painting of the painting states the same again.
+            Bytes again = fitted;
+            ASSERT_TRUE(fitExifToImage(again, 40, 30, c.image));
+            EXPECT_EQ(again, fitted);
         }
 }
 
-// A resolution of no size copied from the photo (1/0, 0/0, 0/n, a zero SHORT,
-// a value outside the block) would state it in the painting: such an entry
-// is left out, with the unit once neither number is left, and the entries
-// after it, the link to the Exif directory among them, still read. Sound
-// numbers stay as they were.
+// A photo turned upright by a quarter (orientations 5 to 8) measures across
+// what it measured down. Its kept block is marked upright, its resolution
+// swapped, when the photo is turned; fitted for the painting, with the
+// resolution the program took (upright), it states that once, not swapped
+// back; a block fitted without being marked first says the same. A half turn
+// or a mirror swaps nothing.
+TEST(ExifForImage, AQuarterTurnUprightIsStatedOnce)
+{
+    const ImageResolution stored{Unit::inch, 300, 150};
+    for (const bool motorola : {false, true})
+        for (uint16_t orientation = 1; orientation <= 8; ++orientation)
+            for (const bool onlyX : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(orientation) + (onlyX ? ", X alone" : "") +
+                             (motorola ? ", Motorola order" : ", Intel order"));
+                const Bytes photo = blockWith(motorola, orientation, rational(0x011A, 300, 1),
+                                              onlyX ? EntryOf() : rational(0x011B, 150, 1), shortOf(0x0128, 2));
+                // What the photo's places state, upright: one alone stands for both.
+                const ImageResolution upright =
+                    (onlyX ? ImageResolution{Unit::inch, 300, 300} : stored).uprightFor(orientation);
+                const ImageResolution read =
+                    ImageCodecProperties::readExifResolution(photo.data() + 6, photo.size() - 6);
+                EXPECT_TRUE(read.uprightFor(orientation) == upright);
+
+                Bytes fitted = photo;
+                ASSERT_TRUE(fitExifToImage(fitted, 40, 30, upright));
+                const bool quarter = orientation >= 5;
+                EXPECT_EQ(statedResolution(fitted), onlyX ? "300 x - 2" : quarter ? "150 x 300 2" : "300 x 150 2");
+                EXPECT_EQ(CameraExif::read(fitted).main.at(0x0112).number(), 1u);
+
+                Bytes marked = photo;
+                EXPECT_TRUE(ImageCodecProperties::markExifUpright(marked.data(), marked.size()));
+                ASSERT_TRUE(fitExifToImage(marked, 40, 30, upright));
+                EXPECT_TRUE(ImageCodecProperties::readExifResolution(marked.data() + 6, marked.size() - 6) == upright);
+                if (!onlyX)
+                {
+                    EXPECT_EQ(marked, fitted);
+                }
+            }
+}
+
+// Any X or Y of no size (1/0, 0/0, 0/n, a zero, below zero, a value outside
+// the block) means the block states no resolution, as every reader of it
+// reads it: the painting keeps neither number nor the unit, even where it
+// states a resolution of its own beside them (which a sound number left
+// behind would contradict), and the entries after them, the link to the Exif
+// directory among them, still read. Sound numbers stay as they were.
 TEST(ExifForImage, AResolutionOfNoSizeIsLeftOut)
 {
     const auto outside = [](const ExifFixtures::Builder& b)
@@ -323,45 +554,114 @@ TEST(ExifForImage, AResolutionOfNoSizeIsLeftOut)
         e.rawValueField = true;
         return e;
     };
+    const auto negative = [](const ExifFixtures::Builder& b) {
+        return ExifFixtures::Entry{0x011B, ExifFixtures::kSRational, 1, b.rationals({{uint32_t(-300), 1}})};
+    };
+    const ImageResolution jfif72{Unit::inch, 72, 72};
     const struct
     {
         const char* what;
-        std::function<ExifFixtures::Entry(const ExifFixtures::Builder&)> x, y;
+        EntryOf x, y;
+        ImageResolution image;
         const char* fitted;
-        bool unitKept;
     } cases[] = {
-        {"1/0 both", [](auto& b) { return b.rationalEntry(0x011A, 1, 0); },
-         [](auto& b) { return b.rationalEntry(0x011B, 1, 0); }, "- x -", false},
-        {"0/0 across, 300 down", [](auto& b) { return b.rationalEntry(0x011A, 0, 0); },
-         [](auto& b) { return b.rationalEntry(0x011B, 300, 1); }, "- x 300", true},
-        {"0/5 down", [](auto& b) { return b.rationalEntry(0x011A, 300, 1); },
-         [](auto& b) { return b.rationalEntry(0x011B, 0, 5); }, "300 x -", true},
-        {"a zero SHORT and 1/0", [](auto& b) { return b.shortEntry(0x011A, 0); },
-         [](auto& b) { return b.rationalEntry(0x011B, 1, 0); }, "- x -", false},
-        {"a value outside the block", [](auto& b) { return b.rationalEntry(0x011A, 300, 1); }, outside, "300 x -",
-         true},
-        {"sound numbers", [](auto& b) { return b.rationalEntry(0x011A, 300, 1); },
-         [](auto& b) { return b.rationalEntry(0x011B, 150, 1); }, "300 x 150", true},
+        {"1/0 both", rational(0x011A, 1, 0), rational(0x011B, 1, 0), jfif72, "- x - -"},
+        {"0/0 across, 300 down", rational(0x011A, 0, 0), rational(0x011B, 300, 1), jfif72, "- x - -"},
+        {"300 across, 1/0 down", rational(0x011A, 300, 1), rational(0x011B, 1, 0), jfif72, "- x - -"},
+        {"0/5 down", rational(0x011A, 300, 1), rational(0x011B, 0, 5), jfif72, "- x - -"},
+        {"a zero SHORT and 1/0", shortOf(0x011A, 0), rational(0x011B, 1, 0), jfif72, "- x - -"},
+        {"a value outside the block", rational(0x011A, 300, 1), outside, jfif72, "- x - -"},
+        {"below zero", rational(0x011A, 300, 1), negative, jfif72, "- x - -"},
+        {"1/0 alone", rational(0x011A, 1, 0), nullptr, jfif72, "- x - -"},
+        {"1/0 and an image stating none", rational(0x011A, 300, 1), rational(0x011B, 1, 0), {}, "- x - -"},
+        {"sound numbers", rational(0x011A, 300, 1), rational(0x011B, 150, 1), {Unit::inch, 300, 150}, "300 x 150 2"},
     };
     for (const bool motorola : {false, true})
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
-            ExifFixtures::Builder b(motorola);
-            const ExifFixtures::Directory first{{b.asciiEntry(0x010F, "Corpus Camera Works"), b.shortEntry(0x0112, 1),
-                                                 c.x(b), c.y(b), b.shortEntry(0x0128, 2), b.link(0x8769, 1)},
-                                                2};
-            const ExifFixtures::Directory exif{{b.longEntry(0xA002, 4000), b.longEntry(0xA003, 3000)}};
-            const ExifFixtures::Directory thumbnail{{b.longEntry(0x0201, 0), b.longEntry(0x0202, 0)}};
-            const Bytes section = b.section({first, exif, thumbnail});
-            Bytes fitted(section.begin() + 2, section.end());
-            ASSERT_TRUE(fitExifToImage(fitted, 40, 30));
+            const Bytes photo = blockWith(motorola, 1, c.x, c.y, shortOf(0x0128, 2));
+            if (std::string(c.fitted) == "- x - -")
+            {
+                EXPECT_FALSE(ImageCodecProperties::readExifResolution(photo.data() + 6, photo.size() - 6).isStated())
+                    << "read as stating one";
+            }
+            Bytes fitted = photo;
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, c.image));
             EXPECT_EQ(statedResolution(fitted), c.fitted);
+            expectTheRestRead(fitted);
+        }
+}
+
+// The image is upright: an orientation the photo's block put in its Exif
+// directory, where some readers still take it, is left out there, the
+// entries around it kept.
+TEST(ExifForImage, AnOrientationInTheExifDirectoryIsLeftOut)
+{
+    for (const bool motorola : {false, true})
+        for (const uint16_t orientation : {1, 6})
+        {
+            SCOPED_TRACE(std::to_string(orientation) + (motorola ? ", Motorola order" : ", Intel order"));
+            ExifFixtures::Builder b(motorola);
+            const Bytes photo = blockWith(motorola, 1, nullptr, nullptr, nullptr,
+                                          {b.shortEntry(0x0112, orientation), b.asciiEntry(0x9003, "2024:05:06")});
+            ASSERT_EQ(CameraExif::read(photo).exif.count(0x0112), 1u);
+            Bytes fitted = photo;
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, {}));
             const CameraExif::View view = CameraExif::read(fitted);
-            EXPECT_EQ(view.main.count(0x0128) == 1, c.unitKept);
-            EXPECT_EQ(view.main.at(0x010F).text(), "Corpus Camera Works");
-            EXPECT_EQ(view.exif.at(0xA002).number(), 40u);
-            EXPECT_EQ(view.exif.at(0xA003).number(), 30u);
-            EXPECT_EQ(view.nextLink, 0u);
+            EXPECT_EQ(view.exif.count(0x0112), 0u);
+            EXPECT_EQ(view.exif.at(0x9003).text(), "2024:05:06");
+            expectTheRestRead(fitted);
+        }
+}
+
+// Writers that store one number for both may point X and Y at the same
+// rational: it states a square resolution as it is, or a new square one, but
+// cannot state two numbers; rewriting one would change the other.
+TEST(ExifForImage, EntriesSharingOneValueStateOneNumber)
+{
+    const struct
+    {
+        ImageResolution image;
+        const char* fitted;
+    } cases[] = {
+        {{Unit::inch, 300, 300}, "300 x 300 2"},
+        {{Unit::inch, 150, 150}, "150 x 150 2"},
+        {{Unit::inch, 300, 150}, "- x - -"},
+    };
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.fitted) + (motorola ? ", Motorola order" : ", Intel order"));
+            Bytes photo = blockWith(motorola, 1, rational(0x011A, 300, 1), rational(0x011B, 1, 1), shortOf(0x0128, 2));
+            // Y's value offset becomes X's: entries 2 and 3 of the first directory, at 8 in the TIFF bytes.
+            const size_t xEntry = 6 + 8 + 2 + 2 * 12, yEntry = xEntry + 12;
+            std::copy_n(photo.begin() + std::ptrdiff_t(xEntry + 8), 4, photo.begin() + std::ptrdiff_t(yEntry + 8));
+            ASSERT_EQ(statedResolution(photo), "300 x 300 2");
+            Bytes fitted = photo;
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, c.image));
+            EXPECT_EQ(statedResolution(fitted), c.fitted);
+            expectTheRestRead(fitted);
+        }
+}
+
+// A value that lies over the header or the first directory (a damaged or
+// hostile block) is no place to write a new number: the entries go instead,
+// and the directory still reads.
+TEST(ExifForImage, AValueOverTheDirectoryIsNotWrittenInto)
+{
+    for (const bool motorola : {false, true})
+        for (const uint32_t at : {1u, 8u, 8u + 2 + 12})
+        {
+            SCOPED_TRACE(std::to_string(at) + (motorola ? ", Motorola order" : ", Intel order"));
+            Bytes photo =
+                blockWith(motorola, 1, rational(0x011A, 300, 1), rational(0x011B, 300, 1), shortOf(0x0128, 2));
+            const size_t yEntry = 6 + 8 + 2 + 3 * 12;
+            put32(photo, yEntry + 8, at, motorola);
+            Bytes fitted = photo;
+            fitted.shrink_to_fit();
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, {Unit::inch, 72, 72}));
+            EXPECT_EQ(statedResolution(fitted), "- x - -");
+            expectTheRestRead(fitted);
         }
 }

@@ -1,4 +1,5 @@
 #include "imaging/ImageCodecProperties.h"
+#include "imaging/ExifForImage.h"
 #include "imaging/IccProfile.h"
 #include "imaging/JpegExifReader.h"
 #include "imaging/SafeJpegImageFormat.h"
@@ -514,7 +515,7 @@ TEST(ImageCodecProperties, PngOrientationComesFromItsExifChunk)
         {"upright", {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 1}}))}}, 0},
         {"no orientation", {{tiffOf(exifPayload(true, {{0x010F, 2, 4, 0}}))}}, 0},
         {"a value past 8", {{tiffOf(exifPayload(true, {{0x0112, 3, 1, 9}}))}}, 0},
-        {"orientation as a LONG", {{tiffOf(exifPayload(true, {{0x0112, 4, 1, 6}}))}}, 0},
+        {"orientation as a LONG, as a JPEG's is read", {{tiffOf(exifPayload(true, {{0x0112, 4, 1, 6}}))}}, 6},
         {"cut short", {{cutShort}}, 0},
         {"directory past the end", {{farDirectory}}, 0},
         {"entry count past the end", {{manyEntries}}, 0},
@@ -672,4 +673,156 @@ TEST(ImageCodecProperties, LoadingATurnedPhotoMarksItsExifUpright)
     const auto& kept = ImageCodecProperties::jpegSegmentsOf(properties);
     ASSERT_EQ(kept.size(), 2u); // the JFIF and the Exif
     EXPECT_EQ(orientationOf(kept[1].payload), 1);
+}
+
+// The numbers of an Exif block mean the same to every reader of it: the JPEG
+// reader that loads a photo, the reader of a PNG's eXIf chunk, and the
+// fitting of a painting's block, which keeps what they read and leaves out
+// what they read as none. One number alone stands for both; an X or Y of no
+// size means no resolution at all; the unit and the orientation are whole
+// numbers in their range, of whatever number type.
+TEST(ImageCodecProperties, EveryReaderOfExifReadsItsNumbersAlike)
+{
+    using Unit = ImageResolution::Unit;
+    using Entries = std::vector<ExifFixtures::Entry>;
+    using ExifFixtures::Builder;
+    using ExifFixtures::Entry;
+    const auto entry = [](uint16_t tag, uint16_t format, std::vector<uint8_t> value)
+    {
+        value.resize(std::max<size_t>(value.size(), 4), 0);
+        return Entry{tag, format, 1, value};
+    };
+    const struct
+    {
+        const char* what;
+        std::function<Entries(const Builder&)> entries;
+        ImageResolution resolution;
+        int orientation;
+    } cases[] = {
+        {"300 x 150 dpi, orientation 6",
+         [](auto& b)
+         {
+             return Entries{b.shortEntry(0x0112, 6), b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 150, 1),
+                            b.shortEntry(0x0128, 2)};
+         },
+         {Unit::inch, 300, 150},
+         6},
+        {"X alone stands for both",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 300, 1), b.shortEntry(0x0128, 3)};
+         },
+         {Unit::centimetre, 300, 300},
+         0},
+        {"Y alone, no unit: inches",
+         [](auto& b) { return Entries{b.rationalEntry(0x011B, 145, 2)}; },
+         {Unit::inch, 72.5, 72.5},
+         0},
+        {"X 300 beside Y 1/0: none",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 1, 0)};
+         },
+         {},
+         0},
+        {"X 0/0 beside Y 300: none",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 0, 0), b.rationalEntry(0x011B, 300, 1)};
+         },
+         {},
+         0},
+        {"X below zero: none",
+         [](auto& b)
+         {
+             return Entries{Entry{0x011A, ExifFixtures::kSRational, 1, b.rationals({{uint32_t(-300), 1}})},
+                            b.rationalEntry(0x011B, 300, 1)};
+         },
+         {},
+         0},
+        {"X of two values: none",
+         [](auto& b)
+         {
+             return Entries{Entry{0x011A, ExifFixtures::kRational, 2, b.rationals({{300, 1}, {300, 1}})},
+                            b.rationalEntry(0x011B, 300, 1)};
+         },
+         {},
+         0},
+        {"SHORT and LONG numbers, orientation as a LONG",
+         [](auto& b) {
+             return Entries{b.longEntry(0x0112, 8), b.shortEntry(0x011A, 96), b.longEntry(0x011B, 48),
+                            b.shortEntry(0x0128, 2)};
+         },
+         {Unit::inch, 96, 48},
+         8},
+        {"a unit past every int",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 300, 1),
+                            b.longEntry(0x0128, 0xE0000000)};
+         },
+         {},
+         0},
+        {"a unit no reader knows",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 300, 1), b.shortEntry(0x0128, 4)};
+         },
+         {},
+         0},
+        {"a bare ratio",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 3, 1), b.rationalEntry(0x011B, 2, 1), b.shortEntry(0x0128, 1)};
+         },
+         {Unit::none, 3, 2},
+         0},
+        {"orientation as a RATIONAL", [](auto& b) { return Entries{b.rationalEntry(0x0112, 5, 1)}; }, {}, 5},
+        {"orientation as a BYTE",
+         [=](const Builder&) { return Entries{entry(0x0112, ExifFixtures::kByte, {7})}; },
+         {},
+         7},
+        {"orientation 9", [](auto& b) { return Entries{b.shortEntry(0x0112, 9)}; }, {}, 0},
+        {"orientation as text",
+         [=](const Builder&) {
+             return Entries{entry(0x0112, ExifFixtures::kAscii, {'6', 0})};
+         },
+         {},
+         0},
+    };
+    setExifMessagesSuppressed(true);
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
+            const Builder b(motorola);
+            const Bytes section = b.section({{c.entries(b)}});
+            const Bytes payload(section.begin() + 2, section.end());
+            const auto describe = [](const ImageResolution& r)
+            { return juce::String(int(r.unit)) + " " + juce::String(r.x) + " x " + juce::String(r.y); };
+
+            // As a JPEG's.
+            Bytes jpeg = ExifFixtures::jpegHeaders({ExifFixtures::app1(section)});
+            std::FILE* file = fmemopen(jpeg.data(), jpeg.size(), "rb");
+            resetJpegSections();
+            ASSERT_EQ(readJpegSections(file, kJpegReadForLoading), 1);
+            std::fclose(file);
+            const JpegImageInfo& info = getJpegImageInfo();
+            const ImageResolution jpegRead =
+                info.resolutionUnit == 0
+                    ? ImageResolution{}
+                    : ImageResolution::fromTiffUnit(info.resolutionUnit, info.xResolution, info.yResolution);
+            EXPECT_EQ(describe(jpegRead), describe(c.resolution)) << "the JPEG reader";
+            EXPECT_EQ(info.exifOrientation, c.orientation) << "the JPEG reader";
+
+            // As a PNG's eXIf chunk.
+            const ImageResolution pngRead =
+                ImageCodecProperties::readExifResolution(payload.data() + 6, payload.size() - 6);
+            EXPECT_EQ(describe(pngRead), describe(c.resolution)) << "the eXIf reader";
+            EXPECT_EQ(ImageCodecProperties::readExifOrientation(payload.data() + 6, payload.size() - 6), c.orientation)
+                << "the eXIf reader";
+
+            // Fitted for a painting that states what was read: it reads the same.
+            Bytes fitted = payload;
+            ASSERT_TRUE(fitExifToImage(fitted, 40, 30, c.resolution));
+            EXPECT_EQ(describe(ImageCodecProperties::readExifResolution(fitted.data() + 6, fitted.size() - 6)),
+                      describe(c.resolution))
+                << "the fitted block";
+        }
+    setExifMessagesSuppressed(false);
+    discardJpegSections();
 }

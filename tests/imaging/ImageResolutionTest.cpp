@@ -103,6 +103,16 @@ TEST(ImageResolution, EachFormatStatesWhatItsFieldsCanHold)
          "inch 72.3x150",
          "dpi 72x150",
          "per metre 2846x5906"},
+        // Rounding loses the shape, the exact ratio (145 x 144) twice the
+        // size: whole numbers within 1.5 % of the size, nearest in shape.
+        {"a half per inch", {Unit::inch, 72.5, 72}, "inch 72.5x72", "dpi 73x72", "per metre 2854x2835"},
+        {"a half per inch, larger", {Unit::inch, 96.5, 96}, "inch 96.5x96", "dpi 97x96", "per metre 3799x3780"},
+        {"a half down", {Unit::inch, 72, 72.5}, "inch 72x72.5", "dpi 72x73", "per metre 2835x2854"},
+        {"pixels per metre of 72.5 x 72 dpi",
+         {Unit::centimetre, 28.54, 28.35},
+         "cm 28.54x28.35",
+         "dpi 72x72",
+         "per metre 2854x2835"},
         {"below one past every field",
          {Unit::inch, 1.0e-12, 300},
          "inch 1e-09x300000",

@@ -5,7 +5,8 @@
 // eXIf in a PNG; the tags of a TIFF), written here byte by byte, and what
 // their paintings must state, read back by exiftool (never by the program's
 // own readers, so that a fault both share cannot hide): one ratio of
-// resolution in every place, swapped exactly where the pixels were turned;
+// resolution in every place, swapped exactly where the pixels were turned,
+// of the photo's size within 1.5 % wherever the place's numbers can be;
 // every stated size the pixels'; orientation 1 everywhere; XMP that is well
 // formed XML with namespaces.
 
@@ -47,7 +48,8 @@ enum class Container
 
 // How the photo's resolution looks: square and not, per inch and per
 // centimetre, under 1 (no whole number holds it), under 1 across and a
-// whole number down, past most fields, and a bare aspect ratio.
+// whole number down, past most fields, a bare aspect ratio, and a fraction
+// whose shape whole numbers hold only twice as large (72.5 x 72 dpi).
 enum class Kind
 {
     square,
@@ -56,10 +58,11 @@ enum class Kind
     underOne,
     lopsided,
     huge,
-    aspectOnly
+    aspectOnly,
+    fraction
 };
 constexpr Kind kinds[] = {Kind::square,   Kind::notSquare, Kind::centimetres, Kind::underOne,
-                          Kind::lopsided, Kind::huge,      Kind::aspectOnly};
+                          Kind::lopsided, Kind::huge,      Kind::aspectOnly,  Kind::fraction};
 
 // The places of a photo that state its resolution.
 enum Place : unsigned
@@ -91,7 +94,8 @@ struct Photo
 
 inline const char* nameOf(Kind kind)
 {
-    const char* names[] = {"square", "not-square", "centimetres", "under-one", "lopsided", "huge", "aspect-only"};
+    const char* names[] = {"square",   "not-square", "centimetres", "under-one",
+                           "lopsided", "huge",       "aspect-only", "fraction"};
     return names[int(kind)];
 }
 
@@ -151,6 +155,8 @@ inline Resolution resolutionOf(Kind kind)
         return {1, 2500, 5, 1, 3};
     case Kind::huge:
         return {3000000, 1, 1000000, 1, 2};
+    case Kind::fraction:
+        return {145, 2, 72, 1, 2};
     case Kind::aspectOnly:
         break;
     }
@@ -159,9 +165,12 @@ inline Resolution resolutionOf(Kind kind)
 
 // Whether a place can hold the photo's resolution as it is: Photoshop's
 // fixed-point numbers stop below 32768, are too coarse for a small fraction
-// and have no bare ratio.
+// and have no bare ratio; the whole numbers of JFIF and pHYs hold a fraction
+// only rounded, so a photo states it in them not at all.
 inline bool holds(unsigned place, Kind kind)
 {
+    if (kind == Kind::fraction && (place == jfif || place == phys))
+        return false;
     return place != photoshop || (kind != Kind::huge && kind != Kind::lopsided && kind != Kind::aspectOnly);
 }
 
@@ -421,7 +430,7 @@ inline std::vector<uint8_t> jpegPhoto(const Photo& p)
     // A JFIF header that states nothing (no unit, 1 x 1) where it is not a place.
     info.density_unit = 0;
     info.X_density = info.Y_density = 1;
-    if ((p.places & jfif) != 0)
+    if ((p.places & jfif) != 0 && holds(jfif, p.kind))
     {
         const bool whole = r.xd == 1 && r.yd == 1 && r.xn <= 65535 && r.yn <= 65535;
         const auto [a, b] = ratioOf(r);
@@ -467,7 +476,7 @@ inline std::vector<uint8_t> pngPhoto(const Photo& p)
     PngBytes::appendBig32(header, uint32_t(p.height));
     header.insert(header.end(), {8, 2, 0, 0, 0});
     PngBytes::appendChunk(png, "IHDR", header);
-    if ((p.places & phys) != 0)
+    if ((p.places & phys) != 0 && holds(phys, p.kind))
     {
         // Per metre where whole numbers per metre hold it near enough, else the ratio.
         std::vector<uint8_t> body;
@@ -947,6 +956,7 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
         double x, y;
         double perInch;     // the place's number per inch for its unit; 0: a bare ratio
         double granularity; // the smallest step of its numbers
+        double most;        // the largest number it holds
     };
     std::vector<Stated> places;
     const auto tiffUnit = [](double unit) { return unit == 3 ? 2.54 : unit == 1 ? 0.0 : 1.0; };
@@ -955,7 +965,7 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
         const double unit = number("JFIF:ResolutionUnit");
         const double x = number("JFIF:XResolution"), y = number("JFIF:YResolution");
         if (!(unit == 0 && x == 1 && y == 1))
-            places.push_back({"JFIF", x, y, unit == 1 ? 1.0 : unit == 2 ? 2.54 : 0.0, 1.0});
+            places.push_back({"JFIF", x, y, unit == 1 ? 1.0 : unit == 2 ? 2.54 : 0.0, 1.0, 65535.0});
     }
     for (const char* group : {"IFD0", "XMP-tiff"})
     {
@@ -963,14 +973,14 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
         const juce::Identifier xTag(g + ":XResolution"), yTag(g + ":YResolution"), unitTag(g + ":ResolutionUnit");
         if (said.contains(xTag) || said.contains(yTag))
             places.push_back({g, numberOf(said[xTag]), numberOf(said[yTag]),
-                              said.contains(unitTag) ? tiffUnit(numberOf(said[unitTag])) : 1.0, 0.0});
+                              said.contains(unitTag) ? tiffUnit(numberOf(said[unitTag])) : 1.0, 0.0, 4294967040.0});
     }
     if (has("Photoshop:XResolution") || has("Photoshop:YResolution"))
-        places.push_back(
-            {"Photoshop", number("Photoshop:XResolution"), number("Photoshop:YResolution"), 1.0, 1.0 / 65536.0});
+        places.push_back({"Photoshop", number("Photoshop:XResolution"), number("Photoshop:YResolution"), 1.0,
+                          1.0 / 65536.0, 32767.0});
     if (has("PNG-pHYs:PixelsPerUnitX"))
         places.push_back({"pHYs", number("PNG-pHYs:PixelsPerUnitX"), number("PNG-pHYs:PixelsPerUnitY"),
-                          number("PNG-pHYs:PixelUnits") == 1 ? 0.0254 : 0.0, 1.0});
+                          number("PNG-pHYs:PixelUnits") == 1 ? 0.0254 : 0.0, 1.0, 2147483647.0});
 
     const Resolution r = resolutionOf(photo.kind);
     const double ratio = photo.turned() ? r.y() / r.x() : r.x() / r.y();
@@ -978,6 +988,18 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
         photo.kind == Kind::square || photo.kind == Kind::notSquare || photo.kind == Kind::centimetres;
     const double dpiX = photo.turned() ? r.dpiY() : r.dpiX(), dpiY = photo.turned() ? r.dpiX() : r.dpiY();
     const auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance * std::abs(b); };
+    // Whether the place's numbers can come within 1.5 % of a photo's number
+    // in its unit: at most its largest, and a step of its numbers that near.
+    constexpr double sizeReach = 0.015;
+    const auto holdsNear = [](const Stated& p, double v)
+    {
+        if (v > p.most)
+            return false;
+        if (p.granularity == 0.0)
+            return true;
+        const double low = std::ceil(v * (1.0 - sizeReach) / p.granularity) * p.granularity;
+        return low >= p.granularity && low <= v * (1.0 + sizeReach);
+    };
     for (const Stated& p : places)
     {
         const juce::String stated = p.place + " states " + text(p.x) + " x " + text(p.y);
@@ -996,6 +1018,12 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
                   !near(p.y * p.perInch, dpiY, 0.6 / std::min(p.x, p.y) + 1e-6)))
             broken.add("resolution value: " + stated + ", the photo upright " + text(dpiX) + " x " + text(dpiY) +
                        " dpi");
+        // Numbers the place can state within 1.5 % of the photo's are stated
+        // so near: a print of the same size, not of twice or half of it.
+        else if (r.unit != 1 && p.perInch != 0.0 && holdsNear(p, dpiX / p.perInch) && holdsNear(p, dpiY / p.perInch) &&
+                 (!near(p.x * p.perInch, dpiX, sizeReach + 1e-9) || !near(p.y * p.perInch, dpiY, sizeReach + 1e-9)))
+            broken.add("resolution size: " + stated + ", the photo upright " + text(dpiX) + " x " + text(dpiY) +
+                       " dpi, more than 1.5 % apart");
     }
     const bool ownHeader = std::any_of(places.begin(), places.end(),
                                        [&](const Stated& p) {

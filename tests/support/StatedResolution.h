@@ -176,6 +176,9 @@ struct Photo
     // JPEG: a Photoshop block stating this resolution (ResolutionInfo, pixels
     // per inch) where it is not 0.
     double photoshopX = 0, photoshopY = 0;
+    // The Exif YResolution's denominator where it differs from XResolution's
+    // (-1: the same).
+    int64_t exifYDenominator = -1;
 };
 
 // A Photoshop block (APP13) whose one resource is ResolutionInfo: across and
@@ -204,8 +207,10 @@ inline std::vector<uint8_t> exifOf(const Photo& photo)
     if (photo.exifUnit >= 0)
     {
         const uint32_t y = photo.exifYNumerator != 0 ? photo.exifYNumerator : photo.exifNumerator;
+        const uint32_t yDenominator =
+            photo.exifYDenominator >= 0 ? uint32_t(photo.exifYDenominator) : photo.exifDenominator;
         first.entries.push_back(b.rationalEntry(0x011A, photo.exifNumerator, photo.exifDenominator));
-        first.entries.push_back(b.rationalEntry(0x011B, y, photo.exifDenominator));
+        first.entries.push_back(b.rationalEntry(0x011B, y, yDenominator));
         if (photo.exifUnit > 0)
             first.entries.push_back(b.shortEntry(0x0128, uint16_t(photo.exifUnit)));
     }

@@ -7,8 +7,9 @@
 // quarter states its resolution swapped, an aspect ratio of fractions keeps
 // its ratio in whole numbers, and a resolution past every field is stated as
 // near as each field holds it, never with a zero term. The resolution a PNG states only in its eXIf chunk, or a JPEG
-// only in its Photoshop block, travels too; an Exif resolution of 1/0 does not. Through the -r job of the program
-// itself.
+// only in its Photoshop block, travels too; an Exif resolution of 1/0 does not, and neither does the number beside
+// it, in a JPEG or a PNG. A fraction such as 72.5 x 72 dpi keeps its size where whole numbers cannot keep its exact
+// shape near it. Through the -r job of the program itself.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
@@ -79,6 +80,18 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
          "inch 150x300",
          "dpi 150x300",
          "per metre 5906x11811"},
+        // Exif of 300 across and 1/0 down states no resolution: the JFIF
+        // header's 72 dpi is the photo's, in every place the painting keeps.
+        {{"jpeg-exif-300-beside-1-over-0", ".jpg", 1, 72, 72, 2, 300, 1, 1, 1, 0, 0, 0},
+         "inch 72x72",
+         "dpi 72x72",
+         "per metre 2835x2835"},
+        {{"png-exif-300-beside-1-over-0", ".png", -1, 0, 0, 2, 300, 1, 1, 1, 0, 0, 0}, nothing, nothing, nothing},
+        // A fraction whole numbers hold in its shape only at twice its size:
+        // the size is kept, the shape as near as whole numbers go.
+        {{"jpeg-exif-72.5", ".jpg", 1, 73, 72, 2, 145, 2, 1, 144}, "inch 72.5x72", "dpi 73x72", "per metre 2854x2835"},
+        {{"jpeg-exif-96.5", ".jpg", 1, 97, 96, 2, 193, 2, 1, 192}, "inch 96.5x96", "dpi 97x96", "per metre 3799x3780"},
+        {{"png-phys-72.5", ".png", 1, 2854, 2835}, "cm 28.54x28.35", "dpi 72x72", "per metre 2854x2835"},
     };
     const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-job");
     const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(320, 240);
@@ -100,22 +113,46 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
             juce::MemoryBlock bytes;
             ASSERT_TRUE(painting.loadFileAsData(bytes));
             const bool jpegToJpeg = juce::String(c.photo.ending) == ".jpg" && juce::String(ending) == ".jpg";
-            if (jpegToJpeg && c.photo.exifUnit >= 0 && c.photo.orientation != 1)
+            if (jpegToJpeg && c.photo.exifUnit >= 0)
             {
-                // The turned photo's Exif travels, upright: it states what the
-                // JFIF header states, or nothing where the photo's was of no
-                // size (1/0).
-                bool sawExif = false;
-                for (const JpegMarkerSegment& segment : CameraExif::headerSegments(bytes))
+                // The photo's Exif travels, upright: it states the resolution
+                // the program took from it, or nothing where either of its
+                // numbers was of no size (1/0).
+                const double den = c.photo.exifDenominator;
+                const double yDen = c.photo.exifYDenominator >= 0 ? double(c.photo.exifYDenominator) : den;
+                const double x = c.photo.exifNumerator / den;
+                const double y = (c.photo.exifYNumerator != 0 ? c.photo.exifYNumerator : c.photo.exifNumerator) / yDen;
+                const bool turned = c.photo.orientation >= 5;
+                const juce::String stated = den == 0 || yDen == 0 ? juce::String("nonexnone")
+                                            : turned              ? juce::String(y) + "x" + juce::String(x)
+                                                                  : juce::String(x) + "x" + juce::String(y);
+                for (const juce::File& file :
+                     {painting, painting.getSiblingFile(painting.getFileNameWithoutExtension() + "-again.jpg")})
                 {
-                    const CameraExif::View view = CameraExif::read(segment.payload);
-                    if (segment.marker != 0xE1 || !view.readable)
-                        continue;
-                    sawExif = true;
-                    EXPECT_EQ(exifResolution(view), c.photo.exifDenominator == 0 ? "nonexnone" : numbers);
-                    EXPECT_EQ(view.main.count(0x0112) == 0 ? 0 : view.main.at(0x0112).number(), 1u);
+                    if (file != painting)
+                    {
+                        // A painting of the painting states the same.
+                        const ProgramRun again = runProgram(
+                            juce::File(ZOV_PROGRAM), painting.getFullPathName() + "," + file.getFullPathName(),
+                            folder.getChildFile(juce::String(c.photo.name) + "-again-err.txt"));
+                        ASSERT_EQ(again.exitCode, 0) << again.errorLines.joinIntoString("\n");
+                        EXPECT_EQ(StatedResolution::of(file), expected) << "painted again";
+                    }
+                    juce::MemoryBlock written;
+                    ASSERT_TRUE(file.loadFileAsData(written));
+                    bool sawExif = false;
+                    for (const JpegMarkerSegment& segment : CameraExif::headerSegments(written))
+                    {
+                        const CameraExif::View view = CameraExif::read(segment.payload);
+                        if (segment.marker != 0xE1 || !view.readable)
+                            continue;
+                        sawExif = true;
+                        EXPECT_EQ(exifResolution(view), stated) << file.getFileName();
+                        // Upright, where it states an orientation at all.
+                        EXPECT_EQ(view.main.count(0x0112) == 0 ? 1 : view.main.at(0x0112).number(), 1u);
+                    }
+                    EXPECT_TRUE(sawExif);
                 }
-                EXPECT_TRUE(sawExif);
             }
             if (jpegToJpeg && c.photo.photoshopX != 0)
             {

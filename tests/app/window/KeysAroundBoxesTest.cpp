@@ -91,6 +91,31 @@ bool comesToDiffer(juce::Rectangle<int> onScreen, const juce::Image& before, dou
         });
 }
 
+// Starts argv[0] found on the PATH with its standard output into the file
+// (made anew) and its standard error dropped; -1 when it cannot start.
+pid_t spawnQuietly(char* const argv[], const char* outputPath)
+{
+    pid_t pid = -1;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv, environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// Ends a child started by spawnQuietly and waits for it.
+void endChild(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    waitForChild(pid, 10000, status, 10);
+}
+
 // The window manager of a desktop, on the tests' X server for as long as it
 // lives: it takes Alt+F4 for itself and closes the window that has the keys.
 class WindowManager
@@ -101,23 +126,10 @@ public:
         char name[] = "openbox";
         char* argv[] = {name, nullptr};
         // Its notes (no menu file here) are not the program's.
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, "openbox", &files, nullptr, argv, environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&files);
+        pid = spawnQuietly(argv, "/dev/null");
     }
 
-    ~WindowManager()
-    {
-        if (pid <= 0)
-            return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        waitForChild(pid, 10000, status, 10);
-    }
+    ~WindowManager() { endChild(pid); }
 
     // Runs once it has taken the screen: it names its window on the root window.
     bool runs() const
@@ -233,24 +245,10 @@ public:
         char eventOption[] = "-event";
         char keyboard[] = "keyboard";
         char* argv[] = {program, geometry, place, nameOption, name, eventOption, keyboard, nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, "xev", &files, nullptr, argv, environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&files);
+        pid = spawnQuietly(argv, log.getFullPathName().toRawUTF8());
     }
 
-    ~KeyRecorder()
-    {
-        if (pid <= 0)
-            return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        waitForChild(pid, 10000, status, 10);
-    }
+    ~KeyRecorder() { endChild(pid); }
 
     // Its X id once it shows; empty when it did not.
     juce::String window() const

@@ -83,6 +83,9 @@ Whole simplestRatio(double ratio, uint64_t most, double tolerance)
 // How far whole numbers may lie from a size per unit that the field holds:
 // a print 0.7 % off in shape is better than one of twice the size.
 constexpr double kSizeReach = 0.015;
+// How far in shape rounded numbers may lie where no whole number lies within
+// kSizeReach of the size: as far as two numbers each that near could.
+constexpr double kRoundedShapeReach = 2.0 * kSizeReach;
 
 // The whole numbers within kSizeReach of x and y (which the field holds as
 // they are) nearest to their shape, measured as the ratio's logarithm so
@@ -145,8 +148,15 @@ std::pair<double, double> fitAlike(double x, double y, const Field& field, bool 
     if (!field.whole || shapeError(fittedX, fittedY, x / y) <= tolerance)
         return {fittedX, fittedY};
     if (sized)
+    {
         if (const auto near = nearestShapeOfSize(x * scale, y * scale, field))
             return *near;
+        // Numbers too small for any whole one to lie that near (30.5 x 30):
+        // the rounded size where its shape is still about right, rather than
+        // an exact ratio of twice the size.
+        if (scale == 1.0 && shapeError(fittedX, fittedY, x / y) <= kRoundedShapeReach)
+            return {fittedX, fittedY};
+    }
     const Whole ratio = simplestRatio(x / y, uint64_t(field.most), tolerance);
     const double most = std::floor(field.most / double(std::max(ratio.x, ratio.y)));
     const double times =

@@ -55,8 +55,10 @@ struct ImageResolution
     // Where rounding to whole numbers would lose the shape, a size per unit
     // keeps its size before its exact shape: the whole numbers within 1.5 %
     // of it nearest to its shape (72.5 x 72 as 73 x 72, not 145 x 144); where
-    // none lie that near (0.4 x 0.6 as 1 x 2), they are the simplest ratio
-    // that keeps the shape (2 x 3), scaled near the stated size; only a shape
+    // none lie that near, the rounded numbers of a size that needed no
+    // scaling while their shape is within 3 % (30.5 x 30 as 31 x 30, not
+    // 61 x 60), else (0.4 x 0.6 as 1 x 2) the simplest ratio that keeps the
+    // shape (2 x 3), scaled near the stated size; only a shape
     // beyond the field's range is clamped. An aspect ratio
     // is written as the smallest whole numbers of the same ratio (1.5 : 1 as
     // 3 : 2), or the nearest ratio the field can hold; whole numbers that fit

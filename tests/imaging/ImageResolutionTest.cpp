@@ -108,6 +108,9 @@ TEST(ImageResolution, EachFormatStatesWhatItsFieldsCanHold)
         {"a half per inch", {Unit::inch, 72.5, 72}, "inch 72.5x72", "dpi 73x72", "per metre 2854x2835"},
         {"a half per inch, larger", {Unit::inch, 96.5, 96}, "inch 96.5x96", "dpi 97x96", "per metre 3799x3780"},
         {"a half down", {Unit::inch, 72, 72.5}, "inch 72x72.5", "dpi 72x73", "per metre 2835x2854"},
+        // No whole number within 1.5 %: rounded where the shape stays near
+        // (1.6 % off), the exact ratio where rounding loses it (1.4 x 1.6).
+        {"a half of a small size", {Unit::inch, 30.5, 30}, "inch 30.5x30", "dpi 31x30", "per metre 1201x1181"},
         {"pixels per metre of 72.5 x 72 dpi",
          {Unit::centimetre, 28.54, 28.35},
          "cm 28.54x28.35",

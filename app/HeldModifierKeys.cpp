@@ -4,6 +4,7 @@
 #include "app/HeldModifierKeys.h"
 
 #include <dlfcn.h>
+#include <utility>
 
 HeldModifierKeys* HeldModifierKeys::running = nullptr;
 
@@ -11,6 +12,53 @@ namespace
 {
 constexpr int keyModifiers =
     juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+
+// The framework's entry replaced by start(), and the server's modifier bit
+// of Alt.
+juce::X11Symbols::XLookupString frameworkLookupString = nullptr;
+unsigned int altMaskOfTheServer = 0;
+
+// The framework reads each key press's symbol and text through this entry,
+// before it makes the press it hands on. A key event carries the modifiers
+// held as it was typed; the framework keeps its own from the modifiers' own
+// presses and releases, which miss those made while another window had the
+// keys: the Ctrl of a Ctrl+Z typed right behind Alt+F4 goes down while the
+// window manager still holds the keyboard, and the Z alone reached the
+// program. The press gets the modifiers it was typed with.
+int lookUpWithTheEventsModifiers(XKeyEvent* event, const char* text, int size, KeySym* symbol, XComposeStatus* status)
+{
+    int held = 0;
+    if ((event->state & ShiftMask) != 0)
+        held |= juce::ModifierKeys::shiftModifier;
+    if ((event->state & ControlMask) != 0)
+        held |= juce::ModifierKeys::ctrlModifier;
+    if (altMaskOfTheServer != 0 && (event->state & altMaskOfTheServer) != 0)
+        held |= juce::ModifierKeys::altModifier;
+    juce::ModifierKeys::currentModifiers =
+        juce::ModifierKeys::currentModifiers.withoutFlags(keyModifiers).withFlags(held);
+    return frameworkLookupString(event, text, size, symbol, status);
+}
+
+// X's KeyPress, a name the framework's headers take for their own.
+constexpr int keyPressEvent = 2;
+
+Bool noteFirstKeyEvent(::Display*, XEvent* event, XPointer first)
+{
+    auto* noted = reinterpret_cast<XEvent*>(first);
+    if (noted->type == 0 && (event->type == keyPressEvent || event->type == KeyRelease))
+        *noted = *event;
+    // Nothing is taken from the queue: it is only looked through.
+    return False;
+}
+
+// The first key event waiting unread in the framework's queue, if any.
+bool firstUnreadKeyEvent(const FrameworkXDisplay& display, XEvent& first)
+{
+    first = XEvent{};
+    XEvent unused{};
+    ::XCheckIfEvent(display.get(), &unused, noteFirstKeyEvent, reinterpret_cast<XPointer>(&first));
+    return first.type != 0;
+}
 
 } // namespace
 
@@ -74,6 +122,12 @@ void HeldModifierKeys::start()
         }
         dlclose(library);
     }
+    const FrameworkXDisplay display;
+    if (display && frameworkLookupString == nullptr)
+    {
+        altMaskOfTheServer = display.modifierMaskOf(XK_Alt_L);
+        frameworkLookupString = std::exchange(display.calls().xLookupString, lookUpWithTheEventsModifiers);
+    }
 }
 
 HeldModifierKeys::HeldModifierKeys()
@@ -123,6 +177,12 @@ void HeldModifierKeys::lookAtTheServer(bool onlyWithNothingUnread)
         // waiting, a release may be among them: the next look decides.
         if (onlyWithNothingUnread && x.xEventsQueued(display.get(), QueuedAlready) != 0)
             return;
+        // A key event still unread carries the modifiers held as it was
+        // typed: until the framework has read it, those are the ones held.
+        // The server's now is ahead of it (Ctrl+Z typed behind Alt+F4 has its
+        // Ctrl up in the server before the Z is read).
+        if (XEvent next{}; firstUnreadKeyEvent(display, next))
+            state = next.xkey.state;
         if ((state & ShiftMask) == 0)
             flagsUp |= juce::ModifierKeys::shiftModifier;
         if ((state & ControlMask) == 0)

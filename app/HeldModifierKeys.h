@@ -15,7 +15,9 @@ class HeldModifierKeys : private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
     // Starts the one watch of the process (again harmless); it ends when the
-    // framework shuts down.
+    // framework shuts down. From then on each key press carries the Shift,
+    // Ctrl and Alt its X event was typed with, whatever the framework
+    // believed held.
     static void start();
     ~HeldModifierKeys() override;
 
@@ -28,10 +30,11 @@ public:
     // Shift, Ctrl and Alt that the note has up are let go at once.
     static std::optional<bool> heldAsTheKeysArrive(int keyCode);
 
-    // Lets go at once of the modifiers the server has up, key events unread
-    // or not: when a dialog the window manager closed (Alt+F4) hands the keys
-    // back, the keys typed behind the closing key are on their way already,
-    // and the Alt let go before them reached no window of the program.
+    // Lets go at once of the modifiers up as the next unread key event was
+    // typed, or up in the server when none waits: when a dialog the window
+    // manager closed (Alt+F4) hands the keys back, the keys typed behind the
+    // closing key are on their way already, and the Alt let go before them
+    // reached no window of the program.
     static void letGoOfThoseUpNow();
 
 private:

@@ -63,6 +63,40 @@ public:
         x.xSync(display, False);
     }
 
+    // What a keyboard sends the window with the keys: the key's press and
+    // release, as the server sends them to the program's connection.
+    void typeInto(::Window window, KeySym key)
+    {
+        // X's KeyPress, a name the framework's headers take for their own.
+        constexpr int keyPress = 2;
+        for (const int type : {keyPress, KeyRelease})
+        {
+            XEvent event{};
+            event.xkey.type = type;
+            event.xkey.display = display;
+            event.xkey.window = window;
+            event.xkey.root = root;
+            event.xkey.time = CurrentTime;
+            event.xkey.same_screen = True;
+            event.xkey.keycode = x.xKeysymToKeycode(display, key);
+            x.xSendEvent(display, window, False, type == keyPress ? KeyPressMask : KeyReleaseMask, &event);
+        }
+        x.xFlush(display);
+    }
+
+    // Something for the program's connection to read: the framework reads
+    // its queue once data arrives.
+    void wake(::Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = x.xInternAtom(display, "WINDOW_OWNER_TEST_WAKE", False);
+        event.xclient.format = 32;
+        x.xSendEvent(display, window, False, NoEventMask, &event);
+        x.xFlush(display);
+    }
+
     ::Display* display = nullptr;
     ::Window root = None;
 
@@ -131,4 +165,48 @@ TEST(WindowOwner, AnotherApplicationHasTheKeysOnlyOnAnotherClientsWindow)
     }
     other.frame(ours, other.root);
     other.giveKeysTo(PointerRoot);
+}
+
+// Keys typed before the keys were handed on from a window that leaves (a
+// prompt that answered, a dialog that closed) and not yet read by the
+// program reach the window they were handed to, in the order typed, though
+// the window they were sent to is deleted before the program reads them:
+// the framework drops the events of a window it no longer knows.
+TEST(WindowOwner, KeysSentToAWindowThatLeavesReachTheWindowGivenTheKeys)
+{
+    WindowTest::Window staying(200, 100);
+    staying.waitUntilShown();
+    auto leaving = std::make_unique<WindowTest::Window>(200, 100);
+    leaving->waitUntilShown();
+    const auto windowOf = [](WindowTest::Window& window)
+    {
+        return ::Window(reinterpret_cast<juce::pointer_sized_uint>(
+            window.content().getTopLevelComponent()->getPeer()->getNativeHandle()));
+    };
+    const ::Window stayingId = windowOf(staying), leavingId = windowOf(*leaving);
+    struct Recorder : juce::KeyListener
+    {
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            typed << juce::String::charToString(key.getTextCharacter());
+            return true;
+        }
+        juce::String typed;
+    } recorder;
+    staying.content().getTopLevelComponent()->addKeyListener(&recorder);
+    OtherClient keyboard;
+    ASSERT_TRUE(keyboard);
+
+    giveKeysNowTo(leaving->content());
+    // Sent to the window with the keys, and the keys handed on before the
+    // program reads them.
+    for (const KeySym key : {XK_a, XK_b, XK_c})
+        keyboard.typeInto(leavingId, key);
+    giveKeysNowTo(staying.content());
+    leaving.reset();
+    keyboard.wake(stayingId);
+    WindowTest::pumpUntil([&] { return recorder.typed.length() >= 3; }, 5000);
+    WindowTest::pump(100);
+    EXPECT_EQ(recorder.typed, "abc");
+    staying.content().getTopLevelComponent()->removeKeyListener(&recorder);
 }

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -89,6 +90,38 @@ bool isWindowManagerRunning(const FrameworkXDisplay& display)
     const juce::String name = "WM_S" + juce::String(display.calls().xDefaultScreen(display.get()));
     const Atom selection = display.calls().xInternAtom(display.get(), name.toRawUTF8(), False);
     return display.calls().xGetSelectionOwner(display.get(), selection) != None;
+}
+
+bool isProgramsWindow(::Window window)
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (const juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+            peer != nullptr && windowOf(*peer) == window)
+            return true;
+    return false;
+}
+
+// The keys typed before the server handed them to `to` were sent to `from`,
+// the window that had them: those not yet handled wait in the framework's
+// queue, and some may still be on their way. Once the server has answered a
+// request made after the hand-over, every one of them is in the queue; they
+// go to `to` in the order typed, before anything queued after them. Left with
+// `from`, they would reach a window that has answered (a prompt, a dialog) or
+// none at all once it is deleted, a turn later: the framework drops the
+// events of a window it no longer knows.
+void readdressKeysSentBefore(const FrameworkXDisplay& display, ::Window from, ::Window to)
+{
+    display.calls().xSync(display.get(), False);
+    std::vector<XEvent> keys;
+    XEvent event{};
+    while (display.calls().xCheckWindowEvent(display.get(), from, KeyPressMask | KeyReleaseMask, &event))
+        keys.push_back(event);
+    // Each one put back goes first in the queue: the last typed first.
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+    {
+        key->xkey.window = to;
+        ::XPutBackEvent(display.get(), &*key);
+    }
 }
 
 // The framework's entries replaced by keepKeysWithOtherApplications().
@@ -191,10 +224,15 @@ void giveKeysNowTo(juce::Component& component)
     if (display.calls().xGetWindowAttributes(display.get(), windowId, &attributes) == 0 ||
         attributes.map_state != IsViewable)
         return;
+    ::Window leaving = None;
+    int revertTo = 0;
+    display.calls().xGetInputFocus(display.get(), &leaving, &revertTo);
     // Decided just above: past the check of the framework's requests.
     const auto setInputFocus =
         frameworkSetInputFocus != nullptr ? frameworkSetInputFocus : display.calls().xSetInputFocus;
     setInputFocus(display.get(), windowId, RevertToParent, CurrentTime);
+    if (leaving != windowId && isProgramsWindow(leaving))
+        readdressKeysSentBefore(display, leaving, windowId);
 }
 
 void keepKeysWithOtherApplications()

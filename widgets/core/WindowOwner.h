@@ -38,7 +38,9 @@ void tieToOwnerWindow(juce::Component& window);
 // another: the keys typed meanwhile (Ctrl+Z right behind the Alt+R that
 // answered) reach no window. Nothing when the window is not on the screen or
 // there is no X display. Nothing either while another application has the
-// keys (see below).
+// keys (see below). The keys typed before the hand-over were sent to the
+// window that had them; those the program has not handled yet go to the
+// component's window too.
 void giveKeysNowTo(juce::Component& component);
 
 // Whether a window of another application has the keys in the X server now:

@@ -887,9 +887,16 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
             if (!closed)
             {
                 saveScreenshot("keys-after-prompt-" + juce::String(time));
-                ADD_FAILURE() << "the prompt or the save dialog stayed";
+                // What stayed and where the keys are, for a failure seen only
+                // on another machine.
+                ADD_FAILURE() << "the prompt or the save dialog stayed (prompt "
+                              << (windowNamedShows("^File already exists$") ? "up" : "gone") << ", dialog "
+                              << (windowNamedShows("^Save Image Location$") ? "up" : "gone") << ", the keys on \""
+                              << xdotool({"getwindowfocus", "getwindowname"}) << "\")";
                 xdotool({"key", "Escape"});
                 xdotool({"key", "Escape"});
+                EXPECT_TRUE(gone("^File already exists$") && gone("^Save Image Location$"))
+                    << "Escape typed on its own closed neither";
             }
             if (c.replaced != nullptr)
                 EXPECT_TRUE(comesAbout([&] { return isPng(taken); })) << "Alt+R did not write the painting";

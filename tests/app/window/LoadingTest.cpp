@@ -54,6 +54,9 @@ TEST_F(Loading, ADecoderFollowsTheContentNotTheName)
     const juce::File pngAsTif = photo("scan.tif", 64, 48);
     ASSERT_TRUE(app.loadImageFile(pngAsTif, false));
     EXPECT_EQ(app.fullSizeImage->width, 64);
+    // The window opens no photo while it renders (one handed in meanwhile
+    // waits): the render of the first one ends before the next is opened.
+    ASSERT_TRUE(pumpUntil([this] { return idle(app); }));
     const juce::File tiff = photo("real.tif", 80, 60);
     const juce::File tiffAsPng = folder.getChildFile("real.png");
     ASSERT_TRUE(tiff.moveFileTo(tiffAsPng));

@@ -135,12 +135,16 @@ TEST(WindowOwner, AnotherApplicationHasTheKeysOnlyOnAnotherClientsWindow)
         {"the program's window", ours, false},
         {"another client's window", application, true},
     };
-    for (const Case& c : bare)
+    const auto checkAll = [&other](const auto& cases, const juce::String& where)
     {
-        SCOPED_TRACE(juce::String("no window manager, keys on ") + c.keysOn);
-        other.giveKeysTo(c.window);
-        EXPECT_EQ(anotherApplicationHasTheKeys(), c.anotherApplication);
-    }
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(where + ", keys on " + c.keysOn);
+            other.giveKeysTo(c.window);
+            EXPECT_EQ(anotherApplicationHasTheKeys(), c.anotherApplication);
+        }
+    };
+    checkAll(bare, "no window manager");
 
     other.becomeWindowManager();
     const ::Window frameOfOurs = other.window(other.root, false);
@@ -157,12 +161,7 @@ TEST(WindowOwner, AnotherApplicationHasTheKeysOnlyOnAnotherClientsWindow)
         {"another application's window", theirs, true},
         {"the frame around another application's window", frameOfTheirs, true},
     };
-    for (const Case& c : managed)
-    {
-        SCOPED_TRACE(juce::String("under a window manager, keys on ") + c.keysOn);
-        other.giveKeysTo(c.window);
-        EXPECT_EQ(anotherApplicationHasTheKeys(), c.anotherApplication);
-    }
+    checkAll(managed, "under a window manager");
     other.frame(ours, other.root);
     other.giveKeysTo(PointerRoot);
 }

@@ -16,9 +16,10 @@ namespace
 // orientation, the Photoshop block loses its thumbnails, and the multi-picture
 // index (its previews lie past the photo's end) and the FlashPix preview
 // segments are left out. The extended XMP follows its packet, fitted with it;
-// a second packet is left out (a JPEG has one, the first, which the photo's
-// resolution was read from). The Exif, the XMP and the Photoshop block state
-// `resolution`, the one the painting states in its own header.
+// a packet after the one kept is left out (a JPEG has one: the first that
+// reads, which the photo's resolution was read from; one that cannot be read
+// is left out and gives way to the next). The Exif, the XMP and the Photoshop
+// block state `resolution`, the one the painting states in its own header.
 std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metadata, const ImageResolution& resolution,
                                                 int width, int height)
 {
@@ -27,7 +28,7 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
     for (const JpegMarkerSegment& segment : photoSegments)
         if (segment.marker == 0xe1 && isExtendedXmp(segment.payload.data(), segment.payload.size()))
             extension.push_back(segment.payload);
-    bool packetSeen = false;
+    bool packetKept = false;
     std::vector<JpegMarkerSegment> segments;
     for (const JpegMarkerSegment& segment : photoSegments)
     {
@@ -52,13 +53,12 @@ std::vector<JpegMarkerSegment> keptJpegSegments(const juce::NamedValueSet& metad
             continue; // unreadable: it could only mislead
         if (marker == 0xe1 && isXmpPacket(bytes, size))
         {
-            if (packetSeen)
+            if (packetKept)
                 continue;
-            packetSeen = true;
-            std::vector<std::vector<uint8_t>> fitted;
-            fitted.swap(extension);
+            std::vector<std::vector<uint8_t>> fitted = extension;
             if (!fitXmpToImage(payload, fitted, uint32_t(width), uint32_t(height), resolution))
                 continue;
+            packetKept = true;
             segments.push_back({marker, std::move(payload)});
             for (std::vector<uint8_t>& part : fitted)
                 segments.push_back({marker, std::move(part)});

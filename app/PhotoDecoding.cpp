@@ -99,11 +99,12 @@ void keepJpegSegments(DecodedPhoto& photo)
     kept.storeIn(photo.metadata);
 }
 
-// The resolution the photo's XMP packet states, from its kept segments.
+// The resolution the photo's XMP packet states, from its kept segments: the
+// first packet that reads, the one its painting keeps.
 ImageResolution resolutionStatedInXmpOf(const juce::NamedValueSet& metadata)
 {
     for (const JpegMarkerSegment& s : ImageCodecProperties::jpegSegmentsOf(metadata))
-        if (s.marker == 0xe1 && isXmpPacket(s.payload.data(), s.payload.size()))
+        if (s.marker == 0xe1 && isReadableXmpPacket(s.payload.data(), s.payload.size()))
             return resolutionStatedInXmp(s.payload.data(), s.payload.size());
     return {};
 }

@@ -136,10 +136,18 @@ ResolutionEntries resolutionEntries(const TiffBytes& tiff, size_t directory)
     return found;
 }
 
+namespace
+{
+bool isSize(double value)
+{
+    return value > 0.0 && std::isfinite(value);
+}
+} // namespace
+
 bool statesSize(const TiffBytes& tiff, size_t entry)
 {
     const std::optional<double> value = number(tiff, entry);
-    return value && *value > 0.0 && std::isfinite(*value);
+    return value && isSize(*value);
 }
 
 int unitOf(const TiffBytes& tiff, size_t entry)
@@ -158,12 +166,20 @@ int unitOf(const TiffBytes& tiff, size_t entry)
 
 ImageResolution resolution(const TiffBytes& tiff, const ResolutionEntries& entries)
 {
-    if (!entries.statesNumbers() || (entries.x != 0 && !statesSize(tiff, entries.x)) ||
-        (entries.y != 0 && !statesSize(tiff, entries.y)))
+    const auto stated = [&tiff](size_t entry) -> std::optional<double>
+    {
+        if (entry == 0)
+            return std::nullopt;
+        return number(tiff, entry).value_or(0.0); // a value that cannot be read is of no size
+    };
+    return resolution(unitOf(tiff, entries.unit), stated(entries.x), stated(entries.y));
+}
+
+ImageResolution resolution(int unit, std::optional<double> x, std::optional<double> y)
+{
+    if ((!x && !y) || (x && !isSize(*x)) || (y && !isSize(*y)))
         return {};
-    const double x = *number(tiff, entries.x != 0 ? entries.x : entries.y);
-    const double y = *number(tiff, entries.y != 0 ? entries.y : entries.x);
-    const ImageResolution stated = ImageResolution::fromTiffUnit(unitOf(tiff, entries.unit), x, y);
+    const ImageResolution stated = ImageResolution::fromTiffUnit(unit, x ? *x : *y, y ? *y : *x);
     return stated.isStated() ? stated : ImageResolution{};
 }
 

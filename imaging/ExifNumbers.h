@@ -61,6 +61,13 @@ int unitOf(const TiffBytes& tiff, size_t entry);
 // the unit is none of Exif's (see ImageResolution::isStated for the rest).
 ImageResolution resolution(const TiffBytes& tiff, const ResolutionEntries& entries);
 
+// The same rule for the numbers as any place states them (an XMP packet's
+// tiff:XResolution and tiff:YResolution too), so that every reader takes a
+// resolution alike: x and y as stated, nothing where the place states none,
+// a number of no size (0 or NaN for one that cannot be read) where it states
+// one that is not a size; unit as unitOf gives it.
+ImageResolution resolution(int unit, std::optional<double> x, std::optional<double> y);
+
 // The orientation an entry states, 1 to 8; 0 for any other number or none.
 int orientation(const TiffBytes& tiff, size_t entry);
 

@@ -1,6 +1,7 @@
 #include "imaging/XmpForImage.h"
 
 #include "imaging/BoundedXml.h"
+#include "imaging/ExifNumbers.h"
 #include "imaging/ExtendedXmp.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/XmlText.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -519,6 +521,29 @@ public:
         return {};
     }
 
+    // True where a place states X (0), Y (1) or the unit (2), in any form.
+    bool states(int which) const
+    {
+        return std::any_of(resolutionPlaces.begin(), resolutionPlaces.end(),
+                           [which](const ResolutionPlace& p) { return p.which == which; });
+    }
+
+    // The X (0) or Y (1) resolution as the packet states it: nothing where
+    // no place states it, 0 where the value stated is no number.
+    std::optional<double> resolutionNumber(int which) const
+    {
+        if (!states(which))
+            return std::nullopt;
+        return rationalOf(resolutionText(which));
+    }
+
+    // True where every place of the resolution can state the image's.
+    bool canStateResolution() const
+    {
+        return std::all_of(resolutionPlaces.begin(), resolutionPlaces.end(),
+                           [this](const ResolutionPlace& p) { return isWritable(p); });
+    }
+
     // True where a resolution unit stands in a form that can state the
     // image's.
     bool statesUnit() const
@@ -529,10 +554,9 @@ public:
 
     // Every place the resolution is stated in states the image's: a value
     // that already reads as it stays as written, another is written anew in
-    // the form the photo used ("300/1" or "300"), and one that cannot be
-    // (a comment inside it, a resource) goes. Where the image states none,
-    // or where no unit is stated (TIFF then means inches: centimetres are
-    // stated in inches) and the image states only a ratio, they all go.
+    // the form the photo used ("300/1" or "300"). Where the image states
+    // none, or where no unit is stated (TIFF then means inches: centimetres
+    // are stated in inches) and the image states only a ratio, they all go.
     // unitStated: a unit stands in this packet or the rest of it.
     void stateResolution(const ImageResolution& image, bool unitStated)
     {
@@ -958,13 +982,24 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_
     // The packet and its extension are one description: a unit stated in
     // either is the unit of both.
     const bool unitStated = packet.fitting->statesUnit() || (extended && extended->fitting->statesUnit());
-    packet.fitting->stateResolution(resolution, unitStated);
+    // X, Y and the unit go together where one place cannot state the image's
+    // (a comment inside it, a resource): a Y left alone would be read for
+    // both, a unit alone of numbers it no longer describes. So they do where
+    // only one of X and Y is stated, which is read for both, and the image's
+    // pixels are not square.
+    const auto states = [&packet, &extended](int which)
+    { return packet.fitting->states(which) || (extended && extended->fitting->states(which)); };
+    const bool canState = packet.fitting->canStateResolution() &&
+                          (!extended || extended->fitting->canStateResolution()) &&
+                          (states(0) == states(1) || resolution.x == resolution.y);
+    const ImageResolution stated = canState ? resolution : ImageResolution{};
+    packet.fitting->stateResolution(stated, unitStated);
     // The extension is kept under the GUID of its fitted text, which the
     // packet's HasExtendedXMP names in place of the photo's.
     std::string newGuid;
     if (extended)
     {
-        extended->fitting->stateResolution(resolution, unitStated);
+        extended->fitting->stateResolution(stated, unitStated);
         std::string fitted;
         // Its length is a 32-bit number: it may grow up to that.
         if (extended->write(0xFFFFFFFFu, fitted) && !fitted.empty())
@@ -999,14 +1034,22 @@ ImageResolution resolutionStatedInXmp(const uint8_t* payload, size_t size)
     if (!packet.read)
         return {};
     const Fitting& fitting = *packet.fitting;
-    const double x = rationalOf(fitting.resolutionText(0));
-    const double y = rationalOf(fitting.resolutionText(1));
-    if (x <= 0.0 && y <= 0.0)
-        return {};
-    // Without ResolutionUnit TIFF means inches; one stated alone stands for both.
+    // Without ResolutionUnit TIFF means inches.
     const std::string unit = fitting.resolutionText(2);
     const int code = unit.empty()                                           ? int(ImageResolution::Unit::inch)
                      : unit.size() == 1 && unit[0] >= '0' && unit[0] <= '9' ? unit[0] - '0'
                                                                             : 0;
-    return ImageResolution::fromTiffUnit(code, x > 0.0 ? x : y, y > 0.0 ? y : x);
+    // As Exif's entries are read: one stated alone stands for both, one of no
+    // size means none is stated.
+    return ExifNumbers::resolution(code, fitting.resolutionNumber(0), fitting.resolutionNumber(1));
+}
+
+bool isReadableXmpPacket(const uint8_t* payload, size_t size)
+{
+    if (payload == nullptr || !isXmpPacket(payload, size))
+        return false;
+    return Packet(
+               std::string(reinterpret_cast<const char*>(payload) + kPacketHeader.size(), size - kPacketHeader.size()),
+               0, 0)
+        .read;
 }

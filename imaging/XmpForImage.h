@@ -30,13 +30,14 @@
 //   attribute, element text (references and CDATA read as XML reads them),
 //   the rdf:value of a qualified value. A value that already reads as the
 //   image's stays as written; another is written anew, "n/d" where the photo
-//   wrote a rational and a decimal where it wrote one. A form whose value
-//   cannot be written so (a comment inside it, which readers may take for
-//   part of the number, a resource, an array) goes, so that no place states
-//   another resolution. Where no unit is stated TIFF means inches: a
-//   resolution per centimetre is then stated in inches, and an aspect ratio,
-//   which inches cannot state, leaves the resolutions out, as does an image
-//   that states no resolution;
+//   wrote a rational and a decimal where it wrote one. Where one place's
+//   form cannot be written so (a comment inside it, which readers may take
+//   for part of the number, a resource, an array), every place of X, Y and
+//   the unit goes, so that no place states another resolution and none is
+//   left to be read for the other. Where no unit is stated TIFF means
+//   inches: a resolution per centimetre is then stated in inches, and an
+//   aspect ratio, which inches cannot state, leaves the resolutions out, as
+//   does an image that states no resolution;
 // - xmpNote:HasExtendedXMP names the extended XMP kept with the packet, or
 //   goes with it;
 // - creator, rights, keywords and every other property stay.
@@ -76,6 +77,11 @@ bool fitXmpToImage(std::vector<uint8_t>& payload, std::vector<std::vector<uint8_
 
 // The resolution a packet states of the stored picture (tiff:XResolution,
 // tiff:YResolution and tiff:ResolutionUnit of the photo's own description,
-// in any form the fitting reads); none where it states none or cannot be
+// in any form the fitting reads, by the rule Exif's entries are read by: an
+// X or Y of no size states none); none where it states none or cannot be
 // read.
 ImageResolution resolutionStatedInXmp(const uint8_t* payload, size_t size);
+
+// True for an XMP packet whose XML reads (well formed, with namespaces): the
+// one a painting keeps is the first such of the photo's.
+bool isReadableXmpPacket(const uint8_t* payload, size_t size);

@@ -2,12 +2,37 @@
 // saved painting's writer does. The first byte chooses the painting's size
 // and its resolution; the rest is the packet. A packet that was fitted must
 // still fit in its segment, still be one that the fitting reads (well
-// formed), and fitting it again to the same image must change nothing.
+// formed), state the painting's resolution or none (never a part of it that
+// reads as another), and fitting it again to the same image must change
+// nothing.
 #include "imaging/XmpForImage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+namespace
+{
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= std::abs(b) * 1e-5;
+}
+
+// What a fitted packet states is the painting's: the same size per inch, or
+// the same aspect ratio where the painting states only that.
+bool statesTheSame(const ImageResolution& stated, const ImageResolution& painting)
+{
+    if (!stated.isStated())
+        return true;
+    if (!painting.isStated() || stated.hasUnit() != painting.hasUnit())
+        return false;
+    if (painting.hasUnit())
+        return near(stated.dotsPerInchX(), painting.dotsPerInchX()) &&
+               near(stated.dotsPerInchY(), painting.dotsPerInchY());
+    return near(stated.x / stated.y, painting.x / painting.y);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -35,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (payload.size() > 65533 || std::memcmp(payload.data(), header, sizeof(header)) != 0)
         __builtin_trap(); // a fitted packet must still be one segment's
+    if (!statesTheSame(resolutionStatedInXmp(payload.data(), payload.size()), resolution))
+        __builtin_trap(); // a place left that reads as another resolution
     std::vector<uint8_t> again = payload;
     again.shrink_to_fit();
     if (!fitXmpToImage(again, width, height, resolution))

@@ -1,4 +1,6 @@
 #include "imaging/XmpForImage.h"
+#include "ExifFixtures.h"
+#include "imaging/ExifNumbers.h"
 #include "imaging/SmallHelpers.h"
 
 #include <gtest/gtest.h>
@@ -597,10 +599,11 @@ TEST(XmpForImage, QualifiedValuesChangeTheirRdfValueAndOtherDocumentsStay)
          "</xmpMM:Pantry>\n  <tiff:Orientation>1</tiff:Orientation>\n"
          "  <tiff:XResolution>120/1</tiff:XResolution>\n  <tiff:YResolution>240/1</tiff:YResolution>\n",
          ImageResolution{Unit::inch, 120, 240}},
-        // The one stated is the painting's; none is added.
+        // None is added: one stated alone, read for both, cannot state the
+        // painting's pixels that are not square, and goes.
         {"a turned photo's X resolution stated alone",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n",
-         "  <tiff:Orientation>1</tiff:Orientation>\n  <tiff:XResolution>150/1</tiff:XResolution>\n", upright150x300},
+         "  <tiff:Orientation>1</tiff:Orientation>\n", upright150x300},
         {"a turned photo's resolution qualified",
          "  <tiff:Orientation>6</tiff:Orientation>\n  <tiff:XResolution>300/1</tiff:XResolution>\n"
          "  <tiff:YResolution rdf:parseType='Resource'><rdf:value>150/1</rdf:value></tiff:YResolution>\n",
@@ -735,8 +738,11 @@ TEST(XmpForImage, APacketThatCannotBeReadIsRefused)
     {
         SCOPED_TRACE(c.what);
         Bytes payload = c.payload;
+        EXPECT_FALSE(isReadableXmpPacket(payload.data(), payload.size()));
         EXPECT_FALSE(fitXmpToImage(payload, 800, 533, {Unit::inch, 300, 300}));
     }
+    const Bytes readable = packet(rdf(""));
+    EXPECT_TRUE(isReadableXmpPacket(readable.data(), readable.size()));
 }
 
 TEST(XmpForImage, ExtendedXmpIsToldApartFromThePacket)
@@ -756,7 +762,7 @@ TEST(XmpForImage, ExtendedXmpIsToldApartFromThePacket)
 // Element text as XML reads it: a comment, a CDATA section or a processing
 // instruction may stand inside a value, and a '&' inside them begins no
 // reference. A stated value is written anew whatever it held; a resolution
-// that is not plain text stays where it is.
+// that is not plain text goes, with every other place of the resolution.
 TEST(XmpForImage, ValuesHoldingCommentsCdataOrInstructionsAreFittedAsXmlReadsThem)
 {
     struct Case
@@ -788,10 +794,12 @@ TEST(XmpForImage, ValuesHoldingCommentsCdataOrInstructionsAreFittedAsXmlReadsThe
          "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n",
          upright150x300},
         // Readers may take the comment for part of the number: it goes, even
-        // where the number agrees.
+        // where the number agrees, and Y and the unit with it (a Y alone would
+        // be read for both).
         {"turned, a resolution with a comment",
-         "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n",
-         "  <tiff:YResolution>300/1</tiff:YResolution>\n", upright150x300},
+         "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n  <tiff:YResolution>150/1</tiff:YResolution>\n"
+         "  <tiff:ResolutionUnit>2</tiff:ResolutionUnit>\n",
+         "", upright150x300},
         {"a resolution with a comment, of the same number",
          "  <tiff:XResolution>300/1<!-- R&D --></tiff:XResolution>\n", "", ImageResolution{Unit::inch, 300, 300}},
         {"turned, a resolution in a CDATA section",
@@ -843,7 +851,11 @@ TEST(XmpForImage, ThePaintingsResolutionIsStatedInEveryFormThePhotoUsed)
          "  <tiff:XResolution>\n   300/1\n  </tiff:XResolution>\n"
          "  <tiff:YResolution><![CDATA[150/1]]></tiff:YResolution>\n",
          "  <tiff:XResolution>150/1</tiff:XResolution>\n  <tiff:YResolution>300/1</tiff:YResolution>\n", painting},
-        {"an empty value", "  <tiff:XResolution/>\n", "  <tiff:XResolution>150/1</tiff:XResolution>\n", painting},
+        {"an empty value", "  <tiff:XResolution/>\n", "  <tiff:XResolution>150/1</tiff:XResolution>\n",
+         ImageResolution{Unit::inch, 150, 150}},
+        // One of X and Y is read for both: alone it cannot state pixels that
+        // are not square.
+        {"X alone, the painting's pixels not square", x300 + inches, "", painting},
         {"qualified values",
          "  <tiff:XResolution rdf:parseType='Resource'><rdf:value>300/1</rdf:value><q:source>scan</q:source>"
          "</tiff:XResolution>\n"
@@ -854,12 +866,18 @@ TEST(XmpForImage, ThePaintingsResolutionIsStatedInEveryFormThePhotoUsed)
          "  <tiff:YResolution><rdf:Description rdf:value='300/1' q:source='scan'/></tiff:YResolution>\n"
          "  <tiff:ResolutionUnit q:source='scan' rdf:value='2'/>\n",
          painting},
-        {"forms that cannot state it go",
+        // X, Y and the unit go together where one of their places cannot
+        // state the painting's, whichever it is.
+        {"forms that cannot state it go, and the unit with them",
          "  <tiff:XResolution>300/1<?app scanned?></tiff:XResolution>\n"
          "  <tiff:YResolution rdf:resource='http://example.com/150'/>\n"
          "  <tiff:XResolution><rdf:Seq><rdf:li>300/1</rdf:li></rdf:Seq></tiff:XResolution>\n" +
              inches,
-         inches, painting},
+         "", painting},
+        {"a Y that cannot be written", x300 + "  <tiff:YResolution rdf:resource='http://example.com/150'/>\n", "",
+         painting},
+        {"a second X that cannot be written",
+         x300 + y150 + "  <tiff:XResolution>300/1<!-- scanned --></tiff:XResolution>\n", "", painting},
         // A value that reads as the painting's is left as the photo wrote it.
         {"agreeing values stay byte for byte",
          "  <tiff:XResolution> 1500/10 </tiff:XResolution>\n  <tiff:YResolution>&#51;00</tiff:YResolution>\n" + inches,
@@ -873,9 +891,8 @@ TEST(XmpForImage, ThePaintingsResolutionIsStatedInEveryFormThePhotoUsed)
         {"centimetres in inches where no unit is", x300 + y150,
          "  <tiff:XResolution>254/1</tiff:XResolution>\n  <tiff:YResolution>127/1</tiff:YResolution>\n",
          ImageResolution{Unit::centimetre, 100, 50}},
-        {"centimetres where the unit cannot be written",
-         x300 + y150 + "  <tiff:ResolutionUnit>2<!-- inches --></tiff:ResolutionUnit>\n",
-         "  <tiff:XResolution>254/1</tiff:XResolution>\n  <tiff:YResolution>127/1</tiff:YResolution>\n",
+        {"a unit that cannot be written",
+         x300 + y150 + "  <tiff:ResolutionUnit>2<!-- inches --></tiff:ResolutionUnit>\n", "",
          ImageResolution{Unit::centimetre, 100, 50}},
         {"an aspect ratio with a unit", x300 + y150 + inches,
          "  <tiff:XResolution>2/1</tiff:XResolution>\n  <tiff:YResolution>1/1</tiff:YResolution>\n"
@@ -992,6 +1009,55 @@ TEST(XmpForImage, TheResolutionAPacketStatesIsRead)
     const Bytes exif{'E', 'x', 'i', 'f', 0, 0};
     EXPECT_FALSE(resolutionStatedInXmp(exif.data(), exif.size()).isStated());
     EXPECT_FALSE(resolutionStatedInXmp(nullptr, 0).isStated());
+}
+
+// An X or Y of no size beside a number means what it means in Exif: the
+// place states no resolution at all, not the other number for both. Read by
+// the one rule of both readers, for every form of X.
+TEST(XmpForImage, ANumberOfNoSizeStatesNoResolutionAsInExif)
+{
+    using namespace ExifFixtures;
+    const Builder exif(false);
+    const Entry y150 = exif.rationalEntry(0x011B, 150, 1);
+    struct Case
+    {
+        const char* what;
+        std::string xmpX; // the property, or none
+        std::vector<Entry> exifEntries;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Y alone", "", {y150}, "inch 150x150"},
+        {"X 300",
+         "<tiff:XResolution>300/1</tiff:XResolution>",
+         {exif.rationalEntry(0x011A, 300, 1), y150},
+         "inch 300x150"},
+        {"X 0", "<tiff:XResolution>0</tiff:XResolution>", {exif.rationalEntry(0x011A, 0, 1), y150}, "nothing"},
+        {"X 1/0", "<tiff:XResolution>1/0</tiff:XResolution>", {exif.rationalEntry(0x011A, 1, 0), y150}, "nothing"},
+        {"X -300",
+         "<tiff:XResolution>-300</tiff:XResolution>",
+         {{0x011A, kSRational, 1, exif.rationals({{uint32_t(-300), 1}})}, y150},
+         "nothing"},
+        {"X that is no number",
+         "<tiff:XResolution>72abc</tiff:XResolution>",
+         {exif.asciiEntry(0x011A, "72abc"), y150},
+         "nothing"},
+        {"X of no form that reads",
+         "<tiff:XResolution rdf:resource='http://example.com/72'/>",
+         {{0x011A, kUndefined, 8, exif.rationals({{72, 1}})}, y150},
+         "nothing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string x = c.xmpX.empty() ? "" : "  " + c.xmpX + "\n";
+        EXPECT_EQ(said(statedIn(described(x + "  <tiff:YResolution>150/1</tiff:YResolution>\n"))), c.expected);
+        std::vector<uint8_t> section = exif.section({{c.exifEntries}});
+        TiffBytes tiff{section.data() + 8, section.size() - 8, true};
+        const size_t directory = ExifNumbers::firstDirectory(tiff);
+        ASSERT_NE(directory, 0u);
+        EXPECT_EQ(said(ExifNumbers::resolution(tiff, ExifNumbers::resolutionEntries(tiff, directory))), c.expected);
+    }
 }
 
 namespace

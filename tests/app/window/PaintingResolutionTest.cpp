@@ -14,6 +14,8 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
 
+#include "app/PhotoDecoding.h"
+
 #include "imaging/PhotoshopBlockForImage.h"
 #include "imaging/XmpForImage.h"
 #include "support/CameraExif.h"
@@ -309,8 +311,8 @@ juce::StringArray resolutionsExiftoolReads(const juce::File& file)
 } // namespace
 
 // A JPEG whose places disagree: Exif 72 x 72 dpi, XMP 118 x 59 per cm in
-// forms of every kind (attributes, references, a qualified value, a comment
-// inside a value, two descriptions) beside a second packet of 200 x 100, and
+// forms of every kind (attributes, references, a qualified value, a CDATA
+// section, two descriptions) beside a second packet of 200 x 100, and
 // Photoshop 600 x 300. The program takes one (Exif's, the first place it
 // reads) and its painting states that one in every place it keeps, as
 // exiftool reads them; the second packet is left out.
@@ -345,7 +347,7 @@ TEST(PaintingResolution, PlacesThatDisagreeGiveAPaintingThatStatesTheOneTaken)
             "</rdf:Description>\n"
             "<rdf:Description rdf:about='' xmlns:t='http://ns.adobe.com/tiff/1.0/'>\n"
             " <t:XResolution rdf:parseType='Resource'><rdf:value>118/1</rdf:value></t:XResolution>\n"
-            " <t:YResolution>59/1<!-- per cm --></t:YResolution>\n"
+            " <t:YResolution><![CDATA[59/1]]></t:YResolution>\n"
             "</rdf:Description>\n");
     const std::vector<uint8_t> secondPacket = xmp("<rdf:Description rdf:about=''"
                                                   " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
@@ -365,8 +367,7 @@ TEST(PaintingResolution, PlacesThatDisagreeGiveAPaintingThatStatesTheOneTaken)
         runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
                    folder.getChildFile("err.txt"));
     ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
-    // The XMP's values are written anew where they can be, the one holding a
-    // comment goes.
+    // The XMP's values are written anew in every form.
     EXPECT_EQ(resolutionsExiftoolReads(painting).joinIntoString("\n"), "IFD0: XResolution 72.00 dpi\n"
                                                                        "IFD0: YResolution 72.00 dpi\n"
                                                                        "JFIF: XResolution 72.00 dpi\n"
@@ -381,4 +382,116 @@ TEST(PaintingResolution, PlacesThatDisagreeGiveAPaintingThatStatesTheOneTaken)
     for (const JpegMarkerSegment& segment : CameraExif::headerSegments(bytes))
         packets += segment.marker == 0xE1 && isXmpPacket(segment.payload.data(), segment.payload.size());
     EXPECT_EQ(packets, 1);
+}
+
+namespace
+{
+// An XMP packet's segment as exiftool writes one it is handed: the creator and
+// the given tiff properties in one description.
+std::vector<uint8_t> creatorAnd(const std::string& properties)
+{
+    const std::string text = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                             "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                             "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+                             "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+                             " <rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+                             " xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>\n"
+                             "  <dc:creator><rdf:Seq><rdf:li>Ana Rossi</rdf:li></rdf:Seq></dc:creator>\n" +
+                             properties + " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n" + std::string(200, ' ') +
+                             "\n<?xpacket end='w'?>";
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+juce::String said(const ImageResolution& r)
+{
+    if (!r.isStated())
+        return "nothing";
+    const char* unit = r.unit == ImageResolution::Unit::inch         ? "dpi "
+                       : r.unit == ImageResolution::Unit::centimetre ? "dpcm "
+                                                                     : "ratio ";
+    return unit + juce::String(r.x) + "x" + juce::String(r.y);
+}
+} // namespace
+
+// XMP that cannot be read, or whose resolution cannot be written or states no
+// size, in a photo whose JFIF states none: the painting keeps the first packet
+// that reads, creator and all, and states one resolution wherever it states
+// one. A first packet cut short gives way to the next; an X with a comment
+// inside goes with Y and the unit; an X of no size beside Y 150 states no
+// resolution, as it does in Exif. Through the -r job, read by exiftool and by
+// the program's own readers (of the file, and of the packet alone).
+TEST(PaintingResolution, XmpThatCannotBeReadOrStatesNoSizeGivesAPaintingThatAgrees)
+{
+    if (!StatedEverywhere::exiftoolInstalled())
+        GTEST_SKIP() << "exiftool is not installed (Debian's libimage-exiftool-perl): nothing reads the paintings";
+    const juce::File folder = TestEnvironment::makeTempFolder("painting-resolution-xmp");
+    const SxRef<SxImageRgbaBytes> sample = landscapeSampleOfSize(320, 240);
+    ASSERT_TRUE(sample);
+    const std::string y150 = "  <tiff:YResolution>150/1</tiff:YResolution>\n";
+    const std::string inches = "  <tiff:ResolutionUnit>2</tiff:ResolutionUnit>\n";
+    const auto x = [&](const std::string& value)
+    { return creatorAnd("  <tiff:XResolution>" + value + "</tiff:XResolution>\n" + y150 + inches); };
+    const std::vector<uint8_t> whole = creatorAnd("");
+    const std::vector<uint8_t> cut(
+        whole.begin(), whole.begin() + std::ptrdiff_t(std::string(whole.begin(), whole.end()).find("<rdf:RDF") + 8));
+    const juce::StringArray jfifNone = {"JFIF: XResolution 1 unit 0", "JFIF: YResolution 1 unit 0"};
+    const juce::StringArray stated300x150 = {"JFIF: XResolution 300.00 dpi", "JFIF: YResolution 150.00 dpi",
+                                             "XMP-tiff: XResolution 300.00 dpi", "XMP-tiff: YResolution 150.00 dpi"};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<uint8_t>> packets;
+        const char* read; // the painting's resolution, as the program reads it
+        juce::StringArray places;
+    };
+    const Case cases[] = {
+        {"cut-first", {cut, x("300/1")}, "dpi 300x150", stated300x150},
+        {"second-left-out", {x("300/1"), creatorAnd(y150)}, "dpi 300x150", stated300x150},
+        {"x-comment",
+         {x("300/1<!-- scanned -->")},
+         "dpi 300x150",
+         {"JFIF: XResolution 300.00 dpi", "JFIF: YResolution 150.00 dpi"}},
+        {"x-zero", {x("0")}, "nothing", jfifNone},
+        {"x-over-zero", {x("1/0")}, "nothing", jfifNone},
+        {"x-negative", {x("-300")}, "nothing", jfifNone},
+        {"x-no-number", {x("72abc")}, "nothing", jfifNone},
+        // Beside them, as before: a plain X, and a Y stated alone for both.
+        {"x-plain", {x("300")}, "dpi 300x150", stated300x150},
+        {"y-alone",
+         {creatorAnd(y150)},
+         "dpi 150x150",
+         {"JFIF: XResolution 150.00 dpi", "JFIF: YResolution 150.00 dpi", "XMP-tiff: YResolution 150.00 dpi"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<JpegMarkerSegment> segments;
+        for (const std::vector<uint8_t>& packet : c.packets)
+            segments.push_back({0xE1, packet});
+        const juce::File photo = folder.getChildFile(juce::String(c.name) + ".jpg");
+        ASSERT_TRUE(CameraExif::writeJpegWithSegments(*sample, segments, photo));
+        const juce::File painting = folder.getChildFile(juce::String(c.name) + "-painted.jpg");
+        const ProgramRun run =
+            runProgram(juce::File(ZOV_PROGRAM), photo.getFullPathName() + "," + painting.getFullPathName(),
+                       folder.getChildFile("err.txt"));
+        ASSERT_EQ(run.exitCode, 0) << run.errorLines.joinIntoString("\n");
+        EXPECT_EQ(said(decodePhotoFile(painting).resolution), c.read);
+        juce::StringArray places = c.places;
+        places.sort(false);
+        EXPECT_EQ(resolutionsExiftoolReads(painting).joinIntoString("\n"), places.joinIntoString("\n"));
+        // One packet, the first that reads, and what it states is the painting's.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(painting.loadFileAsData(bytes));
+        int packets = 0;
+        for (const JpegMarkerSegment& s : CameraExif::headerSegments(bytes))
+            if (s.marker == 0xE1 && isXmpPacket(s.payload.data(), s.payload.size()))
+            {
+                ++packets;
+                const std::string text(s.payload.begin(), s.payload.end());
+                EXPECT_NE(text.find("<rdf:li>Ana Rossi</rdf:li>"), std::string::npos) << text;
+                const ImageResolution stated = resolutionStatedInXmp(s.payload.data(), s.payload.size());
+                EXPECT_TRUE(!stated.isStated() || said(stated) == c.read) << said(stated);
+            }
+        EXPECT_EQ(packets, 1);
+    }
 }

@@ -23,6 +23,7 @@
 #include "widgets/core/SxFileChooser.h"
 #include "widgets/core/SxImageButton.h"
 #include "widgets/core/SxMainTabController.h"
+#include "widgets/core/SxNamingDialog.h"
 #include "widgets/core/SxOpensOnOthers.h"
 #include "widgets/core/WindowManagerGrabs.h"
 #include "widgets/core/WindowOwner.h"
@@ -202,6 +203,16 @@ juce::File GenericAppComponent::getSettingsFile() const
 void GenericAppComponent::globalFocusChanged(juce::Component* focusedComponent)
 {
     juce::Component* window = getTopLevelComponent();
+    // A naming box that dropped in while the painter was in another
+    // application could not take the keys; when they come back to the
+    // window, the framework hands them to what had them before: the box
+    // takes them.
+    if (focusedComponent != nullptr && (focusedComponent == window || window->isParentOf(focusedComponent)))
+        for (juce::Component* dialog : {savePresetDialog.getComponent(), saveLayersPresetDialog.getComponent()})
+            if (auto* naming = dynamic_cast<SxNamingDialog*>(dialog); naming != nullptr && naming->isCurrentlyModal() &&
+                                                                      naming->getNameBox() != nullptr &&
+                                                                      !naming->isParentOf(focusedComponent))
+                naming->getNameBox()->grabKeyboardFocus();
     if (focusedComponent == nullptr || focusedComponent != window || window == this || !isShowing() ||
         !getWantsKeyboardFocus())
         return;

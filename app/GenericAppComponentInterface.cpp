@@ -614,6 +614,27 @@ void GenericAppComponent::replayKey(const juce::KeyPress& key, bool repeat)
     // handed the keys back: they are here by now, or are taken again.
     if (!hasKeyboardFocus(true) && juce::Component::getNumCurrentlyModalComponents() == 0)
         grabKeyboardFocus();
+    // The painter went to another application while the window worked, and
+    // the window may not take the keys from it: the framework then knows no
+    // component with the keys, hands the key to the window frame, which drops
+    // it, and finds no target for its command (a Ctrl+S kept through a render
+    // opened no save dialog). The key was typed here and acts here, as at
+    // rest; what it opens opens without the keys, until the painter is back.
+    if (!hasKeyboardFocus(true) && juce::Component::getNumCurrentlyModalComponents() == 0)
+    {
+        if (const juce::CommandID id = commandManager->getKeyMappings()->findCommandForKeyPress(key); id != 0)
+        {
+            InvocationInfo info(id);
+            info.invocationMethod = InvocationInfo::fromKeyPress;
+            info.keyPress = key;
+            info.isKeyDown = true;
+            info.originatingComponent = this;
+            if (invoke(info, false))
+                return;
+        }
+        keyPressed(key);
+        return;
+    }
     if (juce::ComponentPeer* peer = getPeer())
         peer->handleKeyPress(key);
 }

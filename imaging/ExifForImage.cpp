@@ -498,24 +498,35 @@ bool swapExifResolution(uint8_t* payload, size_t size)
     }
     if (x != 0 && y != 0)
     {
-        // The values where they are alike in kind and lie inside, so that
-        // equal ones leave every byte as it was; else type, count and value
-        // or offset. The tags stay where they are.
+        // The values where they are alike in kind, lie inside and hold
+        // nothing else the block uses, so that equal ones leave every byte as
+        // it was; else type, count and value or offset, which writes no byte
+        // a value's offset points at (one into the Exif directory broke it).
+        // The tags stay where they are.
         const uint32_t type = t.read16(x + 2);
         const uint64_t bytes = typeBytes(type) * uint64_t(t.read32(x + 4));
         const bool alike = t.read16(y + 2) == type && t.read32(y + 4) == t.read32(x + 4) && bytes > 0;
         const uint64_t xValue = bytes <= 4 ? x + 8 : t.read32(x + 8), yValue = bytes <= 4 ? y + 8 : t.read32(y + 8);
         const bool apart = xValue + bytes <= yValue || yValue + bytes <= xValue;
-        if (alike && t.holds(xValue, bytes) && t.holds(yValue, bytes) && (apart || xValue == yValue))
+        bool inPlace = alike && t.holds(xValue, bytes) && t.holds(yValue, bytes) && (apart || xValue == yValue);
+        if (inPlace && bytes > 4 && xValue != yValue)
+        {
+            const uint64_t first = entries - 2;
+            KeptWalk use{t, 0, 0, std::vector<uint8_t>(t.size, 0), {}, true, false, {x, y}};
+            markRange(use.used, 0, kTiffHeader);
+            use.walk(first, Directory::main, 0);
+            // The thumbnail's directory is still there.
+            if (const uint64_t linkAt = entries + uint64_t(count) * kEntry; t.holds(linkAt, 4))
+                use.walk(t.read32(size_t(linkAt)), Directory::other, 0);
+            inPlace = !anyTaken(use.used, xValue, bytes) && !anyTaken(use.used, yValue, bytes);
+        }
+        if (inPlace)
             std::swap_ranges(t.p + xValue, t.p + xValue + (xValue == yValue ? 0 : bytes), t.p + yValue);
         else
             std::swap_ranges(t.p + x + 2, t.p + x + kEntry, t.p + y + 2);
         return true;
     }
-    // The two tags are neighbours: one alone may take the other's number.
-    if (x != 0)
-        t.write16(x, yTag);
-    else if (y != 0)
-        t.write16(y, xTag);
+    // One number alone stands for both: a square, which a quarter turn
+    // leaves as it is, under the tag it had (a JPEG's Exif is to hold X).
     return x != 0 || y != 0;
 }

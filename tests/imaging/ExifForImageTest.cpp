@@ -593,7 +593,10 @@ TEST(ExifForImage, AResolutionOfNoSizeTakesTheImagesOwn)
         {"300 across, 1/0 down", rational(0x011A, 300, 1), rational(0x011B, 1, 0), jfif72, "72 x 72 2"},
         {"0/5 down", rational(0x011A, 300, 1), rational(0x011B, 0, 5), jfif72, "72 x 72 2"},
         {"a zero SHORT and 1/0", shortOf(0x011A, 0), rational(0x011B, 1, 0), jfif72, "72 x 72 2"},
-        {"a zero SHORT and a fraction", shortOf(0x011A, 0), rational(0x011B, 1, 0), {Unit::inch, 72.5, 72},
+        {"a zero SHORT and a fraction",
+         shortOf(0x011A, 0),
+         rational(0x011B, 1, 0),
+         {Unit::inch, 72.5, 72},
          "145/2 x 72 2"},
         {"a value outside the block", rational(0x011A, 300, 1), outside, jfif72, "72 x 72 2"},
         {"below zero", rational(0x011A, 300, 1), negative, jfif72, "72 x 72 2"},
@@ -709,11 +712,10 @@ TEST(ExifForImage, ANumberIsNeverWrittenOverWhatTheBlockKeeps)
     const struct
     {
         const char* what;
-        size_t entry;                                            // whose value offset moves
+        size_t entry;                                         // whose value offset moves
         std::function<uint32_t(const Bytes&, bool)> pointsAt; // in the TIFF bytes
     } cases[] = {
-        {"Y into the Exif directory", 3,
-         [&](const Bytes& b, bool m) { return get32(b, entryAt(5) + 8, m); }},
+        {"Y into the Exif directory", 3, [&](const Bytes& b, bool m) { return get32(b, entryAt(5) + 8, m); }},
         {"Y into the Exif directory's second entry", 3,
          [&](const Bytes& b, bool m) { return get32(b, entryAt(5) + 8, m) + 2 + 12 + 4; }},
         {"Y over X's second half", 3, [&](const Bytes& b, bool m) { return get32(b, entryAt(2) + 8, m) + 4; }},
@@ -726,13 +728,21 @@ TEST(ExifForImage, ANumberIsNeverWrittenOverWhatTheBlockKeeps)
         {
             SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
             ExifFixtures::Builder b(motorola);
-            Bytes photo = blockWith(motorola, 6, rational(0x011A, 300, 1), rational(0x011B, 300, 1),
-                                    shortOf(0x0128, 2), {b.asciiEntry(0x9003, "2024:05:06 07:08:09")});
+            Bytes photo = blockWith(motorola, 6, rational(0x011A, 300, 1), rational(0x011B, 300, 1), shortOf(0x0128, 2),
+                                    {b.asciiEntry(0x9003, "2024:05:06 07:08:09")});
             put32(photo, entryAt(c.entry) + 8, c.pointsAt(photo, motorola), motorola);
-            for (const ImageResolution& image :
-                 {ImageResolution{Unit::inch, 72.5, 72}, ImageResolution{Unit::inch, 72, 72}})
+            // Turned upright by a quarter when the photo is opened: the swap
+            // of X and Y writes over nothing either.
+            Bytes marked = photo;
+            ASSERT_TRUE(ImageCodecProperties::markExifUpright(marked.data(), marked.size()));
+            ASSERT_TRUE(CameraExif::read(marked).readable);
+            EXPECT_EQ(CameraExif::read(marked).exif.at(0x9003).text(), "2024:05:06 07:08:09");
+            EXPECT_EQ(CameraExif::read(marked).main.at(0x010F).text(), "Corpus Camera Works");
+            for (const auto& [opened, image] : {std::pair{photo, ImageResolution{Unit::inch, 72.5, 72}},
+                                                std::pair{photo, ImageResolution{Unit::inch, 72, 72}},
+                                                std::pair{marked, ImageResolution{Unit::inch, 72.5, 72}}})
             {
-                Bytes fitted = photo;
+                Bytes fitted = opened;
                 fitted.shrink_to_fit();
                 ASSERT_TRUE(fitExifToImage(fitted, 40, 30, image));
                 EXPECT_EQ(statedResolution(fitted), image.x == 72 ? "72 x 72 2" : "145/2 x 72 2");

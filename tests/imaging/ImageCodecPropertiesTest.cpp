@@ -780,7 +780,9 @@ TEST(ImageCodecProperties, EveryReaderOfExifReadsItsNumbersAlike)
          {Unit::centimetre, 300, 150},
          0},
         {"orientation stored twice as SHORTs: the first",
-         [=](const Builder& b) { return Entries{Entry{0x0112, ExifFixtures::kShort, 2, b.u16s({6, 6})}}; },
+         [=](const Builder& b) {
+             return Entries{Entry{0x0112, ExifFixtures::kShort, 2, b.u16s({6, 6})}};
+         },
          {},
          6},
         {"orientation stored twice as LONGs: the first",

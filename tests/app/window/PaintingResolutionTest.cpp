@@ -8,9 +8,9 @@
 // its ratio in whole numbers, and a resolution past every field is stated as
 // near as each field holds it, never with a zero term. The resolution a PNG states only in its eXIf chunk, or a JPEG
 // only in its Photoshop block, travels too; an Exif resolution of 1/0 does not, and neither does the number beside
-// it, in a JPEG or a PNG (a JPEG painting's Exif states its JFIF header's numbers instead). A fraction such as 72.5 x 72 dpi keeps its size where whole numbers cannot keep its exact
-// shape near it, and every place of a JPEG painting states the numbers of its JFIF header. Through the -r job of the
-// program itself.
+// it, in a JPEG or a PNG (a JPEG painting's Exif states its JFIF header's numbers instead). A fraction such as 72.5 x
+// 72 dpi keeps its size where whole numbers cannot keep its exact shape near it, and every place of a JPEG painting
+// states the numbers of its JFIF header. Through the -r job of the program itself.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"

@@ -526,7 +526,10 @@ bool swapExifResolution(uint8_t* payload, size_t size)
             std::swap_ranges(t.p + x + 2, t.p + x + kEntry, t.p + y + 2);
         return true;
     }
-    // One number alone stands for both: a square, which a quarter turn
-    // leaves as it is, under the tag it had (a JPEG's Exif is to hold X).
+    // The two tags are neighbours: one alone may take the other's number.
+    if (x != 0)
+        t.write16(x, yTag);
+    else if (y != 0)
+        t.write16(y, xTag);
     return x != 0 || y != 0;
 }

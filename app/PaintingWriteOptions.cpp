@@ -84,7 +84,9 @@ ImageWriteOptions paintingWriteOptions(const juce::NamedValueSet& photoMetadata,
     // The painting's numbers are the photo's RGB numbers: the photo's RGB
     // profile says what colours they are, in whichever format is written.
     options.iccProfile = IccProfile::rgbProfileOfPhoto(photoMetadata);
+    // The Exif, XMP and Photoshop block state the numbers of the painting's
+    // own JFIF header (73 x 72 for a photo's 72.5 x 72), not the photo's.
     if (type == ImageFileType::jpeg)
-        options.jpegMarkers = keptJpegSegments(photoMetadata, resolution, width, height);
+        options.jpegMarkers = keptJpegSegments(photoMetadata, resolution.asJfifStatesIt(), width, height);
     return options;
 }

@@ -26,6 +26,17 @@ enum class Directory
 
 using ExifNumbers::typeBytes;
 
+// A resolution number whose entry's own place cannot hold it: written as a
+// RATIONAL past everything the block keeps, once its end is known.
+struct AddedValue
+{
+    size_t entry;
+    uint32_t numerator, denominator;
+};
+
+// The most an APP1 segment holds after its length bytes.
+constexpr size_t kMostPayload = 65533;
+
 void markRange(std::vector<uint8_t>& mask, uint64_t from, uint64_t count)
 {
     const uint64_t end = std::min<uint64_t>(mask.size(), from + std::min<uint64_t>(count, mask.size()));
@@ -66,6 +77,10 @@ struct KeptWalk
     std::vector<uint8_t> used;
     std::vector<uint64_t> visited;
     bool whole = true;
+    // False: only marks what the directories use, writing nothing.
+    bool writes = true;
+    // Entries whose values are not marked: those about to be stated anew.
+    std::vector<size_t> unmarked = {};
 
     void walk(uint64_t at, Directory kind, int depth)
     {
@@ -92,13 +107,15 @@ struct KeptWalk
             {
                 // The image is upright whatever the photo's orientation and
                 // however the camera stored it (SHORT, or LONG by some).
-                stateNumber(t, entry, 1, true);
+                if (writes)
+                    stateNumber(t, entry, 1, true);
                 continue;
             }
             if ((kind == Directory::main && (tag == 0x0100 || tag == 0x0101)) ||
                 (kind == Directory::exif && (tag == 0xA002 || tag == 0xA003)))
             {
-                stateNumber(t, entry, tag == 0x0100 || tag == 0xA002 ? width : height);
+                if (writes)
+                    stateNumber(t, entry, tag == 0x0100 || tag == 0xA002 ? width : height);
                 continue;
             }
             const bool link = (type == 4 || type == 13) && values == 1;
@@ -119,7 +136,7 @@ struct KeptWalk
             const uint64_t bytes = typeBytes(type) * values;
             if (typeBytes(type) == 0)
                 whole = false;
-            else if (bytes > 4)
+            else if (bytes > 4 && std::find(unmarked.begin(), unmarked.end(), entry) == unmarked.end())
                 markRange(used, t.read32(entry + 8), t.holds(t.read32(entry + 8), bytes) ? bytes : 0);
         }
     }
@@ -215,31 +232,49 @@ bool same(double a, double b)
 }
 
 // How one resolution entry comes to state its number: as it is, as a
-// rational in the 8 bytes of its value, or inline as a SHORT or LONG.
+// rational in the 8 bytes of its value, inline as a SHORT or LONG, or as a
+// rational in 8 bytes added past everything the block keeps.
 struct Rewrite
 {
     enum
     {
         keep,
         rational,
-        whole
+        whole,
+        added
     } how = keep;
     size_t valueAt = 0;
     uint32_t numerator = 0, denominator = 1;
 };
 
+bool anyTaken(const std::vector<uint8_t>& taken, uint64_t from, uint64_t count)
+{
+    for (uint64_t i = from; i < from + count && i < taken.size(); ++i)
+        if (taken[size_t(i)] != 0)
+            return true;
+    return false;
+}
+
 // How the entry at `entry` comes to state `target` (numerator / denominator
 // as toExif gave it), reusing the other entry's rational where that states
-// it already (as a quarter turn swaps them); false where its place cannot
-// hold it.
-bool planRewrite(const TiffBytes& t, size_t entry, size_t other, double target, uint32_t numerator,
-                 uint32_t denominator, Rewrite& plan)
+// it already (as a quarter turn swaps them). Its value's bytes are written
+// only where nothing the kept directories use lies (`taken`: entries,
+// values, directories, the other number once placed), or where the other
+// number was placed with the same terms; else the number goes past the end.
+// The bytes it keeps or writes are marked taken.
+Rewrite planRewrite(const TiffBytes& t, size_t entry, size_t other, double target, uint32_t numerator,
+                    uint32_t denominator, const Rewrite& otherPlan, std::vector<uint8_t>& taken)
 {
-    const std::optional<double> now = ExifNumbers::number(t, entry);
-    if (now && same(*now, target))
-        return true;
     const uint32_t type = t.read16(entry + 2);
     const uint64_t bytes = typeBytes(type) * uint64_t(t.read32(entry + 4));
+    const uint64_t valueAt = bytes > 4 ? t.read32(entry + 8) : 0;
+    const std::optional<double> now = ExifNumbers::number(t, entry);
+    if (now && same(*now, target))
+    {
+        if (bytes > 4)
+            markRange(taken, valueAt, bytes);
+        return {};
+    }
     if (other != 0 && t.read16(other + 2) == 5)
     {
         const std::optional<double> theirs = ExifNumbers::number(t, other);
@@ -250,20 +285,19 @@ bool planRewrite(const TiffBytes& t, size_t entry, size_t other, double target, 
             denominator = t.read32(at + 4);
         }
     }
-    if (bytes >= 8 && t.holds(t.read32(entry + 8), 8))
+    const bool sharesOther = otherPlan.how == Rewrite::rational && otherPlan.valueAt == valueAt &&
+                             otherPlan.numerator == numerator && otherPlan.denominator == denominator;
+    if (bytes >= 8 && t.holds(valueAt, 8) && (sharesOther || !anyTaken(taken, valueAt, 8)))
     {
-        plan = {Rewrite::rational, size_t(t.read32(entry + 8)), numerator, denominator};
-        return true;
+        markRange(taken, valueAt, 8);
+        return {Rewrite::rational, size_t(valueAt), numerator, denominator};
     }
     if (bytes <= 4 && denominator == 1)
-    {
-        plan = {Rewrite::whole, 0, numerator, 1};
-        return true;
-    }
-    return false;
+        return {Rewrite::whole, 0, numerator, 1};
+    return {Rewrite::added, 0, numerator, denominator};
 }
 
-void applyRewrite(TiffBytes& t, size_t entry, const Rewrite& plan)
+void applyRewrite(TiffBytes& t, size_t entry, const Rewrite& plan, std::vector<AddedValue>& added)
 {
     if (plan.how == Rewrite::rational)
     {
@@ -276,23 +310,35 @@ void applyRewrite(TiffBytes& t, size_t entry, const Rewrite& plan)
     {
         stateNumber(t, entry, plan.numerator);
     }
+    else if (plan.how == Rewrite::added)
+    {
+        // The offset is set once the block's end is known; until then it
+        // points at the header, which is kept anyway.
+        t.write16(entry + 2, 5);
+        t.write32(entry + 4, 1);
+        t.write32(entry + 8, 0);
+        added.push_back({entry, plan.numerator, plan.denominator});
+    }
 }
 
 // States the image's resolution in the entries of the first directory that
-// state one, leaving them as they are where they state it already. They go,
-// with the unit, where either is of no size (the photo's block stated none),
-// where the image states none, and where they cannot state it in their places:
-// the image states its resolution in its own header.
-void stateResolution(TiffBytes& t, uint64_t first, const ImageResolution& image)
+// state one, leaving them as they are where they state it already; where an
+// entry's value cannot take the number in its place (inline, or lying over
+// something the block keeps), the number is added past the end (`added`).
+// They go, with the unit, where the image states none and the block states
+// one, and where the entries there cannot say it (one number for two, a
+// bare ratio without a unit entry).
+void stateResolution(TiffBytes& t, uint64_t first, const ImageResolution& image, std::vector<AddedValue>& added)
 {
     using namespace ExifNumbers;
     const ResolutionEntries e = resolutionEntries(t, size_t(first));
     if (!e.statesNumbers())
         return; // a unit alone states nothing
-    if ((e.x != 0 && !statesSize(t, e.x)) || (e.y != 0 && !statesSize(t, e.y)))
-        return leaveOutResolution(t, first);
+    const bool ofNoSize = (e.x != 0 && !statesSize(t, e.x)) || (e.y != 0 && !statesSize(t, e.y));
     if (!image.isStated())
     {
+        if (ofNoSize)
+            return leaveOutResolution(t, first);
         // Square pixels of no unit say nothing, as the image does.
         const ImageResolution stated = ExifNumbers::resolution(t, e);
         const double x = *number(t, e.x != 0 ? e.x : e.y), y = *number(t, e.y != 0 ? e.y : e.x);
@@ -313,27 +359,21 @@ void stateResolution(TiffBytes& t, uint64_t first, const ImageResolution& image)
     // One number alone stands for both.
     if ((e.x == 0 || e.y == 0) && !same(x, y))
         return leaveOutResolution(t, first);
-    // Two entries whose values lie in the same bytes can state only one number.
-    const auto valueAt = [&t](size_t entry)
-    { return typeBytes(t.read16(entry + 2)) * uint64_t(t.read32(entry + 4)) > 4 ? t.read32(entry + 8) : 0u; };
-    if (e.x != 0 && e.y != 0 && valueAt(e.x) != 0 && valueAt(e.x) == valueAt(e.y) && !same(x, y))
-        return leaveOutResolution(t, first);
+    // What the kept directories use, the resolution values aside: writing a
+    // number over any of it would lose an entry, a value or a directory.
+    KeptWalk use{t, 0, 0, std::vector<uint8_t>(t.size, 0), {}, true, false, {e.x, e.y}};
+    markRange(use.used, 0, kTiffHeader);
+    use.walk(first, Directory::main, 0);
     Rewrite planX, planY;
-    if ((e.x != 0 && !planRewrite(t, e.x, e.y, x, r.xNumerator, r.xDenominator, planX)) ||
-        (e.y != 0 && !planRewrite(t, e.y, e.x, y, r.yNumerator, r.yDenominator, planY)))
-        return leaveOutResolution(t, first);
-    // A value lying over the header or the directory itself is no place to
-    // write: the structure would break.
-    const uint64_t directoryEnd = first + 2 + uint64_t(t.read16(size_t(first))) * kEntry + 4;
-    for (const Rewrite& plan : {planX, planY})
-        if (plan.how == Rewrite::rational &&
-            (plan.valueAt < kTiffHeader || (plan.valueAt + 8 > first && plan.valueAt < directoryEnd)))
-            return leaveOutResolution(t, first);
     if (e.x != 0)
-        applyRewrite(t, e.x, planX);
+        planX = planRewrite(t, e.x, e.y, x, r.xNumerator, r.xDenominator, planY, use.used);
     if (e.y != 0)
-        applyRewrite(t, e.y, planY);
-    if (e.unit != 0 && unitOf(t, e.unit) != r.unit)
+        planY = planRewrite(t, e.y, e.x, y, r.yNumerator, r.yDenominator, planX, use.used);
+    if (e.x != 0)
+        applyRewrite(t, e.x, planX, added);
+    if (e.y != 0)
+        applyRewrite(t, e.y, planY, added);
+    if (e.unit != 0 && number(t, e.unit) != std::optional<double>(double(r.unit)))
         stateNumber(t, e.unit, uint32_t(r.unit), true);
 }
 
@@ -358,6 +398,32 @@ uint64_t linkedDirectory(const TiffBytes& t, uint64_t first, uint32_t tag)
     }
     return 0;
 }
+
+// Writes the numbers no entry's place could hold past the block's end, each
+// a RATIONAL starting on a word as TIFF values do; where the segment cannot
+// grow that far, the resolution entries go instead.
+void addValues(std::vector<uint8_t>& payload, uint64_t first, const std::vector<AddedValue>& added)
+{
+    if (added.empty())
+        return;
+    size_t at = payload.size() - kExifHeader;
+    at += at % 2;
+    const size_t size = kExifHeader + at + 8 * added.size();
+    if (size > kMostPayload)
+    {
+        TiffBytes t{payload.data() + kExifHeader, payload.size() - kExifHeader, payload[kExifHeader] == 'I'};
+        return leaveOutResolution(t, first);
+    }
+    payload.resize(size, 0);
+    TiffBytes t{payload.data() + kExifHeader, payload.size() - kExifHeader, payload[kExifHeader] == 'I'};
+    for (const AddedValue& value : added)
+    {
+        t.write32(value.entry + 8, uint32_t(at));
+        t.write32(at, value.numerator);
+        t.write32(at + 4, value.denominator);
+        at += 8;
+    }
+}
 } // namespace
 
 bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t height, const ImageResolution& resolution)
@@ -371,7 +437,8 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
     uint32_t count = 0;
     if (!directoryFits(t, first, count))
         return false;
-    stateResolution(t, first, resolution);
+    std::vector<AddedValue> added;
+    stateResolution(t, first, resolution, added);
     // The orientation belongs to the first directory; one in the Exif
     // directory (a writer's mistake) would still turn the image for some
     // readers, and the image is upright.
@@ -384,26 +451,28 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
     kept.walk(first, Directory::main, 0);
 
     const uint64_t linkAt = first + 2 + uint64_t(count) * kEntry;
-    if (!t.holds(linkAt, 4) || t.read32(size_t(linkAt)) == 0)
-        return true; // no thumbnail directory: nothing more changes
-    const uint64_t thumbnailDirectory = t.read32(size_t(linkAt));
-    t.write32(size_t(linkAt), 0);
+    if (t.holds(linkAt, 4) && t.read32(size_t(linkAt)) != 0)
+    {
+        const uint64_t thumbnailDirectory = t.read32(size_t(linkAt));
+        t.write32(size_t(linkAt), 0);
 
-    std::vector<uint8_t> thumbnail(t.size, 0);
-    markThumbnail(t, thumbnailDirectory, thumbnail);
-    for (size_t i = 0; i < t.size; ++i)
-        if (thumbnail[i] != 0 && kept.used[i] == 0)
-            t.p[i] = 0;
+        std::vector<uint8_t> thumbnail(t.size, 0);
+        markThumbnail(t, thumbnailDirectory, thumbnail);
+        for (size_t i = 0; i < t.size; ++i)
+            if (thumbnail[i] != 0 && kept.used[i] == 0)
+                t.p[i] = 0;
 
-    // The end: past the last byte the kept directories use when they are
-    // known whole; otherwise only the thumbnail's bytes at the end go, with
-    // the pad byte after them.
-    size_t end = t.size;
-    const auto thumbnailEnd = [&](size_t i)
-    { return thumbnail[i] != 0 || (t.p[i] == 0 && i > 0 && thumbnail[i - 1] != 0 && i + 1 == t.size); };
-    while (end > kTiffHeader && kept.used[end - 1] == 0 && (kept.whole || thumbnailEnd(end - 1)))
-        --end;
-    payload.resize(kExifHeader + end);
+        // The end: past the last byte the kept directories use when they are
+        // known whole; otherwise only the thumbnail's bytes at the end go,
+        // with the pad byte after them.
+        size_t end = t.size;
+        const auto thumbnailEnd = [&](size_t i)
+        { return thumbnail[i] != 0 || (t.p[i] == 0 && i > 0 && thumbnail[i - 1] != 0 && i + 1 == t.size); };
+        while (end > kTiffHeader && kept.used[end - 1] == 0 && (kept.whole || thumbnailEnd(end - 1)))
+            --end;
+        payload.resize(kExifHeader + end);
+    }
+    addValues(payload, first, added);
     return true;
 }
 
@@ -429,15 +498,29 @@ bool swapExifResolution(uint8_t* payload, size_t size)
     }
     if (x != 0 && y != 0)
     {
-        // The values where they are alike in kind and lie inside, so that
-        // equal ones leave every byte as it was; else type, count and value
-        // or offset. The tags stay where they are.
+        // The values where they are alike in kind, lie inside and hold
+        // nothing else the block uses, so that equal ones leave every byte as
+        // it was; else type, count and value or offset, which writes no byte
+        // a value's offset points at (one into the Exif directory broke it).
+        // The tags stay where they are.
         const uint32_t type = t.read16(x + 2);
         const uint64_t bytes = typeBytes(type) * uint64_t(t.read32(x + 4));
         const bool alike = t.read16(y + 2) == type && t.read32(y + 4) == t.read32(x + 4) && bytes > 0;
         const uint64_t xValue = bytes <= 4 ? x + 8 : t.read32(x + 8), yValue = bytes <= 4 ? y + 8 : t.read32(y + 8);
         const bool apart = xValue + bytes <= yValue || yValue + bytes <= xValue;
-        if (alike && t.holds(xValue, bytes) && t.holds(yValue, bytes) && (apart || xValue == yValue))
+        bool inPlace = alike && t.holds(xValue, bytes) && t.holds(yValue, bytes) && (apart || xValue == yValue);
+        if (inPlace && bytes > 4 && xValue != yValue)
+        {
+            const uint64_t first = entries - 2;
+            KeptWalk use{t, 0, 0, std::vector<uint8_t>(t.size, 0), {}, true, false, {x, y}};
+            markRange(use.used, 0, kTiffHeader);
+            use.walk(first, Directory::main, 0);
+            // The thumbnail's directory is still there.
+            if (const uint64_t linkAt = entries + uint64_t(count) * kEntry; t.holds(linkAt, 4))
+                use.walk(t.read32(size_t(linkAt)), Directory::other, 0);
+            inPlace = !anyTaken(use.used, xValue, bytes) && !anyTaken(use.used, yValue, bytes);
+        }
+        if (inPlace)
             std::swap_ranges(t.p + xValue, t.p + xValue + (xValue == yValue ? 0 : bytes), t.p + yValue);
         else
             std::swap_ranges(t.p + x + 2, t.p + x + kEntry, t.p + y + 2);

@@ -45,6 +45,7 @@ bool fitExifToImage(std::vector<uint8_t>& payload, uint32_t width, uint32_t heig
 // Swaps the resolution across and down that the first directory of an Exif
 // payload states (XResolution and YResolution), as turning the image by a
 // quarter swaps them; an entry stated alone moves to the other tag. The
-// entries keep their places, so the directory stays sorted. False when the
+// entries keep their places, so the directory stays sorted; no byte a value
+// shares with anything else the block uses is written. False when the
 // payload is no readable Exif block or states neither.
 bool swapExifResolution(uint8_t* payload, size_t size);

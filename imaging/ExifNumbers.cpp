@@ -45,12 +45,22 @@ uint64_t typeBytes(uint32_t type)
 
 std::optional<double> number(const TiffBytes& tiff, size_t entry)
 {
+    if (tiff.read32(entry + 4) != 1)
+        return std::nullopt;
+    return firstNumber(tiff, entry);
+}
+
+std::optional<double> firstNumber(const TiffBytes& tiff, size_t entry)
+{
     const uint32_t type = tiff.read16(entry + 2);
     const uint64_t bytes = typeBytes(type);
-    if (tiff.read32(entry + 4) != 1 || bytes == 0 || type == 2 || type == 7 || type == 13)
+    const uint64_t count = tiff.read32(entry + 4);
+    if (count == 0 || bytes == 0 || type == 2 || type == 7 || type == 13)
         return std::nullopt;
-    const uint64_t at64 = valueAt(tiff, entry, bytes);
-    if (!tiff.holds(at64, bytes))
+    // All the values must lie inside for the first to be read, as a reader
+    // checks the entry's whole value before taking any of it.
+    const uint64_t at64 = valueAt(tiff, entry, bytes * count);
+    if (!tiff.holds(at64, bytes * count))
         return std::nullopt;
     const size_t at = size_t(at64);
     switch (type)
@@ -152,16 +162,17 @@ bool statesSize(const TiffBytes& tiff, size_t entry)
 
 int unitOf(const TiffBytes& tiff, size_t entry)
 {
-    if (entry == 0)
-        return int(ImageResolution::Unit::inch);
-    const std::optional<double> value = number(tiff, entry);
-    if (!value)
-        return 0;
+    return unitOf(entry == 0 ? std::nullopt : firstNumber(tiff, entry));
+}
+
+int unitOf(std::optional<double> value)
+{
+    // Compared as the number it is: a unit past every int is no unit either.
     for (const ImageResolution::Unit unit :
          {ImageResolution::Unit::none, ImageResolution::Unit::inch, ImageResolution::Unit::centimetre})
-        if (*value == double(int(unit)))
+        if (value && *value == double(int(unit)))
             return int(unit);
-    return 0;
+    return int(ImageResolution::Unit::inch);
 }
 
 ImageResolution resolution(const TiffBytes& tiff, const ResolutionEntries& entries)
@@ -187,7 +198,7 @@ int orientation(const TiffBytes& tiff, size_t entry)
 {
     if (entry == 0)
         return 0;
-    const std::optional<double> value = number(tiff, entry);
+    const std::optional<double> value = firstNumber(tiff, entry);
     if (!value || !(*value >= 1.0 && *value <= 8.0) || *value != std::floor(*value))
         return 0;
     return int(*value);

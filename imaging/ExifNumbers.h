@@ -28,6 +28,11 @@ uint64_t typeBytes(uint32_t type);
 // value outside the bytes, or a rational with a zero term below.
 std::optional<double> number(const TiffBytes& tiff, size_t entry);
 
+// The first number of an entry of one or more values of such a type (all of
+// them inside the bytes), as readers take an orientation or a unit stored
+// twice (6, 6); nothing otherwise.
+std::optional<double> firstNumber(const TiffBytes& tiff, size_t entry);
+
 // Where the first directory lies, with the byte order taken from the header;
 // 0 when the header or the directory's entries do not fit in the bytes.
 size_t firstDirectory(TiffBytes& tiff);
@@ -52,13 +57,19 @@ ResolutionEntries resolutionEntries(const TiffBytes& tiff, size_t directory);
 // block states no resolution at all.
 bool statesSize(const TiffBytes& tiff, size_t entry);
 
-// The ResolutionUnit a unit entry states, 1 to 3; 2 (inches) without the
-// entry, as Exif means it; 0 for any other number.
+// The ResolutionUnit a unit entry states, 1 to 3 (its first value); 2
+// (inches) without the entry, as Exif means it, and for any other number or
+// a value that cannot be read, as libtiff reads a unit it does not know.
 int unitOf(const TiffBytes& tiff, size_t entry);
 
+// The same for a unit as any place states it (an XMP packet's
+// tiff:ResolutionUnit too): nothing stated, or a number that cannot be read,
+// is inches.
+int unitOf(std::optional<double> value);
+
 // The resolution the entries state: X and Y per the unit, one stated alone
-// standing for both. Nothing where neither is there, either is of no size or
-// the unit is none of Exif's (see ImageResolution::isStated for the rest).
+// standing for both. Nothing where neither is there or either is of no size
+// (see ImageResolution::isStated for the rest).
 ImageResolution resolution(const TiffBytes& tiff, const ResolutionEntries& entries);
 
 // The same rule for the numbers as any place states them (an XMP packet's
@@ -68,7 +79,8 @@ ImageResolution resolution(const TiffBytes& tiff, const ResolutionEntries& entri
 // one that is not a size; unit as unitOf gives it.
 ImageResolution resolution(int unit, std::optional<double> x, std::optional<double> y);
 
-// The orientation an entry states, 1 to 8; 0 for any other number or none.
+// The orientation an entry states (its first value), 1 to 8; 0 for any other
+// number or none.
 int orientation(const TiffBytes& tiff, size_t entry);
 
 // The first orientation entry of a directory that fits; 0 where there is none.

@@ -246,7 +246,7 @@ bool markExifUpright(uint8_t* data, size_t size)
     TiffBytes exif{data + 6, size - 6, false};
     const size_t directory = ExifNumbers::firstDirectory(exif);
     const size_t entry = directory == 0 ? 0 : ExifNumbers::orientationEntry(exif, directory);
-    if (entry == 0 || !ExifNumbers::number(exif, entry))
+    if (entry == 0 || !ExifNumbers::firstNumber(exif, entry))
         return false;
     // A quarter turn swaps what a pixel measures across and down.
     if (ExifNumbers::orientation(exif, entry) >= 5)

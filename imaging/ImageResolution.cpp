@@ -244,6 +244,12 @@ ImageResolution::Jfif ImageResolution::toJfif() const
     return jfif(2, fitAlike(x * perCentimetre, y * perCentimetre, kJfifField, true));
 }
 
+ImageResolution ImageResolution::asJfifStatesIt() const
+{
+    const Jfif jfif = toJfif();
+    return fromJfif(jfif.units, jfif.x, jfif.y);
+}
+
 ImageResolution::PngPhys ImageResolution::toPngPhys() const
 {
     const bool sized = unit != Unit::none;

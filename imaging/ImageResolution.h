@@ -75,6 +75,9 @@ struct ImageResolution
         int y = 1;
     };
     Jfif toJfif() const;
+    // The resolution a JFIF header written from this one states, read back:
+    // what a JPEG painting says in its own header, and so in its other places.
+    ImageResolution asJfifStatesIt() const;
 
     // What a pHYs chunk states (unit 1 metre, 0 aspect ratio; numbers of at
     // most 2^31 - 1); call only where isStated().

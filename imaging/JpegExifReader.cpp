@@ -483,7 +483,7 @@ void applyExifEntry(const ExifData& data, uint32_t entryAt, const DirectoryEntry
             // Read as every reader of Exif here reads it (ExifNumbers).
             const TiffBytes tiff = tiffBytesOf(data);
             imageInfo.exifOrientation = ExifNumbers::orientation(tiff, entryAt);
-            const std::optional<double> stated = ExifNumbers::number(tiff, entryAt);
+            const std::optional<double> stated = ExifNumbers::firstNumber(tiff, entryAt);
             if (imageInfo.exifOrientation == 0 && stated && *stated != 0.0)
                 nonfatal("Undefined rotation value %d in Exif", toInt32(*stated));
         }

@@ -1034,14 +1034,13 @@ ImageResolution resolutionStatedInXmp(const uint8_t* payload, size_t size)
     if (!packet.read)
         return {};
     const Fitting& fitting = *packet.fitting;
-    // Without ResolutionUnit TIFF means inches.
+    // As Exif's entries are read: a unit it does not know means inches, one
+    // number stated alone stands for both, one of no size means none is stated.
     const std::string unit = fitting.resolutionText(2);
-    const int code = unit.empty()                                           ? int(ImageResolution::Unit::inch)
-                     : unit.size() == 1 && unit[0] >= '0' && unit[0] <= '9' ? unit[0] - '0'
-                                                                            : 0;
-    // As Exif's entries are read: one stated alone stands for both, one of no
-    // size means none is stated.
-    return ExifNumbers::resolution(code, fitting.resolutionNumber(0), fitting.resolutionNumber(1));
+    const std::optional<double> code =
+        unit.size() == 1 && unit[0] >= '0' && unit[0] <= '9' ? std::optional<double>(unit[0] - '0') : std::nullopt;
+    return ExifNumbers::resolution(ExifNumbers::unitOf(code), fitting.resolutionNumber(0),
+                                   fitting.resolutionNumber(1));
 }
 
 bool isReadableXmpPacket(const uint8_t* payload, size_t size)

@@ -79,8 +79,11 @@ void fitToImage(const uint8_t* data, size_t size, uint32_t width, uint32_t heigh
     {
         payload.assign(data, data + size);
         payload.shrink_to_fit();
-        if (fitExifToImage(payload, width, height, resolution) && payload.size() > size)
-            __builtin_trap(); // the fitting never adds bytes
+        // The fitting adds at most the two numbers their places could not
+        // hold, on a word, and never past what a segment holds.
+        if (fitExifToImage(payload, width, height, resolution) &&
+            (payload.size() > size + 17 || (payload.size() > size && payload.size() > 65533)))
+            __builtin_trap();
     }
     payload.assign(data, data + size);
     payload.shrink_to_fit();

@@ -55,6 +55,22 @@ public:
         return out;
     }
 
+    // Several values of one type, in the block's order.
+    std::vector<uint8_t> u16s(std::initializer_list<uint16_t> values) const
+    {
+        std::vector<uint8_t> out;
+        for (const uint16_t v : values)
+            append(out, u16(v));
+        return out;
+    }
+    std::vector<uint8_t> u32s(std::initializer_list<uint32_t> values) const
+    {
+        std::vector<uint8_t> out;
+        for (const uint32_t v : values)
+            append(out, u32(v));
+        return out;
+    }
+
     Entry shortEntry(uint16_t tag, uint16_t value) const
     {
         auto v = u16(value);

@@ -49,6 +49,14 @@ bool holds(const Bytes& haystack, const Bytes& needle)
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
+uint32_t get32(const Bytes& b, size_t at, bool motorola)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v |= uint32_t(b[at + i]) << (8 * (motorola ? 3 - i : i));
+    return v;
+}
+
 void put32(Bytes& b, size_t at, uint32_t v, bool motorola)
 {
     for (size_t i = 0; i < 4; ++i)
@@ -412,12 +420,12 @@ TEST(ExifForImage, TheBlockStatesTheImagesResolution)
          {Unit::inch, 300, 100000},
          "300 x 100000 2",
          false},
-        {"a SHORT cannot hold a fraction",
+        {"a SHORT cannot hold a fraction: a rational past the end does",
          shortOf(0x011A, 72),
          shortOf(0x011B, 72),
          shortOf(0x0128, 2),
          {Unit::inch, 72.5, 72},
-         "- x - -",
+         "145/2 x 72 2",
          false},
         {"one alone stands for both",
          rational(0x011A, 72, 1),
@@ -460,6 +468,20 @@ TEST(ExifForImage, TheBlockStatesTheImagesResolution)
          shortOf(0x0128, 7),
          {Unit::inch, 300, 300},
          "300 x 300 2",
+         false},
+        {"a unit of 0 means inches, stated as such",
+         rational(0x011A, 300, 1),
+         rational(0x011B, 300, 1),
+         shortOf(0x0128, 0),
+         {Unit::inch, 300, 300},
+         "300 x 300 2",
+         false},
+        {"a unit of 0 means inches, and none stated",
+         rational(0x011A, 300, 1),
+         rational(0x011B, 300, 1),
+         shortOf(0x0128, 0),
+         {},
+         "- x - -",
          false},
         {"a unit alone states nothing", nullptr, nullptr, shortOf(0x0128, 3), {Unit::inch, 300, 300}, "- x - 3", true},
         {"past 32-bit terms, the shape kept",
@@ -542,11 +564,12 @@ TEST(ExifForImage, AQuarterTurnUprightIsStatedOnce)
 
 // Any X or Y of no size (1/0, 0/0, 0/n, a zero, below zero, a value outside
 // the block) means the block states no resolution, as every reader of it
-// reads it: the painting keeps neither number nor the unit, even where it
-// states a resolution of its own beside them (which a sound number left
-// behind would contradict), and the entries after them, the link to the Exif
-// directory among them, still read. Sound numbers stay as they were.
-TEST(ExifForImage, AResolutionOfNoSizeIsLeftOut)
+// reads it. Where the painting states one of its own, the entries take it
+// (a JPEG's Exif is to state one), in their places where these can hold it,
+// else past the end; where it states none, neither number nor the unit is
+// kept. The entries after them, the link to the Exif directory among them,
+// still read. Sound numbers stay as they were.
+TEST(ExifForImage, AResolutionOfNoSizeTakesTheImagesOwn)
 {
     const auto outside = [](const ExifFixtures::Builder& b)
     {
@@ -565,14 +588,20 @@ TEST(ExifForImage, AResolutionOfNoSizeIsLeftOut)
         ImageResolution image;
         const char* fitted;
     } cases[] = {
-        {"1/0 both", rational(0x011A, 1, 0), rational(0x011B, 1, 0), jfif72, "- x - -"},
-        {"0/0 across, 300 down", rational(0x011A, 0, 0), rational(0x011B, 300, 1), jfif72, "- x - -"},
-        {"300 across, 1/0 down", rational(0x011A, 300, 1), rational(0x011B, 1, 0), jfif72, "- x - -"},
-        {"0/5 down", rational(0x011A, 300, 1), rational(0x011B, 0, 5), jfif72, "- x - -"},
-        {"a zero SHORT and 1/0", shortOf(0x011A, 0), rational(0x011B, 1, 0), jfif72, "- x - -"},
-        {"a value outside the block", rational(0x011A, 300, 1), outside, jfif72, "- x - -"},
-        {"below zero", rational(0x011A, 300, 1), negative, jfif72, "- x - -"},
-        {"1/0 alone", rational(0x011A, 1, 0), nullptr, jfif72, "- x - -"},
+        {"1/0 both", rational(0x011A, 1, 0), rational(0x011B, 1, 0), jfif72, "72 x 72 2"},
+        {"0/0 across, 300 down", rational(0x011A, 0, 0), rational(0x011B, 300, 1), jfif72, "72 x 72 2"},
+        {"300 across, 1/0 down", rational(0x011A, 300, 1), rational(0x011B, 1, 0), jfif72, "72 x 72 2"},
+        {"0/5 down", rational(0x011A, 300, 1), rational(0x011B, 0, 5), jfif72, "72 x 72 2"},
+        {"a zero SHORT and 1/0", shortOf(0x011A, 0), rational(0x011B, 1, 0), jfif72, "72 x 72 2"},
+        {"a zero SHORT and a fraction",
+         shortOf(0x011A, 0),
+         rational(0x011B, 1, 0),
+         {Unit::inch, 72.5, 72},
+         "145/2 x 72 2"},
+        {"a value outside the block", rational(0x011A, 300, 1), outside, jfif72, "72 x 72 2"},
+        {"below zero", rational(0x011A, 300, 1), negative, jfif72, "72 x 72 2"},
+        {"1/0 alone", rational(0x011A, 1, 0), nullptr, jfif72, "72 x - 2"},
+        {"1/0 alone, two numbers", rational(0x011A, 1, 0), nullptr, {Unit::inch, 300, 150}, "- x - -"},
         {"1/0 and an image stating none", rational(0x011A, 300, 1), rational(0x011B, 1, 0), {}, "- x - -"},
         {"sound numbers", rational(0x011A, 300, 1), rational(0x011B, 150, 1), {Unit::inch, 300, 150}, "300 x 150 2"},
     };
@@ -590,6 +619,9 @@ TEST(ExifForImage, AResolutionOfNoSizeIsLeftOut)
             ASSERT_TRUE(fitExifToImage(fitted, 40, 30, c.image));
             EXPECT_EQ(statedResolution(fitted), c.fitted);
             expectTheRestRead(fitted);
+            Bytes again = fitted;
+            ASSERT_TRUE(fitExifToImage(again, 40, 30, c.image));
+            EXPECT_EQ(again, fitted);
         }
 }
 
@@ -616,8 +648,9 @@ TEST(ExifForImage, AnOrientationInTheExifDirectoryIsLeftOut)
 }
 
 // Writers that store one number for both may point X and Y at the same
-// rational: it states a square resolution as it is, or a new square one, but
-// cannot state two numbers; rewriting one would change the other.
+// rational: it states a square resolution as it is, or a new square one; two
+// numbers cannot both lie there, rewriting one would change the other, so
+// the second goes past the end.
 TEST(ExifForImage, EntriesSharingOneValueStateOneNumber)
 {
     const struct
@@ -627,7 +660,8 @@ TEST(ExifForImage, EntriesSharingOneValueStateOneNumber)
     } cases[] = {
         {{Unit::inch, 300, 300}, "300 x 300 2"},
         {{Unit::inch, 150, 150}, "150 x 150 2"},
-        {{Unit::inch, 300, 150}, "- x - -"},
+        {{Unit::inch, 300, 150}, "300 x 150 2"},
+        {{Unit::inch, 72, 150}, "72 x 150 2"},
     };
     for (const bool motorola : {false, true})
         for (const auto& c : cases)
@@ -646,8 +680,8 @@ TEST(ExifForImage, EntriesSharingOneValueStateOneNumber)
 }
 
 // A value that lies over the header or the first directory (a damaged or
-// hostile block) is no place to write a new number: the entries go instead,
-// and the directory still reads.
+// hostile block) is no place to write a new number: it goes past the end
+// instead, and the directory still reads.
 TEST(ExifForImage, AValueOverTheDirectoryIsNotWrittenInto)
 {
     for (const bool motorola : {false, true})
@@ -661,7 +695,63 @@ TEST(ExifForImage, AValueOverTheDirectoryIsNotWrittenInto)
             Bytes fitted = photo;
             fitted.shrink_to_fit();
             ASSERT_TRUE(fitExifToImage(fitted, 40, 30, {Unit::inch, 72, 72}));
-            EXPECT_EQ(statedResolution(fitted), "- x - -");
+            EXPECT_EQ(statedResolution(fitted), "72 x 72 2");
             expectTheRestRead(fitted);
+        }
+}
+
+// A resolution's value may point anywhere: into the Exif directory, over the
+// other number, over another entry's value or the link after the first
+// directory. Its new number is never written over anything the painting's
+// block keeps (which lost the photo's date, or read X 1 beside Y 72); it
+// goes past the end, and everything around it reads as before.
+TEST(ExifForImage, ANumberIsNeverWrittenOverWhatTheBlockKeeps)
+{
+    // Entries of the first directory: make, orientation, X, Y, unit, link.
+    const auto entryAt = [](size_t index) { return 6 + 8 + 2 + 12 * index; };
+    const struct
+    {
+        const char* what;
+        size_t entry;                                         // whose value offset moves
+        std::function<uint32_t(const Bytes&, bool)> pointsAt; // in the TIFF bytes
+    } cases[] = {
+        {"Y into the Exif directory", 3, [&](const Bytes& b, bool m) { return get32(b, entryAt(5) + 8, m); }},
+        {"Y into the Exif directory's second entry", 3,
+         [&](const Bytes& b, bool m) { return get32(b, entryAt(5) + 8, m) + 2 + 12 + 4; }},
+        {"Y over X's second half", 3, [&](const Bytes& b, bool m) { return get32(b, entryAt(2) + 8, m) + 4; }},
+        {"X over Y's second half", 2, [&](const Bytes& b, bool m) { return get32(b, entryAt(3) + 8, m) + 4; }},
+        {"Y over the make", 3, [&](const Bytes& b, bool m) { return get32(b, entryAt(0) + 8, m); }},
+        {"Y over the link after the first directory", 3, [&](const Bytes&, bool) { return uint32_t(8 + 2 + 6 * 12); }},
+    };
+    for (const bool motorola : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (motorola ? ", Motorola order" : ", Intel order"));
+            ExifFixtures::Builder b(motorola);
+            Bytes photo = blockWith(motorola, 6, rational(0x011A, 300, 1), rational(0x011B, 300, 1), shortOf(0x0128, 2),
+                                    {b.asciiEntry(0x9003, "2024:05:06 07:08:09")});
+            put32(photo, entryAt(c.entry) + 8, c.pointsAt(photo, motorola), motorola);
+            // Turned upright by a quarter when the photo is opened: the swap
+            // of X and Y writes over nothing either.
+            Bytes marked = photo;
+            ASSERT_TRUE(ImageCodecProperties::markExifUpright(marked.data(), marked.size()));
+            ASSERT_TRUE(CameraExif::read(marked).readable);
+            EXPECT_EQ(CameraExif::read(marked).exif.at(0x9003).text(), "2024:05:06 07:08:09");
+            EXPECT_EQ(CameraExif::read(marked).main.at(0x010F).text(), "Corpus Camera Works");
+            for (const auto& [opened, image] : {std::pair{photo, ImageResolution{Unit::inch, 72.5, 72}},
+                                                std::pair{photo, ImageResolution{Unit::inch, 72, 72}},
+                                                std::pair{marked, ImageResolution{Unit::inch, 72.5, 72}}})
+            {
+                Bytes fitted = opened;
+                fitted.shrink_to_fit();
+                ASSERT_TRUE(fitExifToImage(fitted, 40, 30, image));
+                EXPECT_EQ(statedResolution(fitted), image.x == 72 ? "72 x 72 2" : "145/2 x 72 2");
+                expectTheRestRead(fitted);
+                EXPECT_EQ(CameraExif::read(fitted).exif.at(0x9003).text(), "2024:05:06 07:08:09");
+                EXPECT_TRUE(ImageCodecProperties::readExifResolution(fitted.data() + 6, fitted.size() - 6) == image);
+                Bytes again = fitted;
+                ASSERT_TRUE(fitExifToImage(again, 40, 30, image));
+                EXPECT_EQ(again, fitted);
+            }
         }
 }

@@ -752,19 +752,45 @@ TEST(ImageCodecProperties, EveryReaderOfExifReadsItsNumbersAlike)
          },
          {Unit::inch, 96, 48},
          8},
-        {"a unit past every int",
+        {"a unit past every int: inches, unconverted",
          [](auto& b) {
              return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 300, 1),
                             b.longEntry(0x0128, 0xE0000000)};
          },
-         {},
+         {Unit::inch, 300, 300},
          0},
-        {"a unit no reader knows",
+        {"a unit no reader knows: inches, as libtiff reads it",
          [](auto& b) {
              return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 300, 1), b.shortEntry(0x0128, 4)};
          },
-         {},
+         {Unit::inch, 300, 300},
          0},
+        {"a unit of 0: inches",
+         [](auto& b) {
+             return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 300, 1), b.shortEntry(0x0128, 0)};
+         },
+         {Unit::inch, 300, 300},
+         0},
+        {"a unit stored twice: the first",
+         [=](const Builder& b)
+         {
+             return Entries{b.rationalEntry(0x011A, 300, 1), b.rationalEntry(0x011B, 150, 1),
+                            Entry{0x0128, ExifFixtures::kShort, 2, b.u16s({3, 2})}};
+         },
+         {Unit::centimetre, 300, 150},
+         0},
+        {"orientation stored twice as SHORTs: the first",
+         [=](const Builder& b) {
+             return Entries{Entry{0x0112, ExifFixtures::kShort, 2, b.u16s({6, 6})}};
+         },
+         {},
+         6},
+        {"orientation stored twice as LONGs: the first",
+         [=](const Builder& b) {
+             return Entries{Entry{0x0112, ExifFixtures::kLong, 2, b.u32s({8, 3})}};
+         },
+         {},
+         8},
         {"a bare ratio",
          [](auto& b) {
              return Entries{b.rationalEntry(0x011A, 3, 1), b.rationalEntry(0x011B, 2, 1), b.shortEntry(0x0128, 1)};

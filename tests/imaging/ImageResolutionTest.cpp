@@ -186,3 +186,32 @@ TEST(ImageResolution, AQuarterTurnSwapsAcrossAndDown)
             << orientation;
     }
 }
+
+// What a JPEG painting states in its JFIF header, read back: the numbers its
+// Exif, XMP and Photoshop block are given, so that every place says the same.
+// Reading it back and writing it again changes nothing.
+TEST(ImageResolution, TheJfifHeadersNumbersReadBack)
+{
+    const struct
+    {
+        ImageResolution photo;
+        ImageResolution header;
+    } cases[] = {
+        {{Unit::inch, 72.5, 72}, {Unit::inch, 73, 72}},
+        {{Unit::inch, 2.5, 2}, {Unit::inch, 5, 4}},
+        {{Unit::inch, 0.5, 0.5}, {Unit::inch, 1, 1}},
+        {{Unit::inch, 300, 150}, {Unit::inch, 300, 150}},
+        {{Unit::centimetre, 118, 59}, {Unit::centimetre, 118, 59}},
+        {{Unit::centimetre, 118.11, 118.11}, {Unit::inch, 300, 300}},
+        {{Unit::none, 1.5, 1}, {Unit::none, 3, 2}},
+        {{}, {Unit::none, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(int(c.photo.unit)) + " " + juce::String(c.photo.x) + " x " + juce::String(c.photo.y));
+        const ImageResolution header = c.photo.asJfifStatesIt();
+        EXPECT_TRUE(header == c.header) << int(header.unit) << " " << header.x << " x " << header.y;
+        EXPECT_EQ(header.isStated(), c.photo.isStated());
+        EXPECT_TRUE(header.asJfifStatesIt() == header);
+    }
+}

@@ -30,6 +30,7 @@
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -1000,6 +1001,20 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
         const double low = std::ceil(v * (1.0 - sizeReach) / p.granularity) * p.granularity;
         return low >= p.granularity && low <= v * (1.0 + sizeReach);
     };
+    // A JPEG painting's other places state the numbers of its own JFIF
+    // header, not the photo's (72.5 beside JFIF 73), where they can hold
+    // them; the header itself answers for them against the photo.
+    const Stated* header = isJpeg && !places.empty() && places.front().place == "JFIF" ? &places.front() : nullptr;
+    const auto asTheHeader = [&](const Stated& p)
+    {
+        const Stated& own = *header;
+        const bool sized = own.perInch != 0.0 && p.perInch != 0.0;
+        if (sized && std::max(own.x, own.y) * own.perInch / p.perInch > p.most)
+            return std::optional<bool>(); // the place cannot hold them
+        return std::optional<bool>(sized ? near(p.x * p.perInch, own.x * own.perInch, 1e-6) &&
+                                               near(p.y * p.perInch, own.y * own.perInch, 1e-6)
+                                         : own.perInch == p.perInch && near(p.x / p.y, own.x / own.y, 1e-6));
+    };
     for (const Stated& p : places)
     {
         const juce::String stated = p.place + " states " + text(p.x) + " x " + text(p.y);
@@ -1008,6 +1023,14 @@ inline juce::StringArray brokenInvariants(const Photo& photo, const juce::String
             broken.add("resolution numbers: " + stated + ", not two positive numbers");
             continue;
         }
+        if (header != nullptr && &p != header)
+            if (const std::optional<bool> agrees = asTheHeader(p))
+            {
+                if (!*agrees)
+                    broken.add("resolution as the header: " + stated + ", JFIF " + text(header->x) + " x " +
+                               text(header->y));
+                continue;
+            }
         // Whole numbers are off by up to half a step each.
         const double tolerance = p.granularity == 0.0 ? 1e-6 : 1e-9 + p.granularity * (0.5 / p.x + 0.5 / p.y);
         if (!near(p.x / p.y, ratio, tolerance))

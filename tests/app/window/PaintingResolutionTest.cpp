@@ -8,8 +8,9 @@
 // its ratio in whole numbers, and a resolution past every field is stated as
 // near as each field holds it, never with a zero term. The resolution a PNG states only in its eXIf chunk, or a JPEG
 // only in its Photoshop block, travels too; an Exif resolution of 1/0 does not, and neither does the number beside
-// it, in a JPEG or a PNG. A fraction such as 72.5 x 72 dpi keeps its size where whole numbers cannot keep its exact
-// shape near it. Through the -r job of the program itself.
+// it, in a JPEG or a PNG (a JPEG painting's Exif states its JFIF header's numbers instead). A fraction such as 72.5 x
+// 72 dpi keeps its size where whole numbers cannot keep its exact shape near it, and every place of a JPEG painting
+// states the numbers of its JFIF header. Through the -r job of the program itself.
 
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
@@ -117,17 +118,11 @@ TEST(PaintingResolution, ThePhotosResolutionTravelsIntoEveryFormatThroughTheJob)
             const bool jpegToJpeg = juce::String(c.photo.ending) == ".jpg" && juce::String(ending) == ".jpg";
             if (jpegToJpeg && c.photo.exifUnit >= 0)
             {
-                // The photo's Exif travels, upright: it states the resolution
-                // the program took from it, or nothing where either of its
-                // numbers was of no size (1/0).
-                const double den = c.photo.exifDenominator;
-                const double yDen = c.photo.exifYDenominator >= 0 ? double(c.photo.exifYDenominator) : den;
-                const double x = c.photo.exifNumerator / den;
-                const double y = (c.photo.exifYNumerator != 0 ? c.photo.exifYNumerator : c.photo.exifNumerator) / yDen;
-                const bool turned = c.photo.orientation >= 5;
-                const juce::String stated = den == 0 || yDen == 0 ? juce::String("nonexnone")
-                                            : turned              ? juce::String(y) + "x" + juce::String(x)
-                                                                  : juce::String(x) + "x" + juce::String(y);
+                // The photo's Exif travels, upright: it states the numbers of
+                // the painting's own JFIF header (73 x 72 for 72.5 x 72), also
+                // where either of the photo's was of no size (1/0); square
+                // pixels of no unit, which say nothing, stay as they were.
+                const juce::String stated = juce::String(expected) == nothing ? juce::String("1x1") : numbers;
                 for (const juce::File& file :
                      {painting, painting.getSiblingFile(painting.getFileNameWithoutExtension() + "-again.jpg")})
                 {

@@ -201,8 +201,14 @@ juce::File GenericAppComponent::getSettingsFile() const
 
 void GenericAppComponent::globalFocusChanged(juce::Component* focusedComponent)
 {
+    if (focusedComponent != nullptr && focusedComponent == getTopLevelComponent())
+        takeKeysFromWindow();
+}
+
+void GenericAppComponent::takeKeysFromWindow()
+{
     juce::Component* window = getTopLevelComponent();
-    if (focusedComponent == nullptr || focusedComponent != window || window == this || !isShowing() ||
+    if (juce::Component::getCurrentlyFocusedComponent() != window || window == this || !isShowing() ||
         !getWantsKeyboardFocus())
         return;
     // While the window works, the only thing over it is its busy overlay: the

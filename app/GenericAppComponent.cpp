@@ -102,7 +102,14 @@ GenericAppComponent::GenericAppComponent()
             if (!self->isShowing() || anotherApplicationHasTheKeys())
                 return;
             giveKeysNowTo(*self);
-            self->getTopLevelComponent()->toFront(true);
+            // Made the active window only where the keys did not go straight
+            // to it: asked while the dialog, or the prompt over it, is still
+            // up (it leaves the screen a moment later), a window manager gives
+            // the keys to that child instead, and the keys typed meanwhile
+            // go with it.
+            juce::ComponentPeer* peer = self->getPeer();
+            if (peer == nullptr || !peer->isFocused())
+                self->getTopLevelComponent()->toFront(true);
             self->grabKeyboardFocus();
         });
     // Keys that reach the dialog after its answer wait for it here as well.
@@ -213,7 +220,14 @@ void GenericAppComponent::globalFocusChanged(juce::Component* focusedComponent)
                                                                       naming->getNameBox() != nullptr &&
                                                                       !naming->isParentOf(focusedComponent))
                 naming->getNameBox()->grabKeyboardFocus();
-    if (focusedComponent == nullptr || focusedComponent != window || window == this || !isShowing() ||
+    if (focusedComponent != nullptr && focusedComponent == window)
+        takeKeysFromWindow();
+}
+
+void GenericAppComponent::takeKeysFromWindow()
+{
+    juce::Component* window = getTopLevelComponent();
+    if (juce::Component::getCurrentlyFocusedComponent() != window || window == this || !isShowing() ||
         !getWantsKeyboardFocus())
         return;
     // While the window works, the only thing over it is its busy overlay: the

@@ -646,6 +646,16 @@ public:
     // The settings file: <config>/<name>/<name>.plist.
     juce::File getSettingsFile() const;
 
+    // ---- keys ----------------------------------------------------------------------
+    // The window has just taken the keyboard focus itself: the X server gave
+    // it the keys back and the framework knew no part of it that had them
+    // (the dialog or prompt that had them took them at once as it opened).
+    // Keys that reach the window are lost, and the framework tells this
+    // component of the window's focus only a turn later, after the keys typed
+    // behind the key that gave them back (Escape or Return on a dialog, Alt+R
+    // on a prompt): it takes them at once, as it would then.
+    void takeKeysFromWindow();
+
     // The host kind that a host text (the parent process's path or the
     // command line) names; 0 when it names none.
     static uint32_t hostKindFromText(const juce::String& hostText);

@@ -89,6 +89,13 @@ void QvelMainWindow::resized()
     juce::DocumentWindow::resized();
 }
 
+void QvelMainWindow::focusGained(FocusChangeType cause)
+{
+    juce::DocumentWindow::focusGained(cause);
+    if (mainComponent != nullptr)
+        mainComponent->takeKeysFromWindow();
+}
+
 void QvelMainWindow::moved()
 {
     saveWindowState();

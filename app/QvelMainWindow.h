@@ -22,6 +22,8 @@ public:
     void resized() override;
     void moved() override;
     void closeButtonPressed() override;
+    // Passes the keys on to the main component at once (see takeKeysFromWindow).
+    void focusGained(FocusChangeType cause) override;
 
     // The content size for a desktop whose display user areas together are
     // this wide: 30 % of it within 1024 .. 1920, and 65 % of that 30 % but at

@@ -953,6 +953,241 @@ TEST(KeysAroundBoxes, KeysBehindTheKeyThatAnswersAPromptOrADialogActAfterTheAnsw
     EXPECT_TRUE(quitsCleanly(program));
 }
 
+// The key names xdotool types the characters of a text with, one key each:
+// a path typed inside one run of keys, as a macro tool or a paste-as-keys sends it.
+juce::StringArray keysTyping(const juce::String& text)
+{
+    juce::StringArray keys;
+    for (auto c = text.getCharPointer(); !c.isEmpty();)
+    {
+        const juce::juce_wchar character = c.getAndAdvance();
+        switch (character)
+        {
+        case '/':
+            keys.add("slash");
+            break;
+        case '.':
+            keys.add("period");
+            break;
+        case '-':
+            keys.add("minus");
+            break;
+        case '_':
+            keys.add("underscore");
+            break;
+        case ' ':
+            keys.add("space");
+            break;
+        default:
+            keys.add(juce::String::charToString(character));
+        }
+    }
+    return keys;
+}
+
+// Under a desktop's window manager, the key that answers the save dialog
+// (Escape, Alt+F4, the Return that saves a typed path) or its "already
+// exists" prompt (Return and Escape keep the file, Alt+R replaces it), and
+// the keys behind it, all in one run at machine speed: each key acts once,
+// in order, where the keys are once the answer is acted on. After the dialog
+// has gone that is the window: Ctrl+S opens a new dialog that takes the path
+// and the Return typed behind it, Ctrl+Z undoes a click on a brush style made
+// before, letters do nothing. After the prompt kept the file it is the save
+// dialog again: the path replaces the name and Return saves it, Ctrl+Z is the
+// name field's, letters go into the name.
+TEST(KeysAroundBoxes, KeysTypedInOneRunBehindTheAnswerActWhereTheKeysAreThen)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("keys-behind-answer");
+    const juce::File photo = folder.getChildFile("photo.jpg");
+    ASSERT_TRUE(TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg").copyFileTo(photo));
+    const juce::File out = folder.getChildFile("out");
+    ASSERT_TRUE(out.createDirectory());
+    // The dialog offers the photo's type, JPG: a name typed without an ending gets ".jpg".
+    const juce::File taken = out.getChildFile("taken.jpg");
+    WindowManager manager;
+    ASSERT_TRUE(manager.runs()) << "openbox did not start";
+    Program program(folder.getChildFile("home"), photo);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.waitForStillWindow()) << "the window never came to rest";
+
+    // The effect panel and its "Brush Style" buttons, as in the render test.
+    const juce::Rectangle<int> panel = program.areaAt(program.area.getWidth() - 256, 60, 256, 300);
+    const auto clickStyle = [&](int style)
+    {
+        xdotool({"mousemove", juce::String(panel.getX() - 30 + 75 * style), juce::String(panel.getY() + 127), "click",
+                 "1"});
+        xdotool({"mousemove", juce::String(program.area.getX() + 40), juce::String(program.area.getY() + 300)});
+    };
+    const auto shows = [](const char* pattern) { return windowNamedShows(pattern); };
+    const auto noneLeft = []
+    { return comesAbout([] { return !windowNamedShows("^(Save Image Location|File already exists)$"); }); };
+    // A painting in the format its ending names.
+    const auto isPainting = [](const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        const char* start = file.hasFileExtension("png") ? "\x89PNG" : "\xff\xd8\xff";
+        return file.loadFileAsData(bytes) && bytes.getSize() > 8 &&
+               std::memcmp(bytes.getData(), start, std::strlen(start)) == 0;
+    };
+    clickStyle(1);
+    ASSERT_TRUE(program.waitUntilStill());
+
+    enum class Answer
+    {
+        dialogEscape,
+        dialogAltF4,
+        dialogReturn, // saves the path typed before it
+        promptReturn, // keeps the file: back in the dialog
+        promptEscape, // the same
+        promptAltR,   // replaces the file
+    };
+    enum class Then
+    {
+        saveAgain, // Ctrl+S, Ctrl+A, a path and Return
+        undo,      // Ctrl+Z
+        letters,   // q, r, s
+    };
+    struct Row
+    {
+        const char* what;
+        Answer answer;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"Escape on the dialog", Answer::dialogEscape, "Escape"},
+        {"Alt+F4 on the dialog", Answer::dialogAltF4, "alt+F4"},
+        {"Return on the dialog", Answer::dialogReturn, "Return"},
+        {"Return on the prompt", Answer::promptReturn, "Return"},
+        {"Escape on the prompt", Answer::promptEscape, "Escape"},
+        {"Alt+R on the prompt", Answer::promptAltR, "alt+r"},
+    };
+    juce::StringArray expected; // the files in `out` at the end
+    int number = 0;
+    for (const Row& row : rows)
+        for (const Then then : {Then::saveAgain, Then::undo, Then::letters})
+        {
+            ++number;
+            const char* thenWhat = then == Then::saveAgain ? "Ctrl+S, a path and Return"
+                                   : then == Then::undo    ? "Ctrl+Z"
+                                                           : "letters";
+            SCOPED_TRACE(juce::String(row.what) + ", then " + thenWhat);
+            const bool backInTheDialog = row.answer == Answer::promptReturn || row.answer == Answer::promptEscape;
+            ASSERT_TRUE(taken.replaceWithText("an earlier painting"));
+            const juce::Image panelBefore = readScreen(panel);
+            if (then == Then::undo)
+            {
+                clickStyle(2);
+                ASSERT_TRUE(AppTest::comesAbout(
+                    20, 100, [&] { return visiblyDifferingShare(panelBefore, readScreen(panel), 12) > 0.0; }))
+                    << "the click changed nothing";
+                ASSERT_TRUE(program.waitUntilStill());
+            }
+            xdotool({"key", "ctrl+s"});
+            ASSERT_TRUE(windowWithTheKeys("^Save Image Location$").isNotEmpty()) << "no save dialog";
+            const juce::File answered = out.getChildFile("answered" + juce::String(number) + ".png");
+            if (row.answer == Answer::dialogReturn)
+            {
+                xdotool({"key", "ctrl+a", "type", "--delay", "0", answered.getFullPathName()});
+                expected.add(answered.getFileName());
+            }
+            if (row.answer >= Answer::promptReturn)
+            {
+                // Without its ending: the dialog gives it the type's, and shows the bare name.
+                xdotool({"key", "ctrl+a", "type", "--delay", "0", taken.withFileExtension({}).getFullPathName()});
+                xdotool({"key", "Return"});
+                ASSERT_TRUE(windowWithTheKeys("^File already exists$").isNotEmpty()) << "no prompt";
+            }
+            const juce::File again = out.getChildFile("again" + juce::String(number) + ".png");
+            juce::StringArray keys{"key", "--delay", "0", row.key};
+            if (then == Then::saveAgain)
+            {
+                keys.addArray({"ctrl+s", "ctrl+a"});
+                keys.addArray(keysTyping(again.getFullPathName()));
+                keys.add("Return");
+                expected.add(again.getFileName());
+            }
+            if (then == Then::undo)
+                keys.add("ctrl+z");
+            if (then == Then::letters)
+                keys.addArray({"q", "r", "s"});
+            xdotool(keys);
+
+            bool right = true;
+            if (then == Then::saveAgain)
+                right = comesAbout([&] { return isPainting(again); }) && noneLeft();
+            else if (backInTheDialog)
+            {
+                right = windowWithTheKeys("^Save Image Location$").isNotEmpty() && !shows("^File already exists$");
+                if (right && then == Then::letters)
+                {
+                    // The letters followed the bare name: Return saves under both.
+                    xdotool({"key", "Return"});
+                    const juce::File named = out.getChildFile("takenqrs.jpg");
+                    right = comesAbout([&] { return isPainting(named); }) && noneLeft();
+                    if (right)
+                    {
+                        ASSERT_TRUE(named.moveFileTo(out.getChildFile("named" + juce::String(number) + ".jpg")));
+                        expected.add("named" + juce::String(number) + ".jpg");
+                    }
+                }
+                else if (right)
+                {
+                    xdotool({"key", "Escape"});
+                    right = noneLeft();
+                }
+            }
+            else
+                right = noneLeft();
+            if (row.answer == Answer::dialogReturn)
+                right = right && comesAbout([&] { return isPainting(answered); });
+            const bool replaced = row.answer == Answer::promptAltR;
+            if (replaced)
+                right = right && comesAbout([&] { return isPainting(taken); });
+            else
+                right = right && taken.loadFileAsString() == "an earlier painting";
+            if (!right)
+            {
+                saveScreenshot("keys-behind-answer-" + juce::String(number));
+                ADD_FAILURE() << "prompt " << (shows("^File already exists$") ? "up" : "gone") << ", dialog "
+                              << (shows("^Save Image Location$") ? "up" : "gone") << ", the keys on \""
+                              << xdotool({"getwindowfocus", "getwindowname"}) << "\"";
+                for (int i = 0; i < 3 && windowNamedShows("^(Save Image Location|File already exists)$"); ++i)
+                {
+                    xdotool({"key", "Escape"});
+                    juce::Thread::sleep(500);
+                }
+            }
+            ASSERT_TRUE(program.waitUntilStill());
+            if (then == Then::undo)
+            {
+                // Undone only where the window had the keys.
+                const bool undone = backInTheDialog ? visiblyDifferingShare(panelBefore, readScreen(panel), 12) <= 0.002
+                                                    : comesToDiffer(panel, panelBefore, 0.002, false);
+                if (undone == backInTheDialog)
+                {
+                    saveScreenshot("keys-behind-answer-undo-" + juce::String(number));
+                    ADD_FAILURE() << (undone ? "Ctrl+Z undid the click from the dialog"
+                                             : "Ctrl+Z did not undo the click");
+                }
+                if (!undone)
+                {
+                    clickStyle(1);
+                    ASSERT_TRUE(program.waitUntilStill());
+                }
+            }
+        }
+    juce::StringArray written;
+    for (const juce::File& f : out.findChildFiles(juce::File::findFiles, false))
+        if (f != taken)
+            written.add(f.getFileName());
+    written.sort(false);
+    expected.sort(false);
+    EXPECT_EQ(written.joinIntoString(", "), expected.joinIntoString(", ")) << "exactly the typed files are written";
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << "nothing is written beside the photo";
+    EXPECT_TRUE(windowTakesItsShortcuts(program));
+    EXPECT_TRUE(quitsCleanly(program));
+}
+
 // A Tab held down into the X server's auto-repeat hides the panels once, as
 // one press does: held at rest; held from a click that starts a render of a
 // 12-megapixel photo until past its end (the repeats typed meanwhile are

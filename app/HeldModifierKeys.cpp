@@ -3,7 +3,10 @@
 
 #include "app/HeldModifierKeys.h"
 
+#include <clocale>
+#include <cstring>
 #include <dlfcn.h>
+#include <string>
 #include <utility>
 
 HeldModifierKeys* HeldModifierKeys::running = nullptr;
@@ -17,6 +20,98 @@ constexpr int keyModifiers =
 // of Alt.
 juce::X11Symbols::XLookupString frameworkLookupString = nullptr;
 unsigned int altMaskOfTheServer = 0;
+
+// The system's input method for the process: Xlib's own, with the compose
+// tables of the locale (or the painter's ~/.XCompose), as every other
+// application of the desktop has it. A dead key and the key after it, or the
+// compose key and its sequence, make one character.
+XIC composing = nullptr;
+
+// Opens the input method on the framework's connection. Xlib reads the tables
+// of the C library's character locale as it opens: the environment's, but
+// where that is plain C (tables of Latin-1 alone) or one the system lacks, a
+// UTF-8 one. The locale is only borrowed for the opening: the program goes on
+// with its own (numbers are written with a point whatever the painter's).
+XIC openComposing(::Display* display)
+{
+    const char* now = std::setlocale(LC_CTYPE, nullptr);
+    const std::string kept = now != nullptr ? now : "C";
+    XIC context = nullptr;
+    struct Candidate
+    {
+        const char* name;
+        bool plainCWill; // the plain C locale will do here
+    };
+    for (const Candidate& candidate :
+         {Candidate{"", false}, Candidate{"C.UTF-8", false}, Candidate{"en_US.UTF-8", false}, Candidate{"", true}})
+    {
+        const char* set = std::setlocale(LC_CTYPE, candidate.name);
+        if (set == nullptr || ::XSupportsLocale() == False)
+            continue;
+        if (!candidate.plainCWill && (std::strcmp(set, "C") == 0 || std::strcmp(set, "POSIX") == 0))
+            continue;
+        // The local method, whatever XMODIFIERS names: an input-method server
+        // talks to its clients in X events the framework never hands on.
+        if (::XSetLocaleModifiers("@im=none") == nullptr)
+            continue;
+        if (XIM method = ::XOpenIM(display, nullptr, nullptr, nullptr))
+        {
+            // Its state is the program's, not a window's: the filter is
+            // asked by the root window, which outlives every window.
+            const ::Window root = DefaultRootWindow(display);
+            context = ::XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, root,
+                                  XNFocusWindow, root, nullptr);
+            if (context != nullptr)
+                break;
+            ::XCloseIM(method);
+        }
+    }
+    std::setlocale(LC_CTYPE, kept.c_str());
+    return context;
+}
+
+// X's KeyPress, a name the framework's headers take for their own.
+constexpr int keyPressEvent = 2;
+
+Bool isPutBack(::Display*, XEvent* event, XPointer finished)
+{
+    const auto& key = *reinterpret_cast<const XKeyEvent*>(finished);
+    return event->type == keyPressEvent && event->xkey.keycode == 0 && event->xkey.serial == key.serial &&
+           event->xkey.time == key.time && event->xkey.window == key.window;
+}
+
+// Hands the key press to the input method first. A key that starts or goes
+// on with a sequence, or one that breaks it off, is the method's: no text and
+// no symbol, so that the framework makes no key press of it (no character, no
+// shortcut). The key that ends one gives the sequence's character in its
+// place. Empty for every other key: the framework's own look-up reads it as
+// ever.
+std::optional<int> composedLookUp(XKeyEvent* event, char* text, int size, KeySym* symbol)
+{
+    const unsigned int keycode = event->keycode;
+    if (keycode == 0 || size < 2 ||
+        ::XFilterEvent(reinterpret_cast<XEvent*>(event), DefaultRootWindow(event->display)) == False)
+        return std::nullopt;
+    int length = 0;
+    *symbol = NoSymbol;
+    // The method marks the end of a sequence by putting the key back at the
+    // front of the queue with key code 0, to be read again for the result.
+    // It is read here instead, as the key that ended the sequence: the result
+    // keeps that key's place among the keys typed (and its key code, whose
+    // release the framework is to see).
+    if (event->keycode == 0)
+    {
+        XEvent putBack{};
+        ::XCheckIfEvent(event->display, &putBack, isPutBack, reinterpret_cast<XPointer>(event));
+        Status status = 0;
+        length = ::Xutf8LookupString(composing, event, text, size - 1, symbol, &status);
+        if (status != XLookupChars && status != XLookupBoth)
+            length = 0, *symbol = NoSymbol;
+        event->keycode = keycode;
+    }
+    text[length] = 0;
+    return length;
+}
 
 // The framework reads each key press's symbol and text through this entry,
 // before it makes the press it hands on. A key event carries the modifiers
@@ -36,11 +131,11 @@ int lookUpWithTheEventsModifiers(XKeyEvent* event, const char* text, int size, K
         held |= juce::ModifierKeys::altModifier;
     juce::ModifierKeys::currentModifiers =
         juce::ModifierKeys::currentModifiers.withoutFlags(keyModifiers).withFlags(held);
+    if (composing != nullptr)
+        if (const std::optional<int> length = composedLookUp(event, const_cast<char*>(text), size, symbol))
+            return *length;
     return frameworkLookupString(event, text, size, symbol, status);
 }
-
-// X's KeyPress, a name the framework's headers take for their own.
-constexpr int keyPressEvent = 2;
 
 Bool noteFirstKeyEvent(::Display*, XEvent* event, XPointer first)
 {
@@ -126,6 +221,7 @@ void HeldModifierKeys::start()
     if (display && frameworkLookupString == nullptr)
     {
         altMaskOfTheServer = display.modifierMaskOf(XK_Alt_L);
+        composing = openComposing(display.get());
         frameworkLookupString = std::exchange(display.calls().xLookupString, lookUpWithTheEventsModifiers);
     }
 }

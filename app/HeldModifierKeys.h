@@ -17,7 +17,10 @@ public:
     // Starts the one watch of the process (again harmless); it ends when the
     // framework shuts down. From then on each key press carries the Shift,
     // Ctrl and Alt its X event was typed with, whatever the framework
-    // believed held.
+    // believed held, and goes through the system's input method first: dead
+    // keys and the compose key combine with the keys after them as in the
+    // desktop's other applications, and the keys of a sequence make nothing
+    // but its character.
     static void start();
     ~HeldModifierKeys() override;
 

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/GenericAppComponent.h"
+#include "platform/TypedPaths.h"
 
 #include <vector>
 
@@ -299,7 +300,7 @@ juce::String escapeInvalidUtf8(const std::string& bytes)
 
 juce::File resolvePath(const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    return TypedPaths::reach(path);
 }
 
 void handleCommandLine(GenericAppComponent& main, const juce::String& commandLine)

@@ -18,7 +18,9 @@ juce::String stripQuotes(const juce::String& text);
 // it to initialise: joined by blanks, one that holds a blank in double quotes.
 juce::String joinArguments(const juce::StringArray& arguments);
 
-// A path from the command line: relative ones count from the working folder.
+// A path from the command line: relative ones count from the working folder,
+// and it leads where the system takes it (see TypedPaths::reach); an empty
+// File where the system cannot follow it.
 juce::File resolvePath(const juce::String& path);
 
 // The file a path of the command line names; the job's paths are looked up

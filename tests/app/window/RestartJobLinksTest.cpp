@@ -118,7 +118,7 @@ TEST(RestartJobRun, PathsLeadWhereTheSystemTakesThem)
 // The settings folder leads where the system takes $XDG_CONFIG_HOME: with
 // "tl" a link to t/deep, tl/../c is t/c, where the painter's file is; the job
 // reads it there (the painter's own value stays) and writes it there (the
-// photo's folder is remembered), and makes no folder c beside the link.
+// program's version is added), and makes no folder c beside the link.
 TEST(RestartJobRun, TheSettingsFolderLeadsWhereTheSystemTakesIt)
 {
     const juce::File root(realPathOf(TestEnvironment::makeTempFolder("job-settings-link")));
@@ -131,7 +131,7 @@ TEST(RestartJobRun, TheSettingsFolderLeadsWhereTheSystemTakesIt)
     ASSERT_TRUE(settings.getParentDirectory().createDirectory());
     ASSERT_TRUE(settings.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                          "  <VALUE name=\"backgroundColor.red\" val=\"17\"/>\n</PROPERTIES>\n"));
-    const juce::File photo = writePhoto(*gradientPhoto(96, 64), root.getChildFile("photo.png"));
+    writePhoto(*gradientPhoto(96, 64), root.getChildFile("photo.png"));
 
     const int status = waitForEnd(
         startJobFrom(root, home, {"-r", "photo.png,out.png"}, root.getFullPathName().toStdString() + "/tl/../c"),
@@ -145,7 +145,7 @@ TEST(RestartJobRun, TheSettingsFolderLeadsWhereTheSystemTakesIt)
     for (const juce::XmlElement* value : written->getChildWithTagNameIterator("VALUE"))
         values.set(value->getStringAttribute("name"), value->getStringAttribute("val"));
     EXPECT_EQ(values["backgroundColor.red"], "17") << "the painter's file was not read";
-    EXPECT_TRUE(values["ImagePath"].contains(photo.getFileName())) << "the painter's file was not written";
+    EXPECT_TRUE(values["lastVersionNumber"].isNotEmpty()) << "the painter's file was not written";
     EXPECT_FALSE(root.getChildFile("c").exists()) << "settings kept beside the link, by the path's text";
     EXPECT_FALSE(root.getChildFile("t/deep/c").exists());
 }

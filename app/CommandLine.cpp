@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/GenericAppComponent.h"
+#include "platform/TypedPaths.h"
 
 #include <vector>
 
@@ -96,11 +97,12 @@ RestartJob splitJobPaths(const juce::String& text, const FileOfPath& fileOf, boo
         // Further quotes and back-slashes at the start go with the first, as
         // stripQuotes takes them.
         const juce::String body = text.trimCharactersAtStart("\"").trimCharactersAtStart("\\");
-        // The photo in quotes of its own ends at its closing quote.
-        if (const int quoteEnd = body.indexOf("\","); quoteEnd >= 0)
+        // The photo in quotes of its own ends at its closing quote, which may
+        // be the opening quote's neighbour: "",out.png names no photo.
+        if (const int quoteEnd = text.indexOf(1, "\","); quoteEnd >= 0)
         {
-            job.source = body.substring(0, quoteEnd);
-            job.destination = destinationAfter(body.substring(quoteEnd + 2));
+            job.source = text.substring(1, quoteEnd).trimCharactersAtStart("\"").trimCharactersAtStart("\\");
+            job.destination = destinationAfter(text.substring(quoteEnd + 2));
             return job;
         }
         if (!typed && text.containsChar(' ') && body.endsWithChar('"'))
@@ -114,10 +116,10 @@ RestartJob splitJobPaths(const juce::String& text, const FileOfPath& fileOf, boo
         else if (body.endsWithChar('"') && quoteCount(body) % 2 == 1)
         {
             // The opening quote's partner ends the text (those inside pair
-            // among themselves): one path in quotes, a photo given without a
-            // painting, as "a,b.jpg" is.
-            job.source = body.dropLastCharacters(1);
-            return job;
+            // among themselves): quotes around the whole text, both paths in
+            // them. They go, and the text is split as it is without them; it
+            // is one photo only where no comma's left part names one.
+            paths = body.dropLastCharacters(1);
         }
     }
 
@@ -298,7 +300,7 @@ juce::String escapeInvalidUtf8(const std::string& bytes)
 
 juce::File resolvePath(const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    return TypedPaths::reach(path);
 }
 
 void handleCommandLine(GenericAppComponent& main, const juce::String& commandLine)

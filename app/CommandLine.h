@@ -18,7 +18,9 @@ juce::String stripQuotes(const juce::String& text);
 // it to initialise: joined by blanks, one that holds a blank in double quotes.
 juce::String joinArguments(const juce::StringArray& arguments);
 
-// A path from the command line: relative ones count from the working folder.
+// A path from the command line: relative ones count from the working folder,
+// and it leads where the system takes it (see TypedPaths::reach); an empty
+// File where the system cannot follow it.
 juce::File resolvePath(const juce::String& path);
 
 // The file a path of the command line names; the job's paths are looked up
@@ -34,9 +36,11 @@ using FileOfPath = std::function<juce::File(const juce::String&)>;
 // ("my painting".png keeps both). Without a comma the destination is empty.
 // A photo's path may hold commas: the comma taken is the one whose left part
 // names a file; the photo in double quotes ("a,b.jpg",c.png) says it
-// outright, and one path in quotes alone ("a,b.jpg") is a photo given
-// without a painting. Where several commas would do, the paths stay empty
-// and refusal says how to tell them apart. Blanks right after the comma are
+// outright. Quotes around the whole text go before it is split, as above:
+// "/p/a.jpg,/q/b.png" paints /q/b.png, and "a,b.jpg" is a photo given
+// without a painting only where "a" names no file. A pair with nothing
+// between ("",out.png) names no photo. Where several commas would do, the
+// paths stay empty and refusal says how to tell them apart. Blanks right after the comma are
 // the command line's; the painting's other blanks, at its end or inside its
 // quotes, are its name's. In the framework's text, quotes around a text that
 // holds a blank are taken as those joining puts around such an argument
@@ -54,14 +58,14 @@ RestartJob parseRestartJob(const juce::String& commandLine, const FileOfPath& fi
 // as parseRestartJob tells it from the framework's text (the arguments
 // joined); the paths are read from the arguments as typed, whose quotes are
 // all the painter's: in the joined text a quote at the ends may be one that
-// joining put there, and a typed path in quotes alone that holds a blank
-// ("my photo,b.jpg") reads there as a photo and a painting. They are split
-// at the comma as the bytes they are, before anything is decoded, and each
-// path is then read as UTF-8, as the framework reads the arguments for the
-// window: a path in any script reaches the checks as it was typed. The job reaches files
-// through UTF-8 paths only, so a path that is not valid UTF-8 leaves the
-// job's paths empty and is given, escaped, in undecodablePath (a refusal
-// shows such bytes escaped too).
+// joining put there, and a typed painting whose name holds a blank and
+// begins with a quote of its own (my photo,"b c.png) loses that quote there.
+// They are split at the comma as the bytes they are, before anything is
+// decoded, and each path is then read as UTF-8, as the framework reads the
+// arguments for the window: a path in any script reaches the checks as it
+// was typed. The job reaches files through UTF-8 paths only, so a path that
+// is not valid UTF-8 leaves the job's paths empty and is given, escaped, in
+// undecodablePath (a refusal shows such bytes escaped too).
 RestartJob restartJobFromArguments(int argc, const char* const argv[], juce::String& undecodablePath);
 
 // Whether the bytes are well-formed UTF-8: no stray or missing continuation

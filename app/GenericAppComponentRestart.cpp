@@ -6,6 +6,7 @@
 #include "app/GenericAppComponent.h"
 #include "app/RestartJob.h"
 #include "effects/layers/StaticImageLayer.h"
+#include "platform/TypedPaths.h"
 
 #include <cstdio>
 
@@ -28,7 +29,7 @@ void GenericAppComponent::runRestartJob()
 
     // The photo is read before the warm-up starts: one that cannot be read
     // costs no render. The start has usually read it already.
-    const juce::File source = juce::File::getCurrentWorkingDirectory().getChildFile(restartSourcePath);
+    const juce::File source = TypedPaths::reach(restartSourcePath);
     DecodedPhoto photo = restartPhoto != nullptr ? std::move(*restartPhoto) : decodePhotoFile(source);
     restartPhoto.reset();
     if (!photo.image)

@@ -11,6 +11,7 @@
 #include "imaging/ImageFileWriter.h"
 #include "imaging/SmallHelpers.h"
 #include "imaging/SxImagePixelOps.h"
+#include "platform/TypedPaths.h"
 #include "widgets/core/SxFileChooser.h"
 
 #include <cstdio>
@@ -96,7 +97,7 @@ void GenericAppComponent::saveRestartJobResult(const SxImageRgbaBytes& painting,
     // a numbered one) until the painting is complete: a batch script never
     // takes an empty or half-written file for a painting.
     juce::String reason;
-    const juce::File destination = juce::File::getCurrentWorkingDirectory().getChildFile(restartDestinationPath);
+    const juce::File destination = TypedPaths::reach(restartDestinationPath);
     juce::File placed;
     if (!writePhotoFile(painting, destination, reason, &placed))
     {

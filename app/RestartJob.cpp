@@ -4,6 +4,7 @@
 #include "effects/painting/ZovuviruRender.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/JpegExifReader.h"
+#include "platform/TypedPaths.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,18 +23,14 @@ bool hasSupportedEnding(const juce::String& path)
            extension == ".tiff";
 }
 
-juce::File absoluteFile(const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
-}
-
 // Why the system takes no file at the path for its length, empty when it
 // does. The system's answer (ENAMETOOLONG) is the sign; the words say which
 // limit was passed: the whole path's (PATH_MAX, counted from the root
 // folder, as the job hands it over) or a name's in it (its file system's).
-juce::String pathLengthProblem(const juce::File& file)
+// The path is the typed one joined to the working folder, as the system
+// gets it.
+juce::String pathLengthProblem(const juce::String& path)
 {
-    const juce::String path = file.getFullPathName();
     struct stat info;
     if (::stat(path.toRawUTF8(), &info) == 0 || errno != ENAMETOOLONG)
         return {};
@@ -57,15 +54,30 @@ juce::String pathLengthProblem(const juce::File& file)
     }
     return "the path is too long for the system (" + juce::String(std::strerror(ENAMETOOLONG)) + ")";
 }
+
+// Why the system cannot follow a job's path, in the job's words: a missing
+// file or folder as ever, and where a name that must be a folder is none
+// (before a "/" or a ".."), which one.
+juce::String unreachable(const TypedPaths::Refusal& refusal, const juce::String& missing)
+{
+    if (refusal.error == ENOENT)
+        return missing;
+    if (refusal.error == ENOTDIR)
+        return refusal.path + " is not a folder";
+    return refusal.path + " cannot be reached (" + juce::String(std::strerror(refusal.error)) + ")";
+}
 } // namespace
 
 juce::String checkRestartSource(const juce::String& source)
 {
     if (source.trim().isEmpty())
         return "no photo was named";
-    const juce::File file = absoluteFile(source);
-    if (const juce::String problem = pathLengthProblem(file); problem.isNotEmpty())
+    if (const juce::String problem = pathLengthProblem(TypedPaths::joined(source)); problem.isNotEmpty())
         return problem;
+    TypedPaths::Refusal refusal;
+    const juce::File file = TypedPaths::reach(source, &refusal);
+    if (file == juce::File())
+        return unreachable(refusal, "the file does not exist");
     if (file.isDirectory())
         return "it is a folder, not a photo";
     if (!file.existsAsFile())
@@ -84,7 +96,7 @@ juce::String readRestartJobPhoto(const juce::String& source, const juce::String&
         return "-r " + source + ": " + reason;
     if (const juce::String reason = checkRestartDestination(destination); reason.isNotEmpty())
         return "-r " + destination + ": " + reason;
-    const juce::File file = absoluteFile(source);
+    const juce::File file = TypedPaths::reach(source);
     photo = decodePhotoFile(file);
     if (!photo.image)
         return "cannot read " + file.getFullPathName() + ": " + photo.failureReason;
@@ -106,9 +118,13 @@ juce::String checkRestartDestination(const juce::String& destination)
         return "no destination was named (expected -r photo,painting.png)";
     if (!hasSupportedEnding(destination))
         return "the destination must end in .png, .jpg, .jpeg, .tif or .tiff";
-    if (const juce::String problem = pathLengthProblem(absoluteFile(destination)); problem.isNotEmpty())
+    if (const juce::String problem = pathLengthProblem(TypedPaths::joined(destination)); problem.isNotEmpty())
         return problem;
-    const juce::File folder = absoluteFile(destination).getParentDirectory();
+    TypedPaths::Refusal refusal;
+    const juce::File file = TypedPaths::reach(destination, &refusal);
+    if (file == juce::File())
+        return unreachable(refusal, "the folder " + refusal.path + " does not exist");
+    const juce::File folder = file.getParentDirectory();
     if (!folder.isDirectory())
         return "the folder " + folder.getFullPathName() + " does not exist";
     if (::access(folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
@@ -116,7 +132,6 @@ juce::String checkRestartDestination(const juce::String& destination)
     // The permission bits do not tell everything (root passes them, a file
     // system may refuse new files whatever they say) and say nothing of the
     // name's length: the folder is tried as the save will use it.
-    const juce::File file = absoluteFile(destination);
     const int error = tryWritingBeside(file);
     if (error == 0)
         return {};

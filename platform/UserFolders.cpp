@@ -1,6 +1,7 @@
 #include "platform/UserFolders.h"
 
 #include "platform/ApplicationIdentity.h"
+#include "platform/TypedPaths.h"
 
 #include <climits>
 #include <unistd.h>
@@ -11,7 +12,18 @@ juce::File xdgFolder(const char* variable, const char* fallbackBelowHome)
 {
     const juce::String value = juce::SystemStats::getEnvironmentVariable(variable, {});
     if (value.isNotEmpty() && juce::File::isAbsolutePath(value))
+    {
+        // Where the system reaches the folder: a ".." after a link steps back
+        // from where the link led. A "/" at the end only says "a folder",
+        // which it is or is made to be. Where the system cannot follow the
+        // path yet (a folder on the way still to be made), as its text reads.
+        juce::String folder = value;
+        while (folder.length() > 1 && folder.endsWithChar('/'))
+            folder = folder.dropLastCharacters(1);
+        if (const juce::File reached = TypedPaths::reach(folder); reached != juce::File())
+            return reached;
         return juce::File(value);
+    }
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(fallbackBelowHome);
 }
 

@@ -257,15 +257,17 @@ TEST(CommandLine, RestartJobArgumentsFindThePhotosComma)
 
 // Double quotes in a job's paths are taken in pairs, as the shell handed
 // them over: quotes around the whole text or around one path go with their
-// partner, a quote with no partner is the name's. One path in quotes alone
-// is a photo given without a painting, whatever file its commas could
-// split off. The program's arguments and the framework's text (the same
+// partner, a quote with no partner is the name's. Without the quotes around
+// it, the whole text is split as one typed without them: at the comma whose
+// left part names a file, and it is a photo given without a painting only
+// where none does ("c,d.jpg" beside no file "c"). An empty pair names no
+// photo. The program's arguments and the framework's text (the same
 // arguments joined) find the same job, except where only the arguments show
 // that the painter typed the quotes around a path holding a blank.
 TEST(CommandLine, RestartJobTakesQuotesInPairs)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("command-line-quotes");
-    for (const char* name : {"plain.jpg", "a", "my photo", "x \"y\".jpg"})
+    for (const char* name : {"plain.jpg", "a", "my photo", "x \"y\".jpg", "c,d.jpg"})
         ASSERT_TRUE(folder.getChildFile(name).create().wasOk()) << name;
     struct Case
     {
@@ -288,14 +290,22 @@ TEST(CommandLine, RestartJobTakesQuotesInPairs)
         {{"-r", "\"plain.jpg,painting.png"}, "\"plain.jpg", "painting.png"},
         {{"-r", "\"plain.jpg\",\"my painting\".png"}, "plain.jpg", "\"my painting\".png"},
         {{"-r", "x \"y\".jpg,out.png"}, "x \"y\".jpg", "out.png"},
-        {{"-r", "\"a,b.jpg\""}, "a,b.jpg", ""},
+        {{"-r", "\"a,b.jpg\""}, "a", "b.jpg"},
         {{"-r", "\"a,b.jpg\","}, "a,b.jpg", ""},
         {{"-r", "\"a,b.jpg\",c.png"}, "a,b.jpg", "c.png"},
         {{"-r", "\"plain.jpg\""}, "plain.jpg", ""},
-        {{"-r\"a,b.jpg\""}, "a,b.jpg", ""},
+        {{"-r", "\"plain.jpg,out.png\""}, "plain.jpg", "out.png"},
+        {{"-r", "\"plain.jpg, out.png\""}, "plain.jpg", "out.png"},
+        {{"-r", "\"plain.jpg,\"my painting\".png\""}, "plain.jpg", "\"my painting\".png"},
+        {{"-r", "\"c,d.jpg\""}, "c,d.jpg", ""},
+        {{"-r", "\"q,r.jpg\""}, "q", "r.jpg"}, // neither exists: the first comma, as without quotes
+        {{"-r", "\"\",out.png"}, "", "out.png"},
+        {{"-r", "\"\",\"my painting.png\""}, "", "my painting.png"},
+        {{"-r\"a,b.jpg\""}, "a", "b.jpg"},
+        {{"-r\"c,d.jpg\""}, "c,d.jpg", ""},
         {{"-r", "a,b.jpg"}, "a", "b.jpg"},
         {{"-r", "my photo,b.jpg"}, "my photo", "b.jpg"},
-        {{"-r", "\"my photo,b.jpg\""}, "my photo,b.jpg", "", "my photo", "b.jpg"},
+        {{"-r", "\"my photo,b.jpg\""}, "my photo", "b.jpg"},
         {{"-r", "my photo,\"b c.png"}, "my photo", "\"b c.png", "my photo", "b c.png"},
         {{"-r", "my photo,b.png\""}, "my photo", "b.png\"", "my photo", "b.png"},
     };
@@ -323,6 +333,36 @@ TEST(CommandLine, RestartJobTakesQuotesInPairs)
             << shown;
     }
     ASSERT_TRUE(before.setAsCurrentWorkingDirectory());
+}
+
+// The two command lines of a job as the program's documentation gives them:
+// a photo and a painting, and the same two paths inside one pair of double
+// quotes, which go before the text is split. Both mark the same job, from
+// the program's own arguments and from the framework's text alike.
+TEST(CommandLine, ThePlainJobAndTheJobInOnePairOfQuotes)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("command-line-plain-and-quoted");
+    const juce::File photo = folder.getChildFile("a.jpg");
+    ASSERT_TRUE(photo.create().wasOk());
+    const juce::String source = photo.getFullPathName();
+    const juce::String destination = folder.getChildFile("out").getChildFile("a.jpg").getFullPathName();
+    const juce::String paths = source + "," + destination;
+    for (const juce::String& argument : {paths, paths.quoted('"')})
+    {
+        SCOPED_TRACE(argument);
+        const std::string bytes = argument.toStdString();
+        const char* argv[] = {"Zovuviru", "-r", bytes.c_str()};
+        juce::String undecodable;
+        const CommandLine::RestartJob job = CommandLine::restartJobFromArguments(3, argv, undecodable);
+        EXPECT_TRUE(job.isRestartJob);
+        EXPECT_EQ(job.source, source);
+        EXPECT_EQ(job.destination, destination);
+        EXPECT_EQ(job.refusal, juce::String());
+        const CommandLine::RestartJob framework = CommandLine::parseRestartJob("-r " + argument);
+        EXPECT_TRUE(framework.isRestartJob);
+        EXPECT_EQ(framework.source, source);
+        EXPECT_EQ(framework.destination, destination);
+    }
 }
 
 TEST(CommandLine, QuotesGoOnlyAtTheEnds)

@@ -112,15 +112,17 @@ TEST(RestartJobRun, PathsInAnyScriptArePaintedAndShownAsGiven)
 // job says how to quote the one meant, and the quoted form is painted; a
 // painting's name keeps its blanks (a trailing one makes it end in no image
 // ending, which is refused rather than dropped); quotes go in pairs only, a
-// lone one is the name's, and one path in quotes alone is a photo without a
-// painting; "-r" glued to a job is one, while "-rose.jpg" is a photo that
-// opens in the window.
+// lone one is the name's; quotes around both paths go before the split, so
+// that one path in quotes alone is a photo without a painting only where no
+// comma in it follows a photo's name, and an empty pair is no photo; "-r"
+// glued to a job is one, while "-rose.jpg" is a photo that opens in the
+// window.
 TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
 {
     const juce::File folder = TestEnvironment::makeTempFolder("job-commas");
     const juce::File home = TestEnvironment::makeTempFolder("job-commas-home");
     const SxRef<SxImageRgbaBytes> pixels = gradientPhoto(96, 64);
-    for (const char* name : {"Paris, 2024/photo.jpg", "photo.jpg", "photo.jpg,2.jpg", "-rose.jpg"})
+    for (const char* name : {"Paris, 2024/photo.jpg", "photo.jpg", "photo.jpg,2.jpg", "-rose.jpg", "x,y.jpg"})
     {
         ASSERT_TRUE(folder.getChildFile(name).getParentDirectory().createDirectory());
         writePhoto(*pixels, folder.getChildFile(name));
@@ -152,11 +154,19 @@ TEST(RestartJobRun, CommasBlanksAndDashesInPathsAreTakenAsMeant)
         {{"-r", "photo.jpg,out/lone quote.png\""},
          nullptr,
          "Zovuviru: -r out/lone quote.png\": the destination must end in .png, .jpg, .jpeg, .tif or .tiff"},
-        {{"-r", "\"photo.jpg,2.jpg\""}, nullptr, noPainting},
+        {{"-r", "\"x,y.jpg\""}, nullptr, noPainting},
         {{"-r", "\"photo.jpg,2.jpg\","}, nullptr, noPainting},
-        {{"-r", "\"Paris, 2024/photo.jpg,out/x.png\""},
-         nullptr,
-         "Zovuviru: -r Paris, 2024/photo.jpg,out/x.png: the file does not exist"},
+        {{"-r", "\"Paris, 2024/photo.jpg,out/x.png\""}, "out/x.png", ""},
+        {{"-r", "\"photo.jpg,out/both quoted.png\""}, "out/both quoted.png", ""},
+        {{"-r", "\"" + folder.getChildFile("photo.jpg").getFullPathName() + "," +
+                    folder.getChildFile("out/absolute.png").getFullPathName() + "\""},
+         "out/absolute.png",
+         ""},
+        {{"-r", folder.getChildFile("photo.jpg").getFullPathName() + "," +
+                    folder.getChildFile("out/plain.png").getFullPathName()},
+         "out/plain.png",
+         ""},
+        {{"-r", "\"\",out/nothing.png"}, nullptr, "Zovuviru: -r : no photo was named"},
     };
     for (const Case& c : cases)
     {

@@ -291,8 +291,14 @@ TEST(SettingsAcrossStarts, AFileWhoseNameIsAtTheFileSystemsLimitIsSaved)
     ASSERT_GT(longest, 6);
     const juce::String name = juce::String::repeatedString("z", int(longest) - 6) + ".plist";
     const juce::File target = dotfiles.getChildFile(name);
-    ASSERT_TRUE(target.replaceWithText(juce::String(settingsHead) +
-                                       "  <VALUE name=\"backgroundColor.red\" val=\"17\"/>\n</PROPERTIES>\n"));
+    {
+        // Written in place: the framework's own writes go through a longer name.
+        juce::FileOutputStream out(target);
+        ASSERT_TRUE(out.openedOk());
+        ASSERT_TRUE(out.writeText(juce::String(settingsHead) +
+                                      "  <VALUE name=\"backgroundColor.red\" val=\"17\"/>\n</PROPERTIES>\n",
+                                  false, false, nullptr));
+    }
     ASSERT_EQ(::symlink(("../../dotfiles/" + name).toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
     const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
 

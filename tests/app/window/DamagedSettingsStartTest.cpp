@@ -316,7 +316,7 @@ void listInto(const juce::File& folder, const juce::String& below, juce::StringA
             listInto(folder, name, found);
         }
         else
-            found.add(name + modeAndOwner + ": " + item.loadFileAsString());
+            found.add(name + ": " + item.loadFileAsString() + modeAndOwner);
     }
 }
 

@@ -284,6 +284,9 @@ void GenericAppComponent::initialiseComponent()
             settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
                                  "\" could not be read; it is kept as \"" + keptAs +
                                  "\" and the default settings are used.";
+        else if (damage.why.isNotEmpty())
+            settingsDamageNote = "The settings file \"" + damaged.getFullPathName() + "\" could not be read (" +
+                                 damage.why + "); it is left as it is and the default settings are used.";
         else
             settingsDamageNote = "The settings file \"" + damaged.getFullPathName() +
                                  "\" could not be read; the default settings are used.";

@@ -2,7 +2,9 @@
 
 #include "platform/InterruptCleanup.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -191,14 +193,88 @@ struct TemporaryFile
     }
 };
 
+constexpr int kDigitBytes = 16;
+constexpr int kHashBytes = 8;
+const std::string kFittedMark = "~";
+
+// FNV-1a of the name's bytes: the same for the same name in every process,
+// so that a later start finds the leftovers of this one.
+std::string hashDigits(const std::string& name)
+{
+    juce::uint32 hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ juce::uint8(c)) * 16777619u;
+    return juce::String::toHexString(int(hash)).paddedLeft('0', kHashBytes).toStdString();
+}
+
+// The longest start of the name within `bytes`, cut between characters.
+std::string startOf(const std::string& name, size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    while (bytes > 0 && (juce::uint8(name[bytes]) & 0xc0) == 0x80)
+        --bytes;
+    return name.substr(0, bytes);
+}
+
+// The hidden name's part before its digits, fitted within the folder's
+// longest name; empty when even the fitted form cannot fit.
+std::string fittedStart(const juce::File& folder, const std::string& name)
+{
+    long longest = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const long fixedBytes = 1 + long(kFittedMark.size()) + kHashBytes + 1 + kDigitBytes + 5;
+    if (longest <= fixedBytes)
+        return {};
+    return "." + startOf(name, size_t(longest - fixedBytes)) + kFittedMark + hashDigits(name) + ".";
+}
+
+bool isHexDigits(const std::string& text, size_t from, size_t count)
+{
+    return text.size() >= from + count &&
+           std::all_of(text.begin() + long(from), text.begin() + long(from + count),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+} // namespace
+
+bool isHiddenFileOf(const std::string& entry, const std::string& fileName)
+{
+    const std::string ending = ".part";
+    const size_t tail = 1 + kDigitBytes + ending.size(); // "." digits ".part"
+    if (entry.size() <= tail || entry[0] != '.' ||
+        entry.compare(entry.size() - ending.size(), ending.size(), ending) != 0 ||
+        !isHexDigits(entry, entry.size() - tail + 1, kDigitBytes) || entry[entry.size() - tail] != '.')
+        return false;
+    const std::string start = entry.substr(1, entry.size() - tail - 1);
+    if (start == fileName)
+        return true;
+    // The fitted form: a start of the name, the mark and the name's hash.
+    const size_t hashed = kFittedMark.size() + kHashBytes;
+    if (start.size() <= hashed)
+        return false;
+    const std::string namePart = start.substr(0, start.size() - hashed);
+    return start.compare(namePart.size(), kFittedMark.size(), kFittedMark) == 0 &&
+           start.compare(start.size() - kHashBytes, kHashBytes, hashDigits(fileName)) == 0 &&
+           namePart.size() <= fileName.size() && fileName.compare(0, namePart.size(), namePart) == 0;
+}
+
+namespace
+{
 // Creates the hidden file the bytes go to first, beside the destination: the
 // rename stays on one file system, and nobody mistakes the half-written file
 // for the result. It is registered before it exists, so that a signal ending
 // the process meanwhile removes it. Gives the open descriptor, or -1 with
-// the error. The ending is ".part", or another of the same length.
-int createTemporaryBeside(const juce::File& destination, const char* ending, TemporaryFile& temporary, int& error)
+// the error. The ending is ".part", or another of the same length. A fitted
+// name is taken only where the file system refuses the full one for its
+// length.
+int createTemporaryBeside(const juce::File& destination, const char* ending, TemporaryFile& temporary, int& error,
+                          HiddenName hiddenName = HiddenName::full)
 {
     const juce::File folder = destination.getParentDirectory();
+    const std::string fileName = destination.getFileName().toStdString();
+    std::string start = "." + fileName + ".";
+    bool fitted = false;
     juce::Random random;
     int fd = -1;
     error = 0;
@@ -206,13 +282,20 @@ int createTemporaryBeside(const juce::File& destination, const char* ending, Tem
     {
         forgetInterruptedFile(temporary.slot);
         // Always 16 digits: a name that fits once fits every time.
-        const juce::String digits = juce::String::toHexString(random.nextInt64()).paddedLeft('0', 16);
-        static_assert(kHiddenFileNameExtraBytes == 1 + 1 + 16 + 5);
+        const juce::String digits = juce::String::toHexString(random.nextInt64()).paddedLeft('0', kDigitBytes);
+        static_assert(kHiddenFileNameExtraBytes == 1 + 1 + kDigitBytes + 5);
         jassert(std::strlen(ending) == 5);
-        temporary.file = folder.getChildFile("." + destination.getFileName() + "." + digits + ending);
+        temporary.file = folder.getChildFile(juce::String::fromUTF8(start.data(), int(start.size())) + digits + ending);
         temporary.slot = rememberInterruptedFile(temporary.file.getFullPathName().toRawUTF8());
         fd = ::open(temporary.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         error = fd < 0 ? errno : 0;
+        if (fd < 0 && error == ENAMETOOLONG && hiddenName == HiddenName::fitted && !fitted)
+        {
+            fitted = true;
+            start = fittedStart(folder, fileName);
+            if (!start.empty())
+                continue;
+        }
         if (fd < 0 && error != EEXIST)
             break;
     }
@@ -231,7 +314,7 @@ bool writeThroughTemporary(const juce::File& destination,
                            const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
                            const Publish& publish, juce::File& placed, juce::String* failureReason,
                            const juce::String& problem, bool keepsOldMode,
-                           const std::function<juce::File()>& writtenName)
+                           const std::function<juce::File()>& writtenName, HiddenName hiddenName = HiddenName::full)
 {
     if (problem.isNotEmpty())
     {
@@ -246,7 +329,7 @@ bool writeThroughTemporary(const juce::File& destination,
 
     TemporaryFile temporary;
     int error = 0;
-    const int fd = createTemporaryBeside(destination, ".part", temporary, error);
+    const int fd = createTemporaryBeside(destination, ".part", temporary, error, hiddenName);
     if (fd < 0)
     {
         setReason(failureReason, "The folder " + quoted(folder) + " cannot be written to (" + errorText(error) + ").");
@@ -294,7 +377,7 @@ int placeWithoutReplacing(const char* from, const char* to)
 
 bool replaceFileContents(const juce::File& destination,
                          const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
-                         juce::String* failureReason)
+                         juce::String* failureReason, HiddenName hiddenName)
 {
     juce::File placed;
     return writeThroughTemporary(
@@ -309,7 +392,8 @@ bool replaceFileContents(const juce::File& destination,
             result = destination;
             return true;
         },
-        placed, failureReason, checkFileDestination(destination), true, [&destination] { return destination; });
+        placed, failureReason, checkFileDestination(destination), true, [&destination] { return destination; },
+        hiddenName);
 }
 
 int tryWritingBeside(const juce::File& destination)

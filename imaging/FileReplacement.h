@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string>
 
 // Writing a file so that a failed write never costs the old one: the bytes go
 // to a new file beside the destination, every write, the flush to disk and
@@ -30,13 +31,30 @@ int tryWritingBeside(const juce::File& destination);
 // ".part") is than the destination's.
 constexpr int kHiddenFileNameExtraBytes = 23;
 
+// The hidden file's name: always in full ("." name "." 16 hex digits
+// ".part"), or fitted where the file system holds no name that long: then
+// "." the longest start of the name that fits "~" 8 hex digits of the whole
+// name "." 16 hex digits ".part", at most as long as the folder's longest
+// name. A file whose name is at that limit (255 bytes) is then still
+// written; the hash keeps the hidden files of two long names that start
+// alike apart, so that each file's leftovers can be told from the other's.
+enum class HiddenName
+{
+    full,
+    fitted,
+};
+
+// Whether `entry` names a hidden file that a write of `fileName` makes, in
+// either form: what a killed write leaves behind.
+bool isHiddenFileOf(const std::string& entry, const std::string& fileName);
+
 // Writes through writeBody, which gets the stream of the new file and returns
 // false on failure (filling reason when it can say more). The new file gets
 // the mode of the file it replaces. On failure gives false and a sentence
 // for the user in failureReason.
 bool replaceFileContents(const juce::File& destination,
                          const std::function<bool(juce::OutputStream& out, juce::String& reason)>& writeBody,
-                         juce::String* failureReason = nullptr);
+                         juce::String* failureReason = nullptr, HiddenName hiddenName = HiddenName::full);
 
 // Writes a file under a name that nothing had: the bytes go to a hidden file
 // beside candidate(0), and only the finished file is linked in, under the

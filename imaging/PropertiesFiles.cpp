@@ -7,8 +7,8 @@
 #include "platform/SymbolicLinks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,23 +77,31 @@ enum class FileState
     read,        // a regular file within the bound of bytes, read whole
     damaged,     // past the bound, or it could not be read
     notRegular,  // a pipe, a device, a folder... never read
-    unreachable, // the system cannot follow the path to it (a loop, a name inside a file), never moved
+    unreachable, // the system cannot open it (a loop, a name inside a file, no permission), never moved
 };
 
 // The file's bytes, through one descriptor: opened without waiting (a named
 // pipe would hold the open until a writer came), and read only when that
 // descriptor is a regular file, up to one byte past the bound. A link to a
-// device (/dev/zero) or a pipe is never read at all.
-FileState readBytes(const juce::File& file, juce::MemoryBlock& bytes)
+// device (/dev/zero) or a pipe is never read at all. A file the system
+// refuses to open for the path or for permission (the painter's own file of
+// mode 000, another user's file, a link into another user's private folder)
+// is unreachable, with the system's error in openError: it is not damaged,
+// and nothing of it is the program's to move or replace.
+FileState readBytes(const juce::File& file, juce::MemoryBlock& bytes, int* openError = nullptr)
 {
     bytes.reset();
     const int fd = ::open(rawPath(file), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (openError != nullptr)
+            *openError = error;
+        if (error == ENOENT)
             return FileState::missing;
-        return errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG ? FileState::unreachable
-                                                                           : FileState::damaged;
+        return error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG || error == EACCES || error == EPERM
+                   ? FileState::unreachable
+                   : FileState::damaged;
     }
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
@@ -261,6 +269,7 @@ struct Loaded
 {
     FileState state = FileState::missing;
     juce::StringPairArray pairs;
+    int openError = 0; // why the system did not open it
 };
 
 Loaded load(const juce::File& file, bool ignoresCase)
@@ -268,7 +277,7 @@ Loaded load(const juce::File& file, bool ignoresCase)
     Loaded loaded;
     loaded.pairs = juce::StringPairArray(ignoresCase);
     juce::MemoryBlock bytes;
-    loaded.state = readBytes(file, bytes);
+    loaded.state = readBytes(file, bytes, &loaded.openError);
     if (loaded.state == FileState::read && !readPairs(bytes, loaded.pairs))
         loaded.state = FileState::damaged;
     if (loaded.state != FileState::read)
@@ -348,21 +357,6 @@ private:
     bool held = false;
 };
 
-// Whether the name is that of a half-written file of `fileName` (as file
-// replacement makes them: "." name "." 16 hex digits ".part").
-bool isTemporaryOf(const char* name, const std::string& fileName)
-{
-    const std::string text = name;
-    const std::string start = "." + fileName + ".";
-    if (text.size() != start.size() + 16 + 5 || text.compare(0, start.size(), start) != 0 ||
-        text.compare(text.size() - 5, 5, ".part") != 0)
-        return false;
-    for (size_t i = start.size(); i < start.size() + 16; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
-}
-
 // Removes the half-written files that writes of this file left when they
 // were killed, and only those: none while another instance's write holds the
 // folder.
@@ -378,7 +372,7 @@ void removeLeftoverTemporaries(const juce::File& file)
     const std::string fileName = file.getFileName().toStdString();
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(dir))
-        if (isTemporaryOf(entry->d_name, fileName))
+        if (isHiddenFileOf(entry->d_name, fileName))
             leftovers.push_back(entry->d_name);
     ::closedir(dir);
     for (const std::string& name : leftovers)
@@ -550,7 +544,7 @@ private:
             destination,
             [&contents](juce::OutputStream& out, juce::String&)
             { return out.write(contents.getData(), contents.getSize()); },
-            &failure);
+            &failure, HiddenName::fitted);
     }
 
     // The whole set, within the bounds.
@@ -853,7 +847,7 @@ std::unique_ptr<juce::PropertiesFile> open(const juce::File& file, const juce::P
     if (loaded.state == FileState::unreachable)
     {
         if (damage != nullptr)
-            *damage = {true, juce::File()};
+            *damage = {true, juce::File(), juce::String(std::strerror(loaded.openError))};
         return std::make_unique<BoundedPropertiesFile>(juce::File(), options, ownKeys, juce::StringPairArray());
     }
     if (loaded.state == FileState::missing)

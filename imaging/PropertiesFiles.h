@@ -24,6 +24,7 @@ struct Damage
 {
     bool found = false; // the file could not be read
     juce::File keptAs;  // where it was kept aside; no file when it could not be moved
+    juce::String why;   // where the system would not open it, its reason; the file is then left as it is
 };
 
 // Tells the program's own keys from those others put in the file.
@@ -49,8 +50,10 @@ using OwnKeys = std::function<bool(const juce::String& key)>;
 // Where the system cannot reach the file, nothing there is read, moved or
 // written, and the set is kept in memory only. A path that its open cannot
 // follow (a loop, a name inside a file, such as a link whose text ends in "/"
-// after a file) is damage that stays where it is (no keptAs). A file that is
-// missing where the system could not make it either (see
+// after a file) or a file it refuses to open for permission (mode 000,
+// another user's file, a link into another user's private folder) is damage
+// that stays where it is (no keptAs), with the system's reason (why). A file
+// that is missing where the system could not make it either (see
 // SymbolicLinks::resolve: a missing folder before "..", a dangling link into a
 // missing folder, a folder of the program's that cannot be made) is an empty
 // set whose first write fails with a sentence saying why (to onWriteFailure's
@@ -65,10 +68,12 @@ using OwnKeys = std::function<bool(const juce::String& key)>;
 // file's folder when it is missing, as mkdir makes it, and goes through
 // symbolic links to where the system's open takes them (see
 // SymbolicLinks::resolve); a path the system cannot follow (a loop, a missing
-// folder behind a link) is a failed write. It writes once for all the changes
-// made in one pass of the message loop, at the end of that pass, and at the
-// latest when it is destroyed (the program's quit); saveNow writes at once. The
-// framework's save and saveIfNeeded write nothing for it.
+// folder behind a link) is a failed write. The hidden file written first is
+// named to fit beside a file whose name is at the file system's limit. It
+// writes once for all the changes made in one pass of the message loop, at the
+// end of that pass, and at the latest when it is destroyed (the program's
+// quit); saveNow writes at once. The framework's save and saveIfNeeded write
+// nothing for it.
 //
 // What the set saves stays within the bounds of what is read: when the changes
 // take it past one, pairs go until it is within them. Those of others go

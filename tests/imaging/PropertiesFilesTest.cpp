@@ -4,13 +4,17 @@
 
 #include "imaging/PropertiesFiles.h"
 
+#include "imaging/FileReplacement.h"
+
 #include "support/FileOpens.h"
 #include "support/InChild.h"
+#include "support/PainterUser.h"
 #include "support/SettingsText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -912,19 +916,34 @@ std::map<std::string, std::string> snapshotOf(const std::string& folder, const s
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0)
             continue;
+        // Modes and owners too: a file the painter may not read must keep
+        // them.
+        const std::string modeAndOwner = std::to_string(info.st_mode & 07777) + " " + std::to_string(info.st_uid);
         if (S_ISLNK(info.st_mode))
             found[relative] = "link " + linkTarget(juce::File(path)).toStdString();
         else if (S_ISDIR(info.st_mode))
         {
-            found[relative] = "folder";
+            found[relative] = "folder " + modeAndOwner;
             const std::map<std::string, std::string> inside = snapshotOf(folder, relative);
             found.insert(inside.begin(), inside.end());
         }
         else
-            found[relative] = "file " + juce::File(path).loadFileAsString().toStdString();
+            found[relative] = "file " + modeAndOwner + " " + juce::File(path).loadFileAsString().toStdString();
     }
     ::closedir(dir);
     return found;
+}
+
+// Why the system's own open refuses the path (empty when it opens it).
+juce::String whyOpenRefuses(const juce::File& file)
+{
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::close(fd);
+        return {};
+    }
+    return std::strerror(errno);
 }
 } // namespace
 
@@ -1022,6 +1041,11 @@ TEST(PropertiesFiles, APathTheSystemCannotFollowIsLeftAsItIsAndSaid)
             if (c.lands == nullptr)
             {
                 EXPECT_EQ(snapshotOf(root), before) << "nothing changed";
+                // The system's own reason, not only that it could not be read.
+                if (damage.found)
+                {
+                    EXPECT_EQ(damage.why, whyOpenRefuses(settingsFile));
+                }
                 // Either at the open or at the first write, not both.
                 EXPECT_EQ(said.size() + (damage.found ? 1 : 0), 1) << said.joinIntoString("\n");
                 EXPECT_TRUE(said.isEmpty() || said[0].endsWith(".")) << said[0];
@@ -1035,4 +1059,257 @@ TEST(PropertiesFiles, APathTheSystemCannotFollowIsLeftAsItIsAndSaid)
             for (const auto& [name, text] : c.links)
                 EXPECT_EQ(linkTarget(folder.getChildFile(name)), text) << "the link stays";
         }
+}
+
+namespace
+{
+const std::string cannotBecomePainter = "cannot act as a user who is not root";
+
+// Runs the work in a child process as a painter who is not root (see
+// PainterUser); what it reports: empty when all went as expected.
+std::string reportAsPainter(const std::function<std::string()>& work)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        ::close(out[0]);
+        ::alarm(60);
+        const std::string report = PainterUser::become() ? work() : cannotBecomePainter;
+        (void)!::write(out[1], report.data(), report.size());
+        _exit(0);
+    }
+    ::close(out[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof(buffer))) != 0;)
+        if (got > 0)
+            report.append(buffer, size_t(got));
+        else if (errno != EINTR)
+            break;
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        report += "\nthe painter's process ended by signal " + std::to_string(WTERMSIG(status));
+    return report;
+}
+} // namespace
+
+// As a painter who is not root: the painter's own settings file of mode 000,
+// another user's file in the painter's folder, a link into another user's
+// folder of mode 700, the painter's own settings folder of mode 000. Each
+// file (or the link) was renamed ".damaged", the defaults were written in its
+// place and every value was reset. The system refuses to open it: nothing is
+// read, moved or written, by a whole set or by one that writes only some
+// keys, and it is said once, at the open, with the system's reason. Beside
+// them, another user's file the painter may read is read as before.
+TEST(PropertiesFiles, AFileTheSystemRefusesForPermissionIsLeftAsItIsAndSaid)
+{
+    const std::string valid = settingsText(3);
+    const uid_t painter = PainterUser::painterId();
+    const struct
+    {
+        const char* what;
+        bool otherUser;       // made by another user than the painter
+        bool refused;         // false: the painter may read it
+        const char* private_; // a folder of the other user's, mode 700, holding a valid Settings.plist
+        const char* link;     // the text of config/App/Settings.plist as a link
+        mode_t fileMode;      // of config/App/Settings.plist as a file
+        mode_t folderMode;    // of config/App
+    } cases[] = {
+        {"the painter's own file of mode 000", false, true, nullptr, nullptr, 0000, 0755},
+        {"another user's file in the painter's folder", true, true, nullptr, nullptr, 0600, 0755},
+        {"a link into another user's folder of mode 700", true, true, "private", "../../private/Settings.plist", 0,
+         0755},
+        {"the painter's own folder of mode 000", false, true, nullptr, nullptr, 0644, 0000},
+        {"another user's file the painter may read", true, false, nullptr, nullptr, 0644, 0755},
+    };
+    int number = 0, ran = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && !PainterUser::otherUserAvailable())
+            continue; // no other user at hand without root
+        const juce::File folder = TestEnvironment::makeTempFolder("properties-files-refused-" + juce::String(number++));
+        const std::string root = folder.getFullPathName().toStdString();
+        const juce::File app = folder.getChildFile("config/App");
+        const juce::File settingsFile = app.getChildFile("Settings.plist");
+        ASSERT_TRUE(app.createDirectory());
+        if (c.private_ != nullptr)
+        {
+            const juce::File hidden = folder.getChildFile(c.private_);
+            ASSERT_TRUE(hidden.createDirectory());
+            ASSERT_TRUE(hidden.getChildFile("Settings.plist").replaceWithText(valid));
+            ASSERT_EQ(::chmod(hidden.getFullPathName().toRawUTF8(), 0700), 0);
+        }
+        if (c.link != nullptr)
+        {
+            ASSERT_EQ(::symlink(c.link, settingsFile.getFullPathName().toRawUTF8()), 0);
+        }
+        else
+        {
+            ASSERT_TRUE(settingsFile.replaceWithText(valid));
+            if (!c.otherUser)
+            {
+                ASSERT_EQ(::chown(settingsFile.getFullPathName().toRawUTF8(), painter, painter), 0);
+            }
+            ASSERT_EQ(::chmod(settingsFile.getFullPathName().toRawUTF8(), c.fileMode), 0);
+        }
+        for (const juce::File& own : {folder.getChildFile("config"), app})
+            ASSERT_EQ(::lchown(own.getFullPathName().toRawUTF8(), painter, painter), 0);
+        ASSERT_EQ(::chmod(app.getFullPathName().toRawUTF8(), c.folderMode), 0);
+        const std::map<std::string, std::string> before = snapshotOf(root);
+
+        const std::string report = reportAsPainter(
+            [&]
+            {
+                std::string wrong;
+                auto check = [&wrong](bool holds, const std::string& what)
+                {
+                    if (!holds)
+                        wrong += what + "\n";
+                };
+                for (const bool onlySome : {false, true})
+                {
+                    const std::string set = onlySome ? "a set that writes only some keys: " : "a whole set: ";
+                    juce::StringArray said;
+                    PropertiesFiles::Damage damage;
+                    const std::unique_ptr<juce::PropertiesFile> settings =
+                        PropertiesFiles::open(settingsFile, {}, &damage);
+                    PropertiesFiles::onWriteFailure(*settings,
+                                                    [&said](const juce::String& reason) { said.add(reason); });
+                    if (!c.refused)
+                    {
+                        check(!damage.found && settings->getAllProperties().size() == 3, set + "the file is read");
+                        continue;
+                    }
+                    check(damage.found, set + "the refusal is said at the open");
+                    check(damage.keptAs == juce::File(), set + "nothing is kept aside");
+                    check(damage.why == juce::String(std::strerror(EACCES)),
+                          set + "the system's reason, not \"" + damage.why.toStdString() + "\"");
+                    check(settings->getAllProperties().size() == 0, set + "nothing read");
+                    if (onlySome)
+                        PropertiesFiles::writeOnly(*settings, [](const juce::String& key) { return key == "version"; });
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        settings->setValue("version", i);
+                        check(!PropertiesFiles::saveNow(*settings), set + "nothing written");
+                    }
+                    check(said.isEmpty(),
+                          set + "said once, not again at a write: " + said.joinIntoString(" | ").toStdString());
+                }
+                return wrong;
+            });
+        if (report == cannotBecomePainter)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+        if (c.refused)
+        {
+            EXPECT_EQ(snapshotOf(root), before) << "nothing changed: no \".damaged\", no fresh file";
+        }
+        ++ran;
+    }
+    EXPECT_GT(ran, 0);
+}
+
+namespace
+{
+// The names of the files made in the folder from the start of the watch.
+class FilesMade
+{
+public:
+    explicit FilesMade(const juce::File& folder)
+    {
+        watch = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(watch, folder.getFullPathName().toRawUTF8(), IN_CREATE);
+    }
+    ~FilesMade() { ::close(watch); }
+
+    std::vector<std::string> names()
+    {
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof(buffer))) > 0;)
+            for (char* at = buffer; at < buffer + got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    made.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return made;
+    }
+
+private:
+    int watch = -1;
+    std::vector<std::string> made;
+};
+} // namespace
+
+// A settings file whose name is as long as its file system allows (255
+// bytes) was never saved: the hidden file written first ("." name "." 16 hex
+// digits ".part") is 23 bytes longer. It is written under a hidden name that
+// fits (cut between characters), and what a write killed half-way leaves
+// under that name goes at the next open, as a shorter name's does; that of
+// another long name that starts alike stays.
+TEST(PropertiesFiles, AFileWhoseNameIsAtTheFileSystemsLimitIsSaved)
+{
+    const juce::File folder = TestEnvironment::makeTempFolder("properties-files-longest-name");
+    const long longest = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 64);
+    // Two-byte characters, so that a cut in the middle of one would show.
+    auto nameEndingIn = [longest](char last)
+    {
+        std::string name;
+        while (long(name.size()) + 2 <= longest - 7)
+            name += "\xc3\xa9";
+        name.append(size_t(longest - 7 - long(name.size())), 's');
+        return name + last + ".plist";
+    };
+    const std::string names[] = {nameEndingIn('a'), nameEndingIn('b')};
+    std::string hidden[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE("name " + std::to_string(i + 1));
+        ASSERT_EQ(long(names[i].size()), longest);
+        const juce::File file = folder.getChildFile(juce::String::fromUTF8(names[i].data(), int(names[i].size())));
+        FilesMade made(folder);
+        {
+            const std::unique_ptr<juce::PropertiesFile> settings = PropertiesFiles::open(file, {});
+            settings->setValue("version", i + 1);
+            EXPECT_TRUE(PropertiesFiles::saveNow(*settings));
+        }
+        EXPECT_EQ(juce::PropertiesFile(file, {}).getValue("version"), juce::String(i + 1)) << "saved";
+        for (const std::string& name : made.names())
+            if (name != names[i])
+                hidden[i] = name;
+        ASSERT_FALSE(hidden[i].empty()) << "no hidden file was made";
+        EXPECT_EQ(hidden[i][0], '.');
+        EXPECT_LE(long(hidden[i].size()), longest);
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(hidden[i].data(), int(hidden[i].size())))
+            << "cut between characters";
+        EXPECT_TRUE(isHiddenFileOf(hidden[i], names[i]));
+        EXPECT_FALSE(folder.getChildFile(juce::String::fromUTF8(hidden[i].data(), int(hidden[i].size()))).exists())
+            << "the hidden file is gone after the write";
+    }
+    EXPECT_NE(hidden[0], hidden[1]);
+    EXPECT_FALSE(isHiddenFileOf(hidden[1], names[0])) << "another long name's hidden file is not this one's";
+
+    // Both left by killed writes: the next open of the first takes its own.
+    // (Made in place: the framework's own writes go through a longer name.)
+    for (const std::string& name : hidden)
+    {
+        const int fd = ::open((folder.getFullPathName().toStdString() + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(::write(fd, "half", 4), 4);
+        ::close(fd);
+    }
+    PropertiesFiles::Damage damage;
+    PropertiesFiles::open(folder.getChildFile(juce::String::fromUTF8(names[0].data(), int(names[0].size()))), {},
+                          &damage);
+    EXPECT_FALSE(damage.found);
+    EXPECT_FALSE(folder.getChildFile(juce::String::fromUTF8(hidden[0].data(), int(hidden[0].size()))).exists());
+    EXPECT_TRUE(folder.getChildFile(juce::String::fromUTF8(hidden[1].data(), int(hidden[1].size()))).existsAsFile());
 }

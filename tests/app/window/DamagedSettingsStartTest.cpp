@@ -6,9 +6,12 @@
 #include "RestartJobProcess.h"
 
 #include "imaging/PropertiesFiles.h"
+#include "support/PainterUser.h"
 #include "support/ScreenPixels.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -60,10 +63,17 @@ struct JobRun
     juce::StringArray lines;
 };
 
-JobRun runJobIn(const juce::File& home, const juce::File& photo, const juce::File& out)
+// Started as the program's tests start it, or as the painter who is not root
+// (see startProgramAsPainterIn).
+pid_t startIn(const juce::File& home, const juce::StringArray& arguments, bool asPainter)
+{
+    return asPainter ? startProgramAsPainterIn(home, arguments) : startProgramIn(home, arguments, false);
+}
+
+JobRun runJobIn(const juce::File& home, const juce::File& photo, const juce::File& out, bool asPainter = false)
 {
     JobRun run;
-    const pid_t pid = startProgramIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, false);
+    const pid_t pid = startIn(home, {"-r", photo.getFullPathName() + "," + out.getFullPathName()}, asPainter);
     run.started = pid > 0;
     if (!run.started)
         return run;
@@ -81,9 +91,10 @@ struct WindowRun
     int exitCode = -1;
 };
 
-WindowRun runWindowIn(const juce::File& home, const juce::File& photo, const juce::String& screenshot)
+WindowRun runWindowIn(const juce::File& home, const juce::File& photo, const juce::String& screenshot,
+                      bool asPainter = false)
 {
-    const pid_t pid = startProgramIn(home, {photo.getFullPathName()}, false);
+    const pid_t pid = startIn(home, {photo.getFullPathName()}, asPainter);
     if (pid <= 0)
         return {};
     // The window, once the program shows one (asked a few times a second).
@@ -291,15 +302,21 @@ void listInto(const juce::File& folder, const juce::String& below, juce::StringA
     {
         const juce::File item = entry.getFile();
         const juce::String name = below + "/" + item.getFileName();
+        // Modes and owners too: a file the painter may not read keeps them.
+        struct stat info;
+        const juce::String modeAndOwner =
+            ::lstat(item.getFullPathName().toRawUTF8(), &info) == 0
+                ? " (" + juce::String(std::to_string(info.st_mode & 07777)) + " " + juce::String(int(info.st_uid)) + ")"
+                : juce::String(" (gone)");
         if (item.isSymbolicLink())
             found.add(name + " -> " + item.getNativeLinkedTarget());
         else if (item.isDirectory())
         {
-            found.add(name + "/");
+            found.add(name + "/" + modeAndOwner);
             listInto(folder, name, found);
         }
         else
-            found.add(name + ": " + item.loadFileAsString());
+            found.add(name + ": " + item.loadFileAsString() + modeAndOwner);
     }
 }
 
@@ -329,10 +346,11 @@ TEST(DamagedSettingsStart, SettingsThatTheSystemCannotReachAreLeftAsTheyAreAndSa
         const char* what;
         const char* link; // below config
         const char* text;
-        const char* said; // in the line
+        juce::String said; // in the line
     } cases[] = {
         {"a link ending in \"/\"", "Zovuviru/Zovuviru.plist", "../../dots/zov.plist/",
-         "could not be read; the default settings are used."},
+         "could not be read (" + juce::String(std::strerror(ENOTDIR)) +
+             "); it is left as it is and the default settings are used."},
         {"a missing folder before \"..\" in the file's link", "Zovuviru/Zovuviru.plist",
          "../../dots/nothere/../zov.plist", "could not be saved. There is no folder"},
         {"a missing folder before \"..\" in the folder's link", "Zovuviru", "gone/../cfgreal",
@@ -379,4 +397,87 @@ TEST(DamagedSettingsStart, SettingsThatTheSystemCannotReachAreLeftAsTheyAreAndSa
         EXPECT_NE(exitCode, -2) << "the program did not end on SIGINT";
         EXPECT_EQ(listing(home, {"config", "dots"}), before) << "the painter's files as they were";
     }
+}
+
+// As a painter who is not root: the painter's own settings file of mode 000,
+// another user's file in the painter's folder, a settings link into another
+// user's folder of mode 700. Each start renamed the file (or the link)
+// ".damaged", wrote the defaults in its place and reset every value. The
+// system refuses to open it: two jobs and a window start each leave every
+// file, link, mode and owner as it was, each job says so in one line with the
+// system's reason and paints, and the window says nothing more on its
+// standard error.
+TEST(DamagedSettingsStart, SettingsTheSystemRefusesForPermissionAreLeftAsTheyAreAndSaid)
+{
+    ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty()) << "no X display";
+    if (!PainterUser::canBecome())
+        GTEST_SKIP() << "no user who is not root can be acted as here";
+    const juce::String painters = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                  "  <VALUE name=\"backgroundColor.red\" val=\"17\"/>\n</PROPERTIES>\n";
+    const uid_t painter = PainterUser::painterId();
+    const struct
+    {
+        const char* what;
+        bool otherUser;   // the file belongs to another user than the painter
+        const char* link; // the text of the settings file as a link into "private", the other user's
+        mode_t mode;      // of the settings file (or the file in "private")
+    } cases[] = {
+        {"the painter's own file of mode 000", false, nullptr, 0000},
+        {"another user's file in the painter's folder", true, nullptr, 0600},
+        {"a link into another user's folder of mode 700", true, "../../private/Zovuviru.plist", 0644},
+    };
+    int number = 0, ran = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && !PainterUser::otherUserAvailable())
+            continue;
+        const juce::File home = TestEnvironment::makeTempFolder("refused-settings-" + juce::String(number++));
+        const juce::File folder = home.getChildFile("config/Zovuviru");
+        const juce::File settings = folder.getChildFile("Zovuviru.plist");
+        ASSERT_TRUE(folder.createDirectory());
+        ASSERT_EQ(::chown(folder.getFullPathName().toRawUTF8(), painter, painter), 0);
+        const juce::File file = c.link != nullptr ? home.getChildFile("private/Zovuviru.plist") : settings;
+        ASSERT_TRUE(file.getParentDirectory().createDirectory());
+        ASSERT_TRUE(file.replaceWithText(painters));
+        if (!c.otherUser)
+        {
+            ASSERT_EQ(::chown(file.getFullPathName().toRawUTF8(), painter, painter), 0);
+        }
+        ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), c.mode), 0);
+        if (c.link != nullptr)
+        {
+            ASSERT_EQ(::chmod(file.getParentDirectory().getFullPathName().toRawUTF8(), 0700), 0);
+            ASSERT_EQ(::symlink(c.link, settings.getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ(::lchown(settings.getFullPathName().toRawUTF8(), painter, painter), 0);
+        }
+        const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+        const juce::String before = listing(home, {"config/Zovuviru", "private"});
+        ASSERT_TRUE(before.contains("<PROPERTIES>")) << before;
+        const juce::String said = "Zovuviru: The settings file \"" + settings.getFullPathName() +
+                                  "\" could not be read (" + juce::String(std::strerror(EACCES)) +
+                                  "); it is left as it is and the default settings are used.";
+
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE("start " + std::to_string(run + 1));
+            const juce::File out = home.getChildFile("out" + juce::String(run) + ".png");
+            const auto [started, exitCode, lines] = runJobIn(home, photo, out, true);
+            ASSERT_TRUE(started);
+            ASSERT_NE(exitCode, -2) << "the job did not end within two minutes";
+            EXPECT_EQ(exitCode, 0) << lines.joinIntoString("\n");
+            EXPECT_EQ(lines.joinIntoString("\n"), said);
+            EXPECT_EQ(listing(home, {"config/Zovuviru", "private"}), before) << "the painter's files as they were";
+            EXPECT_TRUE(out.existsAsFile());
+        }
+        const auto [shown, exitCode] =
+            runWindowIn(home, photo, "refused-settings-window-" + juce::String(number), true);
+        EXPECT_TRUE(shown) << home.getChildFile("err.txt").loadFileAsString();
+        EXPECT_NE(exitCode, -2) << "the program did not end on SIGINT";
+        EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String())
+            << "the window says it in its alert, and writes nothing it would fail to";
+        EXPECT_EQ(listing(home, {"config/Zovuviru", "private"}), before) << "the painter's files as they were";
+        ++ran;
+    }
+    EXPECT_GT(ran, 0);
 }

@@ -4,6 +4,7 @@
 // launcher does, and looks at what it leaves in its folders.
 
 #include "imaging/SmallHelpers.h"
+#include "support/PainterUser.h"
 
 #include <juce_core/juce_core.h>
 
@@ -130,6 +131,60 @@ inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arg
         started = -1;
     posix_spawn_file_actions_destroy(&files);
     return started;
+}
+
+// Starts the program as startProgramIn does (its standard error begun afresh),
+// as the painter who is not root (see PainterUser). What the program makes
+// below `home` is given to the painter first: home itself, its folders
+// config, data, run and cache, err.txt; whatever else lies below home is the
+// caller's to give. The X server's cookie file, when there is one, is copied
+// for the painter (root's is private). -1 when it could not start.
+inline pid_t startProgramAsPainterIn(const juce::File& home, const juce::StringArray& arguments)
+{
+    const uid_t painter = PainterUser::painterId();
+    std::vector<std::string> environment = environmentIn(home, {"HOME=", "XDG_CACHE_HOME=", "XAUTHORITY="});
+    environment.push_back("HOME=" + home.getFullPathName().toStdString());
+    environment.push_back("XDG_CACHE_HOME=" + home.getChildFile("cache").getFullPathName().toStdString());
+    const juce::File cookies(juce::SystemStats::getEnvironmentVariable("XAUTHORITY", {}));
+    if (cookies.existsAsFile() && cookies.copyFileTo(home.getChildFile("Xauthority")))
+    {
+        (void)!::chown(home.getChildFile("Xauthority").getFullPathName().toRawUTF8(), painter, painter);
+        environment.push_back("XAUTHORITY=" + home.getChildFile("Xauthority").getFullPathName().toStdString());
+    }
+    const juce::File errors = home.getChildFile("err.txt");
+    home.getChildFile("cache").createDirectory();
+    errors.replaceWithText({});
+    for (const char* own : {".", "config", "data", "run", "cache", "err.txt"})
+        if (::chown(home.getChildFile(own).getFullPathName().toRawUTF8(), painter, painter) != 0)
+            return -1;
+
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> texts = {"Zovuviru"};
+    for (const juce::String& argument : arguments)
+        texts.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const std::string program = ZOV_PROGRAM;
+    const std::string errorPath = errors.getFullPathName().toStdString();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int errFd = ::open(errorPath.c_str(), O_WRONLY | O_TRUNC);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        if (errFd < 0 || nullFd < 0 || !PainterUser::become())
+            _exit(126);
+        ::dup2(nullFd, 0);
+        ::dup2(nullFd, 1);
+        ::dup2(errFd, 2);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
 }
 
 // The command line "Zovuviru -r <job>" for execv, made before a fork: after

@@ -275,3 +275,42 @@ TEST(SettingsAcrossStarts, JobsReadAndWriteTheFileWhereTheSystemFollowsLinksInAL
     EXPECT_TRUE(::lstat(shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO(info.st_mode))
         << "the pipe is left where it is";
 }
+
+// A settings file kept in a dotfiles folder behind a link, its name as long
+// as the file system allows (255 bytes): it was never saved, as the hidden
+// file written first has a longer name, and every job said so. A job writes
+// its change into it, says nothing and leaves nothing else beside it.
+TEST(SettingsAcrossStarts, AFileWhoseNameIsAtTheFileSystemsLimitIsSaved)
+{
+    const juce::File home = TestEnvironment::makeTempFolder("settings-longest-name");
+    const juce::File settings = home.getChildFile("config/Zovuviru/Zovuviru.plist");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const juce::File dotfiles = home.getChildFile("dotfiles");
+    ASSERT_TRUE(dotfiles.createDirectory());
+    const long longest = ::pathconf(dotfiles.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 6);
+    const juce::String name = juce::String::repeatedString("z", int(longest) - 6) + ".plist";
+    const juce::File target = dotfiles.getChildFile(name);
+    {
+        // Written in place: the framework's own writes go through a longer name.
+        juce::FileOutputStream out(target);
+        ASSERT_TRUE(out.openedOk());
+        ASSERT_TRUE(out.writeText(juce::String(settingsHead) +
+                                      "  <VALUE name=\"backgroundColor.red\" val=\"17\"/>\n</PROPERTIES>\n",
+                                  false, false, nullptr));
+    }
+    ASSERT_EQ(::symlink(("../../dotfiles/" + name).toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
+    const juce::File photo = writePhoto(*gradientPhoto(320, 240), home.getChildFile("photo.png"));
+
+    const pid_t job =
+        startProgramIn(home, {"-r", photo.getFullPathName() + "," + home.getFullPathName() + "/a.png"}, false);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(waitForEnd(job, 240), 0) << home.getChildFile("err.txt").loadFileAsString();
+    EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String()) << "nothing said";
+    EXPECT_TRUE(storedValue(target, "lastVersionNumber").isNotEmpty()) << target.loadFileAsString();
+    EXPECT_EQ(storedValue(target, "backgroundColor.red"), "17");
+    EXPECT_TRUE(isLink(settings)) << "the link stays";
+    EXPECT_EQ(dotfiles.findChildFiles(juce::File::findFilesAndDirectories, false).size(), 1)
+        << "the file alone, no hidden file beside it";
+    EXPECT_TRUE(home.getChildFile("a.png").existsAsFile());
+}

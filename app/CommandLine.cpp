@@ -90,6 +90,18 @@ RestartJob splitJobPaths(const juce::String& text, const FileOfPath& fileOf, boo
 {
     RestartJob job;
     job.isRestartJob = true;
+    // A quote at an end of the text with no partner is not the name's: one
+    // at the start goes with the quotes and back-slashes behind it, one at
+    // the end goes alone: "p.jpg,out.png and p.jpg,out.png" paint p.jpg. In the
+    // framework's text, joining may have put quotes at the ends of a text
+    // that holds a blank, so there it counts only without one.
+    if ((typed || !text.containsChar(' ')) && quoteCount(text) % 2 == 1)
+    {
+        if (text.startsWithChar('"'))
+            return splitJobPaths(text.trimCharactersAtStart("\"").trimCharactersAtStart("\\"), fileOf, typed);
+        if (text.endsWithChar('"'))
+            return splitJobPaths(text.dropLastCharacters(1), fileOf, typed);
+    }
     juce::String paths = text;
     bool closingQuoteDropped = false;
     if (text.startsWithChar('"'))

@@ -32,7 +32,8 @@ using FileOfPath = std::function<juce::File(const juce::String&)>;
 // argument that holds a comma and names no file ("-rose.jpg" is a photo to
 // open). The paths are as given, nothing resolved; double quotes are taken
 // in pairs: around the whole text or around one path, an opening quote goes
-// with its partner only, and a quote with no partner is the name's
+// with its partner only; a quote with no partner goes at the text's ends
+// (at the start with the back-slashes behind it) and is the name's elsewhere
 // ("my painting".png keeps both). Without a comma the destination is empty.
 // A photo's path may hold commas: the comma taken is the one whose left part
 // names a file; the photo in double quotes ("a,b.jpg",c.png) says it

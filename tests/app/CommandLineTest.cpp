@@ -257,7 +257,8 @@ TEST(CommandLine, RestartJobArgumentsFindThePhotosComma)
 
 // Double quotes in a job's paths are taken in pairs, as the shell handed
 // them over: quotes around the whole text or around one path go with their
-// partner, a quote with no partner is the name's. Without the quotes around
+// partner; a quote with no partner goes at the text's ends (at the start with
+// the back-slashes behind it) and is the name's elsewhere. Without the quotes around
 // it, the whole text is split as one typed without them: at the comma whose
 // left part names a file, and it is a photo given without a painting only
 // where none does ("c,d.jpg" beside no file "c"). An empty pair names no
@@ -285,9 +286,11 @@ TEST(CommandLine, RestartJobTakesQuotesInPairs)
         {{"-r", "plain.jpg, \"my painting.png\""}, "plain.jpg", "my painting.png"},
         {{"-r", "plain.jpg,", "my painting.png"}, "plain.jpg", "my painting.png"},
         {{"-r", "plain.jpg,\"painting.png"}, "plain.jpg", "\"painting.png"},
-        {{"-r", "plain.jpg,painting.png\""}, "plain.jpg", "painting.png\""},
+        {{"-r", "plain.jpg,painting.png\""}, "plain.jpg", "painting.png"},
         {{"-r", "plain.jpg,my \"painting.png"}, "plain.jpg", "my \"painting.png"},
-        {{"-r", "\"plain.jpg,painting.png"}, "\"plain.jpg", "painting.png"},
+        {{"-r", "\"plain.jpg,painting.png"}, "plain.jpg", "painting.png"},
+        {{"-r", "\"\\plain.jpg,painting.png"}, "plain.jpg", "painting.png"},
+        {{"-r", "\",out.png"}, "", "out.png"},
         {{"-r", "\"plain.jpg\",\"my painting\".png"}, "plain.jpg", "\"my painting\".png"},
         {{"-r", "x \"y\".jpg,out.png"}, "x \"y\".jpg", "out.png"},
         {{"-r", "\"a,b.jpg\""}, "a", "b.jpg"},
@@ -307,7 +310,7 @@ TEST(CommandLine, RestartJobTakesQuotesInPairs)
         {{"-r", "my photo,b.jpg"}, "my photo", "b.jpg"},
         {{"-r", "\"my photo,b.jpg\""}, "my photo", "b.jpg"},
         {{"-r", "my photo,\"b c.png"}, "my photo", "\"b c.png", "my photo", "b c.png"},
-        {{"-r", "my photo,b.png\""}, "my photo", "b.png\"", "my photo", "b.png"},
+        {{"-r", "my photo,b.png\""}, "my photo", "b.png"},
     };
     const juce::File before = juce::File::getCurrentWorkingDirectory();
     ASSERT_TRUE(folder.setAsCurrentWorkingDirectory());

@@ -991,10 +991,14 @@ TEST(XmpForImage, TheResolutionAPacketStatesIsRead)
          "nothing"},
         {"no number", "  <tiff:XResolution>high</tiff:XResolution><tiff:YResolution>0/1</tiff:YResolution>\n",
          "nothing"},
-        {"a unit TIFF does not know",
+        {"a unit TIFF does not know, inches as in Exif",
          "  <tiff:XResolution>300</tiff:XResolution>\n"
          "  <tiff:ResolutionUnit>7</tiff:ResolutionUnit>\n",
-         "nothing"},
+         "inch 300x300"},
+        {"a unit that cannot be read, inches as in Exif",
+         "  <tiff:XResolution>300</tiff:XResolution>\n"
+         "  <tiff:ResolutionUnit>inches</tiff:ResolutionUnit>\n",
+         "inch 300x300"},
     };
     for (const Case& c : cases)
     {

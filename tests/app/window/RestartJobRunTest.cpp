@@ -550,6 +550,79 @@ TEST(RestartJobRun, APhotoTooLargeForTheMemoryIsRefusedWithItsReason)
     }
 }
 
+namespace
+{
+// A baseline JPEG of width x height pixels (multiples of 16), colour with
+// chroma halved both ways, every block mid grey: its Huffman tables hold one
+// code each (a DC difference of 0, an end of block), so every block is two
+// zero bits and a photo of a quarter of a gigapixel takes 1.5 MB.
+juce::File writeGreyHugeJpeg(const juce::File& file, uint16_t width, uint16_t height)
+{
+    juce::MemoryOutputStream out;
+    auto segment = [&out](uint8_t marker, const std::vector<uint8_t>& payload)
+    {
+        out.writeByte(char(0xFF));
+        out.writeByte(char(marker));
+        out.writeShortBigEndian(short(payload.size() + 2));
+        out.write(payload.data(), payload.size());
+    };
+    out.writeShortBigEndian(short(0xFFD8));
+    std::vector<uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(0xC0, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3, 1, 0x22, 0, 2,
+                   0x11, 0, 3, 0x11, 0});
+    std::vector<uint8_t> oneCode(17, 0);
+    oneCode[1] = 1; // one code of one bit, for the symbol 0 after the counts
+    oneCode.push_back(0);
+    oneCode[0] = 0x00; // DC table 0
+    segment(0xC4, oneCode);
+    oneCode[0] = 0x10; // AC table 0
+    segment(0xC4, oneCode);
+    segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+    // Four luma and two chroma blocks a 16 x 16 unit, two bits each.
+    const size_t bits = size_t(width / 16) * size_t(height / 16) * 12;
+    const std::vector<uint8_t> zeros((bits + 7) / 8, 0);
+    out.write(zeros.data(), zeros.size());
+    out.writeShortBigEndian(short(0xFFD9));
+    EXPECT_TRUE(file.replaceWithData(out.getData(), out.getDataSize()));
+    return file;
+}
+} // namespace
+
+// The same in a JPEG of 1.5 MB claiming 16384 x 16384 pixels, under an
+// address space of 3 GB: the render warm-up that runs beside the painting
+// ran out of memory too, and drew into a copy without pixels (a crash in some
+// runs after the job had said its line). Every run ends with the one line
+// (which also shows the photo was read) and status 1, no signal, nothing
+// written.
+TEST(RestartJobRun, AHugeJpegUnderAnAddressSpaceLimitEndsEveryRunWithItsReason)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address checker reserves terabytes of address space: a limit on it ends the program at once";
+#endif
+    const juce::File folder = TestEnvironment::makeTempFolder("job-huge-jpeg");
+    const juce::File work = folder.getChildFile("work");
+    ASSERT_TRUE(work.createDirectory());
+    const juce::File photo = writeGreyHugeJpeg(work.getChildFile("huge.jpg"), 16384, 16384);
+    ASSERT_LT(photo.getSize(), 1600000);
+    const juce::StringArray before = folderListing(work);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "run " << round + 1);
+        const TimedRun run = runWithin(600, juce::File(ZOV_PROGRAM),
+                                       photo.getFullPathName() + "," + work.getChildFile("out.png").getFullPathName(),
+                                       folder, "ulimit -v 3145728; ");
+        ASSERT_NE(run.exitCode, 124) << "the program hung";
+        EXPECT_EQ(run.exitCode, 1) << "no signal, no other status: " << run.errorLines.joinIntoString("\n");
+        ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+        EXPECT_EQ(run.errorLines[0], "Zovuviru: cannot paint " + photo.getFullPathName() +
+                                         ": the photo is too large to paint with the memory available.");
+        EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+    }
+}
+
 // A photo that cannot be read is refused before the GPU, the window and the
 // render warm-up start: with its one line, and at the cost of reading it
 // (the warm-up alone held 188 MB).

@@ -165,6 +165,11 @@ SavePresetActivityWindow::SavePresetActivityWindow(GenericAppComponent& owner, c
 {
 }
 
+void SavePresetActivityWindow::workerNotStarted()
+{
+    notStarted = true;
+}
+
 void SavePresetActivityWindow::run()
 {
     try

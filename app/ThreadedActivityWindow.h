@@ -97,6 +97,12 @@ public:
 
     const bool layers;
     const juce::String presetName;
+    // No worker could be had (memory is short): nothing was written; read
+    // once the overlay has gone.
+    bool notStarted = false;
     // Taken when the name was confirmed; without them the worker takes them.
     const std::shared_ptr<const PresetContents> contents;
+
+protected:
+    void workerNotStarted() override;
 };

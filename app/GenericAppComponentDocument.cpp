@@ -11,6 +11,7 @@
 #include "app/WorkingImageFit.h"
 #include "effects/layers/StaticImageLayer.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "imaging/PixelMemory.h"
 #include "imaging/Resampling.h"
 #include "imaging/SxImageAlphaByte.h"
 #include "imaging/SxImageFiles.h"
@@ -158,6 +159,21 @@ bool GenericAppComponent::installDecodedPhoto(const juce::File& file, DecodedPho
         reason.isNotEmpty())
     {
         reportLoadFailure(file, reason);
+        return false;
+    }
+    // The window's work on a photo takes as much again beside it: the copy
+    // kept aside for undoing a crop, the working copies and the preview render
+    // with their threads, and the window's own painting, which the framework
+    // does not survive without. Where that room cannot be had the photo is
+    // refused now, and its pixels go back, rather than the window running
+    // short in the middle of its work. A "-r" job keeps no copy and paints no
+    // window: its render ends with its own message where memory runs short.
+    if (!restartJobPending && !restartJobRunning &&
+        !pixelMemoryCanBeHad(size_t(photo.image->width) * size_t(photo.image->height) * 4))
+    {
+        photo.image.reset();
+        releaseKeptPixelMemory();
+        reportLoadFailure(file, "The photo is too large to paint with the memory available.");
         return false;
     }
 

@@ -89,14 +89,23 @@ void GenericAppComponent::nameEntered(const juce::String& name, juce::Component*
             // The worker writes the preset while the previews stay stopped
             // (the busy overlay disables what would restart them).
             stopPresetPreviewThread();
-            activityWindow = std::make_unique<SavePresetActivityWindow>(*this, name, layers, contents);
-            activityWindow->runWithOverlay(5,
-                                           [this]
-                                           {
-                                               activityWindow.reset();
-                                               renderDeferredRequest();
-                                               keysTypedAhead.workEnded();
-                                           });
+            auto owned = std::make_unique<SavePresetActivityWindow>(*this, name, layers, contents);
+            SavePresetActivityWindow* saving = owned.get();
+            activityWindow = std::move(owned);
+            saving->runWithOverlay(5,
+                                   [this, saving, name]
+                                   {
+                                       const bool notStarted = saving->notStarted;
+                                       activityWindow.reset();
+                                       renderDeferredRequest();
+                                       keysTypedAhead.workEnded();
+                                       // Said as a preset that could not be written is.
+                                       if (notStarted)
+                                           showAlert(
+                                               "Cannot Save Preset",
+                                               "The preset \"" + name +
+                                                   "\" could not be saved. There is not enough memory to save it.");
+                                   });
         }
         else if (contents != nullptr)
             writePresetContents(name, layers, *contents);

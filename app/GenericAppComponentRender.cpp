@@ -64,20 +64,29 @@ void GenericAppComponent::renderRequested(bool showOverlay, const PixelBox* regi
     layerManager->fullResolution = false;
     runningRenderThread = new RenderThread(*this, renderRegion);
     runningRenderThread->completionMessage = new RenderPreviewCompleteMessage(runningRenderThread);
-    runningRenderThread->startThread();
+    // A process short of memory may have none left for the thread's stack:
+    // the render ends as one that ran out of memory.
+    if (!runningRenderThread->startThread())
+    {
+        runningRenderThread->outOfMemory = true;
+        runningRenderThread->completionMessage->post();
+    }
 }
 
 void GenericAppComponent::previewRenderComplete()
 {
     // A render that could not get its brushes, canvas or finish leaves the
     // view with the last good picture and is rendered again next time.
+    const bool outOfMemory = runningRenderThread->outOfMemory;
     const juce::StringArray problems = layerManager->getRenderProblems();
-    if (problems.isEmpty())
+    if (problems.isEmpty() && !outOfMemory)
         renderNow();
     else
     {
+        // A render that ran out of memory stopped in some layer, which keeps a
+        // part-drawn image: every layer renders again next time.
         for (int i = 1; i < layerManager->getLayerCount(); ++i)
-            if (Layer* layer = layerManager->getLayer(i); !layer->getRenderProblems().isEmpty())
+            if (Layer* layer = layerManager->getLayer(i); outOfMemory || !layer->getRenderProblems().isEmpty())
                 layer->setNeedsRender(true);
         // The render drew into the image the view showed: the copy taken
         // before it is shown again, pixel for pixel (the view's premultiplied
@@ -98,7 +107,10 @@ void GenericAppComponent::previewRenderComplete()
     finished.reset();
     runningRenderThread = nullptr;
     renderFinished();
-    if (!problems.isEmpty())
+    if (outOfMemory)
+        showAlert("Cannot Paint",
+                  "The photo is too large to paint with the memory available. The last picture is kept.");
+    else if (!problems.isEmpty())
         showAlert("Cannot Paint",
                   "The painting could not be made: " + problems.joinIntoString("; ") + ". The last picture is kept.");
     // A save that came while the preview was rendering starts now.

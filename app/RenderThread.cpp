@@ -2,6 +2,9 @@
 
 #include "app/GenericAppComponent.h"
 #include "effects/layers/RenderStopped.h"
+#include "imaging/PixelMemory.h"
+
+#include <new>
 
 RenderThread::RenderThread(GenericAppComponent& owner, const PixelBox& region)
     : juce::Thread("Rendering..."), owner(owner), region(region), workingImage(owner.workingImage)
@@ -19,7 +22,15 @@ void RenderThread::run()
     // completion message arrives.
     try
     {
+        // A buffer that cannot be had ends the render there, as at full size,
+        // rather than leaving an image without pixels to draw into.
+        const PixelShortageThrows shortageEndsTheRender;
         owner.layerManager->renderLayers(&region, false, false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        releaseGpuOfStoppedRender();
+        outOfMemory = true;
     }
     catch (const RenderStopped&)
     {

@@ -38,4 +38,6 @@ public:
     // The photo the stack renders from stays alive until the thread has been
     // joined, whatever the message thread holds meanwhile.
     const SxRef<SxImageRgbaBytes> workingImage;
+    // The render ended where a buffer could not be had; read after the join.
+    bool outOfMemory = false;
 };

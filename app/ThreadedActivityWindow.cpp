@@ -47,26 +47,27 @@ void ThreadedActivityWindow::setStatusMessage(const juce::String& text)
     message = text;
 }
 
-void ThreadedActivityWindow::launchThread(int priority)
+bool ThreadedActivityWindow::launchThread(int priority)
 {
     // Priorities count 0 (lowest) to 10; 5 is the framework's normal one.
     using P = juce::Thread::Priority;
-    startThread(priority >= 8   ? P::highest
-                : priority >= 6 ? P::high
-                : priority >= 4 ? P::normal
-                : priority >= 2 ? P::low
-                                : P::background);
+    return startThread(priority >= 8   ? P::highest
+                       : priority >= 6 ? P::high
+                       : priority >= 4 ? P::normal
+                       : priority >= 2 ? P::low
+                                       : P::background);
 }
 
-void ThreadedActivityWindow::launchThreadDefault()
+bool ThreadedActivityWindow::launchThreadDefault()
 {
-    startThread();
+    return startThread();
 }
 
 void ThreadedActivityWindow::runWithOverlay(int priority, std::function<void()> onFinished)
 {
     finished = std::move(onFinished);
-    launchThread(priority);
+    if (!launchThread(priority))
+        workerNotStarted();
     startTimer(50);
     overlay->startSpinning();
     const juce::ScopedLock lock(messageLock);
@@ -105,6 +106,22 @@ RenderHiResActivityThread::RenderHiResActivityThread(GenericAppComponent& owner,
 {
 }
 
+void RenderHiResActivityThread::scaleBack()
+{
+    // The same pair of images as the scale before the render, in the same
+    // order: the layers map their data from the second size back to the first.
+    if (auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0)))
+        ownerLayerManager.scaleAllBackFromImage(workingImage.get(), base->sourceImage);
+}
+
+void RenderHiResActivityThread::workerNotStarted()
+{
+    // Nothing rendered: the layers go back to the working size at once.
+    owner.fullResolutionResult.reset();
+    owner.fullResolutionOutOfMemory = true;
+    scaleBack();
+}
+
 void RenderHiResActivityThread::run()
 {
     auto* base = dynamic_cast<StaticImageLayer*>(ownerLayerManager.getLayer(0));
@@ -131,10 +148,7 @@ void RenderHiResActivityThread::run()
         releaseGpuOfStoppedRender();
         owner.fullResolutionResult.reset();
     }
-    // The same pair of images as the scale before the render, in the same
-    // order: the layers map their data from the second size back to the first.
-    if (base != nullptr)
-        ownerLayerManager.scaleAllBackFromImage(workingImage.get(), base->sourceImage);
+    scaleBack();
     if (reRenderPreview && !threadShouldExit())
     {
         ownerLayerManager.fullResolution = false;
@@ -149,6 +163,11 @@ SavePresetActivityWindow::SavePresetActivityWindow(GenericAppComponent& owner, c
     : ThreadedActivityWindow(owner, "Saving Preset...", 10000), layers(layersFlag), presetName(name),
       contents(std::move(confirmed))
 {
+}
+
+void SavePresetActivityWindow::workerNotStarted()
+{
+    notStarted = true;
 }
 
 void SavePresetActivityWindow::run()

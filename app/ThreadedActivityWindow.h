@@ -36,12 +36,17 @@ public:
     // runs on the message thread (it may delete this window).
     void runWithOverlay(int priority, std::function<void()> onFinished);
 
-    virtual void launchThread(int priority);
-    virtual void launchThreadDefault();
+    // Whether the worker started: a process short of memory has none left
+    // for the thread's stack.
+    virtual bool launchThread(int priority);
+    virtual bool launchThreadDefault();
 
     SxActivityContainer& getOverlay() { return *overlay; }
 
 protected:
+    // On the message thread, in place of run, when the worker could not start.
+    virtual void workerNotStarted() {}
+
     GenericAppComponent& owner;
 
 private:
@@ -66,6 +71,13 @@ public:
 
     void run() override;
 
+protected:
+    void workerNotStarted() override;
+
+private:
+    void scaleBack();
+
+public:
     LayerManager& ownerLayerManager;
     const bool reRenderPreview;
     // The two sizes of the photo the render works between, held by the
@@ -85,6 +97,12 @@ public:
 
     const bool layers;
     const juce::String presetName;
+    // No worker could be had (memory is short): nothing was written; read
+    // once the overlay has gone.
+    bool notStarted = false;
     // Taken when the name was confirmed; without them the worker takes them.
     const std::shared_ptr<const PresetContents> contents;
+
+protected:
+    void workerNotStarted() override;
 };

@@ -169,6 +169,25 @@ void releasePixelMemory(uint8_t* pixels)
         munmap(buffer.base, buffer.mappedBytes);
 }
 
+bool pixelMemoryCanBeHad(size_t byteCount)
+{
+    if (byteCount == 0)
+        return true;
+    const auto probe = [byteCount]
+    {
+        void* base = mmap(nullptr, byteCount, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED)
+            return false;
+        munmap(base, byteCount);
+        return true;
+    };
+    if (probe())
+        return true;
+    // The buffers kept for reuse are room the caller may have.
+    releaseKeptPixelMemory();
+    return probe();
+}
+
 void releaseKeptPixelMemory()
 {
     std::vector<KeptBuffer> unmapped;

@@ -31,6 +31,11 @@ public:
     static bool isActive();
 };
 
+// Whether byteCount bytes of address space can be had now, beside what the
+// process holds (a limit on it, or a machine short of it, refuses more): the
+// room is mapped without pages and given back at once.
+bool pixelMemoryCanBeHad(size_t byteCount);
+
 // Unmaps the kept buffers (tests, and a caller done with large images).
 void releaseKeptPixelMemory();
 // The bytes of the kept buffers.

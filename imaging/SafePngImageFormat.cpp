@@ -221,6 +221,13 @@ juce::Image SafePngImageFormat::decodeReporting(juce::InputStream& input, ImageD
     juce::Image image(header.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false,
                       juce::SoftwareImageType());
     juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+    // The framework leaves an image without pixels where its buffer was
+    // refused; the rows are not read into nothing.
+    if (bitmap.data == nullptr)
+    {
+        report.failure = "There is not enough memory to open the image.";
+        return {};
+    }
     source.position = 0;
     if (!readPng(source, header, bitmap.getLinePointer(0), bitmap.lineStride))
     {

@@ -367,6 +367,9 @@ uint8_t sampleAt(const SxImageAlphaByte& img, float x, float y, ResampleMode mod
 void resampleFrom(SxImageAlphaByte& img, const SxImageAlphaByte& source, const PixelBox& sourceBox,
                   const PixelBox& destBox, ResampleMode mode)
 {
+    // An image whose buffer could not be had is neither written nor read.
+    if (img.pixels == nullptr || source.pixels == nullptr)
+        return;
     const PixelBox s = truncatedBox(sourceBox);
     const PixelBox d = truncatedBox(destBox);
     const int32_t boxW = trunc32(d.right - d.left);
@@ -491,6 +494,9 @@ void resizeInPlace(SxImageAlphaByte& img, int32_t newWidth, int32_t newHeight, R
     if (mode == ResampleMode::automatic && newWidth != img.width)
         mode = newWidth > img.width ? ResampleMode::areaAverage : ResampleMode::bilinear;
     SxImageAlphaByte fresh(newWidth, newHeight);
+    // Without memory for the new size the image stays as it was.
+    if (fresh.pixels == nullptr && fresh.width > 0 && fresh.height > 0)
+        return;
     if (mode != ResampleMode::noContent)
         resampleFrom(fresh, img, PixelBox(0.0f, 0.0f, float(img.width), float(img.height)),
                      PixelBox(0.0f, 0.0f, float(newWidth), float(newHeight)), mode);
@@ -501,7 +507,7 @@ void resizeInPlace(SxImageAlphaByte& img, int32_t newWidth, int32_t newHeight, R
 
 void fillTiledFrom(SxImageAlphaByte& img, const SxImageAlphaByte& tile, float scale, juce::Point<float> offset)
 {
-    if (tile.width <= 0 || tile.height <= 0 || scale <= 0.0f)
+    if (tile.width <= 0 || tile.height <= 0 || scale <= 0.0f || img.pixels == nullptr || tile.pixels == nullptr)
         return;
     if (scale < 0.5f)
     {
@@ -509,6 +515,8 @@ void fillTiledFrom(SxImageAlphaByte& img, const SxImageAlphaByte& tile, float sc
         const int32_t sw = std::max(trunc32(float(tile.width) * scale), 1);
         const int32_t sh = std::max(trunc32(float(tile.height) * scale), 1);
         SxImageAlphaByte small(sw, sh);
+        if (small.pixels == nullptr)
+            return;
         resampleFrom(small, tile, PixelBox(0.0f, 0.0f, float(tile.width - 1), float(tile.height - 1)),
                      PixelBox(0.0f, 0.0f, float(sw - 1), float(sh - 1)), ResampleMode::bilinear);
         std::vector<int32_t> cols(size_t(std::max(img.width, 0)));
@@ -632,6 +640,9 @@ uint32_t sampleAt(const SxImageRgbaBytes& img, float x, float y, ResampleMode mo
 void resampleFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& source, const PixelBox& sourceBox,
                   const PixelBox& destBox, ResampleMode mode)
 {
+    // An image whose buffer could not be had is neither written nor read.
+    if (img.pixels == nullptr || source.pixels == nullptr)
+        return;
     const PixelBox& s = sourceBox;
     const PixelBox& d = destBox;
     const int32_t boxW = trunc32(d.right - d.left);
@@ -774,6 +785,9 @@ void resizeInPlace(SxImageRgbaBytes& img, int32_t newWidth, int32_t newHeight, R
     if (mode == ResampleMode::automatic)
         mode = newWidth < img.width ? ResampleMode::areaAverage : ResampleMode::bilinear;
     SxImageRgbaBytes fresh(newWidth, newHeight);
+    // Without memory for the new size the image stays as it was.
+    if (fresh.pixels == nullptr && fresh.width > 0 && fresh.height > 0)
+        return;
     if (mode != ResampleMode::noContent)
         resampleFrom(fresh, img, PixelBox(0.0f, 0.0f, float(img.width - 1), float(img.height - 1)),
                      PixelBox(0.0f, 0.0f, float(newWidth - 1), float(newHeight - 1)), mode);
@@ -795,6 +809,8 @@ bool cropInPlace(SxImageRgbaBytes& img, const PixelBox& box, ResampleMode mode)
     if (keptWidth == img.width && keptHeight == img.height)
         return true;
     SxImageRgbaBytes fresh(keptWidth, keptHeight);
+    if (fresh.pixels == nullptr)
+        return false;
     resampleFrom(fresh, img, kept, PixelBox(0.0f, 0.0f, float(keptWidth - 1), float(keptHeight - 1)), mode);
     img.freePixels();
     img.pixels = std::exchange(fresh.pixels, nullptr);
@@ -809,6 +825,8 @@ void scaleToCoverInPlace(SxImageRgbaBytes& img, const PixelBox& box, ResampleMod
     PixelBox fitted(0.0f, 0.0f, float(img.width - 1), float(img.height - 1));
     fitted.fitAspectAround(box);
     SxImageRgbaBytes fresh(trunc32(box.right - box.left + 1.0f), trunc32(box.bottom - box.top + 1.0f));
+    if (fresh.pixels == nullptr && fresh.width > 0 && fresh.height > 0)
+        return;
     resampleFrom(fresh, img, PixelBox(0.0f, 0.0f, float(img.width - 1), float(img.height - 1)), fitted, mode);
     img.freePixels();
     img.pixels = std::exchange(fresh.pixels, nullptr);
@@ -840,7 +858,7 @@ void shrinkToBoxSize(SxImageRgbaBytes& img, const PixelBox& box)
 
 void fillTiledFrom(SxImageRgbaBytes& img, const SxImageRgbaBytes& tile, float scale)
 {
-    if (tile.width <= 0 || tile.height <= 0 || scale <= 0.0f)
+    if (tile.width <= 0 || tile.height <= 0 || scale <= 0.0f || img.pixels == nullptr || tile.pixels == nullptr)
         return;
     std::vector<float> cols(size_t(std::max(img.width, 0)));
     for (int32_t x = 0; x < img.width; ++x)

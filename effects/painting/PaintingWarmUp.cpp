@@ -1,15 +1,19 @@
 #include "effects/painting/PaintingWarmUp.h"
 
+#include "effects/layers/RenderStopped.h"
 #include "effects/painting/BristleDepth.h"
 #include "effects/painting/LandscapePaletteStrokes.h"
 #include "effects/painting/ZovuviruRender.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "imaging/ContentPack.h"
+#include "imaging/PixelMemory.h"
 #include "imaging/SxArgbColor.h"
 #include "imaging/SxImageRgbaBytes.h"
 #include "imaging/SxRandom.h"
 
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace
@@ -48,7 +52,9 @@ SxRef<SxImageRgbaBytes> makeWarmUpPhoto()
 }
 } // namespace
 
-void warmUpPainting(const ZovuviruSettings& settings)
+namespace
+{
+void warmUpSteps(const ZovuviruSettings& settings)
 {
     BrushStyle style;
     if (!getBrushStyle(settings.brushStyle, style))
@@ -84,6 +90,24 @@ void warmUpPainting(const ZovuviruSettings& settings)
     finish.effectStyle = 0;
     applyPaletteStrokes(painting, finish, nullptr);
 }
+} // namespace
+
+void warmUpPainting(const ZovuviruSettings& settings)
+{
+    // The warm-up runs beside the painter's own work, which needs the memory
+    // more: where a buffer cannot be had the warm-up ends there, as the
+    // full-size render does, instead of drawing into an image without pixels.
+    try
+    {
+        const PixelShortageThrows shortageEndsTheWarmUp;
+        warmUpSteps(settings);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Nothing to tell: the first painting does the same work itself.
+        releaseGpuOfStoppedRender();
+    }
+}
 
 void startPaintingWarmUp(const ZovuviruSettings& settings)
 {
@@ -92,7 +116,14 @@ void startPaintingWarmUp(const ZovuviruSettings& settings)
     if (state.started)
         return;
     state.started = true;
-    state.thread = std::thread([settings] { warmUpPainting(settings); });
+    try
+    {
+        state.thread = std::thread([settings] { warmUpPainting(settings); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had (memory is short): the first painting does the work.
+    }
 }
 
 void waitForPaintingWarmUp()

@@ -209,6 +209,9 @@ SxRef<SxImageRgbaBytes> makeSamplingCopy(const SxImageRgbaBytes& image, const Pi
         h = image.width >= image.height ? across : along;
     }
     auto copy = SxRef<SxImageRgbaBytes>::adopt(new SxImageRgbaBytes(w, h));
+    // No copy at all rather than one without pixels: the caller gives up.
+    if (copy->pixels == nullptr)
+        return nullptr;
     resampleFrom(*copy, image, sourceBox, PixelBox(0.0f, 0.0f, float(w - 1), float(h - 1)), ResampleMode::areaAverage);
     return copy;
 }

@@ -257,6 +257,17 @@ TEST(ZovuviruRenderSteps, SamplingCopyFitsTheWorkingBox)
     }
 }
 
+// A sampling copy whose buffer cannot be had (here one larger than the
+// address space) is no copy at all: the render gives up instead of drawing
+// into an image without pixels.
+TEST(ZovuviruRenderSteps, SamplingCopyWithoutMemoryIsNoCopy)
+{
+    SxImageRgbaBytes image(120, 90);
+    fill(image, ColourWord::make(255, 90, 120, 200));
+    EXPECT_FALSE(makeSamplingCopy(image, PixelBox(0.0f, 0.0f, 8.0e6f, 8.0e6f)));
+    EXPECT_TRUE(makeSamplingCopy(image, PixelBox(0.0f, 0.0f, 1500.0f, 1500.0f)));
+}
+
 // Strokes take the colour of the photo where they stand, along both sides of
 // the photo: the sampling copy of a strip is not scaled alike on both axes (a
 // 100 x 12000 one is 16 x 1819), so that one scale for both would carry the

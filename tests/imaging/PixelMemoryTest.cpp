@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -109,4 +113,47 @@ TEST(PixelMemory, RefusedBuffersThrowWhileAShortageScopeLives)
         },
         16);
     EXPECT_EQ(refusedWithNull.load(), 16);
+}
+
+// Whether room can be had is asked of the system under a limit on the address
+// space (in a child process, which alone takes the limit): room below the
+// limit is there, room beyond it is not, and the buffers kept for reuse count
+// as room, given back when asked for.
+TEST(PixelMemory, RoomIsAskedOfTheSystemAndKeptBuffersCountAsRoom)
+{
+    EXPECT_TRUE(pixelMemoryCanBeHad(size_t(64) << 20));
+    EXPECT_FALSE(pixelMemoryCanBeHad(size_t(1) << 62));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const size_t mb = size_t(1) << 20;
+        const size_t used = size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+        const rlimit limit{used + 256 * mb, used + 256 * mb};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(10);
+        releasePixelMemory(allocatePixelMemory(120 * mb)); // kept for reuse
+        if (keptPixelMemoryBytes() == 0)
+            _exit(11);
+        if (!pixelMemoryCanBeHad(200 * mb))
+            _exit(12);
+        if (keptPixelMemoryBytes() != 0)
+            _exit(13);
+        if (pixelMemoryCanBeHad(400 * mb))
+            _exit(14);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit set, 11: nothing kept, 12: room refused, 13: kept buffers stay, "
+                                         "14: room beyond the limit granted";
 }

@@ -306,6 +306,50 @@ TEST(ColourResize, ModesOfResizing)
     EXPECT_EQ(wrapped.getPixel(1, 1), argb(200, 200, 200, 200));
 }
 
+// A buffer that could not be had leaves an image of its size without pixels
+// (here one larger than the address space): resampling into it or out of it
+// writes nothing, and resizing or cropping into such a buffer leaves the
+// image as it was.
+TEST(ColourResize, ImagesWithoutTheirBufferAreNeitherWrittenNorRead)
+{
+    constexpr int32_t kBeyond = 1 << 24;
+    const auto source = makeRandom(40, 30, 9);
+    const PixelBox sourceBox(0.0f, 0.0f, 39.0f, 29.0f);
+    for (ResampleMode mode :
+         {ResampleMode::nearest, ResampleMode::bilinear, ResampleMode::areaAverage, ResampleMode::automatic})
+    {
+        SxImageRgbaBytes refused(kBeyond, kBeyond);
+        ASSERT_EQ(refused.pixels, nullptr);
+        resampleFrom(refused, *source, sourceBox, PixelBox(0.0f, 0.0f, 99.0f, 77.0f), mode);
+
+        const auto target = makeFilled(20, 15, argb(255, 1, 2, 3));
+        SxImageRgbaBytes empty;
+        empty.width = 40;
+        empty.height = 30;
+        resampleFrom(*target, empty, sourceBox, PixelBox(0.0f, 0.0f, 19.0f, 14.0f), mode);
+        EXPECT_EQ(bytesOf(*target), bytesOf(*makeFilled(20, 15, argb(255, 1, 2, 3))));
+
+        SxImageRgbaBytes kept(*source);
+        resizeInPlace(kept, kBeyond, kBeyond, mode);
+        EXPECT_EQ(kept.width, 40);
+        EXPECT_EQ(kept.height, 30);
+        EXPECT_EQ(bytesOf(kept), bytesOf(*source));
+    }
+
+    SxImageRgbaBytes covered(*source);
+    scaleToCoverInPlace(covered, PixelBox(0.0f, 0.0f, float(kBeyond), float(kBeyond)), ResampleMode::bilinear);
+    EXPECT_EQ(bytesOf(covered), bytesOf(*source));
+
+    const auto mask = makeAlphaRandom(40, 30, 3);
+    SxImageAlphaByte refusedMask(kBeyond, kBeyond);
+    ASSERT_EQ(refusedMask.pixels, nullptr);
+    resampleFrom(refusedMask, *mask, sourceBox, PixelBox(0.0f, 0.0f, 99.0f, 77.0f), ResampleMode::bilinear);
+    SxImageAlphaByte keptMask(*mask);
+    resizeInPlace(keptMask, kBeyond, kBeyond, ResampleMode::bilinear);
+    EXPECT_EQ(keptMask.width, 40);
+    EXPECT_EQ(bytesOf(keptMask), bytesOf(*mask));
+}
+
 // The preview renderer cuts its source with this: the kept part is clipped
 // to the image, keeps its pixels exactly, and a box that is the wrong way
 // round or an empty image leaves the image as it was.

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "RestartJobProcess.h"
+#include "RunningProgram.h"
 
 #include "app/PhotoDecoding.h"
 #include "app/ZovuviruAppComponent.h"
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -547,6 +549,169 @@ TEST(RestartJobRun, APhotoTooLargeForTheMemoryIsRefusedWithItsReason)
         EXPECT_EQ(run.errorLines[0], "Zovuviru: cannot paint " + photo.getFullPathName() +
                                          ": the photo is too large to paint with the memory available.");
         EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+    }
+}
+
+namespace
+{
+// A baseline JPEG of width x height pixels (multiples of 16), colour with
+// chroma halved both ways, every block mid grey: its Huffman tables hold one
+// code each (a DC difference of 0, an end of block), so every block is two
+// zero bits and a photo of a quarter of a gigapixel takes 1.5 MB.
+juce::File writeGreyHugeJpeg(const juce::File& file, uint16_t width, uint16_t height)
+{
+    juce::MemoryOutputStream out;
+    auto segment = [&out](uint8_t marker, const std::vector<uint8_t>& payload)
+    {
+        out.writeByte(char(0xFF));
+        out.writeByte(char(marker));
+        out.writeShortBigEndian(short(payload.size() + 2));
+        out.write(payload.data(), payload.size());
+    };
+    out.writeShortBigEndian(short(0xFFD8));
+    std::vector<uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(0xC0, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3, 1, 0x22, 0, 2,
+                   0x11, 0, 3, 0x11, 0});
+    std::vector<uint8_t> oneCode(17, 0);
+    oneCode[1] = 1; // one code of one bit, for the symbol 0 after the counts
+    oneCode.push_back(0);
+    oneCode[0] = 0x00; // DC table 0
+    segment(0xC4, oneCode);
+    oneCode[0] = 0x10; // AC table 0
+    segment(0xC4, oneCode);
+    segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+    // Four luma and two chroma blocks a 16 x 16 unit, two bits each.
+    const size_t bits = size_t(width / 16) * size_t(height / 16) * 12;
+    const std::vector<uint8_t> zeros((bits + 7) / 8, 0);
+    out.write(zeros.data(), zeros.size());
+    out.writeShortBigEndian(short(0xFFD9));
+    EXPECT_TRUE(file.replaceWithData(out.getData(), out.getDataSize()));
+    return file;
+}
+} // namespace
+
+// The same in a JPEG of 1.5 MB claiming 16384 x 16384 pixels, under an
+// address space of 3 GB: the render warm-up that runs beside the painting
+// ran out of memory too, and drew into a copy without pixels (a crash in some
+// runs after the job had said its line). Every run ends with the one line
+// (which also shows the photo was read) and status 1, no signal, nothing
+// written.
+TEST(RestartJobRun, AHugeJpegUnderAnAddressSpaceLimitEndsEveryRunWithItsReason)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address checker reserves terabytes of address space: a limit on it ends the program at once";
+#endif
+    const juce::File folder = TestEnvironment::makeTempFolder("job-huge-jpeg");
+    const juce::File work = folder.getChildFile("work");
+    ASSERT_TRUE(work.createDirectory());
+    const juce::File photo = writeGreyHugeJpeg(work.getChildFile("huge.jpg"), 16384, 16384);
+    ASSERT_LT(photo.getSize(), 1600000);
+    const juce::StringArray before = folderListing(work);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "run " << round + 1);
+        const TimedRun run = runWithin(600, juce::File(ZOV_PROGRAM),
+                                       photo.getFullPathName() + "," + work.getChildFile("out.png").getFullPathName(),
+                                       folder, "ulimit -v 3145728; ");
+        ASSERT_NE(run.exitCode, 124) << "the program hung";
+        EXPECT_EQ(run.exitCode, 1) << "no signal, no other status: " << run.errorLines.joinIntoString("\n");
+        ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.joinIntoString("\n");
+        EXPECT_EQ(run.errorLines[0], "Zovuviru: cannot paint " + photo.getFullPathName() +
+                                         ": the photo is too large to paint with the memory available.");
+        EXPECT_EQ(folderListing(work), before) << "nothing written, nothing half-written";
+    }
+}
+
+namespace
+{
+// The program in its window with a photo, under an address space of 3 GB
+// (prlimit sets the limit and becomes the program).
+class ProgramShortOfMemory : public RunningProgram
+{
+public:
+    ProgramShortOfMemory(const juce::File& homeFolder, const juce::File& photo)
+        : RunningProgram(homeFolder, startLimited(homeFolder, photo))
+    {
+    }
+
+    // Another start with the same folders hands its photo to this one and
+    // ends; false when it did not end by itself within 20 s.
+    bool handOver(const juce::File& photo) const
+    {
+        const pid_t second = start(photo);
+        int status = 0;
+        return second > 0 && waitForChild(second, 20000, status, 10) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    static pid_t startLimited(const juce::File& home, const juce::File& photo)
+    {
+        std::vector<std::string> environment = environmentIn(home, {"ZOV_CHOOSER_ANSWER="});
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> texts = {"prlimit", "--as=3221225472", ZOV_PROGRAM,
+                                          photo.getFullPathName().toStdString()};
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t started = -1;
+        if (posix_spawnp(&started, "prlimit", &files, nullptr, argv.data(), envp.data()) != 0)
+            started = -1;
+        posix_spawn_file_actions_destroy(&files);
+        return started;
+    }
+};
+} // namespace
+
+// The same photo opened in the window under the same limit: the window kept
+// it, the render ran short beside it, and the framework's own paint buffer was
+// refused and written through (a crash in most runs). The photo is refused
+// with an alert, the window does not take its name, takes the alert's answer, a
+// photo of a usual size opens after it, and the program quits with status 0,
+// no crash dump.
+TEST(PhotoTooLargeInTheWindow, IsRefusedWithAnAlertAndTheWindowGoesOn)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address checker reserves terabytes of address space: a limit on it ends the program at once";
+#endif
+    const juce::File folder = TestEnvironment::makeTempFolder("window-huge-jpeg");
+    const juce::File photo = writeGreyHugeJpeg(folder.getChildFile("huge.jpg"), 16384, 16384);
+    const juce::File portrait = TestEnvironment::sourceDir().getChildFile("samples/grace_hopper.jpg");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "run " << round + 1);
+        ProgramShortOfMemory program(folder.getChildFile("home" + juce::String(round)), photo);
+        ASSERT_GT(program.pid, 0);
+        ASSERT_TRUE(program.waitForStillWindow()) << program.crashDumps().joinIntoString("\n");
+        EXPECT_NE(program.title(), "huge.jpg") << "the photo was kept";
+
+        // The alert over the top of the window goes with its answer.
+        const juce::Rectangle<int> alertArea(program.area.getX() + 250, program.area.getY() + 40, 500, 120);
+        const juce::Image withAlert = readScreen(alertArea);
+        xdotoolWithin(10, {"key", "Return"});
+        EXPECT_TRUE(
+            comesAbout(20, 100, [&] { return visiblyDifferingShare(withAlert, readScreen(alertArea), 12) > 0.3; }))
+            << "no alert was answered";
+
+        ASSERT_TRUE(program.handOver(portrait));
+        EXPECT_TRUE(comesAbout(120, 200, [&] { return program.title() == "grace_hopper.jpg"; }))
+            << "a later photo did not open: " << program.title();
+        EXPECT_TRUE(program.waitUntilStill());
+        xdotoolWithin(10, {"key", "ctrl+q"});
+        EXPECT_EQ(program.waitForEnd(90), 0) << "-1: ended by a signal, -2: still running";
+        EXPECT_EQ(program.crashDumps().joinIntoString("\n"), juce::String());
     }
 }
 

@@ -114,6 +114,9 @@ public:
     juce::Rectangle<int> area; // and its place on the screen
 
 protected:
+    // One started by the caller its own way, with the folders below `home`.
+    RunningProgram(const juce::File& homeFolder, pid_t started) : pid(started), home(homeFolder) {}
+
     // Another start with the same folders; its errors are added to the file.
     pid_t start(const juce::File& photo) const
     {

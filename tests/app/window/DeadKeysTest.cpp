@@ -4,6 +4,7 @@
 // desktop's other applications, and the keys outside one act as they did.
 
 #include "AppTestSupport.h"
+#include "KeysWindow.h"
 #include "RunningProgram.h"
 
 #include "app/HeldModifierKeys.h"
@@ -103,42 +104,6 @@ juce::StringArray fileNamesIn(const juce::File& folder)
 {
     return newFiles(folder, {});
 }
-
-// A window of the program's that writes down each key press it gets.
-class KeysWindow : public juce::Component, private juce::KeyListener
-{
-public:
-    KeysWindow()
-    {
-        setWantsKeyboardFocus(true);
-        addKeyListener(this);
-        setBounds(40, 40, 200, 100);
-        addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-        setVisible(true);
-    }
-    ~KeysWindow() override { removeKeyListener(this); }
-
-    // The text of the presses so far; a press with no text as <its description>.
-    juce::String got() const
-    {
-        juce::String text;
-        for (const juce::KeyPress& key : typed)
-            if (key.getTextCharacter() >= ' ' && !key.getModifiers().isCtrlDown() && !key.getModifiers().isAltDown())
-                text << juce::String::charToString(key.getTextCharacter());
-            else
-                text << "<" << key.getTextDescription() << ">";
-        return text;
-    }
-
-    juce::Array<juce::KeyPress> typed;
-
-private:
-    bool keyPressed(const juce::KeyPress& key, juce::Component*) override
-    {
-        typed.add(key);
-        return true;
-    }
-};
 } // namespace
 
 // Real X keys on three layouts and with a compose key, into a window of the

@@ -4,37 +4,14 @@
 #include "widgets/core/FrameworkXDisplay.h"
 
 #include "AppTestSupport.h"
+#include "KeysWindow.h"
 
 #include "app/HeldModifierKeys.h"
 
+using AppTest::KeysWindow;
+
 namespace
 {
-// A window of the program's that writes down each key press it gets.
-class KeysWindow : public juce::Component, private juce::KeyListener
-{
-public:
-    KeysWindow()
-    {
-        setWantsKeyboardFocus(true);
-        addKeyListener(this);
-        setBounds(40, 40, 200, 100);
-        addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-        setVisible(true);
-    }
-    ~KeysWindow() override { removeKeyListener(this); }
-
-    ::Window id() const { return ::Window(reinterpret_cast<juce::pointer_sized_uint>(getPeer()->getNativeHandle())); }
-
-    juce::Array<juce::KeyPress> typed;
-
-private:
-    bool keyPressed(const juce::KeyPress& key, juce::Component*) override
-    {
-        typed.add(key);
-        return true;
-    }
-};
-
 // Sends the window a key press from another client, as the server sends one
 // typed with the modifiers of `state` held.
 void sendKeyPress(::Window window, KeySym key, unsigned int state)

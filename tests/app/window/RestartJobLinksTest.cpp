@@ -19,42 +19,6 @@ std::string realPathOf(const juce::File& folder)
     return ::realpath(folder.getFullPathName().toRawUTF8(), resolved) != nullptr ? std::string(resolved)
                                                                                  : std::string();
 }
-
-// Starts "Zovuviru <arguments>" from the working folder, with the settings,
-// data and lock below `home` as startProgramIn puts them, except a settings
-// folder given as its text (nothing resolved) where one is.
-pid_t startJobFrom(const juce::File& workingFolder, const juce::File& home, const juce::StringArray& arguments,
-                   const std::string& configFolder = {})
-{
-    std::vector<std::string> environment = environmentIn(home);
-    for (std::string& entry : environment)
-        if (!configFolder.empty() && entry.rfind("XDG_CONFIG_HOME=", 0) == 0)
-            entry = "XDG_CONFIG_HOME=" + configFolder;
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> texts = {"Zovuviru"};
-    for (const juce::String& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    const std::string program = ZOV_PROGRAM;
-    const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
-    const std::string folder = workingFolder.getFullPathName().toStdString();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t started = -1;
-    if (posix_spawn(&started, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0)
-        started = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return started;
-}
 } // namespace
 
 // The job's paths lead where the system takes them, as a shell's own tools
@@ -97,7 +61,7 @@ TEST(RestartJobRun, PathsLeadWhereTheSystemTakesThem)
     {
         SCOPED_TRACE(c.job);
         const juce::StringArray before = folderListing(folder);
-        const int status = waitForEnd(startJobFrom(folder, home, {"-r", c.job}), jobTimeLimitMilliseconds / 1000);
+        const int status = waitForEnd(startProgramIn(home, {"-r", c.job}, false, {}, folder), jobTimeLimitMilliseconds / 1000);
         EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), c.line);
         if (c.painting == nullptr)
         {
@@ -134,7 +98,8 @@ TEST(RestartJobRun, TheSettingsFolderLeadsWhereTheSystemTakesIt)
     writePhoto(*gradientPhoto(96, 64), root.getChildFile("photo.png"));
 
     const int status = waitForEnd(
-        startJobFrom(root, home, {"-r", "photo.png,out.png"}, root.getFullPathName().toStdString() + "/tl/../c"),
+        startProgramIn(home, {"-r", "photo.png,out.png"}, false, {}, root,
+                       root.getFullPathName().toStdString() + "/tl/../c"),
         jobTimeLimitMilliseconds / 1000);
     EXPECT_EQ(linesOf(home.getChildFile("err.txt")).joinIntoString("\n"), juce::String());
     EXPECT_EQ(status, 0);

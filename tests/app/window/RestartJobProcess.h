@@ -93,28 +93,43 @@ inline std::vector<std::string> environmentIn(const juce::File& home, std::initi
     return environment;
 }
 
-// Starts the program with the arguments as a painter starts it, with its
-// folders below `home` (see environmentIn), its standard output on /dev/null
-// and its standard error in home/err.txt, appended to or begun afresh, from
-// the working folder given (this process's own where none is). -1 when it
-// could not start.
-inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arguments, bool appendErrors,
-                            std::initializer_list<const char*> leftOut = {},
-                            const juce::File& workingFolder = juce::File())
+// The pointers exec takes for the texts: each one's own, then a null. The
+// texts must outlive them.
+inline std::vector<char*> execPointers(std::vector<std::string>& texts)
 {
-    std::vector<std::string> environment = environmentIn(home, leftOut);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
+// The program's name and the arguments, as exec hands them over.
+inline std::vector<std::string> programArguments(const juce::StringArray& arguments)
+{
     std::vector<std::string> texts = {"Zovuviru"};
     for (const juce::String& argument : arguments)
         texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    return texts;
+}
+
+// Starts the program with the arguments as a painter starts it, with its
+// folders below `home` (see environmentIn), its standard output on /dev/null
+// and its standard error in home/err.txt, appended to or begun afresh, from
+// the working folder given (this process's own where none is), with its
+// settings folder given as its text where one is. -1 when it could not
+// start.
+inline pid_t startProgramIn(const juce::File& home, const juce::StringArray& arguments, bool appendErrors,
+                            std::initializer_list<const char*> leftOut = {},
+                            const juce::File& workingFolder = juce::File(), const std::string& configFolder = {})
+{
+    std::vector<std::string> environment = environmentIn(home, leftOut);
+    for (std::string& entry : environment)
+        if (!configFolder.empty() && entry.rfind("XDG_CONFIG_HOME=", 0) == 0)
+            entry = "XDG_CONFIG_HOME=" + configFolder;
+    std::vector<char*> envp = execPointers(environment);
+    std::vector<std::string> texts = programArguments(arguments);
+    std::vector<char*> argv = execPointers(texts);
 
     const std::string program = ZOV_PROGRAM;
     const std::string errors = home.getChildFile("err.txt").getFullPathName().toStdString();
@@ -158,17 +173,9 @@ inline pid_t startProgramAsPainterIn(const juce::File& home, const juce::StringA
         if (::chown(home.getChildFile(own).getFullPathName().toRawUTF8(), painter, painter) != 0)
             return -1;
 
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> texts = {"Zovuviru"};
-    for (const juce::String& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    std::vector<char*> envp = execPointers(environment);
+    std::vector<std::string> texts = programArguments(arguments);
+    std::vector<char*> argv = execPointers(texts);
     const std::string program = ZOV_PROGRAM;
     const std::string errorPath = errors.getFullPathName().toStdString();
     const pid_t child = fork();
@@ -307,10 +314,7 @@ inline ProgramRun runProgram(const juce::File& program, const juce::String& argu
     const juce::File peakFile = errorFile.getSiblingFile("peak.txt");
     peakFile.deleteFile();
     std::vector<std::string> environment = home != juce::File() ? environmentIn(home) : std::vector<std::string>();
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = execPointers(environment);
     const pid_t child = fork();
     if (child == 0)
     {
